@@ -1,0 +1,29 @@
+// Hinge Knight: the game executable.
+
+#include "platform/app/app_host.h"
+#include "platform/app/app_options.h"
+#include "platform/core/application.h"
+
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    hk::AppOptions options;
+    std::string error;
+    if (!hk::ParseAppOptions(args, options, error)) {
+        std::fprintf(stderr, "hingeknight: %s\n%s", error.c_str(), hk::AppUsage("hingeknight").c_str());
+        return 2;
+    }
+    if (options.showHelp) {
+        std::fputs(hk::AppUsage("hingeknight").c_str(), stdout);
+        return 0;
+    }
+    if (options.showVersion) {
+        std::printf("Hinge Knight %.*s\n", static_cast<int>(hk::Application::Version().size()),
+                    hk::Application::Version().data());
+        return 0;
+    }
+    return hk::RunApp(options, {});
+}

@@ -1,0 +1,103 @@
+#include "platform/app/app_options.h"
+
+#include <charconv>
+#include <fmt/format.h>
+
+namespace hk {
+
+namespace {
+template <class T>
+bool ParseNumber(std::string_view text, T& out) {
+    if (text.empty()) return false;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+}  // namespace
+
+bool ParseAppOptions(const std::vector<std::string_view>& args, AppOptions& out, std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string_view arg = args[i];
+        std::string_view inlineValue;
+        bool hasInline = false;
+        if (arg.starts_with("--")) {
+            if (const auto eq = arg.find('='); eq != std::string_view::npos) {
+                inlineValue = arg.substr(eq + 1);
+                arg = arg.substr(0, eq);
+                hasInline = true;
+            }
+        }
+        auto value = [&](std::string_view& v) {
+            if (hasInline) {
+                v = inlineValue;
+                return true;
+            }
+            if (i + 1 >= args.size()) {
+                error = fmt::format("option {} needs a value", arg);
+                return false;
+            }
+            v = args[++i];
+            return true;
+        };
+        auto flag = [&](bool& f) {
+            if (hasInline) {
+                error = fmt::format("option {} takes no value", arg);
+                return false;
+            }
+            f = true;
+            return true;
+        };
+
+        std::string_view v;
+        if (arg == "--headless") {
+            if (!flag(out.headless)) return false;
+        } else if (arg == "--editor") {
+            if (!flag(out.editor)) return false;
+        } else if (arg == "--version") {
+            if (!flag(out.showVersion)) return false;
+        } else if (arg == "--help" || arg == "-h") {
+            if (!flag(out.showHelp)) return false;
+        } else if (arg == "--frames") {
+            if (!value(v)) return false;
+            int64_t n = 0;
+            if (!ParseNumber(v, n) || n < 0) {
+                error = fmt::format("--frames expects a whole number of frames, got \"{}\"", v);
+                return false;
+            }
+            out.frames = n;
+        } else if (arg == "--seed") {
+            if (!value(v)) return false;
+            uint64_t n = 0;
+            if (!ParseNumber(v, n)) {
+                error = fmt::format("--seed expects a non-negative whole number, got \"{}\"", v);
+                return false;
+            }
+            out.seed = n;
+        } else if (arg == "--settings-dir") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = "--settings-dir expects a folder";
+                return false;
+            }
+            out.settingsDir = std::string(v);
+        } else {
+            error = fmt::format("unknown option \"{}\"", args[i]);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string AppUsage(std::string_view program) {
+    return fmt::format(
+        "Usage: {} [options]\n"
+        "  --headless           no window and no sound; fixed 1/60 s frames, as fast as possible\n"
+        "  --frames N           stop after N frames\n"
+        "  --seed N             seed the random numbers (headless runs default to 1)\n"
+        "  --settings-dir DIR   keep settings.cfg in DIR (also: HINGEKNIGHT_SETTINGS_DIR)\n"
+        "  --editor             turn on the developer debug keys\n"
+        "  --version            print the version and exit\n"
+        "  --help               print this help and exit\n",
+        program);
+}
+
+}  // namespace hk

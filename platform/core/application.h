@@ -1,0 +1,18 @@
+#pragma once
+// Facts about the running program.
+
+#include <string_view>
+
+namespace hk {
+
+struct Application {
+    /// The game's version, e.g. "0.1.0".
+    static std::string_view Version();
+    /// True only on phones; this build runs on desktops.
+    static bool IsMobile();
+    /// True in a developer build or when started with --editor: editor-only debug keys work.
+    static bool IsEditor();
+    static void SetEditor(bool editor);
+};
+
+}  // namespace hk

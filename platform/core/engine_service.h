@@ -1,0 +1,19 @@
+#pragma once
+// A service plugged into the frame loop (input, physics, rendering, scene loading).
+
+namespace hk {
+
+class EngineService {
+public:
+    virtual ~EngineService() = default;
+    /// Start of the frame, before any step: input is sampled here.
+    virtual void BeginFrame() {}
+    /// One fixed simulation step, right after every behaviour's physics step.
+    virtual void PhysicsStep(float /*step*/) {}
+    /// After all after-frame steps.
+    virtual void Render() {}
+    /// After the frame's deferred destruction; loads in place happen here.
+    virtual void EndFrame() {}
+};
+
+}  // namespace hk

@@ -1,0 +1,118 @@
+#include "platform/settings/atomic_file.h"
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace hk {
+
+namespace {
+
+std::error_code LastError() { return {errno, std::generic_category()}; }
+
+int OpenFreshTemp(const std::filesystem::path& target, std::filesystem::path& tmp, std::error_code& error) {
+    static std::atomic<unsigned> counter{0};
+    // A stale temp from an earlier crash may hold any of these names; O_EXCL skips past it.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        tmp = target;
+        tmp += ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) {
+            error = LastError();
+            return -1;
+        }
+    }
+    error = std::make_error_code(std::errc::file_exists);
+    return -1;
+}
+
+bool WriteAll(int fd, std::string_view data, std::error_code& error) {
+    while (!data.empty()) {
+        ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = LastError();
+            return false;
+        }
+        data.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+bool SyncDirectory(const std::filesystem::path& dir, std::error_code& error) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        error = LastError();
+        return false;
+    }
+    bool ok = ::fsync(fd) == 0;
+    // Some file systems cannot sync a directory at all; the rename itself has still happened.
+    if (!ok && (errno == EINVAL || errno == ENOTSUP)) ok = true;
+    if (!ok) error = LastError();
+    ::close(fd);
+    return ok;
+}
+
+class TempFileGuard {
+public:
+    explicit TempFileGuard(const std::filesystem::path& p) : _path(p) {}
+    ~TempFileGuard() {
+        if (_armed) ::unlink(_path.c_str());
+    }
+    TempFileGuard(const TempFileGuard&) = delete;
+    TempFileGuard& operator=(const TempFileGuard&) = delete;
+    void Release() { _armed = false; }
+
+private:
+    const std::filesystem::path& _path;
+    bool _armed = true;
+};
+
+}  // namespace
+
+bool WriteFileAtomically(const std::filesystem::path& target, std::string_view contents,
+                         std::error_code& error, const std::function<bool()>& beforeRename) {
+    error.clear();
+    std::filesystem::path dir = target.parent_path();
+    if (dir.empty()) dir = ".";
+
+    std::filesystem::path tmp;
+    int fd = OpenFreshTemp(target, tmp, error);
+    if (fd < 0) return false;
+    TempFileGuard guard(tmp);
+
+    bool written = WriteAll(fd, contents, error);
+    if (written && ::fsync(fd) != 0) {
+        error = LastError();
+        written = false;
+    }
+    // close can report a deferred write error (e.g. on network file systems).
+    if (::close(fd) != 0 && written) {
+        error = LastError();
+        written = false;
+    }
+    if (!written) return false;
+
+    if (beforeRename && !beforeRename()) {
+        error = std::make_error_code(std::errc::operation_canceled);
+        return false;
+    }
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
+        error = LastError();
+        return false;
+    }
+    guard.Release();
+    return SyncDirectory(dir, error);
+}
+
+bool WriteFileAtomically(const std::filesystem::path& target, std::string_view contents,
+                         const std::function<bool()>& beforeRename) {
+    std::error_code ignored;
+    return WriteFileAtomically(target, contents, ignored, beforeRename);
+}
+
+}  // namespace hk

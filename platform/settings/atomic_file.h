@@ -1,0 +1,23 @@
+#pragma once
+// Whole-file replacement that a crash or power cut cannot leave half-written.
+
+#include <filesystem>
+#include <functional>
+#include <string_view>
+#include <system_error>
+
+namespace hk {
+
+/// Replaces `target` with `contents`: writes a uniquely named temporary file next to it
+/// (`<target>.tmp.<pid>.<n>`), fsyncs it, renames it over the target and fsyncs the directory.
+/// Readers see either the old file or the new one, never a mix.
+/// `beforeRename` runs after the temporary file is complete and synced; returning false aborts
+/// (tests use it to stand in for a crash): the temporary file is removed, the target is untouched.
+/// The directory must already exist. On failure returns false and, in the overload that takes it,
+/// sets `error` (operation_canceled when the hook aborted).
+bool WriteFileAtomically(const std::filesystem::path& target, std::string_view contents,
+                         std::error_code& error, const std::function<bool()>& beforeRename = {});
+bool WriteFileAtomically(const std::filesystem::path& target, std::string_view contents,
+                         const std::function<bool()>& beforeRename = {});
+
+}  // namespace hk

@@ -1,0 +1,76 @@
+#pragma once
+// The player's persisted settings and records: ints, floats and strings by key.
+//
+// File format (printable ASCII, one entry per line, "\n" line ends):
+//
+//     # Hinge Knight settings 1
+//     f music%20volume 0.8
+//     i best_time_ms 65300
+//     s player_name Ada
+//
+// The first line is the header above. Each entry is `<type> <key> <value>` with type `i` (int,
+// decimal), `f` (float, shortest form that reads back to the same bits: "-0", "1e-30", "inf")
+// or `s` (string). Keys and string values are percent-escaped: every byte that is not printable
+// ASCII, plus space and '%', is written as `%XX` (two hex digits), so any byte sequence fits on
+// one line; an empty key or string is written as a lone `%`. Entries are sorted by key bytes so
+// the file only changes where a value did. Blank lines and lines starting with '#' are ignored
+// when loading.
+//
+// A damaged file never costs the player the values that still parse: bad lines are skipped,
+// one warning names the file and the first bad line, and the original is moved aside to
+// `<file>.corrupt` (`.corrupt.1`, `.corrupt.2`, ... if taken) before anything is rewritten.
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace hk {
+
+class SettingsStore {
+public:
+    /// Loads `file` now; a missing file simply means defaults. An empty path keeps the
+    /// settings in memory only (tests, tools).
+    explicit SettingsStore(std::filesystem::path file);
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+    SettingsStore(SettingsStore&&) = default;
+    SettingsStore& operator=(SettingsStore&&) = default;
+
+    /// `<settingsDirOverride>/settings.cfg` if given, else `$HINGEKNIGHT_SETTINGS_DIR/settings.cfg`
+    /// if set, else settings.cfg in SDL's per-user preferences folder.
+    static std::filesystem::path DefaultPath(std::string_view settingsDirOverride = {});
+
+    const std::filesystem::path& path() const { return _file; }
+
+    /// A key stored with another type reads as `def`.
+    int GetInt(std::string_view key, int def = 0) const;
+    float GetFloat(std::string_view key, float def = 0.0f) const;
+    std::string GetString(std::string_view key, std::string_view def = "") const;
+
+    /// Visible to reads at once, persisted by Flush. Replaces a value of another type.
+    void SetInt(std::string_view key, int value);
+    void SetFloat(std::string_view key, float value);
+    void SetString(std::string_view key, std::string_view value);
+
+    bool HasKey(std::string_view key) const;
+    void DeleteKey(std::string_view key);
+    void DeleteAll();
+
+    /// Atomically writes the file (creating its directory) if anything changed since the last
+    /// load or successful flush. False, with a warning, if it could not be written.
+    bool Flush();
+
+private:
+    using Value = std::variant<int, float, std::string>;
+
+    void Load();
+    void Set(std::string_view key, Value value);
+
+    std::filesystem::path _file;
+    std::map<std::string, Value, std::less<>> _values;
+    bool _dirty = false;
+};
+
+}  // namespace hk

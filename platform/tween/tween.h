@@ -1,0 +1,65 @@
+#pragma once
+// One running tween. Made by TweenService; configure it right after making it.
+// The reference stays valid until the service's next update after the tween ends.
+
+#include "platform/core/game_object.h"
+#include "platform/core/math.h"
+#include "platform/core/ref.h"
+#include "platform/tween/easing.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace hk {
+
+using TweenId = uint64_t;
+
+enum class TweenKind : uint8_t { Value, Move, MoveLocal, MoveY, MoveLocalY, Scale, ScaleY, RotateZ, DelayedCall };
+
+class Tween {
+public:
+    /// Seconds before the tween starts; the start callback fires when it is over.
+    Tween& SetDelay(float seconds);
+    Tween& SetEase(Ease ease);
+    /// Delay and duration run on real time, so the tween goes on at time scale 0.
+    Tween& SetUnscaled(bool unscaled = true);
+    /// There and back `cycles` times (-1: without end), ending at the start value.
+    Tween& SetPingPong(int cycles = -1);
+    Tween& OnStart(std::function<void()> f);
+    /// Value tweens pass the current value; the others pass the eased progress.
+    Tween& OnUpdate(std::function<void(float)> f);
+    Tween& OnComplete(std::function<void()> f);
+
+    TweenId id() const { return _id; }
+    TweenKind kind() const { return _kind; }
+    GameObject* target() const { return _target.get(); }
+
+private:
+    friend class TweenService;
+    Tween(TweenId id, TweenKind kind, GameObject* target, int64_t frame)
+        : _id(id), _kind(kind), _target(target), _hasTarget(target != nullptr), _createdFrame(frame) {}
+    void CaptureStart();
+    void Apply(float eased);
+
+    TweenId _id;
+    TweenKind _kind;
+    Ref<GameObject> _target;
+    bool _hasTarget;
+    int64_t _createdFrame;
+    Vec3 _from{0};
+    Vec3 _to{0};
+    Quat _startRotation{1, 0, 0, 0};
+    float _duration = 0;
+    float _delay = 0;
+    double _elapsed = 0;  // since creation, delay included
+    Ease _ease = Ease::Linear;
+    bool _unscaled = false;
+    int _cycles = 0;  // ping-pong cycles, -1 forever, 0 none
+    bool _started = false;
+    bool _dead = false;
+    std::function<void()> _onStart;
+    std::function<void(float)> _onUpdate;
+    std::function<void()> _onComplete;
+};
+
+}  // namespace hk

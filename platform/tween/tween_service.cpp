@@ -1,0 +1,199 @@
+#include "platform/tween/tween_service.h"
+
+#include "platform/core/engine.h"
+#include "platform/core/time.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hk {
+
+namespace {
+constexpr double kClockTolerance = 1e-7;
+}
+
+TweenService::~TweenService() = default;
+
+TweenService& Tweens() { return Engine::Current().tweens(); }
+
+Tween& TweenService::Make(TweenKind kind, GameObject* target, float duration) {
+    _tweens.push_back(std::unique_ptr<Tween>(new Tween(_nextId++, kind, target, _clock.frameCount)));
+    Tween& t = *_tweens.back();
+    t._duration = duration > 0 ? duration : 0;
+    return t;
+}
+
+Tween& TweenService::Value(GameObject* owner, float from, float to, float duration) {
+    Tween& t = Make(TweenKind::Value, owner, duration);
+    t._from = Vec3(from);
+    t._to = Vec3(to);
+    return t;
+}
+
+Tween& TweenService::Move(GameObject& target, Vec3 to, float duration) {
+    Tween& t = Make(TweenKind::Move, &target, duration);
+    t._to = to;
+    return t;
+}
+
+Tween& TweenService::MoveLocal(GameObject& target, Vec3 to, float duration) {
+    Tween& t = Make(TweenKind::MoveLocal, &target, duration);
+    t._to = to;
+    return t;
+}
+
+Tween& TweenService::MoveY(GameObject& target, float y, float duration) {
+    Tween& t = Make(TweenKind::MoveY, &target, duration);
+    t._to = Vec3(y);
+    return t;
+}
+
+Tween& TweenService::MoveLocalY(GameObject& target, float y, float duration) {
+    Tween& t = Make(TweenKind::MoveLocalY, &target, duration);
+    t._to = Vec3(y);
+    return t;
+}
+
+Tween& TweenService::Scale(GameObject& target, Vec3 to, float duration) {
+    Tween& t = Make(TweenKind::Scale, &target, duration);
+    t._to = to;
+    return t;
+}
+
+Tween& TweenService::ScaleY(GameObject& target, float y, float duration) {
+    Tween& t = Make(TweenKind::ScaleY, &target, duration);
+    t._to = Vec3(y);
+    return t;
+}
+
+Tween& TweenService::RotateZ(GameObject& target, float degrees, float duration) {
+    Tween& t = Make(TweenKind::RotateZ, &target, duration);
+    t._to = Vec3(degrees);
+    return t;
+}
+
+Tween& TweenService::DelayedCall(GameObject* owner, float delay, std::function<void()> call) {
+    Tween& t = Make(TweenKind::DelayedCall, owner, 0);
+    t.SetDelay(delay);
+    t._onComplete = std::move(call);
+    return t;
+}
+
+void TweenService::Complete(std::vector<Tween*>& cancelled, bool runCompletion) {
+    // Retire them all first, so a completion that cancels again finds nothing to run twice.
+    std::vector<std::function<void()>> completions;
+    for (Tween* t : cancelled) {
+        t->_dead = true;
+        if (runCompletion && t->_onComplete) completions.push_back(std::move(t->_onComplete));
+    }
+    for (auto& f : completions) f();
+}
+
+void TweenService::Cancel(GameObject& owner, bool runCompletion) {
+    std::vector<Tween*> hit;
+    for (auto& t : _tweens)
+        if (!t->_dead && t->_target.get() == &owner) hit.push_back(t.get());
+    Complete(hit, runCompletion);
+}
+
+void TweenService::Cancel(TweenId id, bool runCompletion) {
+    std::vector<Tween*> hit;
+    for (auto& t : _tweens)
+        if (!t->_dead && t->_id == id) hit.push_back(t.get());
+    Complete(hit, runCompletion);
+}
+
+void TweenService::CancelAll(bool runCompletion) {
+    std::vector<Tween*> hit;
+    for (auto& t : _tweens)
+        if (!t->_dead) hit.push_back(t.get());
+    Complete(hit, runCompletion);
+}
+
+bool TweenService::IsTweening(const GameObject& owner) const {
+    return std::any_of(_tweens.begin(), _tweens.end(),
+                       [&](const auto& t) { return !t->_dead && t->_target.get() == &owner; });
+}
+
+bool TweenService::IsActive(TweenId id) const {
+    return std::any_of(_tweens.begin(), _tweens.end(), [&](const auto& t) { return !t->_dead && t->_id == id; });
+}
+
+size_t TweenService::count() const {
+    return static_cast<size_t>(std::count_if(_tweens.begin(), _tweens.end(), [](const auto& t) { return !t->_dead; }));
+}
+
+void TweenService::Step(Tween& t) {
+    if (t._hasTarget) {
+        GameObject* go = t._target.get();
+        if (!go || go->isDestroying()) {
+            t._dead = true;  // the object went away: end without callbacks
+            return;
+        }
+    }
+    const bool fresh = t._createdFrame == _clock.frameCount;
+    const double dt = fresh ? 0.0 : (t._unscaled ? _clock.unscaledDeltaTime : _clock.deltaTime);
+    t._elapsed += dt;
+
+    if (!t._started) {
+        if (t._elapsed + kClockTolerance < t._delay) return;
+        t._started = true;
+        t.CaptureStart();
+        if (t._onStart) {
+            auto f = t._onStart;
+            f();
+            if (t._dead) return;
+        }
+    }
+
+    if (t._kind == TweenKind::DelayedCall) {
+        t._dead = true;
+        if (auto f = std::move(t._onComplete)) f();
+        return;
+    }
+
+    const double run = std::max(0.0, t._elapsed - t._delay);
+    bool finished;
+    float progress;
+    if (t._cycles == 0) {
+        finished = t._duration <= 0 || run + kClockTolerance >= t._duration;
+        progress = finished ? 1.0f : static_cast<float>(run / t._duration);
+    } else if (t._duration <= 0) {
+        finished = t._cycles > 0;
+        progress = 0;
+    } else {
+        const double legs = run / t._duration;
+        const auto leg = static_cast<int64_t>(std::floor(legs + kClockTolerance));
+        finished = t._cycles > 0 && leg >= 2 * static_cast<int64_t>(t._cycles);
+        if (finished) {
+            progress = 0;
+        } else {
+            const float within = static_cast<float>(std::clamp(legs - static_cast<double>(leg), 0.0, 1.0));
+            progress = (leg % 2 == 0) ? within : 1.0f - within;
+        }
+    }
+
+    t.Apply(Evaluate(t._ease, progress));
+    if (finished && !t._dead) {
+        t._dead = true;
+        if (auto f = std::move(t._onComplete)) f();
+    }
+}
+
+void TweenService::Update() {
+    ++_updateDepth;
+    // Tweens made by callbacks during this update are appended and seen in it too.
+    for (size_t i = 0; i < _tweens.size(); ++i) {
+        Tween& t = *_tweens[i];
+        if (!t._dead) Step(t);
+    }
+    --_updateDepth;
+    if (_updateDepth == 0) Compact();
+}
+
+void TweenService::Compact() {
+    _tweens.erase(std::remove_if(_tweens.begin(), _tweens.end(), [](const auto& t) { return t->_dead; }),
+                  _tweens.end());
+}
+
+}  // namespace hk

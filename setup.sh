@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Hinge Knight set-up: installs what is missing from Debian's packages, builds, then
+#   ./setup.sh play [game options]   builds the game and starts it
+#   ./setup.sh test                  builds with sanitizers and runs every test
+#   ./setup.sh bench                 builds and runs the benchmarks
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+          libbox2d-dev nlohmann-json3-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
+          libfmt-dev libglm-dev)
+
+install_missing() {
+    local missing=()
+    for p in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+jobs() { nproc 2>/dev/null || echo 2; }
+
+build() {  # build DIR CMAKE-ARGS...
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" "$@" >/dev/null
+    cmake --build "$dir" -j "$(jobs)"
+}
+
+mode=${1:-play}
+[ $# -gt 0 ] && shift
+install_missing
+case "$mode" in
+    play)
+        build build/release -DCMAKE_BUILD_TYPE=Release -DHK_BUILD_TESTS=OFF
+        exec ./build/release/app/hingeknight "$@"
+        ;;
+    test)
+        build build/test -DCMAKE_BUILD_TYPE=Debug -DHK_SANITIZE=ON -DHK_BUILD_TESTS=ON
+        export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
+        ctest --test-dir build/test --output-on-failure -j "$(jobs)" "$@"
+        ;;
+    bench)
+        build build/bench -DCMAKE_BUILD_TYPE=Release -DHK_BUILD_TESTS=OFF -DHK_BUILD_BENCH=ON
+        for b in build/bench/bench/*_bench; do "$b" "$@"; done
+        ;;
+    *)
+        echo "usage: $0 play|test|bench [args]" >&2
+        exit 2
+        ;;
+esac

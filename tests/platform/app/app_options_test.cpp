@@ -1,0 +1,40 @@
+#include "platform/app/app_options.h"
+
+#include <gtest/gtest.h>
+
+namespace hk {
+namespace {
+
+TEST(AppOptions, ParsesEveryOption) {
+    AppOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseAppOptions({"--headless", "--frames", "120", "--seed=7", "--settings-dir", "/tmp/x", "--editor"}, o,
+                                error))
+        << error;
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.frames, 120);
+    EXPECT_EQ(o.seed, 7u);
+    EXPECT_EQ(o.settingsDir, "/tmp/x");
+    EXPECT_TRUE(o.editor);
+}
+
+TEST(AppOptions, BadInputNamesTheOption) {
+    struct Case {
+        std::vector<std::string_view> args;
+        const char* mention;
+    };
+    const Case cases[] = {
+        {{"--frames", "ten"}, "ten"},      {{"--frames"}, "--frames"},  {{"--frames", "-3"}, "-3"},
+        {{"--seed", "1x"}, "1x"},          {{"--fly"}, "--fly"},        {{"--headless=yes"}, "--headless"},
+        {{"--settings-dir="}, "--settings-dir"},
+    };
+    for (const auto& c : cases) {
+        AppOptions o;
+        std::string error;
+        EXPECT_FALSE(ParseAppOptions(c.args, o, error)) << c.mention;
+        EXPECT_NE(error.find(c.mention), std::string::npos) << error;
+    }
+}
+
+}  // namespace
+}  // namespace hk

@@ -1,0 +1,383 @@
+#include "platform/settings/settings_store.h"
+
+#include "platform/core/log.h"
+#include "platform/settings/atomic_file.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <random>
+#include <set>
+#include <variant>
+
+#include <unistd.h>
+
+namespace hk {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& p, std::string_view data) {
+    std::ofstream(p, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
+}
+
+std::set<std::string> Names(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
+
+int Warnings(const ScopedLogCapture& log) { return log.Count(LogLevel::Warning); }
+
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::random_device rd;
+        dir = fs::temp_directory_path() /
+              ("hk_settings_" + std::to_string(::getpid()) + "_" + std::to_string(rd()));
+        fs::create_directories(dir);
+        file = dir / "settings.cfg";
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    fs::path dir, file;
+};
+
+class EnvVar {
+public:
+    EnvVar(const char* name, const char* value) : _name(name) {
+        if (const char* old = std::getenv(name)) _old = old;
+        if (value) ::setenv(name, value, 1);
+        else ::unsetenv(name);
+    }
+    ~EnvVar() {
+        if (_old) ::setenv(_name, _old->c_str(), 1);
+        else ::unsetenv(_name);
+    }
+
+private:
+    const char* _name;
+    std::optional<std::string> _old;
+};
+
+class SettingsStoreTest : public ::testing::Test, protected ScratchDir {};
+
+using Value = std::variant<int, float, std::string>;
+
+void Store(SettingsStore& s, const std::string& key, const Value& v) {
+    if (auto* i = std::get_if<int>(&v)) s.SetInt(key, *i);
+    else if (auto* f = std::get_if<float>(&v)) s.SetFloat(key, *f);
+    else s.SetString(key, std::get<std::string>(v));
+}
+
+const std::vector<std::pair<std::string, Value>>& AwkwardEntries() {
+    static const std::vector<std::pair<std::string, Value>> entries = {
+        {"volume", 0.8f},
+        {"best time", 65.3f},
+        {"tiny", 1e-30f},
+        {"negative zero", -0.0f},
+        {"max float", std::numeric_limits<float>::max()},
+        {"denormal", std::numeric_limits<float>::denorm_min()},
+        {"inf", std::numeric_limits<float>::infinity()},
+        {"int max", INT_MAX},
+        {"int min", INT_MIN},
+        {"line\nbreak", std::string("a\nb\r\n")},
+        {"100%", std::string("%41 is not A %")},
+        {"a=b", std::string("=x= ")},
+        {"名字", std::string("骑士 ✓")},
+        {std::string("\xff\0k", 3), std::string("\x80\xfe\0", 3)},
+        {"", std::string("empty key")},
+        {"empty value", std::string()},
+        {"%", std::string("%")},
+        {"#not a comment", std::string("\"quoted\" 'x'\t")},
+    };
+    return entries;
+}
+
+TEST_F(SettingsStoreTest, EveryTypeRoundTripsExactlyAcrossARestart) {
+    {
+        SettingsStore s(file);
+        for (const auto& [key, v] : AwkwardEntries()) Store(s, key, v);
+        ASSERT_TRUE(s.Flush());
+    }
+    ScopedLogCapture log;
+    SettingsStore s(file);
+    EXPECT_TRUE(log.lines().empty());
+    for (const auto& [key, v] : AwkwardEntries()) {
+        SCOPED_TRACE(testing::PrintToString(key));
+        ASSERT_TRUE(s.HasKey(key));
+        if (auto* i = std::get_if<int>(&v)) EXPECT_EQ(s.GetInt(key, 12345), *i);
+        else if (auto* f = std::get_if<float>(&v))
+            EXPECT_EQ(std::bit_cast<uint32_t>(s.GetFloat(key, 12345.0f)), std::bit_cast<uint32_t>(*f));
+        else EXPECT_EQ(s.GetString(key, "default"), std::get<std::string>(v));
+    }
+}
+
+TEST_F(SettingsStoreTest, FileIsReadableAndIndependentOfInsertionOrder) {
+    ScratchDir other;
+    SettingsStore a(file), b(other.file);
+    a.SetInt("b", 2);
+    a.SetString("a b", "x%");
+    a.SetFloat("c", 0.5f);
+    b.SetFloat("c", 0.5f);
+    b.SetString("a b", "x%");
+    b.SetInt("b", 2);
+    ASSERT_TRUE(a.Flush());
+    ASSERT_TRUE(b.Flush());
+    EXPECT_EQ(ReadBytes(file), "# Hinge Knight settings 1\ns a%20b x%25\ni b 2\nf c 0.5\n");
+    EXPECT_EQ(ReadBytes(file), ReadBytes(other.file));
+}
+
+TEST_F(SettingsStoreTest, WrongTypeReadsDefaultAndSettingAnotherTypeReplaces) {
+    SettingsStore s(file);
+    s.SetFloat("k", 1.5f);
+    EXPECT_EQ(s.GetInt("k", 7), 7);
+    EXPECT_EQ(s.GetString("k", "d"), "d");
+    EXPECT_EQ(s.GetFloat("k", 2.0f), 1.5f);
+
+    s.SetString("k", "text");
+    EXPECT_EQ(s.GetFloat("k", 2.0f), 2.0f);
+    ASSERT_TRUE(s.Flush());
+
+    SettingsStore reloaded(file);
+    EXPECT_EQ(reloaded.GetString("k"), "text");
+    EXPECT_EQ(reloaded.GetFloat("k", 2.0f), 2.0f);
+    EXPECT_EQ(reloaded.GetInt("k", 3), 3);
+}
+
+TEST_F(SettingsStoreTest, WritesAreVisibleAtOnceButPersistOnlyOnFlush) {
+    SettingsStore s(file);
+    s.SetInt("deaths", 3);
+    EXPECT_EQ(s.GetInt("deaths"), 3);
+    EXPECT_FALSE(SettingsStore(file).HasKey("deaths"));
+    ASSERT_TRUE(s.Flush());
+    EXPECT_EQ(SettingsStore(file).GetInt("deaths"), 3);
+}
+
+TEST_F(SettingsStoreTest, DeletionsPersistAfterFlush) {
+    {
+        SettingsStore s(file);
+        s.SetInt("a", 1);
+        s.SetFloat("b", 2.0f);
+        s.SetString("c", "3");
+        ASSERT_TRUE(s.Flush());
+        s.DeleteKey("b");
+        EXPECT_FALSE(s.HasKey("b"));
+        ASSERT_TRUE(s.Flush());
+    }
+    {
+        SettingsStore s(file);
+        EXPECT_TRUE(s.HasKey("a"));
+        EXPECT_FALSE(s.HasKey("b"));
+        EXPECT_TRUE(s.HasKey("c"));
+        s.DeleteAll();
+        ASSERT_TRUE(s.Flush());
+    }
+    SettingsStore s(file);
+    EXPECT_FALSE(s.HasKey("a"));
+    EXPECT_FALSE(s.HasKey("c"));
+}
+
+TEST_F(SettingsStoreTest, MissingFileGivesDefaultsSilentlyAndIsNotCreatedByAnEmptyFlush) {
+    ScopedLogCapture log;
+    SettingsStore s(dir / "sub" / "settings.cfg");
+    EXPECT_EQ(s.GetInt("x", 4), 4);
+    EXPECT_EQ(s.GetFloat("x", 4.5f), 4.5f);
+    EXPECT_EQ(s.GetString("x", "four"), "four");
+    EXPECT_FALSE(s.HasKey("x"));
+    EXPECT_TRUE(s.Flush());
+    EXPECT_FALSE(fs::exists(dir / "sub"));
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(SettingsStoreTest, FlushCreatesMissingDirectories) {
+    const fs::path nested = dir / "a" / "b" / "settings.cfg";
+    SettingsStore s(nested);
+    s.SetInt("x", 1);
+    ASSERT_TRUE(s.Flush());
+    EXPECT_EQ(SettingsStore(nested).GetInt("x"), 1);
+}
+
+TEST_F(SettingsStoreTest, FailedFlushReturnsFalseWithAWarningEveryTime) {
+    WriteBytes(dir / "blocker", "a file where a folder should be");
+    const fs::path blocked = dir / "blocker" / "settings.cfg";
+    ScopedLogCapture log;
+    SettingsStore s(blocked);
+    s.SetInt("x", 1);
+    EXPECT_FALSE(s.Flush());
+    EXPECT_FALSE(s.Flush());
+    EXPECT_EQ(log.Count(LogLevel::Warning, blocked.string()), 2);
+}
+
+TEST_F(SettingsStoreTest, AbortBeforeRenameLeavesTheOldFileIntactAndNoTempBehind) {
+    {
+        SettingsStore s(file);
+        s.SetInt("best", 653);
+        ASSERT_TRUE(s.Flush());
+    }
+    const std::string before = ReadBytes(file);
+    const std::string next = "# Hinge Knight settings 1\ni best 1\n";
+    bool tempWasComplete = false;
+    std::error_code ec;
+    bool ok = WriteFileAtomically(file, next, ec, [&] {
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path() != file) tempWasComplete = ReadBytes(e.path()) == next;
+        return false;
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(ec, std::errc::operation_canceled);
+    EXPECT_TRUE(tempWasComplete);
+    EXPECT_EQ(ReadBytes(file), before);
+    EXPECT_EQ(Names(dir), std::set<std::string>{"settings.cfg"});
+    EXPECT_EQ(SettingsStore(file).GetInt("best"), 653);
+}
+
+TEST_F(SettingsStoreTest, StaleTempFilesFromACrashAreIgnored) {
+    {
+        SettingsStore s(file);
+        s.SetInt("x", 1);
+        ASSERT_TRUE(s.Flush());
+    }
+    // Names our own writer would pick next, so the flush below must step around them.
+    for (int n = 0; n < 64; ++n)
+        WriteBytes(dir / ("settings.cfg.tmp." + std::to_string(::getpid()) + "." + std::to_string(n)), "i x");
+    ScopedLogCapture log;
+    SettingsStore s(file);
+    EXPECT_EQ(s.GetInt("x"), 1);
+    s.SetInt("x", 2);
+    ASSERT_TRUE(s.Flush());
+    EXPECT_EQ(SettingsStore(file).GetInt("x"), 2);
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(SettingsStoreTest, CorruptFileKeepsGoodLinesAndMovesTheOriginalAside) {
+    const std::string original =
+        "# Hinge Knight settings 1\n"
+        "i best_time_ms 65300\n"
+        "this is not an entry\n"
+        "f volume 0.25\n"
+        "s name %ZZ\n"
+        "s name Ada\n";
+    WriteBytes(file, original);
+    {
+        ScopedLogCapture log;
+        SettingsStore s(file);
+        EXPECT_EQ(s.GetInt("best_time_ms"), 65300);
+        EXPECT_EQ(s.GetFloat("volume"), 0.25f);
+        EXPECT_EQ(s.GetString("name"), "Ada");
+        ASSERT_EQ(Warnings(log), 1);
+        EXPECT_EQ(log.Count(LogLevel::Warning, file.string()), 1);
+        EXPECT_EQ(log.Count(LogLevel::Warning, "line 3"), 1);
+        EXPECT_EQ(log.Count(LogLevel::Warning, "2 of 6 lines dropped"), 1);
+        EXPECT_EQ(ReadBytes(dir / "settings.cfg.corrupt"), original);
+        ASSERT_TRUE(s.Flush());
+    }
+    ScopedLogCapture log;
+    SettingsStore s(file);
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(s.GetInt("best_time_ms"), 65300);
+    EXPECT_EQ(s.GetString("name"), "Ada");
+}
+
+TEST_F(SettingsStoreTest, ASecondCorruptLoadNeverOverwritesTheFirstAsideCopy) {
+    WriteBytes(file, "first garbage\n");
+    SettingsStore first(file);
+    WriteBytes(file, "second garbage\n");
+    ScopedLogCapture log;
+    SettingsStore second(file);
+    EXPECT_EQ(ReadBytes(dir / "settings.cfg.corrupt"), "first garbage\n");
+    EXPECT_EQ(ReadBytes(dir / "settings.cfg.corrupt.1"), "second garbage\n");
+    EXPECT_EQ(log.Count(LogLevel::Warning, "settings.cfg.corrupt.1"), 1);
+}
+
+TEST_F(SettingsStoreTest, HeaderlessFileKeepsItsEntriesButIsReported) {
+    WriteBytes(file, "i a 1\ns b x\n");
+    ScopedLogCapture log;
+    SettingsStore s(file);
+    EXPECT_EQ(s.GetInt("a"), 1);
+    EXPECT_EQ(s.GetString("b"), "x");
+    EXPECT_EQ(log.Count(LogLevel::Warning, "line 1"), 1);
+    EXPECT_EQ(Warnings(log), 1);
+    EXPECT_TRUE(fs::exists(dir / "settings.cfg.corrupt"));
+}
+
+TEST_F(SettingsStoreTest, BinaryGarbageGivesDefaultsAndOneWarning) {
+    std::string garbage;
+    std::minstd_rand rng(7);
+    for (int i = 0; i < 4096; ++i) garbage += static_cast<char>(rng() & 0xFF);
+    WriteBytes(file, garbage);
+    {
+        ScopedLogCapture log;
+        SettingsStore s(file);
+        EXPECT_EQ(Warnings(log), 1);
+        EXPECT_EQ(log.Count(LogLevel::Warning, file.string()), 1);
+        EXPECT_EQ(ReadBytes(dir / "settings.cfg.corrupt"), garbage);
+        ASSERT_TRUE(s.Flush());
+    }
+    EXPECT_EQ(ReadBytes(file), "# Hinge Knight settings 1\n");
+}
+
+TEST_F(SettingsStoreTest, ADirectoryInPlaceOfTheFileGivesDefaultsAndOneWarning) {
+    fs::create_directories(file);
+    ScopedLogCapture log;
+    SettingsStore s(file);
+    EXPECT_EQ(s.GetInt("x", 9), 9);
+    EXPECT_EQ(Warnings(log), 1);
+    EXPECT_EQ(log.Count(LogLevel::Warning, file.string()), 1);
+    s.SetInt("x", 1);
+    ASSERT_TRUE(s.Flush());
+    EXPECT_EQ(SettingsStore(file).GetInt("x"), 1);
+}
+
+class BadLineTest : public ::testing::TestWithParam<std::string>, protected ScratchDir {};
+
+TEST_P(BadLineTest, IsDroppedAloneAndReportedOnce) {
+    WriteBytes(file, "# Hinge Knight settings 1\ni keep_a 1\n" + GetParam() + "\ns keep_b hello\n");
+    ScopedLogCapture log;
+    SettingsStore s(file);
+    EXPECT_EQ(s.GetInt("keep_a"), 1);
+    EXPECT_EQ(s.GetString("keep_b"), "hello");
+    EXPECT_FALSE(s.HasKey("key"));
+    EXPECT_EQ(Warnings(log), 1);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "line 3"), 1);
+    EXPECT_TRUE(fs::exists(dir / "settings.cfg.corrupt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(SettingsStore, BadLineTest,
+                         ::testing::Values("x key 1", "ii key 1", "i key", "i key 1 2", "i key 1.5",
+                                           "i key 99999999999", "i key +1", "f key abc", "f key 1e999",
+                                           "s key %4", "s key %zz", "s %g1 v", "s key caf\xc3\xa9",
+                                           std::string("s key a\0b", 9), "garbage"));
+
+TEST(SettingsDefaultPath, OverrideWinsOverTheEnvironment) {
+    EnvVar env("HINGEKNIGHT_SETTINGS_DIR", "/from/env");
+    EXPECT_EQ(SettingsStore::DefaultPath("/from/override"), fs::path("/from/override/settings.cfg"));
+    EXPECT_EQ(SettingsStore::DefaultPath(""), fs::path("/from/env/settings.cfg"));
+}
+
+#ifdef __linux__
+TEST(SettingsDefaultPath, FallsBackToThePerUserFolder) {
+    ScratchDir home;
+    EnvVar env("HINGEKNIGHT_SETTINGS_DIR", "");
+    EnvVar xdg("XDG_DATA_HOME", home.dir.c_str());
+    EXPECT_EQ(SettingsStore::DefaultPath("").lexically_normal(),
+              home.dir / "HingeKnight" / "HingeKnight" / "settings.cfg");
+}
+#endif
+
+}  // namespace
+}  // namespace hk
