@@ -163,10 +163,19 @@ void Engine::DestroyComponentNow(Component& c) {
 }
 
 void Engine::DestroyNow(GameObject& root) {
+    if (root._tornDown) return;
     std::vector<GameObject*> tree;
     tree.push_back(&root);
-    for (size_t i = 0; i < tree.size(); ++i)
-        for (Transform* c : tree[i]->_transform.children()) tree.push_back(&c->gameObject());
+    root._tornDown = true;
+    auto collectChildren = [&] {
+        for (size_t i = 0; i < tree.size(); ++i)
+            for (Transform* c : tree[i]->_transform.children())
+                if (!c->gameObject()._tornDown) {
+                    c->gameObject()._tornDown = true;
+                    tree.push_back(&c->gameObject());
+                }
+    };
+    collectChildren();
     for (GameObject* go : tree) go->_destroying = true;
 
     for (GameObject* go : tree)
@@ -177,7 +186,8 @@ void Engine::DestroyNow(GameObject& root) {
                 c->OnDisable();
             }
         }
-    for (GameObject* go : tree)
+    for (size_t t = 0; t < tree.size(); ++t) {
+        GameObject* go = tree[t];
         for (size_t i = 0; i < go->_components.size(); ++i) {
             Component* c = go->_components[i].get();
             if (auto* b = dynamic_cast<Behaviour*>(c)) {
@@ -186,11 +196,17 @@ void Engine::DestroyNow(GameObject& root) {
             }
             if (c->_created) c->OnDestroy();
         }
-
-    if (Transform* p = root._transform.parent()) {
-        auto& sib = p->_children;
-        sib.erase(std::remove(sib.begin(), sib.end(), &root._transform), sib.end());
-        root._transform._parent = nullptr;
+    }
+    // Destruction steps may have parented new objects into the tree (they go too, unset up)
+    // or moved members out of it (they go anyway: their steps already ran).
+    collectChildren();
+    for (GameObject* go : tree) {
+        Transform* p = go->_transform._parent;
+        if (p && !p->gameObject()._tornDown) {
+            auto& sib = p->_children;
+            sib.erase(std::remove(sib.begin(), sib.end(), &go->_transform), sib.end());
+            go->_transform._parent = nullptr;
+        }
     }
     for (GameObject* go : tree) {
         for (auto& c : go->_components) {
@@ -202,16 +218,14 @@ void Engine::DestroyNow(GameObject& root) {
         }
         go->MarkDead();
     }
-    // Free children before parents so no transform points at freed memory meanwhile.
-    for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
-        GameObject* go = *it;
-        go->_components.clear();
+    for (GameObject* go : tree) go->_components.clear();  // every object still whole while components go
+    for (GameObject* go : tree) {
         const size_t idx = go->_index;
         if (idx != _objects.size() - 1) {
             std::swap(_objects[idx], _objects.back());
             _objects[idx]->_index = idx;
         }
-        _objects.pop_back();
+        _objects.pop_back();  // frees the object; its transform links are no longer read
     }
 }
 

@@ -124,6 +124,7 @@ private:
     bool _activeInHierarchy = true;
     bool _destroying = false;
     bool _survivesLoads = false;
+    bool _tornDown = false;  // its destruction has begun
     int _batch = 0;  // depth of the creation batch holding back this object's set-up, 0 = none
     size_t _index = 0;  // position in the engine's object list
 };

@@ -280,3 +280,34 @@ TEST(FrameClock, AStallCannotSpiral) {
 
 }  // namespace
 }  // namespace hk::test
+
+namespace hk::test {
+namespace {
+
+// Destruction steps that build onto, or take from, the tree being destroyed.
+class Meddler : public Behaviour {
+public:
+    Ref<GameObject> moveOut;
+    void OnDestroy() override {
+        Engine::Current().CreateObject("late child", &transform());
+        if (moveOut) moveOut->transform().SetParent(nullptr);
+    }
+};
+
+TEST(Lifecycle, DestructionStepsThatReshapeTheTreeLeaveNothingDangling) {
+    Journal j;
+    Engine engine;
+    GameObject* root = engine.CreateObject("root");
+    GameObject* child = engine.CreateObject("child", &root->transform());
+    child->AddComponent<Probe>(j, "child");
+    root->AddComponent<Meddler>()->moveOut = child;
+    GameObject* bystander = engine.CreateObject("bystander");
+    GameObject::Destroy(root);
+    engine.RunFrame();
+    EXPECT_EQ(j.Count("child.destroy"), 1) << "exactly once, though it left the tree";
+    ASSERT_EQ(engine.objects().size(), 1u);
+    EXPECT_EQ(engine.objects()[0].get(), bystander);
+}
+
+}  // namespace
+}  // namespace hk::test
