@@ -33,10 +33,15 @@ enum class KeyCode : int {
     JoystickButton15, JoystickButton16, JoystickButton17, JoystickButton18, JoystickButton19,
 };
 
-/// Every named code, in ascending order.
+/// One past the highest code; every code indexes an array of this size.
+inline constexpr int kKeyCodeLimit = static_cast<int>(KeyCode::JoystickButton19) + 1;
+
+/// Every named code, in ascending order. None ("no key") is not in the list: it never goes down.
 std::span<const KeyCode> AllKeyCodes();
-/// "A", "Alpha0", "LeftArrow", "Mouse1", "JoystickButton0", "Escape", ...; empty for unnamed codes.
+/// "A", "Alpha0", "LeftArrow", "Mouse1", "JoystickButton0", "Escape", ...; "None" for None;
+/// empty for unnamed codes.
 std::string_view KeyCodeName(KeyCode code);
+/// The code with exactly this name (case-sensitive), "None" included.
 std::optional<KeyCode> KeyCodeFromName(std::string_view name);
 
 }  // namespace hk

@@ -1,0 +1,34 @@
+#pragma once
+// A decoded sound (WAV or OGG), loaded once by the audio service and shared by whoever plays it.
+// Clips compare by identity: hold them as std::shared_ptr<AudioClip>, where two absent clips
+// (null) are equal.
+
+#include <string>
+
+struct Mix_Chunk;
+
+namespace hk {
+
+class AudioClip {
+public:
+    ~AudioClip();
+    AudioClip(const AudioClip&) = delete;
+    AudioClip& operator=(const AudioClip&) = delete;
+
+    /// The path it was loaded from, as given.
+    const std::string& path() const { return _path; }
+    /// Seconds of sound.
+    float length() const { return _length; }
+    /// The mixer's sample data; never null.
+    Mix_Chunk* chunk() const { return _chunk; }
+
+private:
+    friend class AudioService;
+    AudioClip(std::string path, Mix_Chunk* chunk, float length);
+
+    std::string _path;
+    Mix_Chunk* _chunk;  // owned
+    float _length;
+};
+
+}  // namespace hk

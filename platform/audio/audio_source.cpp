@@ -1,0 +1,148 @@
+#include "platform/audio/audio_source.h"
+
+#include "platform/audio/audio_service.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+
+#include <SDL2/SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace hk {
+
+int AudioSource::MixerVolume(float volume) {
+    if (!(volume > 0)) return 0;  // NaN too
+    return static_cast<int>(std::lround(std::min(volume, 1.0f) * MIX_MAX_VOLUME));
+}
+
+AudioService* AudioSource::Service() const { return gameObject().engine().GetService<AudioService>(); }
+
+void AudioSource::SetVolume(float volume) {
+    _volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+    AudioService* service = Service();
+    if (service && service->OwnsChannel(_channel, _channelToken)) Mix_Volume(_channel, MixerVolume(_volume));
+    PruneOneShots();
+    for (const OneShot& shot : _oneShots) Mix_Volume(shot.channel, MixerVolume(_volume * shot.scale));
+}
+
+void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
+    if (clip == _clip) return;
+    HaltClip();
+    _state = State::Stopped;
+    _clip = std::move(clip);
+}
+
+void AudioSource::Play() {
+    if (!_clip) {
+        _state = State::Stopped;
+        return;
+    }
+    if (!isActiveAndEnabled()) {
+        _state = _loop ? State::Playing : State::Stopped;
+        return;
+    }
+    _state = State::Playing;
+    StartClip();
+}
+
+void AudioSource::StartClip() {
+    AudioService* service = Service();
+    if (!service || !_clip) return;
+    if (!service->OwnsChannel(_channel, _channelToken)) _channel = service->AcquireChannel(false, _channelToken);
+    if (_channel < 0) return;
+    Mix_HaltChannel(_channel);
+    Mix_Volume(_channel, MixerVolume(_volume));
+    if (Mix_PlayChannel(_channel, _clip->chunk(), _loop ? -1 : 0) < 0)
+        Log::Warning("Cannot play '{}': {}", _clip->path(), Mix_GetError());
+}
+
+void AudioSource::HaltClip() {
+    AudioService* service = Service();
+    if (service && service->OwnsChannel(_channel, _channelToken)) Mix_HaltChannel(_channel);
+}
+
+void AudioSource::Pause() {
+    if (!isActiveAndEnabled()) return;
+    if (_state == State::Playing) _state = State::Paused;
+    AudioService* service = Service();
+    if (service && service->OwnsChannel(_channel, _channelToken)) Mix_Pause(_channel);
+    PruneOneShots();
+    for (const OneShot& shot : _oneShots) Mix_Pause(shot.channel);
+}
+
+void AudioSource::UnPause() {
+    if (!isActiveAndEnabled()) return;
+    if (_state == State::Paused) _state = State::Playing;
+    AudioService* service = Service();
+    if (service && service->OwnsChannel(_channel, _channelToken)) Mix_Resume(_channel);
+    PruneOneShots();
+    for (const OneShot& shot : _oneShots) Mix_Resume(shot.channel);
+}
+
+void AudioSource::Stop() {
+    _state = State::Stopped;
+    HaltClip();
+    PruneOneShots();
+    for (const OneShot& shot : _oneShots) Mix_HaltChannel(shot.channel);
+    _oneShots.clear();
+}
+
+bool AudioSource::isPlaying() const {
+    if (_state != State::Playing || !_clip || !isActiveAndEnabled()) return false;
+    AudioService* service = Service();
+    return service && service->OwnsChannel(_channel, _channelToken) && Mix_Playing(_channel) &&
+           !Mix_Paused(_channel) && Mix_GetChunk(_channel) == _clip->chunk();
+}
+
+void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volumeScale) {
+    if (!clip || !isActiveAndEnabled()) return;
+    AudioService* service = Service();
+    if (!service) return;
+    PruneOneShots();
+    const float scale = std::isnan(volumeScale) ? 0.0f : std::max(volumeScale, 0.0f);
+    uint64_t token = 0;
+    const int channel = service->AcquireChannel(true, token);
+    if (channel < 0) return;
+    Mix_Volume(channel, MixerVolume(_volume * scale));
+    if (Mix_PlayChannel(channel, clip->chunk(), 0) < 0) {
+        Log::Warning("Cannot play '{}': {}", clip->path(), Mix_GetError());
+        service->ReleaseChannel(channel, token);
+        return;
+    }
+    _oneShots.push_back({channel, token, scale, clip});
+}
+
+bool AudioSource::OneShotLive(const OneShot& shot) const {
+    AudioService* service = Service();
+    return service && service->OwnsChannel(shot.channel, shot.token) && Mix_Playing(shot.channel) &&
+           Mix_GetChunk(shot.channel) == shot.clip->chunk();
+}
+
+void AudioSource::PruneOneShots() {
+    std::erase_if(_oneShots, [this](const OneShot& shot) { return !OneShotLive(shot); });
+}
+
+std::vector<int> AudioSource::oneShotChannels() const {
+    std::vector<int> channels;
+    for (const OneShot& shot : _oneShots)
+        if (OneShotLive(shot)) channels.push_back(shot.channel);
+    return channels;
+}
+
+void AudioSource::OnEnable() {
+    if (_state == State::Playing && _loop) StartClip();
+}
+
+void AudioSource::OnDisable() {
+    HaltClip();
+    if (!(_state == State::Playing && _loop)) _state = State::Stopped;
+}
+
+void AudioSource::OnDestroy() {
+    Stop();
+    if (AudioService* service = Service()) service->ReleaseChannel(_channel, _channelToken);
+    _channel = -1;
+}
+
+}  // namespace hk

@@ -1,0 +1,301 @@
+#include "platform/input/input_service.h"
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/input/sdl_input_map.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+
+namespace hk {
+
+namespace {
+
+constexpr int kMouse0 = static_cast<int>(KeyCode::Mouse0);
+constexpr int kJoystick0 = static_cast<int>(KeyCode::JoystickButton0);
+constexpr int kJoystick19 = static_cast<int>(KeyCode::JoystickButton19);
+
+bool Valid(KeyCode code) {
+    const int value = static_cast<int>(code);
+    return value > 0 && value < kKeyCodeLimit;
+}
+
+Vec2 WindowSize(uint32_t windowId) {
+    SDL_Window* window = SDL_GetWindowFromID(windowId);
+    if (!window) window = SDL_GetKeyboardFocus();
+    if (!window) window = SDL_GetMouseFocus();
+    int w = 0, h = 0;
+    if (window) SDL_GetWindowSize(window, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+}  // namespace
+
+InputService::InputService(Engine& engine) : _engine(&engine) {}
+
+InputService::InputService() : _engine(Engine::CurrentOrNull()) {}
+
+InputService::~InputService() {
+    StopRecording();
+    CloseControllers();
+}
+
+bool InputService::Flag(const std::array<bool, kKeyCodeLimit>& flags, KeyCode code) {
+    return Valid(code) && flags[static_cast<size_t>(code)];
+}
+
+void InputService::Inject(const InputEvent& event) { _injected.push_back(event); }
+
+bool InputService::StartRecording(const std::filesystem::path& path, std::string& error) {
+    StopRecording();
+    _record.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!_record) {
+        _record = std::ofstream();
+        error = fmt::format("{}: cannot write the replay file", path.string());
+        return false;
+    }
+    _record << ReplayFile::kHeader << '\n';
+    _recordPath = path;
+    _recordStartFrame = _engine ? _engine->clock().frameCount : 0;
+    _recordDirty = true;
+    return true;
+}
+
+void InputService::StopRecording() {
+    if (!_record.is_open()) return;
+    _record.flush();
+    const bool ok = static_cast<bool>(_record);
+    _record.close();
+    if (!ok || !_record) Log::Error("{}: writing the replay file failed", _recordPath.string());
+    _record = std::ofstream();
+    _recordDirty = false;
+}
+
+void InputService::PlayReplay(ReplayFile replay) {
+    _replayNext = 0;
+    _replayStartFrame = _engine ? _engine->clock().frameCount : 0;
+    if (replay.entries().empty()) {
+        _replay.reset();
+        return;
+    }
+    _replay = std::move(replay);
+}
+
+void InputService::BeginFrame() {
+    _down.fill(false);
+    _up.fill(false);
+    _firstDown = KeyCode::None;
+    std::erase_if(_touches, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
+    for (Touch& t : _touches) t.phase = TouchPhase::Stationary;
+
+    _frameEvents.clear();
+    PumpSdl();
+    if (_replay) {
+        const int64_t frame = (_engine ? _engine->clock().frameCount : 0) - _replayStartFrame;
+        const auto& entries = _replay->entries();
+        while (_replayNext < entries.size() && entries[_replayNext].frame <= frame)
+            _frameEvents.push_back(entries[_replayNext++].event);
+        if (_replayNext == entries.size()) _replay.reset();
+    }
+    _frameEvents.insert(_frameEvents.end(), _injected.begin(), _injected.end());
+    _injected.clear();
+
+    for (const InputEvent& e : _frameEvents) {
+        Record(e);
+        Apply(e);
+    }
+}
+
+void InputService::EndFrame() {
+    if (_recordDirty && _record.is_open()) _record.flush();
+    _recordDirty = false;
+}
+
+void InputService::Record(const InputEvent& event) {
+    if (!_record.is_open()) return;
+    const int64_t frame = (_engine ? _engine->clock().frameCount : 0) - _recordStartFrame;
+    _record << ReplayFile::FormatLine(std::max<int64_t>(frame, 1), event) << '\n';
+    _recordDirty = true;
+}
+
+void InputService::Press(KeyCode code) {
+    if (!Valid(code)) return;
+    const auto i = static_cast<size_t>(code);
+    if (_held[i]) return;
+    _held[i] = true;
+    _down[i] = true;
+    if (_firstDown == KeyCode::None || code < _firstDown) _firstDown = code;
+}
+
+void InputService::Release(KeyCode code) {
+    if (!Valid(code)) return;
+    const auto i = static_cast<size_t>(code);
+    if (!_held[i]) return;
+    _held[i] = false;
+    _up[i] = true;
+}
+
+Touch* InputService::FindTouch(int64_t finger) {
+    for (Touch& t : _touches)
+        if (t.fingerId == finger && t.phase != TouchPhase::Ended) return &t;
+    return nullptr;
+}
+
+void InputService::Apply(const InputEvent& e) {
+    const auto pointerKey = [](int button) { return static_cast<KeyCode>(kMouse0 + button); };
+    switch (e.type) {
+        case InputEventType::KeyDown: Press(e.key); break;
+        case InputEventType::KeyUp: Release(e.key); break;
+        case InputEventType::PointerMove: _pointer = e.position; break;
+        case InputEventType::PointerDown:
+            if (e.button >= 0 && e.button < kPointerButtonCount) Press(pointerKey(e.button));
+            break;
+        case InputEventType::PointerUp:
+            if (e.button >= 0 && e.button < kPointerButtonCount) Release(pointerKey(e.button));
+            break;
+        case InputEventType::TouchBegin:
+            if (Touch* t = FindTouch(e.finger)) {
+                t->position = e.position;
+                if (t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
+                break;
+            }
+            if (!_pointerFinger && std::none_of(_touches.begin(), _touches.end(), [](const Touch& t) {
+                    return t.phase != TouchPhase::Ended;
+                })) {
+                _pointerFinger = e.finger;
+                _pointer = e.position;
+                Press(KeyCode::Mouse0);
+            }
+            _touches.push_back({e.finger, e.position, TouchPhase::Began});
+            break;
+        case InputEventType::TouchMove:
+            if (Touch* t = FindTouch(e.finger)) {
+                t->position = e.position;
+                if (t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
+                if (_pointerFinger == e.finger) _pointer = e.position;
+            }
+            break;
+        case InputEventType::TouchEnd:
+            if (Touch* t = FindTouch(e.finger)) {
+                t->position = e.position;
+                t->phase = TouchPhase::Ended;
+                if (_pointerFinger == e.finger) {
+                    _pointer = e.position;
+                    _pointerFinger.reset();
+                    Release(KeyCode::Mouse0);
+                }
+            }
+            break;
+        case InputEventType::Quit:
+            if (_engine) _engine->RequestQuit();
+            break;
+    }
+}
+
+void InputService::PumpSdl() {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    OpenControllers();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) {
+            _frameEvents.push_back(InputEvent::Quit());
+            continue;
+        }
+        if (!_replay) TranslateSdl(event);
+    }
+}
+
+void InputService::TranslateSdl(const SDL_Event& event) {
+    auto pointerAt = [this](int x, int y) {
+        const Vec2 at{static_cast<float>(x), static_cast<float>(y)};
+        if (at != _sdlPointer) _frameEvents.push_back(InputEvent::PointerMove(at));
+        _sdlPointer = at;
+    };
+    auto fingerAt = [](const SDL_TouchFingerEvent& f) {
+        const Vec2 size = WindowSize(f.windowID);
+        return Vec2{f.x * size.x, f.y * size.y};
+    };
+    switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (event.key.repeat) break;
+            const KeyCode code = KeyCodeFromSdlKey(event.key.keysym.sym);
+            if (code == KeyCode::None) break;
+            _frameEvents.push_back(event.type == SDL_KEYDOWN ? InputEvent::KeyDown(code) : InputEvent::KeyUp(code));
+            break;
+        }
+        case SDL_MOUSEMOTION:
+            if (event.motion.which != SDL_TOUCH_MOUSEID) pointerAt(event.motion.x, event.motion.y);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (event.button.which == SDL_TOUCH_MOUSEID) break;
+            const int button = PointerButtonFromSdl(event.button.button);
+            if (button < 0) break;
+            pointerAt(event.button.x, event.button.y);
+            _frameEvents.push_back(event.type == SDL_MOUSEBUTTONDOWN ? InputEvent::PointerDown(button)
+                                                                     : InputEvent::PointerUp(button));
+            break;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            if (event.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+            const Vec2 at = fingerAt(event.tfinger);
+            const int64_t finger = event.tfinger.fingerId;
+            if (event.type == SDL_FINGERDOWN) _frameEvents.push_back(InputEvent::TouchBegin(finger, at));
+            else if (event.type == SDL_FINGERMOTION) _frameEvents.push_back(InputEvent::TouchMove(finger, at));
+            else _frameEvents.push_back(InputEvent::TouchEnd(finger, at));
+            break;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            const KeyCode code =
+                KeyCodeFromSdlControllerButton(static_cast<SDL_GameControllerButton>(event.cbutton.button));
+            if (code == KeyCode::None) break;
+            _frameEvents.push_back(event.type == SDL_CONTROLLERBUTTONDOWN ? InputEvent::KeyDown(code)
+                                                                          : InputEvent::KeyUp(code));
+            break;
+        }
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameController* pad = SDL_GameControllerOpen(event.cdevice.which)) {
+                if (std::find(_controllers.begin(), _controllers.end(), pad) == _controllers.end())
+                    _controllers.push_back(pad);
+                else
+                    SDL_GameControllerClose(pad);  // opening an open one only counted a reference
+            }
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED: {
+            SDL_GameController* pad = SDL_GameControllerFromInstanceID(event.cdevice.which);
+            if (auto it = std::find(_controllers.begin(), _controllers.end(), pad); pad && it != _controllers.end()) {
+                SDL_GameControllerClose(pad);
+                _controllers.erase(it);
+            }
+            // A pulled cable sends no button-up; release what was held so nothing sticks.
+            for (int code = kJoystick0; code <= kJoystick19; ++code)
+                if (_held[static_cast<size_t>(code)]) _frameEvents.push_back(InputEvent::KeyUp(static_cast<KeyCode>(code)));
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void InputService::OpenControllers() {
+    if (_controllersOpened) return;
+    _controllersOpened = true;
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return;
+    // Controllers already plugged in announce themselves as added once the subsystem is up.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) _ownsControllerSubsystem = true;
+    else Log::Warning("Game controllers are unavailable: {}", SDL_GetError());
+}
+
+void InputService::CloseControllers() {
+    for (SDL_GameController* pad : _controllers) SDL_GameControllerClose(pad);
+    _controllers.clear();
+    if (_ownsControllerSubsystem) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    _ownsControllerSubsystem = false;
+}
+
+}  // namespace hk

@@ -1,0 +1,117 @@
+#pragma once
+// The frame's input state, sampled at the start of each frame from SDL's events, injected
+// events and a replay file, and served to `Input`.
+//
+// Rules:
+// - An edge (down, up) lasts exactly the frame whose sampling saw it; a press and release
+//   within one frame reads as down and up that frame, and not held.
+// - Key repeats are not presses. A press of a key already held, or a release of one not held,
+//   changes nothing.
+// - Pointer buttons are the key codes Mouse0..Mouse6, so a key-down of Mouse1 and a
+//   pointer-down of button 1 are the same thing.
+// - Touches never come from the mouse, and SDL's mouse events made up from touches are ignored.
+//   The first finger down while no other finger is down drives the primary pointer: its begin
+//   presses Mouse0 and moves the pointer, its moves move it, its end releases Mouse0.
+// - A touch that ended stays in the list for the frame it ended (phase Ended), then goes.
+// - While a replay plays, SDL's events other than quit are dropped, so the run is the file's.
+
+#include "platform/core/engine_service.h"
+#include "platform/input/input.h"
+#include "platform/input/input_event.h"
+#include "platform/input/replay_file.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct _SDL_GameController;
+union SDL_Event;
+
+namespace hk {
+
+class Engine;
+
+class InputService : public EngineService {
+public:
+    /// Serves `engine`: its frame count numbers recorded frames and its quit is requested.
+    explicit InputService(Engine& engine);
+    /// Serves the current engine.
+    InputService();
+    ~InputService() override;
+    InputService(const InputService&) = delete;
+    InputService& operator=(const InputService&) = delete;
+
+    /// Queues an event for the next frame's sampling (after that frame's SDL and replay events).
+    void Inject(const InputEvent& event);
+
+    /// Writes every event sampled from now on to `path` (replacing it), frames counted from the
+    /// next frame as 1. Stops an earlier recording first. On failure sets `error` and returns false.
+    bool StartRecording(const std::filesystem::path& path, std::string& error);
+    /// Flushes and closes the recording; also done at destruction.
+    void StopRecording();
+    bool isRecording() const { return _record.is_open(); }
+
+    /// Plays `replay` from the next frame on (its frame 1), replacing a replay already playing.
+    void PlayReplay(ReplayFile replay);
+    /// A replay is playing: some of its events have not been sampled yet.
+    bool isReplaying() const { return _replay.has_value(); }
+
+    /// This frame's state, as `Input` serves it.
+    bool GetKeyDown(KeyCode code) const { return Flag(_down, code); }
+    bool GetKey(KeyCode code) const { return Flag(_held, code); }
+    bool GetKeyUp(KeyCode code) const { return Flag(_up, code); }
+    bool AnyKeyDown() const { return _firstDown != KeyCode::None; }
+    KeyCode FirstKeyDown() const { return _firstDown; }
+    Vec2 MousePosition() const { return _pointer; }
+    const std::vector<Touch>& Touches() const { return _touches; }
+
+    /// Samples this frame's input.
+    void BeginFrame() override;
+    /// Flushes the recording, so a crash loses at most the frame in progress.
+    void EndFrame() override;
+
+private:
+    static bool Flag(const std::array<bool, kKeyCodeLimit>& flags, KeyCode code);
+    void PumpSdl();
+    void TranslateSdl(const SDL_Event& event);
+    void OpenControllers();
+    void CloseControllers();
+    void Apply(const InputEvent& event);
+    void Press(KeyCode code);
+    void Release(KeyCode code);
+    Touch* FindTouch(int64_t finger);  // a touch that has not ended
+    void Record(const InputEvent& event);
+
+    Engine* _engine;
+
+    std::array<bool, kKeyCodeLimit> _held{};
+    std::array<bool, kKeyCodeLimit> _down{};
+    std::array<bool, kKeyCodeLimit> _up{};
+    KeyCode _firstDown = KeyCode::None;  // lowest code down this frame
+    Vec2 _pointer{0, 0};
+    std::vector<Touch> _touches;
+    std::optional<int64_t> _pointerFinger;  // the finger driving the primary pointer
+
+    std::vector<InputEvent> _frameEvents;  // reused every frame
+    std::vector<InputEvent> _injected;
+    Vec2 _sdlPointer{0, 0};  // last SDL mouse position, so button events can carry a move
+
+    bool _controllersOpened = false;
+    bool _ownsControllerSubsystem = false;
+    std::vector<_SDL_GameController*> _controllers;
+
+    std::optional<ReplayFile> _replay;
+    size_t _replayNext = 0;
+    int64_t _replayStartFrame = 0;
+
+    std::ofstream _record;
+    std::filesystem::path _recordPath;
+    int64_t _recordStartFrame = 0;
+    bool _recordDirty = false;
+};
+
+}  // namespace hk

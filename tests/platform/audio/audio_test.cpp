@@ -1,0 +1,261 @@
+#include "platform/audio/audio_service.h"
+#include "platform/audio/audio_source.h"
+
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL_mixer.h>
+
+#include <fmt/format.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+namespace hk {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+using testing::SizeIs;
+
+// 8-bit mono PCM: long enough that nothing a test starts ends on its own while it runs.
+void WriteWav(const fs::path& path, int seconds) {
+    constexpr uint32_t kRate = 8000;
+    const uint32_t samples = kRate * static_cast<uint32_t>(seconds);
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xff)); };
+    auto u16 = [&](uint16_t v) { for (int i = 0; i < 2; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xff)); };
+    out << "RIFF";
+    u32(36 + samples);
+    out << "WAVEfmt ";
+    u32(16);
+    u16(1);      // PCM
+    u16(1);      // mono
+    u32(kRate);
+    u32(kRate);  // bytes per second
+    u16(1);      // block align
+    u16(8);      // bits per sample
+    out << "data";
+    u32(samples);
+    for (uint32_t i = 0; i < samples; ++i) out.put(static_cast<char>((i / 20) % 2 ? 0xa0 : 0x60));
+}
+
+class AudioTest : public testing::Test {
+protected:
+    AudioTest() : dir(fs::temp_directory_path() / fmt::format("hk_audio_{}_{}", ::getpid(), s_next++)) {
+        fs::create_directories(dir);
+        WriteWav(dir / "tone.wav", 30);
+        WriteWav(dir / "click.wav", 30);
+        AudioConfig config;
+        config.dummyDriver = true;
+        audio = engine.AddService(std::make_unique<AudioService>(config));
+    }
+    ~AudioTest() override { fs::remove_all(dir); }
+
+    AudioSource* MakeSource(float volume = 1, bool loop = false) {
+        auto* source = engine.CreateObject("speaker")->AddComponent<AudioSource>();
+        source->SetVolume(volume);
+        source->SetLoop(loop);
+        source->SetClip(audio->LoadClip(dir / "tone.wav"));
+        return source;
+    }
+    static int ChannelVolume(int channel) { return Mix_Volume(channel, -1); }
+
+    static inline int s_next = 0;
+    fs::path dir;
+    Engine engine;
+    AudioService* audio;
+};
+
+TEST_F(AudioTest, opens_on_the_dummy_driver) {
+    EXPECT_TRUE(audio->isOpen());
+    EXPECT_EQ(audio->driverName(), "dummy");
+}
+
+TEST_F(AudioTest, clips_load_once_per_path) {
+    auto a = audio->LoadClip(dir / "tone.wav");
+    ASSERT_TRUE(a);
+    EXPECT_NEAR(a->length(), 30.0f, 0.01f);
+    EXPECT_EQ(audio->LoadClip(dir / "." / "tone.wav"), a);
+    EXPECT_NE(audio->LoadClip(dir / "click.wav"), a);
+    EXPECT_EQ(std::shared_ptr<AudioClip>(), std::shared_ptr<AudioClip>());
+}
+
+TEST_F(AudioTest, bad_clip_files_give_a_named_error_and_no_clip) {
+    std::ofstream(dir / "junk.wav") << "not a sound";
+    for (const char* name : {"missing.ogg", "junk.wav"}) {
+        ScopedLogCapture log;
+        std::string error;
+        EXPECT_EQ(audio->LoadClip(dir / name, error), nullptr);
+        EXPECT_THAT(error, HasSubstr(name));
+        EXPECT_EQ(log.Count(LogLevel::Error, name), 1);
+    }
+}
+
+TEST_F(AudioTest, source_plays_pauses_resumes_and_stops) {
+    AudioSource* source = MakeSource(1, true);
+    EXPECT_FALSE(source->isPlaying());
+    source->Play();
+    EXPECT_TRUE(source->isPlaying());
+    ASSERT_GE(source->channel(), 0);
+    source->Pause();
+    EXPECT_FALSE(source->isPlaying());
+    EXPECT_TRUE(source->isPaused());
+    EXPECT_TRUE(Mix_Paused(source->channel()));
+    source->UnPause();
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_FALSE(Mix_Paused(source->channel()));
+    source->Stop();
+    EXPECT_FALSE(source->isPlaying());
+    EXPECT_FALSE(Mix_Playing(source->channel()));
+    source->UnPause();  // nothing to resume after a stop
+    EXPECT_FALSE(source->isPlaying());
+}
+
+TEST_F(AudioTest, no_clip_plays_nothing_and_a_new_clip_stops_the_old) {
+    auto* source = engine.CreateObject("speaker")->AddComponent<AudioSource>();
+    source->Play();
+    EXPECT_FALSE(source->isPlaying());
+    source->SetClip(audio->LoadClip(dir / "tone.wav"));
+    source->Play();
+    source->SetClip(audio->LoadClip(dir / "click.wav"));
+    EXPECT_FALSE(source->isPlaying());
+}
+
+TEST_F(AudioTest, volume_maps_linearly_onto_the_mixer_range) {
+    const std::pair<float, int> cases[] = {{0, 0}, {1, 128}, {0.5f, 64}, {0.065f, 8}, {-1, 0}, {2, 128}};
+    for (const auto& [volume, mixer] : cases) EXPECT_EQ(AudioSource::MixerVolume(volume), mixer) << volume;
+
+    AudioSource* source = MakeSource(0.5f, true);
+    source->Play();
+    EXPECT_EQ(ChannelVolume(source->channel()), 64);
+    source->SetVolume(0.25f);
+    EXPECT_EQ(ChannelVolume(source->channel()), 32);
+    source->SetVolume(7);
+    EXPECT_EQ(source->volume(), 1.0f);
+}
+
+TEST_F(AudioTest, one_shots_overlap_and_keep_their_factor) {
+    AudioSource* source = MakeSource(0.8f);
+    auto click = audio->LoadClip(dir / "click.wav");
+    source->Play();
+    source->PlayOneShot(click, 0.5f);
+    source->PlayOneShot(click, 0.25f);
+    const auto shots = source->oneShotChannels();
+    ASSERT_THAT(shots, SizeIs(2));
+    EXPECT_NE(shots[0], shots[1]);
+    EXPECT_NE(shots[0], source->channel());
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_EQ(ChannelVolume(shots[0]), 51);  // 0.8 x 0.5
+    EXPECT_EQ(ChannelVolume(shots[1]), 26);  // 0.8 x 0.25
+    source->SetVolume(0.4f);
+    EXPECT_EQ(ChannelVolume(shots[0]), 26);
+    EXPECT_EQ(ChannelVolume(shots[1]), 13);
+    source->Stop();
+    EXPECT_TRUE(source->oneShotChannels().empty());
+    EXPECT_FALSE(Mix_Playing(shots[0]));
+}
+
+TEST_F(AudioTest, channels_grow_as_one_shots_pile_up) {
+    AudioSource* source = MakeSource();
+    auto click = audio->LoadClip(dir / "click.wav");
+    for (int i = 0; i < 20; ++i) source->PlayOneShot(click);
+    EXPECT_THAT(source->oneShotChannels(), SizeIs(20));
+    EXPECT_GE(audio->channelCount(), 20);
+}
+
+TEST_F(AudioTest, disabling_silences_the_clip_but_not_its_one_shots) {
+    AudioSource* source = MakeSource(1, true);
+    source->Play();
+    source->PlayOneShot(audio->LoadClip(dir / "click.wav"));
+    source->SetEnabled(false);
+    EXPECT_FALSE(source->isPlaying());
+    EXPECT_FALSE(Mix_Playing(source->channel()));
+    EXPECT_THAT(source->oneShotChannels(), SizeIs(1));
+    source->PlayOneShot(audio->LoadClip(dir / "click.wav"));  // a silenced source starts nothing
+    EXPECT_THAT(source->oneShotChannels(), SizeIs(1));
+    source->SetEnabled(true);
+    EXPECT_TRUE(source->isPlaying());  // the loop starts over
+}
+
+TEST_F(AudioTest, re_enabling_restarts_only_a_playing_loop) {
+    struct Case {
+        bool loop;
+        bool pause;
+        bool playingAfter;
+    };
+    for (const Case c : {Case{true, false, true}, Case{false, false, false}, Case{true, true, false}}) {
+        AudioSource* source = MakeSource(1, c.loop);
+        source->Play();
+        if (c.pause) source->Pause();
+        source->gameObject().SetActive(false);
+        EXPECT_FALSE(source->isPlaying());
+        source->gameObject().SetActive(true);
+        EXPECT_EQ(source->isPlaying(), c.playingAfter) << "loop " << c.loop << " pause " << c.pause;
+    }
+}
+
+TEST_F(AudioTest, play_while_silenced_waits_only_for_a_loop) {
+    AudioSource* music = MakeSource(1, true);
+    AudioSource* effect = MakeSource(1, false);
+    music->SetEnabled(false);
+    effect->SetEnabled(false);
+    music->Play();
+    effect->Play();
+    music->SetEnabled(true);
+    effect->SetEnabled(true);
+    EXPECT_TRUE(music->isPlaying());
+    EXPECT_FALSE(effect->isPlaying());
+}
+
+TEST_F(AudioTest, destroying_a_source_frees_its_channels) {
+    AudioSource* source = MakeSource(1, true);
+    source->Play();
+    source->PlayOneShot(audio->LoadClip(dir / "click.wav"));
+    const int channel = source->channel();
+    const int shot = source->oneShotChannels().at(0);
+    GameObject::Destroy(&source->gameObject());
+    engine.RunFrame();
+    EXPECT_FALSE(Mix_Playing(channel));
+    EXPECT_FALSE(Mix_Playing(shot));
+    AudioSource* next = MakeSource(1, true);
+    next->Play();
+    EXPECT_EQ(next->channel(), channel);
+}
+
+TEST(AudioWithoutServiceTest, a_source_without_a_mixer_is_silent) {
+    Engine engine;
+    auto* source = engine.CreateObject("speaker")->AddComponent<AudioSource>();
+    source->Play();
+    source->PlayOneShot(nullptr);
+    EXPECT_FALSE(source->isPlaying());
+    EXPECT_EQ(source->channel(), -1);
+}
+
+TEST(AudioFallbackTest, an_unusable_device_falls_back_to_the_dummy_driver) {
+    const char* previous = std::getenv("SDL_AUDIODRIVER");
+    const std::optional<std::string> saved = previous ? std::optional<std::string>(previous) : std::nullopt;
+    ::setenv("SDL_AUDIODRIVER", "hk-no-such-driver", 1);
+    {
+        ScopedLogCapture log;
+        Engine engine;
+        auto* audio = engine.AddService(std::make_unique<AudioService>());
+        EXPECT_TRUE(audio->isOpen());
+        EXPECT_EQ(audio->driverName(), "dummy");
+        EXPECT_EQ(log.Count(LogLevel::Warning, "dummy"), 1);
+        EXPECT_EQ(log.lines().size(), 1u);
+    }
+    if (saved) ::setenv("SDL_AUDIODRIVER", saved->c_str(), 1);
+    else ::unsetenv("SDL_AUDIODRIVER");
+}
+
+}  // namespace
+}  // namespace hk

@@ -1,0 +1,781 @@
+#!/usr/bin/env python3
+"""Writes every sprite in assets/sprites/ as a self-contained SVG.
+
+The SVGs are committed; this script is how they were made and how to remake
+them after a palette or shape change:  python3 tools/art/gen_sprites.py [OUT_DIR]
+
+SDL_image's SVG reader has limits we stay inside: gradients use
+userSpaceOnUse coordinates, no filters, no text, no <use>, no external refs.
+"""
+import math
+import os
+import sys
+
+# ---------------------------------------------------------------- palette
+INK = "#2b1f1a"          # outline: warm near-black reads better than pure black
+INK_SOFT = "#4a3a30"
+STEEL_HI = "#eef1f4"
+STEEL = "#b9c0c8"
+STEEL_MID = "#8d96a1"
+STEEL_DK = "#5d6570"
+RED_HI = "#e2604a"
+RED = "#c0392b"
+RED_DK = "#7e2219"
+GOLD_HI = "#f7d77a"
+GOLD = "#e0aa3e"
+GOLD_DK = "#9c6b1e"
+STONE_HI = "#b5aea2"
+STONE = "#948c80"
+STONE_DK = "#6a6258"
+STONE_DKR = "#4b443d"
+MOSS_HI = "#a5cf58"
+MOSS = "#74a23c"
+MOSS_DK = "#4b7128"
+DIRT_HI = "#9a6e49"
+DIRT = "#7a5437"
+DIRT_DK = "#573a26"
+WOOD_HI = "#c89058"
+WOOD = "#a06a38"
+WOOD_DK = "#6e4522"
+PARCH_HI = "#fbf1d6"
+PARCH = "#efdfb4"
+PARCH_DK = "#cdb27a"
+LEATHER = "#6b3f24"
+LEATHER_HI = "#8f5a35"
+FIRE_HI = "#fff3b0"
+FIRE = "#ffb238"
+FIRE_DK = "#e2531e"
+
+OUT = 2.5  # outline width in px at the sprite's native size
+
+
+def svg(w, h, body, defs=""):
+    d = f"<defs>{defs}</defs>" if defs else ""
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" '
+            f'viewBox="0 0 {w} {h}">{d}{body}</svg>\n')
+
+
+def lin(gid, x1, y1, x2, y2, stops):
+    s = "".join(f'<stop offset="{o}" stop-color="{c}"/>' if len(st) == 2 else
+                f'<stop offset="{o}" stop-color="{c}" stop-opacity="{st[2]}"/>'
+                for st in stops for o, c in [st[:2]])
+    return (f'<linearGradient id="{gid}" gradientUnits="userSpaceOnUse" '
+            f'x1="{x1}" y1="{y1}" x2="{x2}" y2="{y2}">{s}</linearGradient>')
+
+
+def rad(gid, cx, cy, r, stops):
+    s = "".join(f'<stop offset="{o}" stop-color="{c}"/>' if len(st) == 2 else
+                f'<stop offset="{o}" stop-color="{c}" stop-opacity="{st[2]}"/>'
+                for st in stops for o, c in [st[:2]])
+    return (f'<radialGradient id="{gid}" gradientUnits="userSpaceOnUse" '
+            f'cx="{cx}" cy="{cy}" r="{r}" fx="{cx}" fy="{cy}">{s}</radialGradient>')
+
+
+def vgrad(gid, y1, y2, top, bottom, mid=None):
+    stops = [(0, top), (1, bottom)] if mid is None else [(0, top), (0.5, mid), (1, bottom)]
+    return lin(gid, 0, y1, 0, y2, stops)
+
+
+def path(d, fill, stroke=INK, sw=OUT, extra=""):
+    st = f' stroke="{stroke}" stroke-width="{sw}" stroke-linejoin="round" stroke-linecap="round"' if stroke else ""
+    return f'<path d="{d}" fill="{fill}"{st}{extra}/>'
+
+
+def rect(x, y, w, h, fill, stroke=INK, sw=OUT, rx=0, extra=""):
+    st = f' stroke="{stroke}" stroke-width="{sw}" stroke-linejoin="round"' if stroke else ""
+    r = f' rx="{rx}" ry="{rx}"' if rx else ""
+    return f'<rect x="{x}" y="{y}" width="{w}" height="{h}"{r} fill="{fill}"{st}{extra}/>'
+
+
+def circle(cx, cy, r, fill, stroke=INK, sw=OUT, extra=""):
+    st = f' stroke="{stroke}" stroke-width="{sw}"' if stroke else ""
+    return f'<circle cx="{cx}" cy="{cy}" r="{r}" fill="{fill}"{st}{extra}/>'
+
+
+def ellipse(cx, cy, rx, ry, fill, stroke=INK, sw=OUT, extra=""):
+    st = f' stroke="{stroke}" stroke-width="{sw}"' if stroke else ""
+    return f'<ellipse cx="{cx}" cy="{cy}" rx="{rx}" ry="{ry}" fill="{fill}"{st}{extra}/>'
+
+
+def line(x1, y1, x2, y2, stroke, sw, extra=""):
+    return (f'<line x1="{x1}" y1="{y1}" x2="{x2}" y2="{y2}" stroke="{stroke}" '
+            f'stroke-width="{sw}" stroke-linecap="round"{extra}/>')
+
+
+def poly(pts, fill, stroke=INK, sw=OUT, extra=""):
+    p = " ".join(f"{x:.2f},{y:.2f}" for x, y in pts)
+    st = f' stroke="{stroke}" stroke-width="{sw}" stroke-linejoin="round"' if stroke else ""
+    return f'<polygon points="{p}" fill="{fill}"{st}{extra}/>'
+
+
+def g(content, transform=None, opacity=None):
+    t = f' transform="{transform}"' if transform else ""
+    o = f' opacity="{opacity}"' if opacity is not None else ""
+    return f"<g{t}{o}>{content}</g>"
+
+
+# ---------------------------------------------------------------- knight
+# 80x120 px, feet on the bottom edge, facing right. The sword hinge sits at
+# (40, 80): 0.4 units above the feet on the centre line.
+KW, KH = 80, 120
+HINGE = (40, 80)
+
+
+def knight_defs():
+    return (vgrad("steel", 10, 60, STEEL_HI, STEEL_DK, STEEL)
+            + vgrad("tabard", 48, 96, RED_HI, RED_DK, RED)
+            + vgrad("leg", 86, 118, STEEL, STEEL_DK)
+            + vgrad("legdk", 86, 118, STEEL_MID, "#454b54")
+            + vgrad("bootdk", 108, 120, LEATHER, "#4a2b18")
+            + vgrad("boot", 108, 120, LEATHER_HI, LEATHER)
+            + vgrad("plume", 0, 30, RED_HI, RED_DK)
+            + vgrad("gold", 74, 86, GOLD_HI, GOLD_DK))
+
+
+def leg(hip, foot, back=False):
+    """A leg drawn as a thick outlined stroke with a boot at the foot."""
+    hx, hy = hip
+    fx, fy = foot
+    kx = (hx + fx) / 2 + 3  # knee pushed forward so the leg bends the right way
+    ky = (hy + fy) / 2
+    # the far leg is darker instead of translucent so nothing shows through it
+    lg, bt = ("url(#legdk)", "url(#bootdk)") if back else ("url(#leg)", "url(#boot)")
+    d = f"M{hx},{hy} Q{kx},{ky} {fx},{fy - 5}"
+    s = (f'<path d="{d}" fill="none" stroke="{INK}" stroke-width="13" stroke-linecap="round"/>'
+         f'<path d="{d}" fill="none" stroke="{lg}" stroke-width="8" stroke-linecap="round"/>')
+    # knee cop
+    s += circle(kx - 0.5, ky, 3.2, STEEL_MID if back else STEEL, sw=1.6)
+    # boot, toe pointing right
+    s += path(f"M{fx - 7},{fy - 8} L{fx + 4},{fy - 8} Q{fx + 11},{fy - 6} {fx + 11},{fy - 1} "
+              f"L{fx + 11},{fy} L{fx - 7},{fy} Z", bt, sw=2.2)
+    return s
+
+
+def knight(bob=0.0, back_leg=((34, 92), (34, 120)), front_leg=((46, 92), (46, 120)),
+           plume=0.0, fall=False):
+    b = bob
+    parts = []
+    parts.append(leg(*back_leg, back=True))
+    parts.append(leg(*front_leg))
+
+    body = []
+    # back pauldron (behind the tabard)
+    body.append(ellipse(23, 54, 9, 8, "url(#steel)", sw=2.2))
+    # tabard / torso: slightly flared skirt
+    body.append(path("M24,48 L56,48 Q60,49 60,54 L62,92 Q40,97 18,92 L20,54 Q20,49 24,48 Z",
+                     "url(#tabard)"))
+    # tabard emblem: a parchment chevron (a stylised upturned blade)
+    body.append(path("M33,58 L40,52 L47,58 L47,64 L40,58 L33,64 Z", PARCH, stroke=INK_SOFT, sw=1.2))
+    body.append(line(40, 60, 40, 72, PARCH, 2.4))
+    # a soft vertical fold
+    body.append(line(29, 76, 28, 90, RED_DK, 1.6, ' opacity="0.6"'))
+    body.append(line(51, 76, 52, 90, RED_DK, 1.6, ' opacity="0.6"'))
+    # belt with the hinge boss on it
+    body.append(path("M19,77 L61,77 L61,84 L19,84 Z", LEATHER, sw=2))
+    body.append(circle(HINGE[0], HINGE[1], 6.5, "url(#gold)", sw=2.2))
+    body.append(circle(HINGE[0], HINGE[1], 2.2, GOLD_DK, stroke=None))
+    # front pauldron
+    body.append(ellipse(56, 53, 10, 8.5, "url(#steel)", sw=2.2))
+    body.append(path("M48,55 Q56,60 65,55", "none", stroke=STEEL_DK, sw=1.4))
+
+    # great helm, visor looking right
+    helm = []
+    pl = plume
+    helm.append(path(f"M38,14 Q{30 - pl * 0.4},{2 - pl} {14 - pl},{6 - pl * 1.2} "
+                     f"Q{22 - pl * 0.5},{10 - pl * 0.3} {18 - pl * 0.6},{18 - pl * 0.4} "
+                     f"Q28,12 36,20 Z", "url(#plume)", sw=2.2))
+    helm.append(path("M24,22 Q24,12 40,12 Q57,12 57,24 L57,42 Q57,49 50,49 L30,49 Q23,49 23,42 Z",
+                     "url(#steel)"))
+    # visor band + slit
+    helm.append(path("M38,26 L57,26 L57,33 L38,33 Z", STEEL_MID, stroke=INK, sw=1.8))
+    helm.append(rect(42, 28.4, 14, 2.6, INK, stroke=None, rx=1))
+    # breathing holes
+    for i in range(3):
+        helm.append(circle(47 + i * 3.5, 39, 1.0, INK, stroke=None))
+    # crest ridge + highlight
+    helm.append(path("M40,12 L40,48", "none", stroke=STEEL_DK, sw=1.4))
+    helm.append(path("M28,20 Q30,15 36,14", "none", stroke=STEEL_HI, sw=2.2))
+
+    if fall:
+        # arms would flail; the knight has none free, so the pauldrons ride up instead
+        body = [b_.replace('cy="54"', 'cy="51"').replace('cy="53"', 'cy="50"') for b_ in body]
+
+    parts.append(g("".join(body) + "".join(helm), transform=f"translate(0,{b})"))
+    return svg(KW, KH, "".join(parts), knight_defs())
+
+
+def knight_frames():
+    out = {}
+    out["knight_idle_0"] = knight(bob=0)
+    out["knight_idle_1"] = knight(bob=1.2, plume=1.5,
+                                  back_leg=((34, 93), (34, 120)), front_leg=((46, 93), (46, 120)))
+    # walk cycle: contact, passing, contact (other leg), passing
+    out["knight_walk_0"] = knight(bob=1.0, back_leg=((36, 93), (24, 120)), front_leg=((44, 93), (56, 120)), plume=2)
+    out["knight_walk_1"] = knight(bob=-1.0, back_leg=((37, 91), (42, 114)), front_leg=((43, 91), (38, 120)), plume=0)
+    out["knight_walk_2"] = knight(bob=1.0, back_leg=((36, 93), (56, 120)), front_leg=((44, 93), (24, 120)), plume=2)
+    out["knight_walk_3"] = knight(bob=-1.0, back_leg=((37, 91), (38, 120)), front_leg=((43, 91), (44, 114)), plume=0)
+    out["knight_fall"] = knight(bob=-2.0, back_leg=((35, 90), (25, 113)), front_leg=((45, 90), (56, 116)),
+                                plume=3, fall=True)
+    return out
+
+
+# ---------------------------------------------------------------- sword
+# 40x120 px. Pivot (the hinge) is the bottom centre (20, 120). The blade core is
+# 10 px wide on the centre line. Rows 0-20 hold the tip, rows 90-120 the hilt;
+# rows 20-90 are plain and vertical-only so the engine may stretch them.
+SW, SH = 40, 120
+
+
+def sword(form):
+    cx = SW / 2
+    defs = []
+    parts = []
+    blade_pal = [
+        (STEEL, STEEL_MID, STEEL_DK, "#d2d6db"),            # 0 iron
+        (STEEL_HI, STEEL, STEEL_DK, "#ffffff"),             # 1 polished steel
+        ("#e6f0ff", "#a9bfdc", "#5f7396", "#ffffff"),       # 2 blued steel
+        ("#e9fbff", "#8fe0f0", "#3f8aa6", "#ffffff"),       # 3 enchanted
+        ("#fff0c0", "#ff9a3c", "#b8321a", "#fff6d8"),       # 4 dragonfire
+    ][form]
+    hi, mid, dk, edge = blade_pal
+    # horizontal gradient across the blade: reads as a bevelled edge and is
+    # unaffected by vertical stretching
+    defs.append(lin("blade", cx - 5, 0, cx + 5, 0, [(0, hi), (0.45, mid), (0.55, dk), (1, mid)]))
+    defs.append(vgrad("guard", 88, 98, GOLD_HI if form >= 2 else STEEL_HI, GOLD_DK if form >= 2 else STEEL_DK))
+    defs.append(vgrad("grip", 98, 112, LEATHER_HI, LEATHER))
+
+    if form >= 3:
+        # a soft glow halo around the blade
+        glow = "#9ff3ff" if form == 3 else "#ffb24a"
+        parts.append(path(f"M{cx - 8},90 L{cx - 8},20 L{cx},0 L{cx + 8},20 L{cx + 8},90 Z",
+                          glow, stroke=None, extra=' opacity="0.35"'))
+
+    # blade: straight sides, tip starts at row 16
+    tip_y = 2
+    parts.append(path(f"M{cx - 5},92 L{cx - 5},18 L{cx},{tip_y} L{cx + 5},18 L{cx + 5},92 Z",
+                      "url(#blade)", sw=2))
+    # edge highlight
+    parts.append(line(cx - 3.2, 88, cx - 3.2, 19, edge, 1.0, ' opacity="0.8"'))
+    if form >= 1:
+        # fuller: a groove down the middle, vertical so it stretches cleanly
+        parts.append(line(cx, 86, cx, 24, dk, 1.6))
+    if form >= 3:
+        # runes near both ends, kept out of the stretched middle
+        rune = "#e8ffff" if form == 3 else "#fff2b0"
+        for y in (80, 84):
+            parts.append(line(cx - 1.8, y, cx + 1.8, y - 2, rune, 1.1))
+        parts.append(circle(cx, 14, 1.3, rune, stroke=None))
+    if form == 4:
+        parts.append(path(f"M{cx},4 L{cx + 2.5},14 L{cx},11 L{cx - 2.5},14 Z", FIRE_HI, stroke=None))
+
+    # crossguard
+    if form == 0:
+        parts.append(rect(cx - 13, 90, 26, 6, "url(#guard)", sw=2, rx=1.5))
+    elif form == 1:
+        parts.append(path(f"M{cx - 16},91 Q{cx - 17},95 {cx - 14},97 L{cx + 14},97 Q{cx + 17},95 {cx + 16},91 "
+                          f"Q{cx},93 {cx - 16},91 Z", "url(#guard)", sw=2))
+        parts.append(circle(cx - 16, 92, 2.4, STEEL_HI, sw=1.6))
+        parts.append(circle(cx + 16, 92, 2.4, STEEL_HI, sw=1.6))
+    elif form == 2:
+        parts.append(path(f"M{cx - 18},84 Q{cx - 16},94 {cx - 6},95 L{cx + 6},95 Q{cx + 16},94 {cx + 18},84 "
+                          f"Q{cx + 12},91 {cx},90 Q{cx - 12},91 {cx - 18},84 Z", "url(#guard)", sw=2))
+        parts.append(rect(cx - 6, 91, 12, 7, "url(#guard)", sw=1.8, rx=2))
+        parts.append(circle(cx, 94.5, 2.4, "#3f7fd6", sw=1.2))
+    elif form == 3:
+        # swept wing guard
+        for sgn in (-1, 1):
+            parts.append(path(f"M{cx},93 Q{cx + sgn * 10},96 {cx + sgn * 19},82 Q{cx + sgn * 17},92 "
+                              f"{cx + sgn * 8},97 Z", "url(#guard)", sw=1.8))
+        parts.append(rect(cx - 7, 91, 14, 7, "url(#guard)", sw=1.8, rx=3))
+        parts.append(circle(cx, 94.5, 2.6, "#5ff0ff", sw=1.2))
+    else:
+        # flame-tongued guard of the dragon blade
+        for sgn in (-1, 1):
+            parts.append(path(f"M{cx},92 Q{cx + sgn * 8},98 {cx + sgn * 19},86 Q{cx + sgn * 14},88 "
+                              f"{cx + sgn * 16},80 Q{cx + sgn * 9},88 {cx + sgn * 6},84 "
+                              f"Q{cx + sgn * 6},92 {cx},92 Z", "url(#guard)", sw=1.8))
+        parts.append(rect(cx - 7, 90, 14, 8, "url(#guard)", sw=1.8, rx=3))
+        parts.append(ellipse(cx, 94, 3.2, 2.2, "#e02a1a", sw=1.2))
+        parts.append(ellipse(cx, 94, 0.8, 2.0, INK, stroke=None))
+
+    # grip with wrap lines
+    parts.append(rect(cx - 3.5, 97, 7, 15, "url(#grip)", sw=2, rx=1.5))
+    for y in (101, 105, 109):
+        parts.append(line(cx - 3, y, cx + 3, y - 1.5, INK_SOFT, 1.0))
+    # pommel sits on the hinge
+    pom = [STEEL, STEEL, GOLD, GOLD, GOLD][form]
+    parts.append(circle(cx, 114.5, 4.6, pom, sw=2))
+    parts.append(circle(cx - 1.3, 113.3, 1.4, "#ffffff", stroke=None, extra=' opacity="0.7"'))
+    return svg(SW, SH, "".join(parts), "".join(defs))
+
+
+# ---------------------------------------------------------------- tiles
+T = 100  # a tile is one world unit at 100 px per unit
+
+
+def pebbles(seed, n, y0, y1, cols, margin=8):
+    """Deterministic pebbles kept clear of the tile edges so tiles join cleanly."""
+    s = ""
+    r = seed
+    for _ in range(n):
+        r = (r * 1103515245 + 12345) & 0x7fffffff
+        x = margin + (r % (T - 2 * margin))
+        r = (r * 1103515245 + 12345) & 0x7fffffff
+        y = y0 + (r % max(1, (y1 - y0)))
+        r = (r * 1103515245 + 12345) & 0x7fffffff
+        rx = 3 + r % 5
+        ry = rx * 0.65
+        c = cols[r % len(cols)]
+        s += ellipse(x, y, rx, ry, c, stroke=DIRT_DK, sw=1.4)
+        s += ellipse(x - rx * 0.3, y - ry * 0.35, rx * 0.4, ry * 0.3, STONE_HI, stroke=None, extra=' opacity="0.7"')
+    return s
+
+
+def tile_ground_fill():
+    # flat base colour so stacked fill tiles show no banding
+    defs = ""
+    body = rect(0, 0, T, T, DIRT, stroke=None)
+    # faint strata, full width so they line up with neighbours
+    body += path("M0,34 Q25,30 50,34 T100,34", "none", stroke=DIRT_DK, sw=1.5, extra=' opacity="0.35"')
+    body += path("M0,72 Q25,76 50,72 T100,72", "none", stroke=DIRT_DK, sw=1.5, extra=' opacity="0.35"')
+    body += pebbles(7, 6, 10, 92, [STONE, STONE_DK])
+    return svg(T, T, body, defs)
+
+
+def tile_ground_top():
+    # dirt shades from the moss's shadow to the plain fill colour by mid-tile,
+    # so a fill tile below continues it seamlessly
+    defs = (lin("dirt", 0, 18, 0, 55, [(0, DIRT_DK), (1, DIRT)])
+            + vgrad("moss", 0, 30, MOSS_HI, MOSS_DK, MOSS))
+    body = rect(0, 0, T, T, "url(#dirt)", stroke=None)
+    body += path("M0,72 Q25,76 50,72 T100,72", "none", stroke=DIRT_DK, sw=1.5, extra=' opacity="0.35"')
+    body += pebbles(11, 5, 40, 92, [STONE, STONE_DK])
+    # moss cap: flat top at y=4 (the walkable surface) and rounded drips below;
+    # the drip pattern repeats exactly over the tile width so neighbours join
+    depth = [22, 27, 21, 25, 30, 22, 26, 21, 28, 24]
+    seg = T / len(depth)
+    d = f"M-4,4 L{T + 4},4 L{T + 4},20 L{T},20"
+    for i in reversed(range(len(depth))):
+        x0 = (i + 1) * seg
+        x1 = i * seg
+        d += f" Q{(x0 + x1) / 2:.1f},{depth[i] + 6} {x1:.1f},20"
+    d += " L-4,20 Z"
+    body += path(d, "url(#moss)", sw=2.2)
+    body += rect(-4, 0, T + 8, 6, MOSS_HI, stroke=None)
+    body += line(-2, 1.4, T + 2, 1.4, INK, 2.8)
+    # light tufts on the moss
+    for x in (8, 30, 52, 76):
+        body += path(f"M{x},13 Q{x + 3},7 {x + 5},12 Q{x + 7},6 {x + 10},12", "none", stroke=MOSS_HI, sw=1.8)
+    for x in (19, 64, 90):
+        body += path(f"M{x},17 Q{x + 4},14 {x + 8},17", "none", stroke=MOSS_DK, sw=1.4)
+    return svg(T, T, body, defs)
+
+
+def tile_wall_brick():
+    defs = ""
+    body = rect(0, 0, T, T, STONE_DKR, stroke=None)
+    rows = 4
+    h = T / rows
+    for r in range(rows):
+        y = r * h
+        offset = 0 if r % 2 == 0 else -25
+        defs += vgrad(f"b{r}", y, y + h, STONE_HI, STONE_DK, STONE)
+        for k in range(-1, 3):
+            x = offset + k * 50
+            bx, bw = x + 2, 46
+            if bx + bw < 0 or bx > T:
+                continue
+            shade = ["", ' opacity="0.92"', "", ' opacity="0.86"'][(r + k) % 4]
+            body += rect(bx, y + 2, bw, h - 4, f"url(#b{r})", stroke=INK_SOFT, sw=1.4, rx=3, extra=shade)
+            # chip / crack detail, kept inside the brick
+            if (r + k) % 3 == 0:
+                cx = bx + 14
+                if 6 < cx < T - 10:
+                    body += path(f"M{cx},{y + 5} l2,3 l-1,3 l3,2 l1,3", "none", stroke=STONE_DK, sw=1.1,
+                                 extra=' opacity="0.8"')
+    # light moss in the mortar of the top row gives the stone some life
+    body += path("M8,25 q4,-3 8,0 q4,3 8,0", "none", stroke=MOSS, sw=2, extra=' opacity="0.7"')
+    body += path("M60,75 q4,-3 8,0", "none", stroke=MOSS, sw=2, extra=' opacity="0.7"')
+    return svg(T, T, body, defs)
+
+
+def tile_platform():
+    # the walkable top is y=0; everything below the plank is transparent
+    defs = vgrad("plank", 0, 26, WOOD_HI, WOOD_DK, WOOD)
+    body = rect(-4, 2, T + 8, 22, "url(#plank)", sw=2.4)
+    body += line(-2, 8, T + 2, 8, WOOD_DK, 1.2, ' opacity="0.6"')
+    body += path("M10,15 Q30,12 48,16 M56,18 Q74,14 92,17", "none", stroke=WOOD_DK, sw=1.2, extra=' opacity="0.7"')
+    body += line(-2, 4.5, T + 2, 4.5, WOOD_HI, 1.4, ' opacity="0.9"')
+    # nails and a rope lashing in the middle of the tile
+    for x in (14, 86):
+        body += circle(x, 13, 2, STEEL_MID, sw=1.2)
+    body += rect(44, 0.5, 12, 25, PARCH_DK, stroke=INK_SOFT, sw=1.4, rx=2)
+    for y in (5, 11, 17):
+        body += line(44.5, y + 4, 55.5, y, LEATHER, 1.4)
+    # shadow under the plank gives it thickness without a repeating support
+    body += rect(-4, 25, T + 8, 4, INK, stroke=None, extra=' opacity="0.25"')
+    return svg(T, T, body, defs)
+
+
+def tile_step_block():
+    defs = (vgrad("block", 0, T, STONE_HI, STONE_DK, STONE)
+            + vgrad("moss", 0, 16, MOSS_HI, MOSS_DK))
+    body = rect(2, 2, T - 4, T - 4, "url(#block)", sw=2.6, rx=6)
+    # bevel: lighter top-left inner edge, darker bottom-right
+    body += path("M8,92 L8,10 Q8,8 10,8 L92,8", "none", stroke=STONE_HI, sw=3)
+    body += path("M92,10 L92,90 Q92,92 90,92 L10,92", "none", stroke=STONE_DKR, sw=3, extra=' opacity="0.7"')
+    # carved inset
+    body += rect(22, 24, 56, 52, "none", stroke=STONE_DK, sw=2, rx=4)
+    body += path("M40,50 L50,36 L60,50 L50,64 Z", STONE_DK, stroke=STONE_DKR, sw=1.6)
+    body += path("M44,50 L50,42 L56,50", "none", stroke=STONE_HI, sw=1.4)
+    # a bit of moss on the top
+    body += path("M6,6 Q18,2 30,6 Q34,14 26,13 Q20,17 14,12 Q8,14 6,6 Z", "url(#moss)", stroke=MOSS_DK, sw=1.4)
+    body += path("M68,5 Q80,2 94,6 Q92,11 84,10 Q76,13 68,5 Z", "url(#moss)", stroke=MOSS_DK, sw=1.4)
+    return svg(T, T, body, defs)
+
+
+# ---------------------------------------------------------------- checkpoint
+# 60x140 px, pivot bottom centre: a stone post carrying a brazier and a pennant.
+CW, CH = 60, 140
+
+
+def checkpoint(lit):
+    defs = (vgrad("post", 40, CH, STONE_HI, STONE_DK, STONE)
+            + vgrad("bowl", 34, 52, STEEL if lit else STEEL_MID, STEEL_DK)
+            + vgrad("flag", 0, 40, RED_HI if lit else "#8c7f76", RED_DK if lit else "#5c524b")
+            + rad("glow", 30, 30, 30, [(0, FIRE_HI, 0.8), (0.5, FIRE, 0.35), (1, FIRE, 0)])
+            + vgrad("flame", 6, 44, FIRE_HI, FIRE_DK, FIRE))
+    b = ""
+    if lit:
+        b += circle(30, 30, 30, "url(#glow)", stroke=None)
+    # pennant on a thin pole behind the brazier
+    b += line(48, 60, 48, 6, INK, 4.5) + line(48, 60, 48, 6, WOOD, 2.2)
+    if lit:
+        b += path("M49,8 L59,12 Q55,17 59,22 L49,26 Z", "url(#flag)", sw=1.8)
+    else:
+        b += path("M49,8 Q52,18 49,30 Q46,26 47,18 Z", "url(#flag)", sw=1.8)  # hangs limp
+    # post
+    b += path("M20,132 L22,52 L38,52 L40,132 Z", "url(#post)")
+    b += line(24, 70, 36, 70, STONE_DK, 1.4) + line(23, 96, 37, 96, STONE_DK, 1.4)
+    b += path("M12,138 L14,128 L46,128 L48,138 Z", STONE_DK)
+    # brazier bowl
+    b += path("M10,38 L50,38 Q48,52 30,54 Q12,52 10,38 Z", "url(#bowl)")
+    b += rect(8, 35, 44, 5, STEEL if lit else STEEL_MID, sw=2, rx=2)
+    if lit:
+        b += path("M18,37 Q14,26 20,20 Q21,27 25,26 Q22,14 30,6 Q31,16 36,18 Q38,12 37,10 "
+                  "Q46,20 43,37 Z", "url(#flame)", stroke=FIRE_DK, sw=1.8)
+        b += path("M24,37 Q22,30 27,26 Q28,31 31,30 Q30,22 34,18 Q40,28 37,37 Z", FIRE_HI, stroke=None)
+    else:
+        # cold coals and a thin wisp of smoke
+        for x, y in ((18, 35), (26, 34), (34, 35), (42, 35), (22, 32), (31, 31), (38, 32)):
+            b += circle(x, y, 3.2, "#3d3632", sw=1.2)
+        b += path("M30,28 Q24,20 31,14 Q37,8 30,2", "none", stroke="#b8b0a8", sw=2, extra=' opacity="0.5"')
+    return svg(CW, CH, b, defs)
+
+
+# ---------------------------------------------------------------- UI
+def ui_panel():
+    # 96x96, nine-slice at 24 px: decorated corners, plain edges, plain centre
+    S = 96
+    defs = (vgrad("parch", 0, S, PARCH_HI, PARCH_DK, PARCH)
+            + vgrad("frame", 0, S, WOOD_HI, WOOD_DK)
+            + vgrad("cap", 0, 24, GOLD_HI, GOLD_DK))
+    b = rect(3, 3, S - 6, S - 6, "url(#frame)", sw=3, rx=8)
+    b += rect(12, 12, S - 24, S - 24, PARCH, stroke=INK_SOFT, sw=2, rx=3)
+    # corner plates
+    for cx, cy in ((12, 12), (S - 12, 12), (12, S - 12), (S - 12, S - 12)):
+        b += path(f"M{cx - 9},{cy} L{cx},{cy - 9} L{cx + 9},{cy} L{cx},{cy + 9} Z", GOLD, sw=2)
+        b += circle(cx, cy, 2.6, GOLD_HI, stroke=GOLD_DK, sw=1.2)
+    return svg(S, S, b, defs)
+
+
+def ui_button(pressed):
+    W, H = 240, 72
+    dy = 4 if pressed else 0
+    defs = vgrad("face", dy, H - 6 + dy, "#d4574a" if not pressed else "#a63a2e",
+                 "#7a2018" if not pressed else "#651a13", RED if not pressed else "#8e2d23")
+    b = ""
+    if not pressed:
+        b += rect(4, 10, W - 8, H - 12, INK, stroke=None, rx=14)  # drop shadow / depth
+    b += rect(4, 3 + dy, W - 8, H - 12, "url(#face)", sw=3, rx=14)
+    b += rect(10, 8 + dy, W - 20, H - 22, "none", stroke=GOLD, sw=2, rx=10)
+    if not pressed:
+        b += path(f"M20,{14} L{W - 20},{14}", "none", stroke="#f08a7a", sw=3, extra=' opacity="0.7"')
+    return svg(W, H, b, defs)
+
+
+def icon(glyph, disc=True):
+    S = 96
+    defs = (vgrad("disc", 0, S, "#5a4a40", "#2e2420")
+            + vgrad("glyph", 20, 76, PARCH_HI, PARCH_DK))
+    b = ""
+    if disc:
+        b += circle(48, 48, 44, "url(#disc)", sw=3, extra=' fill-opacity="0.85"')
+        b += circle(48, 48, 39, "none", stroke=GOLD, sw=2.2)
+    b += glyph
+    return svg(S, S, b, defs)
+
+
+GL = "url(#glyph)"
+
+
+def arc_arrow(clockwise):
+    # an arc of ~270 degrees with an arrowhead, around the centre
+    r = 22
+    c = 48
+    if clockwise:
+        a0, a1 = math.radians(180), math.radians(180 + 240)
+    else:
+        a0, a1 = math.radians(0), math.radians(-240)
+    pts = []
+    steps = 24
+    for i in range(steps + 1):
+        a = a0 + (a1 - a0) * i / steps
+        pts.append((c + r * math.cos(a), c + r * math.sin(a)))
+    d = "M" + " L".join(f"{x:.2f},{y:.2f}" for x, y in pts)
+    s = (f'<path d="{d}" fill="none" stroke="{INK}" stroke-width="13" stroke-linecap="round" stroke-linejoin="round"/>'
+         f'<path d="{d}" fill="none" stroke="{PARCH}" stroke-width="8" stroke-linecap="round" stroke-linejoin="round"/>')
+    # arrowhead tangent to the arc end
+    ex, ey = pts[-1]
+    sgn = 1 if clockwise else -1
+    tx, ty = -math.sin(a1) * sgn, math.cos(a1) * sgn  # direction of travel
+    nx, ny = math.cos(a1), math.sin(a1)
+    tip = (ex + tx * 14, ey + ty * 14)
+    l = (ex + nx * 12 - tx * 2, ey + ny * 12 - ty * 2)
+    rr = (ex - nx * 12 - tx * 2, ey - ny * 12 - ty * 2)
+    s += poly([tip, l, rr], PARCH, sw=2.6)
+    # a small blade in the middle tells this is the sword, not the camera
+    s += path("M48,32 L50.5,37 L50.5,51 L45.5,51 L45.5,37 Z", STEEL_HI, sw=1.8)
+    s += rect(41.5, 51, 13, 3.5, GOLD, sw=1.6, rx=1.5)
+    s += rect(46.5, 54.5, 3, 5, LEATHER_HI, sw=1.4)
+    return s
+
+
+def speaker():
+    return path("M22,40 L34,40 L50,26 L50,70 L34,56 L22,56 Z", GL, sw=3)
+
+
+def ui_icons():
+    out = {}
+    out["icon_pause"] = icon(rect(30, 26, 13, 44, GL, sw=3, rx=3) + rect(53, 26, 13, 44, GL, sw=3, rx=3))
+    out["icon_play"] = icon(path("M36,24 L72,48 L36,72 Z", GL, sw=3.5))
+    out["icon_mute"] = icon(speaker()
+                            + line(58, 38, 76, 58, INK, 11) + line(76, 38, 58, 58, INK, 11)
+                            + line(58, 38, 76, 58, "#e8705e", 6) + line(76, 38, 58, 58, "#e8705e", 6))
+    waves = ""
+    for r in (10, 20):
+        d = f"M{52 + r * 0.5:.1f},{48 - r} Q{58 + r},48 {52 + r * 0.5:.1f},{48 + r}"
+        waves += (f'<path d="{d}" fill="none" stroke="{INK}" stroke-width="9" stroke-linecap="round"/>'
+                  f'<path d="{d}" fill="none" stroke="{PARCH}" stroke-width="4.5" stroke-linecap="round"/>')
+    out["icon_unmute"] = icon(speaker() + waves)
+    arrow_r = "M22,40 L48,40 L48,24 L76,48 L48,72 L48,56 L22,56 Z"
+    out["icon_walk_right"] = icon(path(arrow_r, GL, sw=3.5))
+    out["icon_walk_left"] = icon(g(path(arrow_r, GL, sw=3.5), transform="translate(96,0) scale(-1,1)"))
+    out["icon_sword_ccw"] = icon(arc_arrow(False))
+    out["icon_sword_cw"] = icon(arc_arrow(True))
+    # checkpoint: a small lit brazier
+    cp = (line(48, 70, 48, 52, INK, 10) + line(48, 70, 48, 52, STONE_HI, 6)
+          + path("M28,48 L68,48 Q66,58 48,60 Q30,58 28,48 Z", STEEL, sw=3)
+          + path("M36,47 Q32,36 38,30 Q40,37 44,36 Q42,24 49,16 Q51,27 55,29 Q58,22 57,20 Q66,32 61,47 Z",
+                 FIRE, stroke=INK, sw=2.6)
+          + path("M42,47 Q41,40 46,36 Q47,41 50,40 Q50,33 53,30 Q58,38 55,47 Z", FIRE_HI, stroke=None)
+          + rect(34, 70, 28, 6, STONE, sw=2.4, rx=2))
+    out["icon_checkpoint"] = icon(cp)
+    return out
+
+
+# ---------------------------------------------------------------- background
+def background():
+    W, H = 1920, 1080
+    defs = (vgrad("sky", 0, H * 0.75, "#6f9fd0", "#f6d7a6", "#a9c4df")
+            + rad("sun", 1660, 330, 420, [(0, "#fff6d6", 0.95), (0.18, "#ffe6a8", 0.6), (1, "#ffe6a8", 0)])
+            + vgrad("hill1", 480, 900, "#a8b8c4", "#93a4b4")
+            + vgrad("hill2", 600, 1000, "#7f9a8a", "#667f72")
+            + vgrad("hill3", 720, 1080, "#5d7f4a", "#3f5a33")
+            + vgrad("mtn", 300, 800, "#8c8fa4", "#a6abbd"))
+    b = rect(0, 0, W, H, "url(#sky)", stroke=None)
+    b += circle(1660, 330, 420, "url(#sun)", stroke=None)
+    b += circle(1660, 330, 70, "#fff4cf", stroke=None, extra=' opacity="0.9"')
+    # clouds: soft stacked ellipses
+    for cx, cy, s in ((300, 200, 1.0), (900, 130, 0.7), (1500, 170, 0.85), (700, 330, 0.5)):
+        for dx, dy, rx, ry in ((0, 0, 110, 34), (-70, 12, 70, 26), (80, 10, 80, 28), (20, -22, 60, 30)):
+            b += ellipse(cx + dx * s, cy + dy * s, rx * s, ry * s, "#ffffff", stroke=None, extra=' opacity="0.55"')
+    # the dragon's mountain far away, with a smoke trail
+    b += path("M960,900 L1240,380 Q1262,352 1284,382 L1330,440 L1380,400 L1640,900 Z",
+              "url(#mtn)", stroke=None)
+    # snow-less dark crater rim and rising smoke puffs: the dragon is home
+    b += path("M1240,380 Q1262,352 1284,382 Q1262,372 1240,380 Z", "#6e7186", stroke=None)
+    for i, (dx, r, o) in enumerate(((0, 16, 0.45), (-12, 22, 0.38), (6, 28, 0.3), (24, 34, 0.22), (10, 40, 0.15))):
+        b += circle(1262 + dx, 340 - i * 48, r, "#d9d3cf", stroke=None, extra=f' opacity="{o}"')
+
+    def hills(y, amp, freq, phase, fill, opacity=None):
+        pts = [(0, H)]
+        for i in range(0, 97):
+            x = i * W / 96
+            yy = (y + amp * math.sin(x / W * math.pi * 2 * freq + phase)
+                  + amp * 0.4 * math.sin(x / W * math.pi * 2 * freq * 2.7 + phase * 1.7))
+            pts.append((x, yy))
+        pts.append((W, H))
+        extra = f' opacity="{opacity}"' if opacity else ""
+        return poly(pts, fill, stroke=None, extra=extra)
+
+    # a small far castle on the first ridge
+    b += path("M420,600 L420,540 L432,540 L432,528 L444,528 L444,540 L456,540 L456,500 L470,486 L484,500 "
+              "L484,540 L496,540 L496,528 L508,528 L508,540 L520,540 L520,600 Z", "#8798a8", stroke=None, extra=' transform="translate(0,60)"')
+    b += hills(640, 50, 1.5, 0.4, "url(#hill1)")
+    b += hills(760, 45, 2.2, 2.0, "url(#hill2)")
+    # trees on the middle hills as simple rounded blobs
+    for x in (150, 230, 700, 760, 1500, 1580, 1800):
+        yy = 760 + 45 * math.sin(x / W * math.pi * 2 * 2.2 + 2.0) + 18 * math.sin(x / W * math.pi * 2 * 2.2 * 2.7 + 3.4)
+        b += ellipse(x, yy - 18, 22, 32, "#5c7a64", stroke=None)
+    b += hills(900, 40, 1.2, 4.0, "url(#hill3)")
+    return svg(W, H, b, defs)
+
+
+
+# ---------------------------------------------------------------- dragon
+# 480x280 px (4.8 x 2.8 units at 100 px/unit), pivot bottom centre, lying on the
+# ground and facing left, towards the way the knight comes in.
+DW, DH = 480, 280
+SCALE_HI = "#5f9a7c"
+SCALE = "#3f7460"
+SCALE_DK = "#2a4f43"
+BELLY_HI = "#f3dc9a"
+BELLY = "#dcb766"
+WING = "#7c3a3a"
+WING_DK = "#54262a"
+
+
+def z_glyph(x, y, w):
+    d = f"M{x},{y} L{x + w},{y} L{x},{y + w} L{x + w},{y + w}"
+    return (f'<path d="{d}" fill="none" stroke="{INK}" stroke-width="{w * 0.34:.1f}" stroke-linejoin="round" stroke-linecap="round"/>'
+            f'<path d="{d}" fill="none" stroke="{PARCH_HI}" stroke-width="{w * 0.17:.1f}" stroke-linejoin="round" stroke-linecap="round"/>')
+
+
+def dragon(awake):
+    defs = (vgrad("body", 90, 280, SCALE_HI, SCALE_DK, SCALE)
+            + vgrad("belly", 170, 280, BELLY_HI, BELLY)
+            + vgrad("wing", 50, 180, "#9a4a44", WING_DK, WING)
+            + vgrad("horn", 160, 210, PARCH_HI, PARCH_DK)
+            + rad("eye", 118, 216, 9, [(0, "#fff6b0"), (1, "#f0a020")]))
+    b = ""
+    # tail root behind the body
+    b += path("M420,240 C470,230 478,268 440,276 L400,276 Z", "url(#body)")
+    # body mound
+    b += path("M120,276 C105,170 200,92 300,96 C400,100 462,180 452,276 Z", "url(#body)")
+    # scales: rows of soft arcs that keep the middle of the body from looking flat
+    for row, (y0, x0, x1) in enumerate(((150, 230, 400), (185, 215, 430), (220, 235, 440))):
+        x = x0 + (row % 2) * 14
+        while x < x1:
+            b += path(f"M{x - 12},{y0 + 4} Q{x},{y0 - 6} {x + 12},{y0 + 4}", "none", stroke=SCALE_DK, sw=2,
+                      extra=' opacity="0.55"')
+            x += 28
+    # folded wing on the back
+    b += path("M215,150 C230,95 280,55 330,62 C370,66 405,92 420,120 "
+              "C400,118 390,132 392,146 C372,136 356,146 356,162 C336,152 318,162 318,178 "
+              "C296,168 276,176 272,190 C250,176 228,170 215,150 Z", "url(#wing)")
+    for ex, ey in ((392, 146), (356, 162), (318, 178), (272, 190)):
+        b += path(f"M300,80 Q{(300 + ex) / 2 + 6},{(80 + ey) / 2 - 4} {ex},{ey}", "none", stroke=WING_DK, sw=2.4)
+    b += path("M215,150 C230,95 280,55 330,62", "none", stroke="#b4605a", sw=3)
+    # back spines, following the body's right-hand outline
+    p0, p1, p2, p3 = (300, 96), (400, 100), (462, 180), (452, 276)
+    for i in range(6):
+        t = 0.28 + i * 0.11
+        u = 1 - t
+        x = u ** 3 * p0[0] + 3 * u * u * t * p1[0] + 3 * u * t * t * p2[0] + t ** 3 * p3[0]
+        y = u ** 3 * p0[1] + 3 * u * u * t * p1[1] + 3 * u * t * t * p2[1] + t ** 3 * p3[1]
+        dx = 3 * u * u * (p1[0] - p0[0]) + 6 * u * t * (p2[0] - p1[0]) + 3 * t * t * (p3[0] - p2[0])
+        dy = 3 * u * u * (p1[1] - p0[1]) + 6 * u * t * (p2[1] - p1[1]) + 3 * t * t * (p3[1] - p2[1])
+        ang = math.degrees(math.atan2(dy, dx))
+        sz = 15 - i * 1.5
+        b += g(poly([(-sz * 0.7, 2), (sz * 0.2, -sz * 1.5), (sz * 0.7, 2)], "#c9573f", sw=2),
+               transform=f"translate({x:.1f},{y:.1f}) rotate({ang:.1f})")
+    # neck
+    b += path("M140,210 C150,170 190,140 235,128 L262,200 C220,214 190,236 178,266 Z", "url(#body)")
+    # belly plates along the underside of the neck
+    b += path("M166,268 C168,226 188,190 222,158 L238,170 C212,198 196,230 192,268 Z", "url(#belly)", sw=2.2)
+    for k in range(5):
+        y = 176 + k * 19
+        b += line(214 - k * 9, y - 6, 236 - k * 11, y + 6, BELLY, 2)
+    # head resting on the ground
+    b += path("M178,206 C150,190 104,190 72,208 C46,222 32,242 42,258 C56,272 140,274 186,262 Z", "url(#body)")
+    # brow ridge and horns swept back
+    b += path("M150,202 C172,180 196,168 222,164 C204,176 190,190 178,210 Z", "url(#horn)", sw=2.2)
+    b += path("M132,200 C146,186 160,178 178,176 C166,186 156,196 150,206 Z", "url(#horn)", sw=2.2)
+    # jaw and nostril
+    b += path("M46,252 C80,258 128,258 168,248", "none", stroke=INK, sw=2.4)
+    b += ellipse(58, 232, 5, 3.2, SCALE_DK, sw=1.8)
+    # teeth peeking from the jaw
+    for x in (70, 88):
+        b += poly([(x, 253), (x + 5, 253), (x + 2.5, 261)], PARCH_HI, sw=1.4)
+    if awake:
+        b += ellipse(118, 216, 11, 8, "url(#eye)", sw=2.2)
+        b += ellipse(119, 216, 2.2, 6.5, INK, stroke=None)
+        b += path("M102,206 Q118,198 134,206", "none", stroke=INK, sw=3)  # angry brow
+        # a curl of smoke from the nostril
+        b += circle(40, 222, 8, "#9a928c", stroke=None, extra=' opacity="0.6"')
+        b += circle(28, 208, 11, "#aaa29c", stroke=None, extra=' opacity="0.45"')
+        b += circle(20, 190, 14, "#bbb4ae", stroke=None, extra=' opacity="0.3"')
+    else:
+        b += path("M106,214 Q118,224 130,214", "none", stroke=INK, sw=3)  # eye shut
+        b += path("M110,222 Q118,226 126,222", "none", stroke=SCALE_DK, sw=1.6)
+        b += z_glyph(60, 150, 18) + z_glyph(34, 112, 24) + z_glyph(4, 66, 30)
+    # front paw under the chin
+    b += path("M150,276 C150,258 176,250 206,256 C226,260 232,270 230,276 Z", "url(#body)")
+    for x in (160, 176, 192):
+        b += poly([(x, 276), (x - 8, 276), (x - 6, 268)], PARCH_HI, sw=1.4)
+    # tail curled in front along the ground, ending in a spade beside the paw
+    b += path("M440,250 C400,244 320,248 262,262 L262,274 C320,278 400,278 446,276 Z", "url(#body)")
+    b += poly([(266, 262), (246, 252), (234, 268), (246, 282), (266, 274)], "#c9573f", sw=2.2)
+    return svg(DW, DH, b, defs)
+
+
+def fire_breath():
+    # 320x120, pivot at the right middle (the dragon's mouth); the flame reaches left
+    W, H = 320, 120
+    defs = (lin("f_out", W, 0, 0, 0, [(0, FIRE_DK), (0.7, "#c8401a"), (1, "#c8401a", 0.0)])
+            + lin("f_mid", W, 0, 0, 0, [(0, FIRE), (0.8, FIRE_DK), (1, FIRE_DK, 0.0)])
+            + lin("f_in", W, 0, 0, 0, [(0, FIRE_HI), (1, FIRE, 0.0)]))
+    b = path("M320,60 C270,30 200,8 120,14 C80,18 40,30 8,54 C30,56 40,64 12,76 C50,96 90,108 140,104 "
+             "C220,100 280,84 320,60 Z", "url(#f_out)", stroke=None)
+    b += path("M320,60 C280,40 220,26 160,30 C120,34 80,44 50,60 C80,66 90,74 64,84 "
+              "C110,94 200,92 320,60 Z", "url(#f_mid)", stroke=None)
+    b += path("M320,60 C290,48 250,42 210,46 C180,50 150,56 130,62 C160,70 220,76 320,60 Z", "url(#f_in)",
+              stroke=None)
+    for cx, cy, r in ((70, 40, 6), (40, 84, 5), (110, 100, 4), (20, 60, 4)):
+        b += circle(cx, cy, r, FIRE, stroke=None, extra=' opacity="0.6"')
+    return svg(W, H, b, defs)
+
+
+# ---------------------------------------------------------------- main
+def main():
+    out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
+        os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "sprites")
+    os.makedirs(out_dir, exist_ok=True)
+    files = {}
+    files.update(knight_frames())
+    for f in range(5):
+        files[f"sword_form_{f}"] = sword(f)
+    files["tile_ground_top"] = tile_ground_top()
+    files["tile_ground_fill"] = tile_ground_fill()
+    files["tile_wall_brick"] = tile_wall_brick()
+    files["tile_platform_oneway"] = tile_platform()
+    files["tile_step_block"] = tile_step_block()
+    files["checkpoint_unlit"] = checkpoint(False)
+    files["checkpoint_lit"] = checkpoint(True)
+    files["ui_panel"] = ui_panel()
+    files["ui_button_normal"] = ui_button(False)
+    files["ui_button_pressed"] = ui_button(True)
+    files.update(ui_icons())
+    files["background"] = background()
+    files["dragon_sleep"] = dragon(False)
+    files["dragon_awake"] = dragon(True)
+    files["fire_breath"] = fire_breath()
+    for name, text in files.items():
+        with open(os.path.join(out_dir, name + ".svg"), "w", encoding="utf-8") as fh:
+            fh.write(text)
+    print(f"wrote {len(files)} SVGs to {os.path.normpath(out_dir)}")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,571 @@
+// sfx_synth: renders every sound effect and music loop of the game from the
+// descriptions below. Same input, same bytes: all noise is seeded.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "synth.h"
+
+namespace {
+
+using sfx::Env;
+using sfx::Event;
+using sfx::Instrument;
+using sfx::Layer;
+using sfx::Wave;
+
+// ------------------------------------------------------------------ instruments
+// One palette for everything: the effects borrow the music's bell and brass so
+// the game sounds like one piece.
+
+const Instrument kBell = {
+    {.wave = Wave::Sine, .gain = 0.8, .env = {0.002, 1.4, 0.0, 0.6}},
+    {.wave = Wave::Sine, .ratio = 2.0, .gain = 0.3, .env = {0.002, 0.7, 0.0, 0.3}},
+    {.wave = Wave::Sine, .ratio = 3.01, .gain = 0.18, .env = {0.001, 0.35, 0.0, 0.2}},
+    {.wave = Wave::Sine, .ratio = 4.2, .gain = 0.1, .env = {0.001, 0.15, 0.0, 0.1}},
+};
+
+const Instrument kBrass = {
+    {.wave = Wave::Saw, .gain = 0.45, .env = {0.015, 0.2, 0.75, 0.12}, .lp = 600, .lp_end = 3600, .lp_time = 0.09},
+    {.wave = Wave::Saw, .gain = 0.35, .env = {0.02, 0.2, 0.75, 0.12}, .lp = 500, .lp_end = 3000, .lp_time = 0.1,
+     .detune_cents = 9, .vib_rate = 5.0, .vib_depth = 0.08},
+    {.wave = Wave::Square, .ratio = 0.5, .gain = 0.18, .env = {0.01, 0.2, 0.7, 0.1}, .lp = 1400},
+};
+
+const Instrument kPluck = {
+    {.wave = Wave::Triangle, .gain = 0.8, .env = {0.002, 0.55, 0.0, 0.15}, .lp = 4500, .lp_end = 900, .lp_time = 0.4},
+    {.wave = Wave::Saw, .gain = 0.22, .env = {0.002, 0.25, 0.0, 0.1}, .lp = 3000, .lp_end = 500, .lp_time = 0.25},
+    {.wave = Wave::Sine, .ratio = 2.0, .gain = 0.12, .env = {0.001, 0.15, 0.0, 0.05}},
+};
+
+const Instrument kPad = {
+    {.wave = Wave::Saw, .gain = 0.28, .env = {0.8, 0.6, 0.8, 1.2}, .lp = 1000, .detune_cents = -8},
+    {.wave = Wave::Saw, .gain = 0.28, .env = {0.8, 0.6, 0.8, 1.2}, .lp = 1000, .detune_cents = 8},
+    {.wave = Wave::Triangle, .ratio = 0.5, .gain = 0.25, .env = {0.8, 0.6, 0.8, 1.2}},
+};
+
+const Instrument kBass = {
+    {.wave = Wave::Triangle, .gain = 0.9, .env = {0.005, 0.25, 0.6, 0.08}},
+    {.wave = Wave::Square, .gain = 0.16, .env = {0.005, 0.2, 0.5, 0.08}, .lp = 700},
+};
+
+const Instrument kLead = {
+    {.wave = Wave::Square, .gain = 0.32, .env = {0.01, 0.15, 0.6, 0.1}, .lp = 3200, .duty = 0.25,
+     .vib_rate = 5.5, .vib_depth = 0.12},
+    {.wave = Wave::Triangle, .gain = 0.35, .env = {0.01, 0.2, 0.7, 0.1}},
+};
+
+const Instrument kKick = {
+    {.wave = Wave::Sine, .ratio = 150, .ratio_end = 45, .sweep_time = 0.1, .fixed_hz = true, .gain = 1.0,
+     .env = {0.001, 0.2, 0.0, 0.05}, .hold = 0.06},
+    {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.25, .env = {0.0, 0.02, 0.0, 0.01}, .hold = 0.01,
+     .lp = 900},
+};
+
+const Instrument kSnare = {
+    {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.55, .env = {0.001, 0.13, 0.0, 0.05},
+     .hold = 0.02, .lp = 7000, .hp = 900},
+    {.wave = Wave::Triangle, .ratio = 190, .ratio_end = 160, .fixed_hz = true, .gain = 0.4,
+     .env = {0.001, 0.07, 0.0, 0.03}, .hold = 0.02},
+};
+
+const Instrument kHat = {
+    {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.3, .env = {0.001, 0.035, 0.0, 0.02}, .hold = 0.01,
+     .hp = 6500},
+};
+
+const Instrument kTimpani = {
+    {.wave = Wave::Sine, .ratio_end = 0.97, .gain = 0.9, .env = {0.003, 0.8, 0.0, 0.25}, .hold = 0.05},
+    {.wave = Wave::Sine, .ratio = 1.5, .gain = 0.25, .env = {0.003, 0.3, 0.0, 0.1}, .hold = 0.05},
+    {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.3, .env = {0.002, 0.08, 0.0, 0.05}, .hold = 0.02,
+     .lp = 500},
+};
+
+// A metallic strike: inharmonic sine partials that die away fast, plus a click.
+Instrument clink(double r2, double r3, double r4, double ring) {
+  return {
+      {.wave = Wave::Sine, .gain = 0.7, .env = {0.0005, ring, 0.0, 0.1}, .hold = 0.01},
+      {.wave = Wave::Sine, .ratio = r2, .gain = 0.45, .env = {0.0005, ring * 0.6, 0.0, 0.08}, .hold = 0.01},
+      {.wave = Wave::Sine, .ratio = r3, .gain = 0.3, .env = {0.0005, ring * 0.35, 0.0, 0.05}, .hold = 0.01},
+      {.wave = Wave::Sine, .ratio = r4, .gain = 0.2, .env = {0.0005, ring * 0.2, 0.0, 0.04}, .hold = 0.01},
+      {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.5, .env = {0.0, 0.012, 0.0, 0.005},
+       .hold = 0.002, .hp = 3500},
+  };
+}
+
+// ------------------------------------------------------------------ sequencing
+struct Seq {
+  std::vector<Event>& out;
+  double bpm;
+  double sec(double beats) const { return beats * 60.0 / bpm; }
+
+  // "C4:1 E4:0.5 r:0.5 C4+E4+G4:2" — pitch (or chord, or r for rest) : beats.
+  double line(const Instrument& inst, std::string_view text, double at_beat, double gain, double gate = 0.9) {
+    std::istringstream in{std::string(text)};
+    std::string tok;
+    double beat = at_beat;
+    while (in >> tok) {
+      const auto colon = tok.find(':');
+      const std::string pitches = tok.substr(0, colon);
+      const double len = colon == std::string::npos ? 1.0 : std::stod(tok.substr(colon + 1));
+      if (pitches != "r") {
+        std::size_t p = 0;
+        while (p <= pitches.size()) {
+          const auto plus = std::min(pitches.find('+', p), pitches.size());
+          out.push_back({&inst, sfx::note_hz(pitches.substr(p, plus - p)), sec(beat), sec(len * gate), gain});
+          p = plus + 1;
+        }
+      }
+      beat += len;
+    }
+    return beat;
+  }
+
+  void note(const Instrument& inst, int midi, double at_beat, double beats, double gain) {
+    out.push_back({&inst, 440.0 * std::pow(2.0, (midi - 69) / 12.0), sec(at_beat), sec(beats), gain});
+  }
+
+  void hit(const Instrument& inst, double at_beat, double gain) { note(inst, 60, at_beat, 0.1, gain); }
+};
+
+struct Chord {
+  int root;    // midi
+  bool minor;
+};
+
+int third(const Chord& c) { return c.root + (c.minor ? 3 : 4); }
+
+// ------------------------------------------------------------------ catalogue
+struct Piece {
+  std::string name;
+  std::string dir;        // "sounds" or "music"
+  std::string about;
+  int rate = 44100;
+  double loop = 0.0;      // > 0: loops seamlessly at exactly this many seconds
+  double crossfade = 0.0; // noise beds: seconds rendered past the loop and blended into its start
+  std::function<std::vector<Event>()> build;
+  sfx::Delay delay{};
+  sfx::Reverb reverb{};
+  double peak_db = -3.0;
+  double rms_db = 0.0;    // < 0: normalise to this RMS instead of the peak
+  double ceiling_db = -1.0;
+};
+
+std::vector<Event> one(const Instrument& inst, double freq = 1.0, double length = 0.1) {
+  return {{&inst, freq, 0.0, length, 1.0}};
+}
+
+std::vector<Piece> catalogue() {
+  std::vector<Piece> p;
+
+  // ---------------------------------------------------------------- effects
+  p.push_back({.name = "ui_click", .dir = "sounds", .about = "menu and button press", .build = [] {
+                 static const Instrument i = {
+                     {.wave = Wave::Square, .ratio = 2200, .ratio_end = 1300, .fixed_hz = true, .gain = 0.45,
+                      .env = {0.001, 0.03, 0.0, 0.01}, .hold = 0.02, .lp = 6000},
+                     {.wave = Wave::Sine, .ratio = 900, .fixed_hz = true, .gain = 0.6, .env = {0.001, 0.04, 0.0, 0.01},
+                      .hold = 0.03},
+                     {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.3, .env = {0.0, 0.008, 0.0, 0.004},
+                      .hold = 0.004, .hp = 3000},
+                 };
+                 return one(i);
+               }});
+
+  p.push_back({.name = "land", .dir = "sounds", .about = "knight touches down (soft thud)", .build = [] {
+                 static const Instrument i = {
+                     {.wave = Wave::Sine, .ratio = 140, .ratio_end = 45, .sweep_time = 0.12, .fixed_hz = true,
+                      .gain = 1.0, .env = {0.002, 0.15, 0.0, 0.05}, .hold = 0.12},
+                     {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.7, .env = {0.002, 0.08, 0.0, 0.04},
+                      .hold = 0.06, .lp = 500},
+                     {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.12, .env = {0.001, 0.03, 0.0, 0.02},
+                      .hold = 0.02, .hp = 1500},
+                 };
+                 return one(i);
+               }});
+
+  p.push_back({.name = "lift_off", .dir = "sounds", .about = "knight leaves the ground (whoosh)", .build = [] {
+                 static const Instrument i = {
+                     {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 1.0, .env = {0.12, 0.2, 0.0, 0.15},
+                      .hold = 0.25, .lp = 350, .lp_end = 2200, .lp_time = 0.3, .hp = 250},
+                     {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.12, .env = {0.06, 0.2, 0.0, 0.1},
+                      .hold = 0.2, .lp = 5000, .hp = 2500},
+                     {.wave = Wave::Sine, .ratio = 300, .ratio_end = 700, .fixed_hz = true, .gain = 0.12,
+                      .env = {0.08, 0.2, 0.0, 0.1}, .hold = 0.22},
+                 };
+                 return one(i);
+               }});
+
+  p.push_back({.name = "sword_hit_1", .dir = "sounds", .about = "sword strikes stone or metal (clink, higher)",
+               .build = [] {
+                 static const Instrument i = clink(2.76, 5.40, 8.93, 0.35);
+                 return one(i, 1320.0);
+               },
+               .reverb = {0.55, 0.5, 0.12}});
+
+  p.push_back({.name = "sword_hit_2", .dir = "sounds", .about = "sword strikes stone or metal (clink, lower)",
+               .build = [] {
+                 static const Instrument i = clink(2.42, 4.10, 6.70, 0.5);
+                 return one(i, 990.0);
+               },
+               .reverb = {0.55, 0.5, 0.12}});
+
+  p.push_back({.name = "sword_scrape", .dir = "sounds", .about = "sword grinds along a surface", .build = [] {
+                 static const Instrument i = {
+                     {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.55, .env = {0.02, 0.3, 0.6, 0.15},
+                      .hold = 0.45, .lp = 4500, .hp = 2000, .trem_rate = 23, .trem_depth = 0.5},
+                     {.wave = Wave::Saw, .ratio = 1900, .ratio_end = 1500, .fixed_hz = true, .gain = 0.12,
+                      .env = {0.02, 0.2, 0.6, 0.15}, .hold = 0.45, .lp = 5000, .vib_rate = 13, .vib_depth = 0.8},
+                     {.wave = Wave::Sine, .ratio = 3150, .fixed_hz = true, .gain = 0.12, .env = {0.02, 0.3, 0.5, 0.15},
+                      .hold = 0.45, .trem_rate = 31, .trem_depth = 0.6},
+                 };
+                 return one(i);
+               }});
+
+  p.push_back({.name = "checkpoint", .dir = "sounds", .about = "checkpoint lit (rising chime)", .build = [] {
+                 std::vector<Event> e;
+                 Seq s{e, 150};
+                 s.line(kBell, "C6:0.25 E6:0.25 G6:0.25 C7:1", 0, 0.7, 0.2);
+                 return e;
+               },
+               .delay = {0.16, 0.3, 0.25}, .reverb = {0.75, 0.4, 0.2}});
+
+  p.push_back({.name = "damage", .dir = "sounds", .about = "knight takes a hit", .build = [] {
+                 static const Instrument i = {
+                     {.wave = Wave::Square, .ratio = 420, .ratio_end = 140, .sweep_time = 0.22, .fixed_hz = true,
+                      .gain = 0.6, .env = {0.001, 0.2, 0.0, 0.05}, .hold = 0.18, .lp = 3000, .duty = 0.3,
+                      .vib_rate = 40, .vib_depth = 1.0},
+                     {.wave = Wave::Noise, .ratio = 900, .fixed_hz = true, .gain = 0.45, .env = {0.001, 0.12, 0.0, 0.05},
+                      .hold = 0.1, .lp = 4000},
+                     {.wave = Wave::Sine, .ratio = 90, .fixed_hz = true, .gain = 0.5, .env = {0.001, 0.15, 0.0, 0.05},
+                      .hold = 0.1},
+                 };
+                 return one(i);
+               }});
+
+  p.push_back({.name = "death", .dir = "sounds", .about = "knight is defeated (falling moan and thud)", .build = [] {
+                 static const Instrument fall = {
+                     {.wave = Wave::Saw, .ratio = 440, .ratio_end = 55, .sweep_time = 1.1, .fixed_hz = true,
+                      .gain = 0.45, .env = {0.01, 0.4, 0.7, 0.3}, .hold = 1.0, .lp = 2500, .lp_end = 400,
+                      .vib_rate = 6, .vib_depth = 0.5},
+                     {.wave = Wave::Square, .ratio = 220, .ratio_end = 27.5, .sweep_time = 1.1, .fixed_hz = true,
+                      .gain = 0.2, .env = {0.01, 0.4, 0.7, 0.3}, .hold = 1.0, .lp = 1200},
+                     {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.3, .env = {0.01, 0.5, 0.3, 0.4},
+                      .hold = 0.8, .lp = 300},
+                 };
+                 static const Instrument thud = {
+                     {.wave = Wave::Sine, .ratio = 80, .ratio_end = 35, .sweep_time = 0.3, .fixed_hz = true,
+                      .gain = 1.0, .env = {0.002, 0.4, 0.0, 0.1}, .hold = 0.2},
+                     {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.5, .env = {0.002, 0.1, 0.0, 0.05},
+                      .hold = 0.05, .lp = 600},
+                 };
+                 return std::vector<Event>{{&fall, 1, 0.0, 1.0, 1.0}, {&thud, 1, 1.05, 0.2, 0.9}};
+               },
+               .reverb = {0.75, 0.5, 0.22}});
+
+  p.push_back({.name = "game_start", .dir = "sounds", .about = "a run begins (rising fanfare sting)", .build = [] {
+                 static const Instrument cym = {
+                     {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.25, .env = {0.01, 0.7, 0.0, 0.3},
+                      .hold = 0.05, .hp = 5000},
+                 };
+                 std::vector<Event> e;
+                 Seq s{e, 140};
+                 s.line(kBrass, "G4:0.25 C5:0.25 E5:0.25 G5:1.5", 0, 0.8);
+                 s.line(kBrass, "r:0.75 C5+E5:1.5", 0, 0.5);
+                 s.line(kTimpani, "C3:0.75 C3:1", 0, 0.9);
+                 s.hit(cym, 0.75, 1.0);
+                 return e;
+               },
+               .reverb = {0.8, 0.4, 0.22}});
+
+  p.push_back({.name = "win", .dir = "sounds", .about = "stage cleared (bright fanfare)", .build = [] {
+                 static const Instrument cym = {
+                     {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.25, .env = {0.01, 1.2, 0.0, 0.4},
+                      .hold = 0.05, .hp = 4500},
+                 };
+                 std::vector<Event> e;
+                 Seq s{e, 150};
+                 s.line(kBrass, "C5:0.33 C5:0.33 C5:0.34 G5:1 E5:0.5 G5:0.5 C6:3", 0, 0.8);
+                 s.line(kBrass, "r:3 E5+G5:3", 0, 0.45);
+                 s.line(kBell, "r:3 C6:0.5 E6:0.5 G6:0.5 C7:1.5", 0, 0.35, 0.3);
+                 s.line(kTimpani, "C3:1 G2:1 r:1 C3:3", 0, 0.9);
+                 s.line(kBass, "r:3 C3:3", 0, 0.5);
+                 s.hit(cym, 3, 1.0);
+                 return e;
+               },
+               .reverb = {0.82, 0.4, 0.22}});
+
+  p.push_back({.name = "restart", .dir = "sounds", .about = "back to the checkpoint / restart (descending)",
+               .build = [] {
+                 static const Instrument blip = {
+                     {.wave = Wave::Triangle, .gain = 0.8, .env = {0.002, 0.12, 0.0, 0.05}},
+                     {.wave = Wave::Square, .gain = 0.15, .env = {0.002, 0.08, 0.0, 0.04}, .lp = 3000, .duty = 0.25},
+                 };
+                 static const Instrument slide = {
+                     {.wave = Wave::Sine, .ratio = 900, .ratio_end = 300, .fixed_hz = true, .gain = 0.2,
+                      .env = {0.01, 0.3, 0.0, 0.05}, .hold = 0.3},
+                 };
+                 std::vector<Event> e;
+                 Seq s{e, 180};
+                 s.line(blip, "G5:0.5 E5:0.5 C5:0.5 G4:1.5", 0, 0.8, 0.6);
+                 e.push_back({&slide, 1, 0.0, 0.3, 1.0});
+                 return e;
+               },
+               .reverb = {0.6, 0.5, 0.15}});
+
+  p.push_back({.name = "dragon_roar", .dir = "sounds", .about = "the dragon wakes (low growl)", .build = [] {
+                 static const Instrument i = {
+                     {.wave = Wave::Saw, .ratio = 95, .ratio_end = 62, .sweep_time = 1.6, .fixed_hz = true,
+                      .gain = 0.6, .env = {0.25, 0.5, 0.8, 0.5}, .hold = 1.3, .lp = 900, .lp_end = 450,
+                      .vib_rate = 28, .vib_depth = 2.0},
+                     {.wave = Wave::Saw, .ratio = 142, .ratio_end = 90, .sweep_time = 1.6, .fixed_hz = true,
+                      .gain = 0.3, .env = {0.3, 0.5, 0.7, 0.5}, .hold = 1.3, .lp = 1200, .detune_cents = 12,
+                      .vib_rate = 31, .vib_depth = 1.5},
+                     {.wave = Wave::Noise, .ratio = 180, .ratio_end = 90, .fixed_hz = true, .gain = 0.4,
+                      .env = {0.2, 0.6, 0.7, 0.5}, .hold = 1.3, .lp = 1500, .trem_rate = 12, .trem_depth = 0.4},
+                     {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.2, .env = {0.3, 0.5, 0.5, 0.5},
+                      .hold = 1.2, .lp = 2500, .hp = 600},
+                 };
+                 return one(i);
+               },
+               .reverb = {0.8, 0.5, 0.28}});
+
+  p.push_back({.name = "fire", .dir = "sounds", .about = "dragon fire breath (breathy noise burst)", .build = [] {
+                 static const Instrument i = {
+                     // the breath: noise that darkens as the flame rolls out
+                     {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.9, .env = {0.04, 0.3, 0.6, 0.4},
+                      .hold = 0.6, .lp = 2600, .lp_end = 600, .lp_time = 1.0, .hp = 150},
+                     // the roar of the flame body
+                     {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.6, .env = {0.03, 0.4, 0.5, 0.4},
+                      .hold = 0.6, .lp = 280},
+                     // a low whoomph as it ignites
+                     {.wave = Wave::Sine, .ratio = 110, .ratio_end = 50, .sweep_time = 0.25, .fixed_hz = true,
+                      .gain = 0.5, .env = {0.01, 0.25, 0.0, 0.1}, .hold = 0.1},
+                     // faint crackle riding on top
+                     {.wave = Wave::Noise, .ratio = 5500, .fixed_hz = true, .gain = 0.06, .env = {0.05, 0.3, 0.6, 0.3},
+                      .hold = 0.6, .lp = 6000, .hp = 3000, .trem_rate = 17, .trem_depth = 0.9},
+                 };
+                 return one(i);
+               }});
+
+  // ---------------------------------------------------------------- music
+  // Music is 22050 Hz to keep the files small; loops are whole bars long.
+  {
+    const double bpm = 80;
+    const double bars = 8;
+    p.push_back({.name = "music_title", .dir = "music", .about = "title screen: calm harp and bells, D minor",
+                 .rate = 22050, .loop = bars * 4 * 60 / bpm, .build = [bpm] {
+                   std::vector<Event> e;
+                   Seq s{e, bpm};
+                   const Chord prog[] = {{50, true}, {46, false}, {53, false}, {48, false},
+                                         {50, true}, {46, false}, {53, false}, {48, false}};
+                   const int pad_voicing[][3] = {{62, 65, 69}, {62, 65, 70}, {60, 65, 69}, {60, 64, 67}};
+                   for (int bar = 0; bar < 8; ++bar) {
+                     const Chord& c = prog[bar];
+                     const int t = third(c) - c.root;
+                     const int pat[8] = {0, 7, 12, t + 12, 19, t + 12, 12, 7};
+                     for (int k = 0; k < 8; ++k) s.note(kPluck, c.root + pat[k], bar * 4 + k * 0.5, 0.45, 0.3);
+                     for (int v : pad_voicing[bar % 4]) s.note(kPad, v, bar * 4, 3.6, 0.22);
+                     s.note(kBass, c.root - 12, bar * 4, 1.8, 0.45);
+                     s.note(kBass, c.root - 12 + 7, bar * 4 + 2, 1.8, 0.35);
+                   }
+                   s.line(kBell,
+                          "A4:2 F4:1 G4:1  A4:3 D5:1  C5:2 A4:1 F4:1  G4:4 "
+                          "A4:2 D5:1 E5:1  F5:2 E5:1 D5:1  C5:2 A4:1 C5:1  E5:3 r:1",
+                          0, 0.32);
+                   return e;
+                 },
+                 .delay = {0.5625, 0.3, 0.18}, .reverb = {0.85, 0.45, 0.3}, .rms_db = -14.0});
+  }
+  {
+    const double bpm = 128;
+    const double bars = 16;
+    p.push_back({.name = "music_game", .dir = "music", .about = "in the stages: light and adventurous, G major",
+                 .rate = 22050, .loop = bars * 4 * 60 / bpm, .build = [bpm] {
+                   std::vector<Event> e;
+                   Seq s{e, bpm};
+                   // G D Em C | G D C D | C D Bm Em | C D G D
+                   const Chord prog[] = {{43, false}, {50, false}, {52, true}, {48, false},
+                                         {43, false}, {50, false}, {48, false}, {50, false},
+                                         {48, false}, {50, false}, {47, true}, {52, true},
+                                         {48, false}, {50, false}, {43, false}, {50, false}};
+                   for (int bar = 0; bar < 16; ++bar) {
+                     const Chord& c = prog[bar];
+                     const double b0 = bar * 4;
+                     const int bass_pat[8] = {0, 0, 12, 0, 0, 7, 12, 7};
+                     const int broot = c.root < 45 ? c.root : c.root - 12;
+                     for (int k = 0; k < 8; ++k) s.note(kBass, broot + bass_pat[k], b0 + k * 0.5, 0.4, 0.5);
+                     // off-beat chord stabs, voiced around middle C
+                     const int r4 = c.root + 12 * ((72 - c.root) / 12) - 12;
+                     for (int k = 0; k < 4; ++k)
+                       for (int v : {r4, third(c) - c.root + r4, r4 + 7})
+                         s.note(kPluck, v, b0 + k + 0.5, 0.3, 0.16);
+                     s.hit(kKick, b0, 0.9);
+                     s.hit(kKick, b0 + 2, 0.8);
+                     if (bar % 2 == 1) s.hit(kKick, b0 + 2.5, 0.6);
+                     s.hit(kSnare, b0 + 1, 0.6);
+                     s.hit(kSnare, b0 + 3, 0.6);
+                     if (bar % 4 == 3) s.hit(kSnare, b0 + 3.5, 0.35);
+                     for (int k = 0; k < 8; ++k) s.hit(kHat, b0 + k * 0.5, k % 2 ? 0.5 : 0.8);
+                   }
+                   s.line(kLead,
+                          "D5:1 B4:0.5 D5:0.5 G5:1 F#5:0.5 E5:0.5  F#5:1.5 E5:0.5 D5:1 A4:1 "
+                          "B4:0.5 C5:0.5 D5:0.5 E5:0.5 G5:1 E5:1  E5:1.5 D5:0.5 C5:1 B4:0.5 A4:0.5 "
+                          "B4:1 D5:1 G5:1.5 A5:0.5  A5:1 F#5:1 D5:1 E5:0.5 F#5:0.5 "
+                          "G5:1 E5:0.5 C5:0.5 E5:1 D5:0.5 C5:0.5  D5:3 r:1 "
+                          "E5:0.5 E5:0.5 G5:1 E5:1 C5:1  F#5:0.5 F#5:0.5 A5:1 F#5:1 D5:1 "
+                          "D5:1 F#5:1 B5:1.5 A5:0.5  G5:2 E5:2 "
+                          "C5:0.5 E5:0.5 G5:0.5 C6:0.5 B5:1 G5:1  A5:1 F#5:1 D5:1 F#5:1 "
+                          "G5:1.5 D5:0.5 B4:1 D5:1  A4:2 D5:1 r:1",
+                          0, 0.5, 0.85);
+                   return e;
+                 },
+                 .delay = {60.0 / bpm * 0.75, 0.25, 0.15}, .reverb = {0.6, 0.5, 0.14}, .rms_db = -14.0});
+  }
+  {
+    const double bpm = 128;
+    const double bars = 8;
+    p.push_back({.name = "music_win", .dir = "music", .about = "after the dragon: triumphant brass, C major",
+                 .rate = 22050, .loop = bars * 4 * 60 / bpm, .build = [bpm] {
+                   std::vector<Event> e;
+                   Seq s{e, bpm};
+                   const Chord prog[] = {{48, false}, {53, false}, {55, false}, {48, false},
+                                         {57, true},  {53, false}, {55, false}, {48, false}};
+                   for (int bar = 0; bar < 8; ++bar) {
+                     const Chord& c = prog[bar];
+                     const double b0 = bar * 4;
+                     const int r = c.root - 12;
+                     s.note(kBass, r, b0, 1.8, 0.5);
+                     s.note(kBass, r + 7, b0 + 2, 1.8, 0.4);
+                     for (int v : {c.root + 12, third(c) + 12, c.root + 19}) s.note(kPad, v, b0, 3.7, 0.18);
+                     const int t = third(c) - c.root;
+                     const int pat[8] = {12, 19, 12 + t, 19, 24, 19, 12 + t, 19};
+                     for (int k = 0; k < 8; ++k) s.note(kPluck, c.root + pat[k], b0 + k * 0.5, 0.4, 0.18);
+                     s.note(kTimpani, r + 12, b0, 0.1, 0.7);
+                     if (bar % 2 == 1) {
+                       s.note(kTimpani, r + 12, b0 + 3, 0.1, 0.4);
+                       s.note(kTimpani, r + 12, b0 + 3.5, 0.1, 0.5);
+                     }
+                     s.hit(kSnare, b0 + 1, 0.35);
+                     s.hit(kSnare, b0 + 3, 0.35);
+                     for (int k = 0; k < 4; ++k) s.hit(kHat, b0 + k + 0.5, 0.5);
+                   }
+                   s.line(kBrass,
+                          "G4:0.5 C5:0.5 E5:0.5 G5:0.5 C6:2  A5:1 C6:1 A5:1 F5:1  G5:1.5 F5:0.5 E5:1 D5:1 "
+                          "E5:1 G5:1 C6:2  C6:1 B5:0.5 A5:0.5 E5:2  F5:1 A5:1 C6:1 A5:1  D6:2 B5:1 G5:1  C6:3 r:1",
+                          0, 0.5, 0.9);
+                   return e;
+                 },
+                 .reverb = {0.8, 0.45, 0.24}, .rms_db = -14.0});
+  }
+  {
+    const double loop = 10.0, xfade = 2.0;
+    p.push_back({.name = "ambience_wind", .dir = "music", .about = "soft wind bed under the stages",
+                 .rate = 22050, .loop = loop, .crossfade = xfade, .build = [loop, xfade] {
+                   static const Instrument bed = {
+                       {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.6, .env = {0.0, 0.1, 1.0, 0.0},
+                        .lp = 450, .hp = 60},
+                   };
+                   static const Instrument gust = {
+                       {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.45, .env = {1.4, 0.5, 0.9, 1.8},
+                        .lp = 600, .lp_end = 1400, .lp_time = 1.6, .hp = 200},
+                       {.wave = Wave::Sine, .ratio = 520, .ratio_end = 610, .fixed_hz = true, .gain = 0.012,
+                        .env = {1.5, 0.5, 0.8, 1.5}, .vib_rate = 0.7, .vib_depth = 0.6},
+                   };
+                   std::vector<Event> e;
+                   e.push_back({&bed, 1, 0.0, loop + xfade, 1.0});
+                   for (double t : {0.4, 3.1, 5.9, 8.3, 10.6}) e.push_back({&gust, 1, t, 1.2, 1.0});
+                   return e;
+                 },
+                 .rms_db = -20.0});
+  }
+  return p;
+}
+
+// Seeds come from the name (not std::hash, which differs between standard
+// libraries) so each sound keeps its own noise wherever it is rendered.
+std::uint32_t fnv1a(std::string_view text) {
+  std::uint32_t h = 2166136261u;
+  for (char c : text) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return h;
+}
+
+int usage(std::FILE* to) {
+  std::fputs(
+      "sfx_synth: renders the game's sound effects and music to 16-bit mono WAV.\n"
+      "\n"
+      "usage: sfx_synth --out DIR [--only NAME]...   render into DIR/sounds and DIR/music\n"
+      "       sfx_synth --list                       list what can be rendered\n"
+      "       sfx_synth --help                       this text\n"
+      "\n"
+      "DIR is normally the repo's assets folder. Output is deterministic: running it\n"
+      "again gives byte-identical files. Effects are 44100 Hz peaking at -3 dBFS;\n"
+      "music is 22050 Hz at about -14 dBFS RMS and loops seamlessly.\n",
+      to);
+  return to == stdout ? 0 : 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string out;
+  std::vector<std::string> only;
+  bool list = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (a == "--help" || a == "-h") return usage(stdout);
+    if (a == "--list") list = true;
+    else if (a == "--out" && i + 1 < argc) out = argv[++i];
+    else if (a == "--only" && i + 1 < argc) only.emplace_back(argv[++i]);
+    else return usage(stderr);
+  }
+  const std::vector<Piece> pieces = catalogue();
+  if (list) {
+    for (const Piece& p : pieces) std::printf("%-14s %-7s %s\n", p.name.c_str(), p.dir.c_str(), p.about.c_str());
+    return 0;
+  }
+  if (out.empty()) return usage(stderr);
+  for (const std::string& name : only) {
+    if (std::none_of(pieces.begin(), pieces.end(), [&](const Piece& p) { return p.name == name; })) {
+      std::fprintf(stderr, "unknown sound '%s' (see --list)\n", name.c_str());
+      return 2;
+    }
+  }
+
+  int failures = 0;
+  std::printf("%-28s %8s %10s %10s\n", "file", "seconds", "peak dBFS", "RMS dBFS");
+  for (const Piece& p : pieces) {
+    if (!only.empty() && std::find(only.begin(), only.end(), p.name) == only.end()) continue;
+    const std::vector<Event> events = p.build();
+    const bool looped = p.loop > 0 && p.crossfade <= 0;
+    sfx::Buffer b = sfx::render(events, p.rate, looped ? p.loop : 0.0, fnv1a(p.name), looped ? 0.0 : 2.5);
+    sfx::apply_delay(b, p.delay, looped);
+    sfx::apply_reverb(b, p.reverb, looped);
+    sfx::remove_dc(b, looped);
+    if (p.crossfade > 0) {
+      const auto loop = static_cast<std::size_t>(std::llround(p.loop * p.rate));
+      b.s.resize(loop + static_cast<std::size_t>(p.crossfade * p.rate), 0.0f);
+      sfx::crossfade_loop(b, loop);
+    } else if (!looped) {
+      sfx::fade_out(b, 0.02);
+    }
+    sfx::normalise(b, p.peak_db, p.rms_db, p.ceiling_db);
+    const std::filesystem::path dir = std::filesystem::path(out) / p.dir;
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path file = dir / (p.name + ".wav");
+    if (!sfx::write_wav(file.string(), b)) {
+      std::fprintf(stderr, "cannot write %s\n", file.string().c_str());
+      ++failures;
+      continue;
+    }
+    const sfx::Levels l = sfx::measure(b.s);
+    std::printf("%-28s %8.2f %10.1f %10.1f\n", (p.dir + "/" + p.name + ".wav").c_str(),
+                static_cast<double>(b.s.size()) / p.rate, l.peak_db, l.rms_db);
+  }
+  return failures ? 1 : 0;
+}
