@@ -1,5 +1,6 @@
 #include "game/ui/base_ui.h"
 
+#include "game/audio/audio_manager.h"
 #include "platform/core/game_object.h"
 #include "platform/tween/tween_service.h"
 
@@ -24,6 +25,10 @@ void BaseUI::Hide(bool) {
     Tweens().DelayedCall(&gameObject(), _transitionOutDelay, [self] {
         if (self) self->SetActive(false);
     });
+}
+
+void BaseUI::PlayDefaultClickSound() {
+    if (AudioManager* audio = AudioManager::Instance.get()) audio->PlayOneShot(audio->_uiClickSfx, audio->_clickVolume);
 }
 
 }  // namespace hk

@@ -21,6 +21,8 @@ public:
     void Show(bool instant) override;
     /// Deactivates the object after `_transitionOutDelay` seconds of game time.
     void Hide(bool instant) override;
+    /// One of the audio manager's click clips at its click volume; buttons bind to it.
+    void PlayDefaultClickSound();
 
     bool initialized() const { return _initialized; }
 

@@ -1,0 +1,143 @@
+#include "game/audio/audio_manager.h"
+
+#include "platform/core/engine.h"
+#include "platform/core/random.h"
+#include "platform/routine/routine_scheduler.h"
+#include "platform/settings/settings_store.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace hk {
+
+void AudioManager::OnCreate() {
+    if (Instance) {
+        GameObject::Destroy(&gameObject());
+        return;
+    }
+    Instance = this;
+    transform().SetParent(nullptr);
+    gameObject().SetSurvivesLoads();
+}
+
+void AudioManager::OnStart() { RestoreAudioSettings(); }
+
+void AudioManager::RestoreAudioSettings() {
+    _globalSfxVolume = Settings().GetFloat(SFX_KEY, 1);
+    _globalMusicVolume = Settings().GetFloat(MUSIC_KEY, 1);
+}
+
+void AudioManager::SaveAudioSettings() {
+    if (_bgmSource) _bgmSource->SetVolume(_globalMusicVolume * GLOBAL_MUSIC_VOL_SCALER);
+    Settings().SetFloat(SFX_KEY, _globalSfxVolume);
+    Settings().SetFloat(MUSIC_KEY, _globalMusicVolume);
+}
+
+void AudioManager::ToggleMute() {
+    _mute = !_mute;
+    for (const Ref<AudioSource>* s : {&_bgmSource, &_ambientBgmSource, &_crossfadeBGM, &_sfxSource})
+        if (AudioSource* src = s->get()) src->SetEnabled(!_mute);
+}
+
+void AudioManager::PlayOneShot(const SoundClip& clip, float volume) {
+    if (_mute || !clip || !_sfxSource) return;
+    _sfxSource->PlayOneShot(clip, _globalSfxVolume * volume);
+}
+
+void AudioManager::PlayOneShot(const std::vector<SoundClip>& clips, float volume) {
+    if (clips.empty()) return;
+    const int pick = Random::Range(0, static_cast<int>(clips.size()));
+    PlayOneShot(clips[static_cast<size_t>(pick)], volume);
+}
+
+void AudioManager::Play(AudioSource& targetSource, const SoundClip& clip, float volume) {
+    if (!clip) {
+        targetSource.Pause();
+        return;
+    }
+    targetSource.SetVolume(_globalSfxVolume * volume);
+    targetSource.SetClip(clip);
+    targetSource.Play();
+}
+
+void AudioManager::PlayAmbient(const SoundClip& clip, float volume) {
+    if (_mute) return;
+    const SoundClip& chosen = clip ? clip : _ambientSound;
+    if (!chosen || !_ambientBgmSource) return;
+    Play(*_ambientBgmSource, chosen, _globalSfxVolume * volume);
+}
+
+void AudioManager::PlayTitle(float volume) {
+    PlayOneShot(_titleSfx, volume);
+    if (_ambientBgmSource) _ambientBgmSource->Stop();
+    CrossFadeMusic(_titleMusic, 1, 1);
+}
+
+void AudioManager::PlayGameStart(float volume) {
+    PlayOneShot(_gameStartSfx, volume);
+    PlayAmbient(_ambientSound, 0.1f);
+    CrossFadeMusic(_gameMusic, 1, 1);
+}
+
+void AudioManager::PlayWin(float volume) {
+    PlayOneShot(_winSfx, volume);
+    CrossFadeMusic(_winMusic, 1, 1);
+}
+
+void AudioManager::PlayLose(float volume) {
+    PlayOneShot(_loseSfx, volume);
+    CrossFadeMusic(_loseMusic, 1, 1);
+}
+
+void AudioManager::PlayRestart(float volume) {
+    if (_sfxSource) _sfxSource->Stop();
+    PlayOneShot(_restartSfx, volume);
+    if (_bgmSource && _bgmSource->isPaused()) _bgmSource->UnPause();
+}
+
+void AudioManager::PlayUIClick() { PlayOneShot(_uiClickSfx, _clickVolume); }
+
+void AudioManager::PlayUITransition(float volume) { PlayOneShot(_uiTransition, volume); }
+
+bool AudioManager::isCrossFading() const {
+    return _crossFade && gameObject().engine().routines().IsRunning(_crossFade);
+}
+
+void AudioManager::AbandonCrossFade() {
+    StopRoutine(_crossFade);
+    _crossFade = {};
+    // The source being brought in is the music now, at the volume it reached.
+    if (_bgmSource) _bgmSource->Stop();
+    std::swap(_bgmSource, _crossfadeBGM);
+}
+
+void AudioManager::CrossFadeMusic(const SoundClip& music, float volume, float time) {
+    if (isCrossFading()) {
+        if (_crossFadeTarget == music) return;
+        AbandonCrossFade();
+    }
+    const SoundClip current = _bgmSource ? _bgmSource->clip() : nullptr;
+    if (current == music) return;
+    _crossFadeTarget = music;
+    _crossFade = StartRoutine(HandleCrossFadeMusic(music, volume, time));
+}
+
+Routine AudioManager::HandleCrossFadeMusic(SoundClip music, float volume, float time) {
+    float timer = 0;
+    if (_crossfadeBGM) Play(*_crossfadeBGM, music, 0);
+    const float startVolume = _bgmSource ? _bgmSource->volume() : 0;
+    // Sums of frame times fall a hair short of round numbers; don't run a frame over.
+    constexpr float kSlack = 1e-5f;
+    while (timer < time - kSlack) {
+        timer += Time::DeltaTime();
+        const float p = timer >= time - kSlack ? 1.0f : std::clamp(timer / time, 0.0f, 1.0f);
+        if (_bgmSource) _bgmSource->SetVolume(startVolume + (0 - startVolume) * p);
+        if (_crossfadeBGM) _crossfadeBGM->SetVolume(volume * _globalMusicVolume * GLOBAL_MUSIC_VOL_SCALER * p);
+        co_await WaitForEndOfFrame();
+    }
+    if (_bgmSource) _bgmSource->Stop();
+    std::swap(_bgmSource, _crossfadeBGM);
+    _crossFade = {};
+}
+
+}  // namespace hk

@@ -1,0 +1,145 @@
+#include "game/audio/audio_manager.h"
+#include "platform/audio/audio_service.h"
+#include "platform/core/engine.h"
+#include "platform/settings/settings_store.h"
+#include "support/wav_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace hk {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Music : public ::testing::Test {
+protected:
+    Music() : engine(Config()) {
+        AudioManager::Instance.reset();
+        dir = fs::temp_directory_path() / ("hk_audio_manager_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        test::WriteWav(dir / "a.wav", 30);
+        test::WriteWav(dir / "b.wav", 30);
+        AudioConfig config;
+        config.dummyDriver = true;
+        auto* audio = engine.AddService(std::make_unique<AudioService>(config));
+        a = audio->LoadClip(dir / "a.wav");
+        b = audio->LoadClip(dir / "b.wav");
+    }
+    ~Music() override { fs::remove_all(dir); }
+
+    static EngineConfig Config() {
+        EngineConfig c;
+        c.fixedFrameTime = 1.0 / 50.0;
+        c.seed = 99;
+        return c;
+    }
+
+    AudioManager* MakeManager() {
+        GameObject* parent = engine.CreateObject("ui");
+        engine.BeginCreationBatch();
+        GameObject* go = engine.CreateObject("audio", &parent->transform());
+        auto source = [&](bool loop) {
+            auto* s = go->AddComponent<AudioSource>();
+            s->SetLoop(loop);
+            return s;
+        };
+        auto* m = go->AddComponent<AudioManager>();
+        m->_bgmSource = source(true);
+        m->_crossfadeBGM = source(true);
+        m->_ambientBgmSource = source(true);
+        m->_sfxSource = source(false);
+        m->_ambientSound = b;
+        m->_gameMusic = a;
+        engine.EndCreationBatch();
+        engine.RunFrame();
+        return m;
+    }
+
+    fs::path dir;
+    Engine engine;
+    SoundClip a, b;
+};
+
+TEST_F(Music, CrossFadeEndsAtTheScaledMusicVolumeAndSwapsTheSources) {
+    Settings().SetFloat("MusicVol", 0.5f);
+    AudioManager* m = MakeManager();
+    EXPECT_FLOAT_EQ(m->_globalMusicVolume, 0.5f) << "read before the first frame";
+    EXPECT_EQ(m->gameObject().transform().parent(), nullptr) << "a root that survives loads";
+    EXPECT_TRUE(m->gameObject().survivesLoads());
+
+    AudioSource* incoming = m->_crossfadeBGM.get();
+    m->CrossFadeMusic(a, 1, 1);
+    EXPECT_NEAR(incoming->volume(), 0.02f * 0.0325f, 1e-6) << "the first step runs within the call";
+    engine.RunFrames(24);
+    EXPECT_NEAR(incoming->volume(), 0.5f * 0.0325f, 1e-6) << "steps of a fiftieth";
+    engine.RunFrames(25);
+    EXPECT_NEAR(incoming->volume(), 0.0325f, 1e-6) << "full on the frame the timer reaches 1";
+    engine.RunFrame();
+    EXPECT_EQ(m->_bgmSource.get(), incoming) << "then the roles swap";
+    EXPECT_NEAR(m->_bgmSource->volume(), 0.0325f, 1e-6);
+    EXPECT_TRUE(m->_bgmSource->isPlaying());
+    EXPECT_FALSE(m->_crossfadeBGM->isPlaying());
+
+    m->CrossFadeMusic(a, 1, 1);
+    EXPECT_FALSE(m->isCrossFading()) << "the clip already playing: nothing to do";
+
+    m->CrossFadeMusic(nullptr, 1, 1);
+    engine.RunFrames(51);
+    EXPECT_FALSE(m->_bgmSource->isPlaying()) << "a fade to no clip leaves silence";
+    EXPECT_NEAR(m->_crossfadeBGM->volume(), 0, 1e-6);
+}
+
+TEST_F(Music, ANewCrossFadeReplacesTheRunningOne) {
+    AudioManager* m = MakeManager();
+    AudioSource* first = m->_crossfadeBGM.get();
+    m->CrossFadeMusic(a, 1, 1);
+    engine.RunFrames(24);
+    m->CrossFadeMusic(b, 1, 1);
+    EXPECT_EQ(m->_bgmSource.get(), first) << "the source being brought in is the music now";
+    EXPECT_EQ(m->_crossfadeBGM->clip(), b);
+    engine.RunFrames(60);
+    EXPECT_FALSE(first->isPlaying());
+    EXPECT_EQ(m->_bgmSource->clip(), b);
+    EXPECT_NEAR(m->_bgmSource->volume(), 0.065f, 1e-6);
+}
+
+TEST_F(Music, MuteSilencesEverySourceAndOneShotsStillDrawTheirPick) {
+    AudioManager* m = MakeManager();
+    m->ToggleMute();
+    for (auto* s : {m->_bgmSource.get(), m->_crossfadeBGM.get(), m->_ambientBgmSource.get(), m->_sfxSource.get()})
+        EXPECT_FALSE(s->enabled());
+    RandomSource copy = engine.random();
+    m->PlayOneShot(std::vector<SoundClip>{a, b}, 1);
+    EXPECT_TRUE(m->_sfxSource->oneShotChannels().empty());
+    copy.Range(0, 2);
+    EXPECT_EQ(engine.random().NextU32(), copy.NextU32()) << "the pick is drawn even when nothing plays";
+    m->ToggleMute();
+    m->PlayOneShot(a, 1);
+    EXPECT_EQ(m->_sfxSource->oneShotChannels().size(), 1u);
+}
+
+TEST_F(Music, AmbienceCountsTheEffectsVolumeTwice) {
+    Settings().SetFloat("SfxVol", 0.5f);
+    AudioManager* m = MakeManager();
+    m->PlayGameStart(1);
+    EXPECT_NEAR(m->_ambientBgmSource->volume(), 0.025f, 1e-6);
+    EXPECT_EQ(m->_ambientBgmSource->clip(), b);
+    m->_globalMusicVolume = 0.2f;
+    m->SaveAudioSettings();
+    EXPECT_FLOAT_EQ(Settings().GetFloat("MusicVol", 1), 0.2f);
+}
+
+TEST_F(Music, ASecondManagerDestroysItself) {
+    AudioManager* m = MakeManager();
+    GameObject* other = engine.CreateObject("audio 2");
+    other->AddComponent<AudioManager>();
+    Ref<GameObject> otherRef(other);
+    engine.RunFrame();
+    EXPECT_FALSE(otherRef);
+    EXPECT_EQ(AudioManager::Instance.get(), m);
+}
+
+}  // namespace
+}  // namespace hk
