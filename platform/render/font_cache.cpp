@@ -1,0 +1,89 @@
+#include "platform/render/font_cache.h"
+
+#include "platform/core/log.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+
+namespace hk {
+
+namespace {
+// Animated scales ask for a new size every frame; past these limits the cache starts over.
+constexpr size_t kMaxOpenSizes = 96;
+constexpr size_t kMaxGlyphs = 8192;
+}  // namespace
+
+FontCache::FontCache(SDL_Renderer* renderer, std::string fontPath) : _renderer(renderer), _path(std::move(fontPath)) {
+    if (TTF_Init() != 0) {
+        Log::Error("Text: cannot start SDL_ttf: {}", TTF_GetError());
+        _failed = true;
+    } else {
+        _ttfStarted = true;
+    }
+}
+
+FontCache::~FontCache() {
+    Clear();
+    if (_ttfStarted) TTF_Quit();
+}
+
+void FontCache::Clear() {
+    for (auto& [key, g] : _glyphs)
+        if (g.texture) SDL_DestroyTexture(g.texture);
+    _glyphs.clear();
+    for (auto& [size, f] : _fonts) TTF_CloseFont(f);
+    _fonts.clear();
+}
+
+bool FontCache::ok() { return FontAt(16) != nullptr; }
+
+TTF_Font* FontCache::FontAt(int pixelSize) {
+    if (_failed) return nullptr;
+    pixelSize = std::clamp(pixelSize, kMinPixelSize, kMaxPixelSize);
+    if (auto it = _fonts.find(pixelSize); it != _fonts.end()) return it->second;
+    if (_fonts.size() >= kMaxOpenSizes) Clear();
+    TTF_Font* f = TTF_OpenFont(_path.c_str(), pixelSize);
+    if (!f) {
+        Log::Error("Text: cannot open font {}: {}", _path, TTF_GetError());
+        _failed = true;
+        return nullptr;
+    }
+    _fonts.emplace(pixelSize, f);
+    return f;
+}
+
+int FontCache::Ascent(int pixelSize) {
+    TTF_Font* f = FontAt(pixelSize);
+    return f ? TTF_FontAscent(f) : 0;
+}
+
+int FontCache::LineSkip(int pixelSize) {
+    TTF_Font* f = FontAt(pixelSize);
+    return f ? TTF_FontLineSkip(f) : 0;
+}
+
+const Glyph& FontCache::GetGlyph(int pixelSize, char32_t cp) {
+    pixelSize = std::clamp(pixelSize, kMinPixelSize, kMaxPixelSize);
+    const uint64_t key = (static_cast<uint64_t>(pixelSize) << 32) | cp;
+    if (auto it = _glyphs.find(key); it != _glyphs.end()) return it->second;
+    if (_glyphs.size() >= kMaxGlyphs) Clear();
+    TTF_Font* f = FontAt(pixelSize);
+    if (!f) return _empty;
+    Glyph g;
+    int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+    if (TTF_GlyphMetrics32(f, cp, &minx, &maxx, &miny, &maxy, &advance) == 0) g.advance = advance;
+    if (_renderer && cp != U' ' && cp != U'\t') {
+        if (SDL_Surface* s = TTF_RenderGlyph32_Blended(f, cp, SDL_Color{255, 255, 255, 255})) {
+            g.texture = SDL_CreateTextureFromSurface(_renderer, s);
+            g.width = s->w;
+            g.height = s->h;
+            if (g.texture) SDL_SetTextureBlendMode(g.texture, SDL_BLENDMODE_BLEND);
+            SDL_FreeSurface(s);
+        }
+    }
+    return _glyphs.emplace(key, g).first->second;
+}
+
+}  // namespace hk

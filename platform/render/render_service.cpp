@@ -1,0 +1,381 @@
+#include "platform/render/render_service.h"
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/render/camera.h"
+#include "platform/render/renderer.h"
+#include "platform/render/screen_layer.h"
+
+#include "platform/input/input.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace hk {
+
+namespace {
+constexpr double kPacedFrameSeconds = 1.0 / 60.0;
+constexpr Color kLetterbox = Color::Black();
+constexpr Color kNoCamera = Color::FromBytes(24, 24, 24);
+constexpr int kDebugCircleSegments = 24;
+
+SDL_Color ToSdl(Color c) { return {ColorByte(c.r), ColorByte(c.g), ColorByte(c.b), ColorByte(c.a)}; }
+
+bool Near(float a, float b) { return std::fabs(a - b) < 0.01f; }
+}  // namespace
+
+RenderService::RenderService(const RenderOptions& options) : _options(options) {
+    _options.width = std::max(1, _options.width);
+    _options.height = std::max(1, _options.height);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (_options.headless) {
+        _target = SDL_CreateRGBSurfaceWithFormat(0, _options.width, _options.height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (_target) _renderer = SDL_CreateSoftwareRenderer(_target);
+        _software = true;
+    } else {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            _videoStarted = true;
+            _window = SDL_CreateWindow(_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       _options.width, _options.height,
+                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        }
+        if (_window) {
+            const Uint32 vsync = _options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+            _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | vsync);
+            if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+            if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, 0);
+        }
+        if (_renderer) {
+            SDL_RendererInfo info{};
+            SDL_GetRendererInfo(_renderer, &info);
+            _software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+            _vsyncActive = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        }
+    }
+    if (!_renderer) Log::Error("Render: no renderer: {}", SDL_GetError());
+    if (_renderer) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    _fonts = std::make_unique<FontCache>(_renderer);
+    _world.reserve(4096);
+    _screen.reserve(16);
+}
+
+RenderService::~RenderService() {
+    // Sprites may outlive us; their textures must not outlive the renderer.
+    _fonts.reset();
+    for (auto& [path, t] : _textures)
+        if (t) t->Release();
+    for (auto& w : _madeTextures)
+        if (auto t = w.lock()) t->Release();
+    if (_renderer) SDL_DestroyRenderer(_renderer);
+    if (_target) SDL_FreeSurface(_target);
+    if (_window) SDL_DestroyWindow(_window);
+    if (_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+std::shared_ptr<Texture> RenderService::LoadTexture(const std::string& path) {
+    if (auto it = _textures.find(path); it != _textures.end()) return it->second;
+    std::shared_ptr<Texture> texture;
+    if (SDL_Surface* s = IMG_Load(path.c_str())) {
+        texture = CreateTexture(s, path);
+        SDL_FreeSurface(s);
+    } else {
+        Log::Warning("Render: cannot load image {}: {}", path, IMG_GetError());
+    }
+    _textures.emplace(path, texture);
+    return texture;
+}
+
+std::shared_ptr<Texture> RenderService::CreateTexture(SDL_Surface* surface, std::string name) {
+    if (!surface) return nullptr;
+    SDL_Texture* t = _renderer ? SDL_CreateTextureFromSurface(_renderer, surface) : nullptr;
+    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    auto texture = std::make_shared<Texture>(t, surface->w, surface->h, std::move(name));
+    std::erase_if(_madeTextures, [](const std::weak_ptr<Texture>& w) { return w.expired(); });
+    _madeTextures.push_back(texture);
+    return texture;
+}
+
+Sprite RenderService::LoadSprite(const std::string& path, std::optional<Rect> rect, Vec2 pivot, float pixelsPerUnit) {
+    Sprite s;
+    s.texture = LoadTexture(path);
+    if (rect) s.rect = *rect;
+    else if (s.texture) s.rect = {0, 0, static_cast<float>(s.texture->width()), static_cast<float>(s.texture->height())};
+    s.pivot = pivot;
+    s.pixelsPerUnit = pixelsPerUnit > 0 ? pixelsPerUnit : 100;
+    return s;
+}
+
+Vec2 RenderService::outputSize() const {
+    int w = _options.width, h = _options.height;
+    if (_renderer) SDL_GetRendererOutputSize(_renderer, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+Rect RenderService::viewport() const {
+    const Vec2 out = outputSize();
+    float w = out.x, h = out.x / kViewAspect;
+    if (h > out.y) {
+        h = out.y;
+        w = out.y * kViewAspect;
+    }
+    return {std::floor((out.x - w) * 0.5f), std::floor((out.y - h) * 0.5f), w, h};
+}
+
+Vec2 RenderService::WindowToOutput(Vec2 window) const {
+    if (!_window) return window;
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(_window, &ww, &wh);
+    const Vec2 out = outputSize();
+    return {window.x * out.x / static_cast<float>(std::max(ww, 1)), window.y * out.y / static_cast<float>(std::max(wh, 1))};
+}
+
+Vec2 RenderService::OutputToWindow(Vec2 output) const {
+    if (!_window) return output;
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(_window, &ww, &wh);
+    const Vec2 out = outputSize();
+    return {output.x * static_cast<float>(ww) / std::max(out.x, 1.0f), output.y * static_cast<float>(wh) / std::max(out.y, 1.0f)};
+}
+
+float RenderService::PixelsPerUnit(const Camera& camera) const {
+    return viewport().h / (2.0f * std::max(camera.size(), 1e-4f));
+}
+
+Vec2 RenderService::WorldToOutput(const Camera& camera, Vec3 world) const {
+    const Rect v = viewport();
+    const float ppu = PixelsPerUnit(camera);
+    const Vec3 c = camera.transform().position();
+    return {v.x + v.w * 0.5f + (world.x - c.x) * ppu, v.y + v.h * 0.5f - (world.y - c.y) * ppu};
+}
+
+Vec3 RenderService::OutputToWorld(const Camera& camera, Vec2 output) const {
+    const Rect v = viewport();
+    const float ppu = PixelsPerUnit(camera);
+    const Vec3 c = camera.transform().position();
+    return {c.x + (output.x - v.x - v.w * 0.5f) / ppu, c.y - (output.y - v.y - v.h * 0.5f) / ppu, 0};
+}
+
+void RenderService::SetDrawColor(Color c) {
+    SDL_SetRenderDrawColor(_renderer, ColorByte(c.r), ColorByte(c.g), ColorByte(c.b), ColorByte(c.a));
+}
+
+void RenderService::DrawQuad(const Texture* texture, const Rect& src, Vec2 bl, Vec2 br, Vec2 tl, Color color) {
+    if (!_renderer || color.a <= 0) return;
+    SDL_Texture* tex = texture ? texture->sdl() : nullptr;
+    if (texture && !tex) return;
+    if (Near(bl.y, br.y) && Near(bl.x, tl.x)) {
+        const SDL_FRect dst{std::min(bl.x, br.x), std::min(tl.y, bl.y), std::fabs(br.x - bl.x), std::fabs(bl.y - tl.y)};
+        if (dst.w <= 0 || dst.h <= 0) return;
+        if (!tex) {
+            SetDrawColor(color);
+            SDL_RenderFillRectF(_renderer, &dst);
+            return;
+        }
+        const SDL_Rect s{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.w), static_cast<int>(src.h)};
+        int flip = SDL_FLIP_NONE;
+        if (br.x < bl.x) flip |= SDL_FLIP_HORIZONTAL;
+        if (tl.y > bl.y) flip |= SDL_FLIP_VERTICAL;
+        SDL_SetTextureColorMod(tex, ColorByte(color.r), ColorByte(color.g), ColorByte(color.b));
+        SDL_SetTextureAlphaMod(tex, ColorByte(color.a));
+        if (flip == SDL_FLIP_NONE) SDL_RenderCopyF(_renderer, tex, &s, &dst);  // the software renderer's fast path
+        else SDL_RenderCopyExF(_renderer, tex, &s, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        return;
+    }
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    if (texture && texture->width() > 0 && texture->height() > 0) {
+        u0 = src.x / static_cast<float>(texture->width());
+        u1 = src.xMax() / static_cast<float>(texture->width());
+        v0 = src.y / static_cast<float>(texture->height());
+        v1 = src.yMax() / static_cast<float>(texture->height());
+    }
+    const SDL_Color c = ToSdl(color);
+    const Vec2 tr = br + tl - bl;
+    const SDL_Vertex v[4] = {{{bl.x, bl.y}, c, {u0, v1}},
+                             {{br.x, br.y}, c, {u1, v1}},
+                             {{tl.x, tl.y}, c, {u0, v0}},
+                             {{tr.x, tr.y}, c, {u1, v0}}};
+    static constexpr int kQuad[6] = {0, 1, 2, 1, 3, 2};
+    if (tex) {
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
+    }
+    SDL_RenderGeometry(_renderer, tex, v, 4, kQuad, 6);
+}
+
+void RenderService::FillRect(const Rect& r, Color color) {
+    if (!_renderer || color.a <= 0 || r.w <= 0 || r.h <= 0) return;
+    SetDrawColor(color);
+    const SDL_FRect f{r.x, r.y, r.w, r.h};
+    SDL_RenderFillRectF(_renderer, &f);
+}
+
+void RenderService::DrawTriangles(const Texture* texture, std::span<const SDL_Vertex> vertices,
+                                  std::span<const int> indices) {
+    if (!_renderer || vertices.empty()) return;
+    SDL_Texture* tex = texture ? texture->sdl() : nullptr;
+    if (tex) {
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
+    }
+    SDL_RenderGeometry(_renderer, tex, vertices.data(), static_cast<int>(vertices.size()),
+                       indices.empty() ? nullptr : indices.data(), static_cast<int>(indices.size()));
+}
+
+void RenderService::DrawGlyph(char32_t codepoint, int pixelSize, Vec2 topLeft, Color color) {
+    if (!_renderer || color.a <= 0) return;
+    const Glyph& g = _fonts->GetGlyph(pixelSize, codepoint);
+    if (!g.texture) return;
+    SDL_SetTextureColorMod(g.texture, ColorByte(color.r), ColorByte(color.g), ColorByte(color.b));
+    SDL_SetTextureAlphaMod(g.texture, ColorByte(color.a));
+    const SDL_FRect dst{std::round(topLeft.x), std::round(topLeft.y), static_cast<float>(g.width),
+                        static_cast<float>(g.height)};
+    SDL_RenderCopyF(_renderer, g.texture, nullptr, &dst);
+}
+
+void RenderService::DebugLine(Vec2 a, Vec2 b, Color color) { _debug.push_back({a, b, -1, color}); }
+
+void RenderService::DebugCircle(Vec2 centre, float radius, Color color) {
+    _debug.push_back({centre, centre, std::max(radius, 0.0f), color});
+}
+
+void RenderService::DrawDebug(const Camera& camera) {
+    for (const DebugShape& d : _debug) {
+        SetDrawColor(d.color);
+        if (d.radius < 0) {
+            const Vec2 a = WorldToOutput(camera, Vec3(d.a, 0)), b = WorldToOutput(camera, Vec3(d.b, 0));
+            SDL_RenderDrawLineF(_renderer, a.x, a.y, b.x, b.y);
+            continue;
+        }
+        Vec2 prev = WorldToOutput(camera, Vec3(d.a.x + d.radius, d.a.y, 0));
+        for (int i = 1; i <= kDebugCircleSegments; ++i) {
+            const float t = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / kDebugCircleSegments;
+            const Vec2 p = WorldToOutput(camera, Vec3(d.a.x + d.radius * std::cos(t), d.a.y + d.radius * std::sin(t), 0));
+            SDL_RenderDrawLineF(_renderer, prev.x, prev.y, p.x, p.y);
+            prev = p;
+        }
+    }
+}
+
+void RenderService::RequestScreenshot(int64_t frame, std::string path) {
+    _screenshots.emplace_back(frame, std::move(path));
+}
+
+SurfacePtr RenderService::CaptureFrame() const {
+    if (!_renderer) return nullptr;
+    const Vec2 size = outputSize();
+    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(size.x), static_cast<int>(size.y), 32,
+                                                SDL_PIXELFORMAT_RGBA32));
+    if (!s) return nullptr;
+    SDL_RenderFlush(_renderer);
+    if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) != 0) {
+        Log::Warning("Render: cannot read the frame: {}", SDL_GetError());
+        return nullptr;
+    }
+    return s;
+}
+
+bool RenderService::SaveScreenshot(const std::string& path) const {
+    SurfacePtr s = CaptureFrame();
+    if (!s || IMG_SavePNG(s.get(), path.c_str()) != 0) {
+        Log::Warning("Render: cannot save screenshot {}: {}", path, IMG_GetError());
+        return false;
+    }
+    return true;
+}
+
+void RenderService::SaveRequestedScreenshots(int64_t frame) {
+    for (const auto& [f, path] : _screenshots)
+        if (f == frame) SaveScreenshot(path);
+    std::erase_if(_screenshots, [frame](const auto& s) { return s.first <= frame; });
+}
+
+void RenderService::SetFullscreen(bool fullscreen) {
+    if (!_window) return;
+    if (SDL_SetWindowFullscreen(_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) _fullscreen = fullscreen;
+}
+
+void RenderService::HandleWindowKeys() {
+    const bool alt = Input::GetKey(KeyCode::LeftAlt) || Input::GetKey(KeyCode::RightAlt);
+    if (Input::GetKeyDown(KeyCode::F11) || (alt && Input::GetKeyDown(KeyCode::Return))) SetFullscreen(!_fullscreen);
+}
+
+void RenderService::Collect(GameObject& go) {
+    if (!go.activeInHierarchy()) return;
+    if (auto* layer = go.GetComponent<ScreenLayer>()) {
+        // Its subtree is UI even while the layer is switched off.
+        if (layer->isActiveAndEnabled()) _screen.push_back({layer->sortOrder(), go.id(), layer});
+        return;
+    }
+    _componentScratch.clear();
+    go.GetComponents(_componentScratch);
+    for (size_t i = 0; i < _componentScratch.size(); ++i) {
+        Renderer* r = _componentScratch[i];
+        if (r->isActiveAndEnabled()) _world.push_back({r->sortingLayer(), r->orderInLayer(), go.id(), i, r});
+    }
+    for (Transform* child : go.transform().children()) Collect(child->gameObject());
+}
+
+void RenderService::Pace() {
+    if (_options.headless || _vsyncActive) return;
+    const uint64_t freq = SDL_GetPerformanceFrequency();
+    const uint64_t now = SDL_GetPerformanceCounter();
+    if (_lastPresent != 0) {
+        const double elapsed = static_cast<double>(now - _lastPresent) / static_cast<double>(freq);
+        if (elapsed < kPacedFrameSeconds) SDL_Delay(static_cast<Uint32>((kPacedFrameSeconds - elapsed) * 1000.0));
+    }
+    _lastPresent = SDL_GetPerformanceCounter();
+}
+
+void RenderService::Render() {
+    Engine* engine = Engine::CurrentOrNull();
+    if (!_renderer || !engine) return;
+    HandleWindowKeys();
+    _viewport = viewport();
+
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    SetDrawColor(kLetterbox);
+    SDL_RenderClear(_renderer);
+    Camera* camera = Camera::Main();
+    FillRect(_viewport, camera ? camera->background() : kNoCamera);
+    const SDL_Rect clip{static_cast<int>(_viewport.x), static_cast<int>(_viewport.y), static_cast<int>(_viewport.w),
+                        static_cast<int>(_viewport.h)};
+    SDL_RenderSetClipRect(_renderer, &clip);
+
+    _world.clear();
+    _screen.clear();
+    for (const auto& obj : engine->objects())
+        if (!obj->transform().parent()) Collect(*obj);
+    std::sort(_world.begin(), _world.end(), [](const WorldItem& a, const WorldItem& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.order != b.order) return a.order < b.order;
+        if (a.object != b.object) return a.object < b.object;
+        return a.index < b.index;
+    });
+    std::sort(_screen.begin(), _screen.end(), [](const ScreenItem& a, const ScreenItem& b) {
+        return a.order != b.order ? a.order < b.order : a.object < b.object;
+    });
+
+    const float dt = engine->clock().deltaTime;
+    for (const WorldItem& item : _world) item.renderer->Advance(dt);
+    if (camera) {
+        for (const WorldItem& item : _world) item.renderer->Draw(*this, *camera);
+        if (_options.debugDraw) DrawDebug(*camera);
+    }
+    _debug.clear();
+    for (const ScreenItem& item : _screen) item.layer->DrawScreen(*this);
+    SDL_RenderSetClipRect(_renderer, nullptr);
+
+    ++_framesDrawn;
+    SaveRequestedScreenshots(engine->clock().frameCount);
+    if (_window) {
+        SDL_RenderPresent(_renderer);
+        Pace();
+    } else {
+        SDL_RenderFlush(_renderer);
+    }
+}
+
+}  // namespace hk

@@ -1,0 +1,175 @@
+#pragma once
+// Owns the window (or, headless, an off-screen surface), the textures and the fonts, and
+// draws each frame in Render(): the main camera's background, every active world renderer
+// (see Renderer for the order), debug geometry when switched on, then every screen layer
+// (the UI), then presents and saves requested screenshots.
+//
+// The view is 16:9 and letterboxed inside the output with black bars. A windowed run
+// without vsync paces itself to about 60 frames a second; a headless run is unpaced.
+// F11 and Alt+Enter toggle fullscreen. Window events are pumped elsewhere (input service).
+
+#include "platform/core/engine_service.h"
+#include "platform/core/math.h"
+#include "platform/render/color.h"
+#include "platform/render/font_cache.h"
+#include "platform/render/rect.h"
+#include "platform/render/sprite.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace hk {
+
+class Camera;
+class Renderer;
+class ScreenLayer;
+class GameObject;
+
+struct RenderOptions {
+    bool headless = false;  // no window: draw into a software surface of width x height
+    int width = 1920;       // window or surface size, pixels
+    int height = 1080;
+    bool vsync = true;
+    std::string title = "Hinge Knight";
+    bool debugDraw = false;
+};
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+class RenderService : public EngineService {
+public:
+    static constexpr float kViewAspect = 16.0f / 9.0f;
+
+    explicit RenderService(const RenderOptions& options = {});
+    ~RenderService() override;
+    RenderService(const RenderService&) = delete;
+    RenderService& operator=(const RenderService&) = delete;
+
+    /// False when neither a window nor a renderer could be made; frames are then skipped.
+    bool ok() const { return _renderer != nullptr; }
+    const RenderOptions& options() const { return _options; }
+    SDL_Renderer* sdlRenderer() const { return _renderer; }
+    /// True when the renderer is SDL's software renderer.
+    bool isSoftware() const { return _software; }
+
+    // Assets
+
+    /// Loads a PNG or SVG once per path; later calls share it. Null (with a warning) if missing.
+    std::shared_ptr<Texture> LoadTexture(const std::string& path);
+    /// A texture from pixels made in code; the surface stays the caller's.
+    std::shared_ptr<Texture> CreateTexture(SDL_Surface* surface, std::string name);
+    /// A sprite cut from `path`: the whole image unless `rect` is given (pixels, top-left origin).
+    Sprite LoadSprite(const std::string& path, std::optional<Rect> rect = std::nullopt, Vec2 pivot = {0.5f, 0.5f},
+                      float pixelsPerUnit = 100);
+    FontCache& fonts() { return *_fonts; }
+
+    // Geometry of the current output
+
+    /// Output size in pixels.
+    Vec2 outputSize() const;
+    /// The 16:9 view inside the output, pixels.
+    Rect viewport() const;
+    /// Window coordinates (as input reports them) to output pixels.
+    Vec2 WindowToOutput(Vec2 window) const;
+    /// Output pixels to window coordinates.
+    Vec2 OutputToWindow(Vec2 output) const;
+    /// Output pixels per world unit for `camera`.
+    float PixelsPerUnit(const Camera& camera) const;
+    /// A world point (z ignored) in output pixels, y down.
+    Vec2 WorldToOutput(const Camera& camera, Vec3 world) const;
+    Vec3 OutputToWorld(const Camera& camera, Vec2 output) const;
+
+    // Drawing, valid inside a frame (renderers and screen layers call these)
+
+    /// A textured parallelogram in output pixels: the source rect's bottom-left goes to `bottomLeft`,
+    /// its bottom-right to `bottomRight`, its top-left to `topLeft`. Null texture fills with `color`.
+    void DrawQuad(const Texture* texture, const Rect& source, Vec2 bottomLeft, Vec2 bottomRight, Vec2 topLeft,
+                  Color color);
+    void FillRect(const Rect& output, Color color);
+    /// Triangles in output pixels; `texture` may be null.
+    void DrawTriangles(const Texture* texture, std::span<const SDL_Vertex> vertices, std::span<const int> indices);
+    /// One rich-text glyph from the font cache at its output position.
+    void DrawGlyph(char32_t codepoint, int pixelSize, Vec2 topLeft, Color color);
+
+    // Debug geometry in world units, for one frame, drawn over the world when debug draw is on
+
+    void DebugLine(Vec2 a, Vec2 b, Color color);
+    void DebugCircle(Vec2 centre, float radius, Color color);
+    bool debugDraw() const { return _options.debugDraw; }
+    void SetDebugDraw(bool on) { _options.debugDraw = on; }
+
+    // Screenshots
+
+    /// Saves the picture of frame `frame` (the engine's frame count, 1 = first) as a PNG after drawing it.
+    void RequestScreenshot(int64_t frame, std::string path);
+    /// A copy of the last drawn frame (RGBA8888, output size), or null.
+    SurfacePtr CaptureFrame() const;
+    bool SaveScreenshot(const std::string& path) const;
+
+    // Window
+
+    void SetFullscreen(bool fullscreen);
+    bool fullscreen() const { return _fullscreen; }
+    /// Frames drawn so far.
+    int64_t framesDrawn() const { return _framesDrawn; }
+
+    void Render() override;
+
+private:
+    struct WorldItem {
+        int layer;
+        int order;
+        uint64_t object;
+        size_t index;
+        Renderer* renderer;
+    };
+    struct ScreenItem {
+        int order;
+        uint64_t object;
+        ScreenLayer* layer;
+    };
+    struct DebugShape {
+        Vec2 a;
+        Vec2 b;
+        float radius;  // < 0: a line
+        Color color;
+    };
+    void Collect(GameObject& go);
+    void HandleWindowKeys();
+    void DrawDebug(const Camera& camera);
+    void SaveRequestedScreenshots(int64_t frame);
+    void Pace();
+    void SetDrawColor(Color c);
+
+    RenderOptions _options;
+    SDL_Window* _window = nullptr;
+    SDL_Surface* _target = nullptr;  // headless only
+    SDL_Renderer* _renderer = nullptr;
+    bool _software = false;
+    bool _vsyncActive = false;
+    bool _videoStarted = false;
+    bool _fullscreen = false;
+    int64_t _framesDrawn = 0;
+    uint64_t _lastPresent = 0;
+    Rect _viewport;
+    std::unique_ptr<FontCache> _fonts;
+    std::unordered_map<std::string, std::shared_ptr<Texture>> _textures;  // by path
+    std::vector<std::weak_ptr<Texture>> _madeTextures;                      // made in code
+    std::vector<WorldItem> _world;
+    std::vector<ScreenItem> _screen;
+    std::vector<Renderer*> _componentScratch;
+    std::vector<DebugShape> _debug;
+    std::vector<std::pair<int64_t, std::string>> _screenshots;
+};
+
+}  // namespace hk

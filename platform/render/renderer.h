@@ -1,0 +1,38 @@
+#pragma once
+// Base of everything drawn in the world. The render service draws active, enabled
+// renderers sorted by sorting layer, then order in layer, then creation (object id,
+// then component position), lowest first, so higher values cover lower ones.
+
+#include "platform/core/component.h"
+#include "platform/render/material.h"
+
+#include <memory>
+
+namespace hk {
+
+class RenderService;
+class Camera;
+
+class Renderer : public Component {
+public:
+    int sortingLayer() const { return _sortingLayer; }
+    void SetSortingLayer(int layer) { _sortingLayer = layer; }
+    int orderInLayer() const { return _order; }
+    void SetOrderInLayer(int order) { _order = order; }
+
+    /// May be null: the renderer's own look only.
+    const std::shared_ptr<const Material>& material() const { return _material; }
+    void SetMaterial(std::shared_ptr<const Material> material) { _material = std::move(material); }
+
+    /// Called once per rendered frame before drawing, with scaled frame time.
+    virtual void Advance(float /*deltaTime*/) {}
+    /// Draws into the service's current frame as seen by `camera`.
+    virtual void Draw(RenderService& service, const Camera& camera) = 0;
+
+private:
+    int _sortingLayer = 0;
+    int _order = 0;
+    std::shared_ptr<const Material> _material;
+};
+
+}  // namespace hk

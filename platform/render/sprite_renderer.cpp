@@ -1,0 +1,30 @@
+#include "platform/render/sprite_renderer.h"
+
+#include "platform/core/transform.h"
+#include "platform/render/render_service.h"
+
+namespace hk {
+
+void SpriteRenderer::Draw(RenderService& service, const Camera& camera) {
+    if (_sprite.rect.w <= 0 || _sprite.rect.h <= 0) return;
+    const Vec2 size = _sprite.size();
+    float x0 = -_sprite.pivot.x * size.x, x1 = x0 + size.x;
+    const float y0 = -_sprite.pivot.y * size.y, y1 = y0 + size.y;
+    if (_flipX) {
+        x0 = -x0;
+        x1 = -x1;
+    }
+    const Mat4 m = transform().localToWorldMatrix();
+    const auto project = [&](float x, float y) { return service.WorldToOutput(camera, Vec3(m * glm::vec4(x, y, 0, 1))); };
+    const Material* mat = material().get();
+    const Color c = mat ? _color * mat->tint : _color;
+    if (mat && mat->texture) {
+        const Texture& t = *mat->texture;
+        const Rect whole{0, 0, static_cast<float>(t.width()), static_cast<float>(t.height())};
+        service.DrawQuad(&t, whole, project(x0, y0), project(x1, y0), project(x0, y1), c);
+        return;
+    }
+    service.DrawQuad(_sprite.texture.get(), _sprite.rect, project(x0, y0), project(x1, y0), project(x0, y1), c);
+}
+
+}  // namespace hk

@@ -1,0 +1,12 @@
+#include "platform/ui/image.h"
+
+#include "platform/render/render_service.h"
+
+namespace hk {
+
+void Image::DrawAt(RenderService& service, Vec2 bl, Vec2 br, Vec2 tl) const {
+    if (_sprite && _sprite->texture) service.DrawQuad(_sprite->texture.get(), _sprite->rect, bl, br, tl, _color);
+    else service.DrawQuad(nullptr, {}, bl, br, tl, _color);
+}
+
+}  // namespace hk

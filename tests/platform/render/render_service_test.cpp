@@ -1,0 +1,265 @@
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/render/camera.h"
+#include "platform/render/particle_emitter.h"
+#include "platform/render/render_service.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/render/text_label.h"
+
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace hk::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rgb {
+    int r, g, b;
+};
+
+// A solid texture, optionally with its right half in a second colour.
+std::shared_ptr<Texture> SolidTexture(RenderService& rs, int w, int h, Rgb left, std::optional<Rgb> right = {}) {
+    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
+    SDL_FillRect(s.get(), nullptr, SDL_MapRGBA(s->format, Uint8(left.r), Uint8(left.g), Uint8(left.b), 255));
+    if (right) {
+        const SDL_Rect half{w / 2, 0, w - w / 2, h};
+        SDL_FillRect(s.get(), &half, SDL_MapRGBA(s->format, Uint8(right->r), Uint8(right->g), Uint8(right->b), 255));
+    }
+    return rs.CreateTexture(s.get(), "solid");
+}
+
+Sprite WholeSprite(std::shared_ptr<Texture> t, float ppu) {
+    Sprite s;
+    s.rect = {0, 0, static_cast<float>(t->width()), static_cast<float>(t->height())};
+    s.texture = std::move(t);
+    s.pixelsPerUnit = ppu;
+    return s;
+}
+
+Rgb PixelAt(const SDL_Surface& s, int x, int y) {
+    const auto* p = static_cast<const Uint8*>(s.pixels) + y * s.pitch + x * 4;
+    return {p[0], p[1], p[2]};
+}
+
+::testing::AssertionResult Near(const SDL_Surface& s, int x, int y, Rgb want, int tolerance = 8) {
+    const Rgb got = PixelAt(s, x, y);
+    if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance && std::abs(got.b - want.b) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << got.r << "," << got.g << ","
+                                         << got.b << ", expected " << want.r << "," << want.g << "," << want.b;
+}
+
+constexpr Rgb kBackground{0, 0, 64}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kYellow{255, 255, 0},
+    kWhite{255, 255, 255}, kCyan{0, 255, 255}, kBlack{0, 0, 0};
+
+class RenderServiceTest : public ::testing::Test {
+protected:
+    // 320 x 180 headless view; camera half-height 1.8 gives 50 pixels per unit, origin at (160, 90).
+    void SetUp() override {
+        RenderOptions o;
+        o.headless = true;
+        o.width = 320;
+        o.height = 180;
+        rs = engine.AddService(std::make_unique<RenderService>(o));
+        ASSERT_TRUE(rs->ok());
+        auto* cam = engine.CreateObject("camera")->AddComponent<Camera>();
+        cam->SetSize(1.8f);
+        cam->SetBackground(Color::FromBytes(0, 0, 64));
+    }
+    SpriteRenderer* AddSprite(const char* name, Vec3 at, std::shared_ptr<Texture> t, float ppu, Transform* parent = nullptr) {
+        GameObject* go = engine.CreateObject(name, parent);
+        go->transform().SetLocalPosition(at);
+        return go->AddComponent<SpriteRenderer>(WholeSprite(std::move(t), ppu));
+    }
+    SurfacePtr Frame() {
+        engine.RunFrame(1.0 / 60);
+        return rs->CaptureFrame();
+    }
+    Engine engine;
+    RenderService* rs = nullptr;
+};
+
+TEST_F(RenderServiceTest, SceneOfSpritesTextAndParticlesMatchesExpectedPixels) {
+    AddSprite("red", {-2, 0.8f, 0}, SolidTexture(*rs, 10, 10, kRed), 10);
+
+    // Order in layer beats creation: the earlier green one is drawn over the later blue one.
+    AddSprite("green", {-0.5f, 0.8f, 0}, SolidTexture(*rs, 10, 10, kGreen), 10)->SetOrderInLayer(1);
+    AddSprite("blue", {-0.5f, 0.8f, 0}, SolidTexture(*rs, 10, 10, kBlue), 10);
+
+    // A half-turn about y mirrors: the red-left / yellow-right picture shows yellow on the left.
+    AddSprite("mirrored", {2, 0.8f, 0}, SolidTexture(*rs, 20, 10, kRed, kYellow), 10)
+        ->transform()
+        .SetLocalEulerAngles({0, 180, 0});
+
+    // A parent's scale stretches its child to 2 x 1 units, spanning x = -3..-1.
+    GameObject* parent = engine.CreateObject("parent");
+    parent->transform().SetLocalPosition({-2, -1, 0});
+    parent->transform().SetLocalScale({2, 1, 1});
+    AddSprite("stretched", {0, 0, 0}, SolidTexture(*rs, 10, 10, kWhite), 10, &parent->transform());
+
+    AddSprite("hidden", {0, -1, 0}, SolidTexture(*rs, 10, 10, kRed), 10)->gameObject().SetActive(false);
+
+    ParticleSettings ps;
+    ps.startSpeed = 0;
+    ps.lifetime = 10;
+    ps.startSize = ps.endSize = 0.4f;
+    ps.startColor = ps.endColor = Color::FromBytes(0, 255, 255);
+    GameObject* sparks = engine.CreateObject("sparks");
+    sparks->transform().SetPosition({1, -1, 0});
+    auto* emitter = sparks->AddComponent<ParticleEmitter>(ps);
+    emitter->SetEmitting(false);
+    emitter->Emit(5);
+
+    GameObject* textObject = engine.CreateObject("label");
+    textObject->transform().SetPosition({2.2f, -1.2f, 0});
+    auto* label = textObject->AddComponent<TextLabel>("<color=#FFFFFF>HH</color>");
+    label->SetRectSize({1.6f, 0.8f});
+    label->SetFontSize(0.6f);
+    label->SetColor(Color::FromBytes(255, 0, 0));
+
+    SurfacePtr f = Frame();
+    ASSERT_TRUE(f);
+    IMG_SavePNG(f.get(), (fs::temp_directory_path() / "hk_render_scene.png").c_str());
+
+    EXPECT_TRUE(Near(*f, 60, 50, kRed));
+    EXPECT_TRUE(Near(*f, 100, 50, kBackground)) << "the red square ends at x = 85";
+    EXPECT_TRUE(Near(*f, 135, 50, kGreen));
+    EXPECT_TRUE(Near(*f, 230, 50, kYellow));
+    EXPECT_TRUE(Near(*f, 290, 50, kRed));
+    EXPECT_TRUE(Near(*f, 15, 140, kWhite));
+    EXPECT_TRUE(Near(*f, 105, 140, kWhite));
+    EXPECT_TRUE(Near(*f, 5, 140, kBackground));
+    EXPECT_TRUE(Near(*f, 160, 140, kBackground)) << "inactive objects are not drawn";
+    EXPECT_TRUE(Near(*f, 210, 140, kCyan));
+    EXPECT_TRUE(Near(*f, 210, 125, kBackground)) << "particles are 20 pixels wide";
+
+    // The tag's white wins over the label's red inside the label's rectangle (x 230..310, y 130..170).
+    int white = 0, red = 0;
+    for (int y = 130; y < 170; ++y)
+        for (int x = 230; x < 310; ++x) {
+            const Rgb p = PixelAt(*f, x, y);
+            white += p.r > 200 && p.g > 200 && p.b > 200;
+            red += p.r > 200 && p.g < 60;
+        }
+    EXPECT_GT(white, 40);
+    EXPECT_EQ(red, 0);
+}
+
+TEST_F(RenderServiceTest, OtherShapesLetterboxTheSixteenByNineView) {
+    RenderOptions o;
+    o.headless = true;
+    o.width = 400;
+    o.height = 300;
+    Engine other;
+    auto* square = other.AddService(std::make_unique<RenderService>(o));
+    other.CreateObject("camera")->AddComponent<Camera>()->SetBackground(Color::FromBytes(0, 0, 64));
+    EXPECT_EQ(square->viewport(), (Rect{0, 37, 400, 225}));
+    other.RunFrame(1.0 / 60);
+    SurfacePtr f = square->CaptureFrame();
+    EXPECT_TRUE(Near(*f, 200, 10, kBlack));
+    EXPECT_TRUE(Near(*f, 200, 150, kBackground));
+    EXPECT_TRUE(Near(*f, 200, 290, kBlack));
+}
+
+TEST_F(RenderServiceTest, RequestedScreenshotIsSavedOnItsFrame) {
+    const fs::path path = fs::temp_directory_path() / "hk_render_frame2.png";
+    fs::remove(path);
+    AddSprite("red", {0, 0, 0}, SolidTexture(*rs, 10, 10, kRed), 10);
+    rs->RequestScreenshot(2, path.string());
+    engine.RunFrame(1.0 / 60);
+    EXPECT_FALSE(fs::exists(path));
+    engine.RunFrame(1.0 / 60);
+    ASSERT_TRUE(fs::exists(path));
+    SurfacePtr saved(IMG_Load(path.c_str()));
+    ASSERT_TRUE(saved);
+    SurfacePtr rgba(SDL_ConvertSurfaceFormat(saved.get(), SDL_PIXELFORMAT_RGBA32, 0));
+    EXPECT_EQ(rgba->w, 320);
+    EXPECT_TRUE(Near(*rgba, 160, 90, kRed));
+    EXPECT_TRUE(Near(*rgba, 5, 5, kBackground));
+}
+
+TEST_F(RenderServiceTest, TexturesLoadOncePerPathIncludingSvg) {
+    const fs::path svg = fs::temp_directory_path() / "hk_render_test.svg";
+    std::ofstream(svg) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="8">)"
+                       << R"(<rect width="16" height="8" fill="#00ff00"/></svg>)";
+    auto a = rs->LoadTexture(svg.string());
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->width(), 16);
+    EXPECT_EQ(a->height(), 8);
+    EXPECT_EQ(rs->LoadTexture(svg.string()), a);
+
+    const Sprite s = rs->LoadSprite(svg.string(), Rect{0, 0, 8, 8}, {0.5f, 0}, 8);
+    EXPECT_EQ(s.size(), Vec2(1, 1));
+    AddSprite("svg", {0, 0, 0}, a, 8);  // 2 x 1 units: 100 x 50 pixels
+    SurfacePtr f = Frame();
+    EXPECT_TRUE(Near(*f, 160, 90, kGreen));
+
+    ScopedLogCapture log;
+    EXPECT_EQ(rs->LoadTexture("/nonexistent/knight.png"), nullptr);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "knight.png"), 1);
+}
+
+TEST_F(RenderServiceTest, SwappingTheMaterialChangesTheLook) {
+    SpriteRenderer* sprite = AddSprite("bolt", {0, 0, 0}, SolidTexture(*rs, 10, 10, kWhite), 10);
+    Renderer* renderer = sprite;  // level data holds the generic renderer
+    auto deflected = std::make_shared<Material>();
+    deflected->tint = Color::FromBytes(0, 255, 255);
+    renderer->SetMaterial(deflected);
+    EXPECT_TRUE(Near(*Frame(), 160, 90, kCyan));
+    auto textured = std::make_shared<Material>();
+    textured->texture = SolidTexture(*rs, 4, 4, kYellow);
+    renderer->SetMaterial(textured);
+    EXPECT_TRUE(Near(*Frame(), 160, 90, kYellow));
+    renderer->SetMaterial(nullptr);
+    sprite->SetColor(Color::FromBytes(255, 0, 0));
+    sprite->SetAlpha(0.5f);
+    EXPECT_EQ(sprite->color(), Color::FromBytes(255, 0, 0).WithAlpha(0.5f)) << "alpha keeps the RGB";
+    EXPECT_TRUE(Near(*Frame(), 160, 90, {128, 0, 32}));
+}
+
+TEST_F(RenderServiceTest, MainCameraIsTheOldestActiveOneMarkedMain) {
+    Camera* first = Camera::Main();
+    ASSERT_NE(first, nullptr);
+    auto* second = engine.CreateObject("second")->AddComponent<Camera>();
+    EXPECT_EQ(Camera::Main(), first);
+    first->gameObject().SetActive(false);
+    EXPECT_EQ(Camera::Main(), second);
+    second->SetMain(false);
+    EXPECT_EQ(Camera::Main(), nullptr);
+}
+
+TEST_F(RenderServiceTest, DebugGeometryIsDrawnOnlyWhenSwitchedOnAndForOneFrame) {
+    rs->DebugLine({-1, 0}, {1, 0}, Color::FromBytes(255, 0, 255));
+    SurfacePtr off = Frame();
+    EXPECT_TRUE(Near(*off, 160, 90, kBackground));
+    rs->SetDebugDraw(true);
+    rs->DebugLine({-1, 0}, {1, 0}, Color::FromBytes(255, 0, 255));
+    SurfacePtr on = Frame();
+    EXPECT_TRUE(Near(*on, 160, 90, {255, 0, 255}));
+    SurfacePtr next = Frame();
+    EXPECT_TRUE(Near(*next, 160, 90, kBackground));
+}
+
+TEST(RenderServiceWindow, WindowedRunFallsBackToSoftwareWithoutAGpu) {
+    const char* driver = SDL_getenv("SDL_VIDEODRIVER");
+    if (!driver || std::string(driver) != "dummy") GTEST_SKIP() << "needs SDL_VIDEODRIVER=dummy";
+    Engine engine;
+    RenderOptions o;
+    o.width = 320;
+    o.height = 180;
+    auto* rs = engine.AddService(std::make_unique<RenderService>(o));
+    ASSERT_TRUE(rs->ok());
+    EXPECT_TRUE(rs->isSoftware());
+    engine.CreateObject("camera")->AddComponent<Camera>()->SetBackground(Color::FromBytes(0, 0, 64));
+    engine.RunFrame(1.0 / 60);
+    EXPECT_EQ(rs->framesDrawn(), 1);
+    EXPECT_EQ(rs->viewport(), (Rect{0, 0, 320, 180}));
+}
+
+}  // namespace
+}  // namespace hk::test
