@@ -72,6 +72,28 @@ bool ParseAppOptions(const std::vector<std::string_view>& args, AppOptions& out,
                 return false;
             }
             out.seed = n;
+        } else if (arg == "--check") {
+            if (!flag(out.check)) return false;
+        } else if (arg == "--debug-draw") {
+            if (!flag(out.debugDraw)) return false;
+        } else if (arg == "--screenshot") {
+            if (!value(v)) return false;
+            const auto colon = v.find(':');
+            int64_t frame = 0;
+            if (colon == std::string_view::npos || !ParseNumber(v.substr(0, colon), frame) || frame < 1 ||
+                colon + 1 >= v.size()) {
+                error = fmt::format("--screenshot expects FRAME:FILE.png with FRAME from 1, got \"{}\"", v);
+                return false;
+            }
+            out.screenshots.emplace_back(frame, std::string(v.substr(colon + 1)));
+        } else if (arg == "--record" || arg == "--replay" || arg == "--assets") {
+            const std::string_view name = arg;
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = fmt::format("{} expects a path", name);
+                return false;
+            }
+            (name == "--record" ? out.recordFile : name == "--replay" ? out.replayFile : out.assetsDir) = std::string(v);
         } else if (arg == "--settings-dir") {
             if (!value(v)) return false;
             if (v.empty()) {
@@ -94,6 +116,12 @@ std::string AppUsage(std::string_view program) {
         "  --frames N           stop after N frames\n"
         "  --seed N             seed the random numbers (headless runs default to 1)\n"
         "  --settings-dir DIR   keep settings.cfg in DIR (also: HINGEKNIGHT_SETTINGS_DIR)\n"
+        "  --assets DIR         use the asset folder DIR (also: HINGEKNIGHT_ASSETS)\n"
+        "  --screenshot F:FILE  save frame F (1 = the first) as a PNG; may be repeated\n"
+        "  --record FILE        write this session's input to a replay file\n"
+        "  --replay FILE        play a replay file instead of live input\n"
+        "  --check              validate every level data file and exit (1 on the first bad one)\n"
+        "  --debug-draw         outline colliders, joints and contacts\n"
         "  --editor             turn on the developer debug keys\n"
         "  --version            print the version and exit\n"
         "  --help               print this help and exit\n",

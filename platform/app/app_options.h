@@ -14,6 +14,12 @@ struct AppOptions {
     std::optional<int64_t> frames;  // stop after this many frames
     std::optional<uint64_t> seed;
     std::string settingsDir;        // overrides where settings.cfg lives
+    std::string assetsDir;          // overrides where the asset folder is found
+    std::vector<std::pair<int64_t, std::string>> screenshots;  // frame (1 = first) and PNG path
+    std::string recordFile;         // write the session's input as a replay
+    std::string replayFile;         // play a replay instead of live input
+    bool check = false;             // validate all level data and exit
+    bool debugDraw = false;         // outline colliders and joints
     bool editor = false;            // editor-only debug keys
     bool showVersion = false;
     bool showHelp = false;

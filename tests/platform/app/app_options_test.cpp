@@ -16,6 +16,15 @@ TEST(AppOptions, ParsesEveryOption) {
     EXPECT_EQ(o.seed, 7u);
     EXPECT_EQ(o.settingsDir, "/tmp/x");
     EXPECT_TRUE(o.editor);
+
+    AppOptions shots;
+    ASSERT_TRUE(ParseAppOptions({"--screenshot", "1:a.png", "--screenshot=90:shots/b.png", "--replay", "r.txt", "--check"},
+                                shots, error))
+        << error;
+    ASSERT_EQ(shots.screenshots.size(), 2u);
+    EXPECT_EQ(shots.screenshots[1], (std::pair<int64_t, std::string>{90, "shots/b.png"}));
+    EXPECT_EQ(shots.replayFile, "r.txt");
+    EXPECT_TRUE(shots.check);
 }
 
 TEST(AppOptions, BadInputNamesTheOption) {
@@ -26,7 +35,9 @@ TEST(AppOptions, BadInputNamesTheOption) {
     const Case cases[] = {
         {{"--frames", "ten"}, "ten"},      {{"--frames"}, "--frames"},  {{"--frames", "-3"}, "-3"},
         {{"--seed", "1x"}, "1x"},          {{"--fly"}, "--fly"},        {{"--headless=yes"}, "--headless"},
-        {{"--settings-dir="}, "--settings-dir"},
+        {{"--settings-dir="}, "--settings-dir"},  {{"--screenshot", "0:a.png"}, "0:a.png"},
+        {{"--screenshot", "12"}, "12"},        {{"--screenshot", "x:a.png"}, "x:a.png"},
+        {{"--replay"}, "--replay"},            {{"--record="}, "--record"},
     };
     for (const auto& c : cases) {
         AppOptions o;
