@@ -1,0 +1,23 @@
+#pragma once
+// Axis-aligned box in the object's local space.
+
+#include "platform/physics/collider.h"
+
+namespace hk {
+
+class BoxCollider final : public Collider {
+public:
+    BoxCollider() = default;
+
+    /// Full width and height before the object's scale (default 1 x 1).
+    Vec2 size() const { return _size; }
+    void SetSize(Vec2 size);
+
+protected:
+    void BuildShapes(ShapeBuilder& builder) const override;
+
+private:
+    Vec2 _size{1, 1};
+};
+
+}  // namespace hk

@@ -1,0 +1,29 @@
+#pragma once
+// Capsule (a box with round ends) in the object's local space, made of two circles and a box.
+
+#include "platform/physics/collider.h"
+
+namespace hk {
+
+enum class CapsuleDirection { Vertical, Horizontal };
+
+class CapsuleCollider final : public Collider {
+public:
+    CapsuleCollider() = default;
+
+    /// Full width and height before the object's scale, ends included (default 0.5 x 1).
+    Vec2 size() const { return _size; }
+    void SetSize(Vec2 size);
+    /// Which way the round ends face (default vertical: ends at top and bottom).
+    CapsuleDirection direction() const { return _direction; }
+    void SetDirection(CapsuleDirection direction);
+
+protected:
+    void BuildShapes(ShapeBuilder& builder) const override;
+
+private:
+    Vec2 _size{0.5f, 1.0f};
+    CapsuleDirection _direction = CapsuleDirection::Vertical;
+};
+
+}  // namespace hk

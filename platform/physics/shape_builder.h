@@ -1,0 +1,43 @@
+#pragma once
+// Turns a collider's shapes, given in its object's local space, into Box2D fixtures on a body.
+// Internal to the physics components.
+
+#include "platform/physics/affine2.h"
+
+#include <box2d/b2_fixture.h>
+
+#include <vector>
+
+class b2Body;
+
+namespace hk {
+
+class ShapeBuilder {
+public:
+    /// Fixtures go on `body` with `def`'s material, filter and user data; their pointers are added to `out`.
+    ShapeBuilder(b2Body& body, const b2FixtureDef& def, std::vector<b2Fixture*>& out)
+        : _body(&body), _def(def), _out(&out) {}
+
+    /// Map from the coordinates the next shapes are given in to the body's frame.
+    void SetFrame(const Affine2& toBody) { _frame = toBody; }
+
+    /// Any simple polygon; concave or large ones are split into triangles. Degenerate ones are skipped.
+    void AddPolygon(const Vec2* points, int count);
+    /// Box of `size` around `center`, turned by `angleDegrees`.
+    void AddBox(Vec2 center, Vec2 size, float angleDegrees);
+    /// Radius scaled by the larger axis scale of the frame.
+    void AddCircle(Vec2 center, float radius);
+    /// Two-sided segment; too-short ones are skipped.
+    void AddSegment(Vec2 from, Vec2 to);
+
+private:
+    void AddConvex(const Vec2* bodyPoints, int count);
+    void Create(const b2Shape& shape);
+
+    b2Body* _body;
+    b2FixtureDef _def;
+    std::vector<b2Fixture*>* _out;
+    Affine2 _frame;
+};
+
+}  // namespace hk

@@ -1,0 +1,136 @@
+#include "physics_fixture.h"
+
+#include "platform/physics/capsule_collider.h"
+#include "platform/physics/hinge_joint.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace hk::test {
+namespace {
+
+constexpr const char* kChildFlag = "HK_PHYSICS_HASH_CHILD";
+
+uint64_t Fnv(uint64_t h, float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    for (int i = 0; i < 4; ++i) {
+        h ^= (bits >> (8 * i)) & 0xFFu;
+        h *= 0x100000001b3ULL;
+    }
+    return h;
+}
+
+// A small level: floor, a stack, rolling balls, a motorised lever and an actor walking by force.
+uint64_t RunScriptedScene() {
+    EngineConfig config;
+    config.fixedFrameTime = 0.02;
+    Engine engine(config);
+    auto* world = engine.AddService(std::make_unique<PhysicsWorld>());
+    auto make = [&](const char* name, Vec2 at) {
+        GameObject* go = engine.CreateObject(name);
+        go->transform().SetPosition(Vec3(at, 0));
+        return go;
+    };
+    make("floor", {0, -0.5f})->AddComponent<BoxCollider>()->SetSize({60, 1});
+    std::vector<RigidBody*> bodies;
+    for (int i = 0; i < 6; ++i) {
+        GameObject* go = make("box", {3.0f + 0.05f * static_cast<float>(i), 0.5f + static_cast<float>(i)});
+        bodies.push_back(go->AddComponent<RigidBody>());
+        go->AddComponent<BoxCollider>();
+    }
+    for (int i = 0; i < 5; ++i) {
+        GameObject* go = make("ball", {-6.0f + static_cast<float>(i), 2.0f + 0.3f * static_cast<float>(i)});
+        bodies.push_back(go->AddComponent<RigidBody>());
+        go->AddComponent<CircleCollider>()->SetRadius(0.3f);
+        bodies.back()->SetVelocity({2, 0});
+    }
+    GameObject* actorGo = make("actor", {-2, 0.6f});
+    RigidBody* actor = actorGo->AddComponent<RigidBody>();
+    actor->SetFreezeRotation(true);
+    actorGo->AddComponent<CapsuleCollider>()->SetSize({0.5f, 1.2f});
+    bodies.push_back(actor);
+    GameObject* swordGo = make("sword", {-2, 0.6f});
+    RigidBody* sword = swordGo->AddComponent<RigidBody>();
+    swordGo->AddComponent<BoxCollider>()->SetSize({0.1f, 1.5f});
+    swordGo->GetComponent<BoxCollider>()->SetOffset({0, 0.75f});
+    auto* hinge = swordGo->AddComponent<HingeJoint>();
+    hinge->SetConnectedBody(actor);
+    bodies.push_back(sword);
+
+    uint64_t h = 0xcbf29ce484222325ULL;
+    for (int frame = 0; frame < 300; ++frame) {
+        actor->AddForce({frame < 150 ? 8.0f : -8.0f, 0});
+        if (frame % 40 == 0) hinge->SetMotor({frame % 80 == 0 ? 500.0f : -500.0f, 250});
+        engine.RunFrame();
+    }
+    for (RigidBody* rb : bodies) {
+        h = Fnv(h, rb->position().x);
+        h = Fnv(h, rb->position().y);
+        h = Fnv(h, rb->rotation());
+        h = Fnv(h, rb->velocity().x);
+    }
+    h = Fnv(h, static_cast<float>(world->stepCount()));
+    return h;
+}
+
+// Started as the child of the cross-process test, the binary prints its hash and leaves
+// before any test runs.
+const bool kIsHashChild = [] {
+    if (!std::getenv(kChildFlag)) return false;
+    std::printf("physics-hash:%016llx\n", static_cast<unsigned long long>(RunScriptedScene()));
+    std::fflush(stdout);
+    std::_Exit(0);
+}();
+
+std::string RunChildForHash() {
+    int out[2];
+    if (pipe(out) != 0) return "pipe failed";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::string flag = std::string(kChildFlag) + "=1";
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e) env.push_back(*e);
+    env.push_back(flag.data());
+    env.push_back(nullptr);
+    char self[] = "/proc/self/exe";
+    char* argv[] = {self, nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, self, &actions, nullptr, argv, env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    char buf[512];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+    close(out[0]);
+    if (rc != 0) return "spawn failed";
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const size_t at = text.find("physics-hash:");
+    return at == std::string::npos ? "no hash in: " + text : text.substr(at + 13, 16);
+}
+
+TEST(DeterminismTest, SameSceneGivesTheSameHashInOneProcess) {
+    Layers::Reset();
+    EXPECT_EQ(RunScriptedScene(), RunScriptedScene());
+}
+
+TEST(DeterminismTest, SameSceneGivesTheSameHashInAnotherProcess) {
+    ASSERT_FALSE(kIsHashChild);
+    Layers::Reset();
+    char mine[17];
+    std::snprintf(mine, sizeof mine, "%016llx", static_cast<unsigned long long>(RunScriptedScene()));
+    EXPECT_EQ(RunChildForHash(), std::string(mine));
+}
+
+}  // namespace
+}  // namespace hk::test
