@@ -135,7 +135,10 @@ std::string Fixed(Decimal d, int decimals, bool grouping) {
     fp.resize(static_cast<size_t>(decimals), '0');
     std::string out = (d.negative && !d.IsZero()) ? "-" : "";
     out += grouping ? Group(ip) : ip;
-    if (decimals > 0) out += "." + fp;
+    if (decimals > 0) {
+        out += '.';
+        out += fp;
+    }
     return out;
 }
 
@@ -149,7 +152,9 @@ bool Standard(const FormatArg& v, char letter, int precision, std::string& out) 
             if (digits.empty()) digits = "0";
             if (precision > static_cast<int>(digits.size()))
                 digits.insert(0, static_cast<size_t>(precision) - digits.size(), '0');
-            out = (d.negative ? "-" : "") + digits;
+            out.clear();
+            if (d.negative) out += '-';
+            out += digits;
             return true;
         }
         case 'F':
