@@ -1,6 +1,6 @@
 // Hinge Knight: the game executable.
 
-#include "platform/app/app_host.h"
+#include "platform/app/app_session.h"
 #include "platform/app/app_options.h"
 #include "platform/core/application.h"
 
@@ -25,5 +25,5 @@ int main(int argc, char** argv) {
                     hk::Application::Version().data());
         return 0;
     }
-    return hk::RunApp(options, {});
+    return hk::RunApp(options);
 }

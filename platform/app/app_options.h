@@ -20,6 +20,7 @@ struct AppOptions {
     std::string replayFile;         // play a replay instead of live input
     bool check = false;             // validate all level data and exit
     bool debugDraw = false;         // outline colliders and joints
+    bool inMemorySettings = false;  // tools: never read or write the player's settings file
     bool editor = false;            // editor-only debug keys
     bool showVersion = false;
     bool showHelp = false;

@@ -18,8 +18,14 @@ int AudioSource::MixerVolume(float volume) {
 
 AudioService* AudioSource::Service() const { return gameObject().engine().GetService<AudioService>(); }
 
+namespace {
+float ClampVolume(float volume) { return std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f); }
+}  // namespace
+
+void AudioSource::OnCreate() { _volume = ClampVolume(_volume); }
+
 void AudioSource::SetVolume(float volume) {
-    _volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+    _volume = ClampVolume(volume);
     AudioService* service = Service();
     if (service && service->OwnsChannel(_channel, _channelToken)) Mix_Volume(_channel, MixerVolume(_volume));
     PruneOneShots();
@@ -27,7 +33,7 @@ void AudioSource::SetVolume(float volume) {
 }
 
 void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
-    if (clip == _clip) return;
+    if (clip == _clip.shared()) return;
     HaltClip();
     _state = State::Stopped;
     _clip = std::move(clip);

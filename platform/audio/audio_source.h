@@ -11,9 +11,12 @@
 // - Play on a silenced source only marks a looping source as playing, so it starts when it
 //   is enabled again; a non-looping one does not play. Pause, UnPause and PlayOneShot on a
 //   silenced source do nothing.
+//
+// A volume from level data is clamped at creation.
 
 #include "platform/audio/audio_clip.h"
 #include "platform/core/component.h"
+#include "platform/data/asset_ref.h"
 
 #include <cstdint>
 #include <memory>
@@ -22,9 +25,13 @@
 namespace hk {
 
 class AudioService;
+class TypeRegistry;
 
 class AudioSource : public Component {
 public:
+    /// Level data: _clip (a sound path), _volume, _loop; operations Play, Pause, UnPause, Stop.
+    static void RegisterType(TypeRegistry& r);
+
     /// Linear 0..1 (clamped), applied at once to the clip and to one-shots still playing.
     float volume() const { return _volume; }
     void SetVolume(float volume);
@@ -32,8 +39,10 @@ public:
     bool loop() const { return _loop; }
     void SetLoop(bool loop) { _loop = loop; }
     /// Changing the clip stops the source's own clip (not its one-shots).
-    const std::shared_ptr<AudioClip>& clip() const { return _clip; }
+    const std::shared_ptr<AudioClip>& clip() const { return _clip.shared(); }
     void SetClip(std::shared_ptr<AudioClip> clip);
+    /// The clip with the path it was loaded from (empty for a clip set from code).
+    const AssetRef<AudioClip>& clipAsset() const { return _clip; }
 
     /// Plays the clip from the start (nothing without a clip).
     void Play();
@@ -58,6 +67,7 @@ public:
     std::vector<int> oneShotChannels() const;
 
 protected:
+    void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
@@ -79,7 +89,7 @@ private:
 
     float _volume = 1;
     bool _loop = false;
-    std::shared_ptr<AudioClip> _clip;
+    AssetRef<AudioClip> _clip;
     State _state = State::Stopped;
     int _channel = -1;
     uint64_t _channelToken = 0;

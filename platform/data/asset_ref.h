@@ -15,6 +15,8 @@ class AssetRef {
 public:
     AssetRef() = default;
     AssetRef(std::string path, std::shared_ptr<T> asset) : _path(std::move(path)), _asset(std::move(asset)) {}
+    /// An asset made in code: no path, so a dump writes it as null.
+    AssetRef(std::shared_ptr<T> asset) : _asset(std::move(asset)) {}
 
     /// Relative path as written in the level data; empty when unset.
     const std::string& path() const { return _path; }

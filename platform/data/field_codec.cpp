@@ -5,9 +5,13 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 namespace hk {
 
@@ -38,7 +42,10 @@ void Fail(const ReadContext& ctx, const std::string& pointer, const std::string&
 std::string ClassName(const TypeRegistry& registry, std::type_index type) {
     if (const TypeInfo* t = registry.Find(type)) return t->name;
     if (const EnumInfo* e = registry.FindEnum(type)) return e->name;
-    return type.name();
+    int status = 0;
+    const std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                          std::free);
+    return status == 0 && readable ? std::string(readable.get()) : std::string(type.name());
 }
 
 namespace {

@@ -44,6 +44,13 @@ const TypeInfo* TypeRegistry::FindByName(std::string_view name) const {
     return it == _byName.end() ? nullptr : it->second;
 }
 
+std::vector<const TypeInfo*> TypeRegistry::types() const {
+    std::vector<const TypeInfo*> out;
+    for (const auto& t : _types)
+        if (const auto it = _byName.find(t->name); it != _byName.end() && it->second == t.get()) out.push_back(t.get());
+    return out;
+}
+
 const TypeInfo* TypeRegistry::Find(std::type_index type) const {
     auto it = _byType.find(type);
     return it == _byType.end() ? nullptr : it->second;

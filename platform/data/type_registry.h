@@ -164,6 +164,8 @@ public:
 
     /// Registrations by the name level data uses, or null.
     const TypeInfo* FindByName(std::string_view name) const;
+    /// Every current registration (not those replaced since), in registration order.
+    std::vector<const TypeInfo*> types() const;
     /// Registrations by C++ type, or null.
     const TypeInfo* Find(std::type_index type) const;
     const EnumInfo* FindEnum(std::type_index type) const;
@@ -208,6 +210,15 @@ public:
         static_assert(std::is_base_of_v<C, T>);
         _info->fields.push_back({std::move(name), &TypeOf<M>(), [member](void* self) -> void* {
                                      return &(static_cast<T*>(static_cast<hk::Component*>(self))->*member);
+                                 }});
+        return *this;
+    }
+    /// A member of a struct member, read as a field of T's own: a hinge's `_motor.motorSpeed` as "_motorSpeed".
+    template <class C, class S, class M>
+    ComponentType& Field(std::string name, S C::*member, M S::*inner) {
+        static_assert(std::is_base_of_v<C, T>);
+        _info->fields.push_back({std::move(name), &TypeOf<M>(), [member, inner](void* self) -> void* {
+                                     return &((static_cast<T*>(static_cast<hk::Component*>(self))->*member).*inner);
                                  }});
         return *this;
     }

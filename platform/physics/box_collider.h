@@ -5,8 +5,13 @@
 
 namespace hk {
 
+class TypeRegistry;
+
 class BoxCollider final : public Collider {
 public:
+    /// Level data: _size and the Collider fields.
+    static void RegisterType(TypeRegistry& r);
+
     BoxCollider() = default;
 
     /// Full width and height before the object's scale (default 1 x 1).

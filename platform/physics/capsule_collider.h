@@ -5,10 +5,15 @@
 
 namespace hk {
 
+class TypeRegistry;
+
 enum class CapsuleDirection { Vertical, Horizontal };
 
 class CapsuleCollider final : public Collider {
 public:
+    /// Level data: _size, _direction (Vertical, Horizontal) and the Collider fields.
+    static void RegisterType(TypeRegistry& r);
+
     CapsuleCollider() = default;
 
     /// Full width and height before the object's scale, ends included (default 0.5 x 1).

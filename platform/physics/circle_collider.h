@@ -5,8 +5,13 @@
 
 namespace hk {
 
+class TypeRegistry;
+
 class CircleCollider final : public Collider {
 public:
+    /// Level data: _radius and the Collider fields.
+    static void RegisterType(TypeRegistry& r);
+
     CircleCollider() = default;
 
     /// Before the object's scale (default 0.5).

@@ -22,9 +22,13 @@ class OneWayEffector;
 class PhysicsWorld;
 class RigidBody;
 class ShapeBuilder;
+class TypeRegistry;
 
 class Collider : public Component {
 public:
+    /// Level data: _offset, _isTrigger, _friction, _bounciness, _density.
+    static void RegisterType(TypeRegistry& r);
+
     Collider() = default;
 
     /// Shift of the shape in the object's local space.

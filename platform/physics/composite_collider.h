@@ -11,8 +11,13 @@
 
 namespace hk {
 
+class TypeRegistry;
+
 class CompositeCollider final : public Collider {
 public:
+    /// Level data: the Collider fields (the offset is unused).
+    static void RegisterType(TypeRegistry& r);
+
     CompositeCollider() = default;
 
 protected:

@@ -7,8 +7,13 @@
 
 namespace hk {
 
+class TypeRegistry;
+
 class EdgeCollider final : public Collider {
 public:
+    /// Level data: _points and the Collider fields.
+    static void RegisterType(TypeRegistry& r);
+
     EdgeCollider() = default;
 
     /// Chain vertices before the offset and scale; fewer than two give no shape.

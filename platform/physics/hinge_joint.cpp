@@ -67,7 +67,10 @@ float HingeJoint::motorTorque() const {
     return _joint->GetMotorTorque(1.0f / _world->lastStep());
 }
 
-void HingeJoint::OnCreate() { _world = PhysicsWorld::Find(); }
+void HingeJoint::OnCreate() {
+    if (_connected) _hasConnected = true;  // given by level data
+    _world = PhysicsWorld::Find();
+}
 
 void HingeJoint::OnEnable() {
     if (_world) _world->AddPendingJoint(*this);

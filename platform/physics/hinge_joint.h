@@ -19,6 +19,7 @@ namespace hk {
 
 class PhysicsWorld;
 class RigidBody;
+class TypeRegistry;
 
 struct JointMotor {
     float motorSpeed = 0;         // degrees per second
@@ -32,6 +33,11 @@ struct JointAngleLimits {
 
 class HingeJoint final : public Component {
 public:
+    /// Level data: _connectedBody (a RigidBody; null hinges to the world), _anchor, _connectedAnchor,
+    /// _autoConfigureConnectedAnchor, _useMotor, _motorSpeed, _maxMotorTorque, _useLimits, _lowerAngle,
+    /// _upperAngle. A connected body given there that is later destroyed breaks the hinge, as one set from code.
+    static void RegisterType(TypeRegistry& r);
+
     HingeJoint() = default;
 
     /// The body the joint sits on: the rigid body on this object.

@@ -10,8 +10,13 @@
 
 namespace hk {
 
+class TypeRegistry;
+
 class OneWayEffector final : public Component {
 public:
+    /// Level data: _useOneWay, _surfaceArc, _rotationalOffset.
+    static void RegisterType(TypeRegistry& r);
+
     OneWayEffector() = default;
 
     /// With one-way off the colliders are plain solid colliders.

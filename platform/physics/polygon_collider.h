@@ -7,8 +7,13 @@
 
 namespace hk {
 
+class TypeRegistry;
+
 class PolygonCollider final : public Collider {
 public:
+    /// Level data: _points and the Collider fields.
+    static void RegisterType(TypeRegistry& r);
+
     PolygonCollider() = default;
 
     /// Corners of one simple outline, in either winding, before the offset and scale.

@@ -27,6 +27,7 @@ b2BodyType ToBox2d(BodyType t) {
 }  // namespace
 
 void RigidBody::OnCreate() {
+    if (_levelMass > 0) _explicitMass = _levelMass;
     _world = PhysicsWorld::Find();
     if (!_world) {
         static bool warned = false;

@@ -14,11 +14,17 @@ namespace hk {
 
 class Collider;
 class PhysicsWorld;
+class TypeRegistry;
 
 enum class BodyType { Dynamic, Kinematic, Static };
 
 class RigidBody final : public Component {
 public:
+    /// Level data: _bodyType (Dynamic, Kinematic, Static), _mass (above 0 overrides the colliders' mass at
+    /// creation; 0 keeps theirs), _gravityScale, _linearDrag, _angularDrag, _freezeRotation, and the
+    /// starting _velocity and _angularVelocity.
+    static void RegisterType(TypeRegistry& r);
+
     RigidBody() = default;
 
     /// Switchable at any time outside the step. Kinematic keeps the velocity; static stops it.
@@ -95,6 +101,7 @@ private:
     Vec2 _velocity{0, 0};  // kept while there is no Box2D body
     float _angularVelocity = 0;
     std::optional<float> _explicitMass;
+    float _levelMass = 0;  // from level data: > 0 becomes the explicit mass at creation
     std::optional<Vec2> _explicitCenter;
     float _gravityScale = 1;
     float _linearDrag = 0;

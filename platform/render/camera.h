@@ -8,8 +8,13 @@
 
 namespace hk {
 
+class TypeRegistry;
+
 class Camera : public Component {
 public:
+    /// Level data: _size, _background, _main.
+    static void RegisterType(TypeRegistry& r);
+
     float size() const { return _size; }
     void SetSize(float halfHeight) { _size = halfHeight; }
     const Color& background() const { return _background; }

@@ -4,8 +4,9 @@
 // emission off stops only the continuous rate, and live particles finish their lives.
 // Particles are drawn as the sprite (or as squares without one), sized in world units.
 
-#include "platform/core/random.h"
 #include "platform/core/math.h"
+#include "platform/core/random.h"
+#include "platform/data/asset_ref.h"
 #include "platform/render/color.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sprite.h"
@@ -15,6 +16,10 @@
 
 namespace hk {
 
+class TypeRegistry;
+
+/// In level data a ParticleSettings record: the member names with a leading underscore
+/// ("_lifetime", "_startColor", ...).
 struct ParticleSettings {
     float lifetime = 1;          // seconds
     float startSpeed = 3;        // world units per second
@@ -30,11 +35,18 @@ struct ParticleSettings {
 
 class ParticleEmitter : public Renderer {
 public:
+    /// Level data: _settings (a ParticleSettings record), _sprite, _emitting and the Renderer fields.
+    static void RegisterType(TypeRegistry& r);
+
     ParticleEmitter() = default;
     explicit ParticleEmitter(const ParticleSettings& settings) : _settings(settings) {}
 
     ParticleSettings& settings() { return _settings; }
-    void SetSprite(std::optional<Sprite> sprite) { _sprite = std::move(sprite); }
+    /// Empty: squares.
+    const AssetRef<Sprite>& sprite() const { return _sprite; }
+    void SetSprite(AssetRef<Sprite> sprite) { _sprite = std::move(sprite); }
+    /// A sprite made in code; stored once, shared after that.
+    void SetSprite(Sprite sprite) { _sprite = std::make_shared<Sprite>(std::move(sprite)); }
 
     /// Emits `count` particles at once from the emitter's current position.
     void Emit(int count);
@@ -57,7 +69,7 @@ private:
         float age;
     };
     ParticleSettings _settings;
-    std::optional<Sprite> _sprite;
+    AssetRef<Sprite> _sprite;
     std::vector<Particle> _particles;
     std::optional<RandomSource> _random;  // own stream, so effects never shift the game's randomness
     bool _emitting = true;

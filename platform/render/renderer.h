@@ -4,6 +4,7 @@
 // then component position), lowest first, so higher values cover lower ones.
 
 #include "platform/core/component.h"
+#include "platform/data/asset_ref.h"
 #include "platform/render/material.h"
 
 #include <memory>
@@ -12,17 +13,24 @@ namespace hk {
 
 class RenderService;
 class Camera;
+class TypeRegistry;
 
 class Renderer : public Component {
 public:
+    /// Level data: _sortingLayer, _order, _material (a Material data asset path).
+    static void RegisterType(TypeRegistry& r);
+
     int sortingLayer() const { return _sortingLayer; }
     void SetSortingLayer(int layer) { _sortingLayer = layer; }
     int orderInLayer() const { return _order; }
     void SetOrderInLayer(int order) { _order = order; }
 
     /// May be null: the renderer's own look only.
-    const std::shared_ptr<const Material>& material() const { return _material; }
+    const std::shared_ptr<const Material>& material() const { return _material.shared(); }
     void SetMaterial(std::shared_ptr<const Material> material) { _material = std::move(material); }
+    /// The material with the path it was loaded from (empty for one made in code).
+    const AssetRef<const Material>& materialAsset() const { return _material; }
+    void SetMaterial(AssetRef<const Material> material) { _material = std::move(material); }
 
     /// Called once per rendered frame before drawing, with scaled frame time.
     virtual void Advance(float /*deltaTime*/) {}
@@ -32,7 +40,7 @@ public:
 private:
     int _sortingLayer = 0;
     int _order = 0;
-    std::shared_ptr<const Material> _material;
+    AssetRef<const Material> _material;
 };
 
 }  // namespace hk

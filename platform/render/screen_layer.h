@@ -8,9 +8,13 @@
 namespace hk {
 
 class RenderService;
+class TypeRegistry;
 
 class ScreenLayer : public Component {
 public:
+    /// Level data: _sortOrder.
+    static void RegisterType(TypeRegistry& r);
+
     int sortOrder() const { return _sortOrder; }
     void SetSortOrder(int order) { _sortOrder = order; }
 

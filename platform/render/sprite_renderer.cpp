@@ -5,11 +5,19 @@
 
 namespace hk {
 
+const Sprite& SpriteRenderer::sprite() const {
+    static const Sprite kNone;
+    return _sprite ? *_sprite : kNone;
+}
+
+void SpriteRenderer::SetSprite(Sprite sprite) { _sprite = std::make_shared<Sprite>(std::move(sprite)); }
+
 void SpriteRenderer::Draw(RenderService& service, const Camera& camera) {
-    if (_sprite.rect.w <= 0 || _sprite.rect.h <= 0) return;
-    const Vec2 size = _sprite.size();
-    float x0 = -_sprite.pivot.x * size.x, x1 = x0 + size.x;
-    const float y0 = -_sprite.pivot.y * size.y, y1 = y0 + size.y;
+    if (!_sprite || _sprite->rect.w <= 0 || _sprite->rect.h <= 0) return;
+    const Sprite& sprite = *_sprite;
+    const Vec2 size = sprite.size();
+    float x0 = -sprite.pivot.x * size.x, x1 = x0 + size.x;
+    const float y0 = -sprite.pivot.y * size.y, y1 = y0 + size.y;
     if (_flipX) {
         x0 = -x0;
         x1 = -x1;
@@ -24,7 +32,7 @@ void SpriteRenderer::Draw(RenderService& service, const Camera& camera) {
         service.DrawQuad(&t, whole, project(x0, y0), project(x1, y0), project(x0, y1), c);
         return;
     }
-    service.DrawQuad(_sprite.texture.get(), _sprite.rect, project(x0, y0), project(x1, y0), project(x0, y1), c);
+    service.DrawQuad(sprite.texture.get(), sprite.rect, project(x0, y0), project(x1, y0), project(x0, y1), c);
 }
 
 }  // namespace hk

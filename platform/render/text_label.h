@@ -17,8 +17,14 @@
 
 namespace hk {
 
+class TypeRegistry;
+
 class TextLabel : public Renderer {
 public:
+    /// Level data: _text, _color, _fontSize, _alignment, _verticalAlignment, _rectSize, _pivot and the
+    /// Renderer fields.
+    static void RegisterType(TypeRegistry& r);
+
     TextLabel() = default;
     explicit TextLabel(std::string text) : _text(std::move(text)) {}
 

@@ -13,8 +13,13 @@
 
 namespace hk {
 
+class TypeRegistry;
+
 class TrailRenderer : public Renderer {
 public:
+    /// Level data: each public setting with a leading underscore (_time, _startWidth, ...) and the Renderer fields.
+    static void RegisterType(TypeRegistry& r);
+
     float time = 0.5f;               // seconds a point lives
     float startWidth = 0.2f;         // world units
     float endWidth = 0.0f;

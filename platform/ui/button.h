@@ -7,8 +7,13 @@
 
 namespace hk {
 
+class TypeRegistry;
+
 class Button : public Selectable {
 public:
+    /// Level data: the events onPointerDown, onPointerUp, onClick and the Selectable fields.
+    static void RegisterType(TypeRegistry& r);
+
     Signal<> onPointerDown;
     Signal<> onPointerUp;
     Signal<> onClick;

@@ -22,9 +22,13 @@ namespace hk {
 
 class GameObject;
 class RenderService;
+class TypeRegistry;
 
 class Canvas : public ScreenLayer {
 public:
+    /// Level data: _referenceResolution and _sortOrder.
+    static void RegisterType(TypeRegistry& r);
+
     Vec2 referenceResolution{1920, 1080};
 
     /// Output pixels per canvas unit in `viewport`.

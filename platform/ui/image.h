@@ -3,17 +3,20 @@
 // Images are what pointer hit tests find; one with raycastTarget off lets pointers through.
 
 #include "platform/core/component.h"
+#include "platform/data/asset_ref.h"
 #include "platform/render/color.h"
 #include "platform/render/sprite.h"
-
-#include <optional>
 
 namespace hk {
 
 class RenderService;
+class TypeRegistry;
 
 class Image : public Component {
 public:
+    /// Level data: _color, _sprite, _raycastTarget.
+    static void RegisterType(TypeRegistry& r);
+
     Image() = default;
     explicit Image(Color color) : _color(color) {}
 
@@ -21,8 +24,11 @@ public:
     void SetColor(Color c) { _color = c; }
     /// Changes the alpha only; the RGB stays.
     void SetAlpha(float alpha) { _color.a = alpha; }
-    const std::optional<Sprite>& sprite() const { return _sprite; }
-    void SetSprite(std::optional<Sprite> sprite) { _sprite = std::move(sprite); }
+    /// Empty: a plain colour.
+    const AssetRef<Sprite>& sprite() const { return _sprite; }
+    void SetSprite(AssetRef<Sprite> sprite) { _sprite = std::move(sprite); }
+    /// A sprite made in code; stored once, shared after that.
+    void SetSprite(Sprite sprite) { _sprite = std::make_shared<Sprite>(std::move(sprite)); }
     bool raycastTarget() const { return _raycastTarget; }
     void SetRaycastTarget(bool on) { _raycastTarget = on; }
 
@@ -31,7 +37,7 @@ public:
 
 private:
     Color _color = Color::White();
-    std::optional<Sprite> _sprite;
+    AssetRef<Sprite> _sprite;
     bool _raycastTarget = true;
 };
 

@@ -11,6 +11,8 @@
 
 namespace hk {
 
+class TypeRegistry;
+
 /// Maps a point of an element's own space to canvas units: canvas = offset + scale * local.
 struct UiSpace {
     Vec2 offset{0, 0};
@@ -20,6 +22,9 @@ struct UiSpace {
 
 class RectTransform : public Component {
 public:
+    /// Level data: _anchorMin, _anchorMax, _pivot, _sizeDelta.
+    static void RegisterType(TypeRegistry& r);
+
     Vec2 anchorMin{0.5f, 0.5f};  // 0..1 of the parent's rectangle
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};      // 0..1 of this rectangle

@@ -10,6 +10,8 @@
 
 namespace hk {
 
+class TypeRegistry;
+
 struct PointerEvent {
     int64_t pointerId = 0;
     Vec2 window{0, 0};  // window coordinates
@@ -19,6 +21,9 @@ struct PointerEvent {
 
 class Selectable : public Component {
 public:
+    /// Level data: _interactable.
+    static void RegisterType(TypeRegistry& r);
+
     /// A widget that is not interactable takes no presses (and lets none through).
     bool interactable() const { return _interactable; }
     void SetInteractable(bool on) { _interactable = on; }

@@ -12,6 +12,8 @@ void Slider::SetValueWithoutNotify(float value) {
     UpdateVisuals();
 }
 
+void Slider::OnCreate() { SetValueWithoutNotify(_value); }
+
 void Slider::SetValue(float value) {
     const float before = _value;
     SetValueWithoutNotify(value);

@@ -1,7 +1,8 @@
 #pragma once
 // A horizontal slider from 0 (left) to 1 (right). A press sets the value where the pointer
 // is and dragging follows it; the drag-end event fires on release. Setting the value from
-// code fires onValueChanged only when the (clamped) value actually changes.
+// code fires onValueChanged only when the (clamped) value actually changes. A value from level
+// data is clamped and shown on the fill and handle at creation, without firing the event.
 
 #include "platform/core/ref.h"
 #include "platform/core/signal.h"
@@ -10,8 +11,14 @@
 
 namespace hk {
 
+class TypeRegistry;
+
 class Slider : public Selectable {
 public:
+    /// Level data: _value, _fillRect, _handleRect, the events onValueChanged (the value) and onDragEnd,
+    /// and the Selectable fields.
+    static void RegisterType(TypeRegistry& r);
+
     Signal<float> onValueChanged;
     Signal<> onDragEnd;
     /// Optional: its right anchor follows the value (a fill bar).
@@ -27,6 +34,9 @@ public:
     void OnPointerDown(const PointerEvent& e) override;
     void OnPointerDrag(const PointerEvent& e) override;
     void OnPointerUp(const PointerEvent& e, bool over) override;
+
+protected:
+    void OnCreate() override;
 
 private:
     void FollowPointer(const PointerEvent& e);

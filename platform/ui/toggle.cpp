@@ -7,6 +7,8 @@ void Toggle::SetIsOnWithoutNotify(bool on) {
     if (GameObject* g = graphic.get()) g->SetActive(on);
 }
 
+void Toggle::OnCreate() { SetIsOnWithoutNotify(_isOn); }
+
 void Toggle::SetIsOn(bool on) {
     if (on == _isOn) return;
     SetIsOnWithoutNotify(on);

@@ -1,0 +1,169 @@
+#include "platform/app/app_session.h"
+
+#include "platform/app/engine_types.h"
+#include "platform/app/physics_debug_draw.h"
+#include "platform/app/physics_settings.h"
+#include "platform/audio/audio_service.h"
+#include "platform/core/application.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/data/asset_library.h"
+#include "platform/data/level_check.h"
+#include "platform/data/scene_manager.h"
+#include "platform/data/type_registry.h"
+#include "platform/input/input_service.h"
+#include "platform/input/replay_file.h"
+#include "platform/physics/physics_world.h"
+#include "platform/render/render_service.h"
+#include "platform/settings/settings_store.h"
+#include "platform/ui/ui_event_system.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <system_error>
+
+namespace hk {
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr uint64_t kHeadlessSeed = 1;
+constexpr const char* kSceneList = "scenes/scenes.json";
+constexpr const char* kPhysicsSettings = "physics/settings.json";
+
+bool LooksLikeAssets(const fs::path& dir) {
+    std::error_code ec;
+    return fs::is_directory(dir / "sprites", ec) || fs::is_directory(dir / "scenes", ec);
+}
+
+void RegisterAll(TypeRegistry& registry, const GameHooks& hooks) {
+    static bool registered = false;  // the registry is global; tests may start several sessions
+    if (!registered) {
+        RegisterEngineTypes(registry);
+        PhysicsSettings::RegisterType(registry);
+        registered = true;
+    }
+    if (hooks.registerTypes) hooks.registerTypes(registry);
+}
+}  // namespace
+
+fs::path FindAssetRoot(const std::string& override) {
+    if (!override.empty()) return fs::path(override);
+    if (const char* env = std::getenv("HINGEKNIGHT_ASSETS"); env && *env) return fs::path(env);
+    if (char* base = SDL_GetBasePath()) {
+        fs::path dir(base);
+        SDL_free(base);
+        for (int up = 0; up < 6 && !dir.empty(); ++up) {
+            if (LooksLikeAssets(dir / "assets")) return dir / "assets";
+            if (dir == dir.parent_path()) break;
+            dir = dir.parent_path();
+        }
+    }
+    return fs::path("assets");
+}
+
+AppSession::AppSession() = default;
+
+AppSession::~AppSession() {
+    _engine.reset();  // objects and services go before the assets they use
+    _assets.reset();
+}
+
+bool AppSession::Start(const AppOptions& options, const GameHooks& hooks, std::string& error) {
+    if (options.editor) Application::SetEditor(true);
+    TypeRegistry& registry = TypeRegistry::Global();
+    RegisterAll(registry, hooks);
+
+    _assetRoot = FindAssetRoot(options.assetsDir);
+    std::error_code ec;
+    if (fs::exists(_assetRoot / kSceneList, ec) && !CheckLevelData(_assetRoot, error, registry, kSceneList))
+        return false;
+    _assets = std::make_unique<AssetLibrary>(_assetRoot, registry);
+
+    EngineConfig config;
+    if (options.headless) config.fixedFrameTime = 1.0 / 60.0;
+    if (options.seed) config.seed = *options.seed;
+    else if (options.headless) config.seed = kHeadlessSeed;
+    if (!options.inMemorySettings) config.settingsFile = SettingsStore::DefaultPath(options.settingsDir);
+    _engine = std::make_unique<Engine>(config);
+    Engine& engine = *_engine;
+
+    // Input first, so every later service and behaviour sees this frame's state; the overlay
+    // hands its lines over before the renderer draws.
+    _input = engine.AddService(std::make_unique<InputService>(engine));
+    _physics = engine.AddService(std::make_unique<PhysicsWorld>());
+    RenderOptions renderOptions;
+    renderOptions.headless = options.headless;
+    renderOptions.debugDraw = options.debugDraw;
+    auto render = std::make_unique<RenderService>(renderOptions);
+    if (!render->ok()) {
+        error = "cannot start rendering";
+        return false;
+    }
+    engine.AddService(std::make_unique<PhysicsDebugDraw>(*_physics, *render));
+    _render = engine.AddService(std::move(render));
+    engine.AddService(std::make_unique<UiEventSystem>());
+    AudioConfig audioConfig;
+    audioConfig.dummyDriver = options.headless;
+    engine.AddService(std::make_unique<AudioService>(audioConfig));
+    _scenes = engine.AddService(std::make_unique<SceneManager>(engine, *_assets));
+    InstallAssetResolvers(*_assets, engine);
+
+    if (fs::exists(_assetRoot / kPhysicsSettings, ec)) {
+        const AssetRef<PhysicsSettings> settings = _assets->Load<PhysicsSettings>(kPhysicsSettings, error);
+        if (!settings || !settings->Apply(_physics, error)) {
+            error = _assets->DisplayName(kPhysicsSettings) + ": " + error;
+            return false;
+        }
+    }
+    for (const auto& [frame, path] : options.screenshots) _render->RequestScreenshot(frame, path);
+    if (!options.replayFile.empty()) {
+        auto replay = ReplayFile::Load(options.replayFile, error);
+        if (!replay) return false;
+        _input->PlayReplay(std::move(*replay));
+    }
+    if (!options.recordFile.empty() && !_input->StartRecording(options.recordFile, error)) return false;
+    return true;
+}
+
+bool AppSession::LoadFirstScene(std::string& error) {
+    std::error_code ec;
+    if (!fs::exists(_assetRoot / kSceneList, ec)) return true;
+    return _scenes->LoadSceneList(kSceneList, error) && _scenes->LoadFirstScene(0, error);
+}
+
+int RunApp(const AppOptions& options, const GameHooks& hooks) {
+    if (options.check) {
+        TypeRegistry& registry = TypeRegistry::Global();
+        RegisterAll(registry, hooks);
+        const fs::path root = FindAssetRoot(options.assetsDir);
+        std::string error;
+        if (!CheckLevelData(root, error, registry, kSceneList)) {
+            Log::Error("{}", error);
+            return 1;
+        }
+        Log::Info("level data in {} is valid", root.string());
+        return 0;
+    }
+
+    AppSession session;
+    std::string error;
+    if (!session.Start(options, hooks, error) || !session.LoadFirstScene(error)) {
+        Log::Error("{}", error);
+        return 1;
+    }
+    Engine& engine = session.engine();
+    if (hooks.setUp) hooks.setUp(engine);
+
+    const bool stopAfterReplay = !options.replayFile.empty() && !options.frames;
+    for (int64_t frame = 0; !options.frames || frame < *options.frames; ++frame) {
+        engine.RunFrame();
+        if (engine.quitRequested()) break;
+        if (stopAfterReplay && !session.input().isReplaying()) break;
+    }
+    session.input().StopRecording();
+    return 0;
+}
+
+}  // namespace hk

@@ -1,0 +1,71 @@
+#pragma once
+// The engine with every service the game runs on, built from the command-line options:
+// input, physics, rendering, UI events, audio, level data and scenes. The executable and the
+// tools (the level renderer) share it.
+
+#include "platform/app/app_options.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace hk {
+
+class AssetLibrary;
+class Engine;
+class InputService;
+class PhysicsWorld;
+class RenderService;
+class SceneManager;
+class TypeRegistry;
+
+/// What the game adds to the engine.
+struct GameHooks {
+    /// Registers the game's component types, records and enums for level data.
+    std::function<void(TypeRegistry&)> registerTypes;
+    /// Runs once the services exist and the first scene is loaded.
+    std::function<void(Engine&)> setUp;
+};
+
+/// The asset folder: `override`, else $HINGEKNIGHT_ASSETS, else the nearest "assets" folder
+/// beside or above the executable, else ./assets.
+std::filesystem::path FindAssetRoot(const std::string& override);
+
+class AppSession {
+public:
+    AppSession();
+    ~AppSession();
+    AppSession(const AppSession&) = delete;
+    AppSession& operator=(const AppSession&) = delete;
+
+    /// Registers the types, checks all level data (invalid data never starts), builds the
+    /// engine and its services and applies the replay, recording and screenshot options.
+    /// False with `error` naming the file and place.
+    bool Start(const AppOptions& options, const GameHooks& hooks, std::string& error);
+    /// Loads scene 0 of the scene list; without a scene list there is nothing to load.
+    bool LoadFirstScene(std::string& error);
+
+    const std::filesystem::path& assetRoot() const { return _assetRoot; }
+    Engine& engine() { return *_engine; }
+    AssetLibrary& assets() { return *_assets; }
+    InputService& input() { return *_input; }
+    PhysicsWorld& physics() { return *_physics; }
+    RenderService& render() { return *_render; }
+    SceneManager& scenes() { return *_scenes; }
+
+private:
+    std::filesystem::path _assetRoot;
+    std::unique_ptr<AssetLibrary> _assets;  // outlives the engine: scenes hold its assets
+    std::unique_ptr<Engine> _engine;
+    InputService* _input = nullptr;
+    PhysicsWorld* _physics = nullptr;
+    RenderService* _render = nullptr;
+    SceneManager* _scenes = nullptr;
+};
+
+/// The executable: a session, then frames until the player quits, --frames runs out or a
+/// replay without --frames ends. Returns the process exit code (1 when something fails to start).
+int RunApp(const AppOptions& options, const GameHooks& hooks = {});
+
+}  // namespace hk

@@ -1,0 +1,384 @@
+#include "platform/app/engine_types.h"
+
+#include "platform/app/sprite_sheet.h"
+#include "platform/audio/audio_service.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/engine.h"
+#include "platform/data/asset_library.h"
+#include "platform/data/type_registry.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/capsule_collider.h"
+#include "platform/physics/circle_collider.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/composite_collider.h"
+#include "platform/physics/edge_collider.h"
+#include "platform/physics/hinge_joint.h"
+#include "platform/physics/one_way_effector.h"
+#include "platform/physics/polygon_collider.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/render/camera.h"
+#include "platform/render/material.h"
+#include "platform/render/particle_emitter.h"
+#include "platform/render/render_service.h"
+#include "platform/render/screen_layer.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/render/text_label.h"
+#include "platform/render/trail_renderer.h"
+#include "platform/tween/easing.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/holdable_button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/selectable.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/toggle.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace hk {
+
+namespace fs = std::filesystem;
+
+// Render
+
+void Renderer::RegisterType(TypeRegistry& r) {
+    r.Component<Renderer>("Renderer")
+        .Field("_sortingLayer", &Renderer::_sortingLayer)
+        .Field("_order", &Renderer::_order)
+        .Field("_material", &Renderer::_material);
+}
+
+void SpriteRenderer::RegisterType(TypeRegistry& r) {
+    r.Component<SpriteRenderer>("SpriteRenderer")
+        .Base<Renderer>()
+        .Field("_sprite", &SpriteRenderer::_sprite)
+        .Field("_color", &SpriteRenderer::_color)
+        .Field("_flipX", &SpriteRenderer::_flipX)
+        .Operation("SetFlipX", &SpriteRenderer::SetFlipX)
+        .Operation("SetAlpha", &SpriteRenderer::SetAlpha);
+}
+
+void ParticleEmitter::RegisterType(TypeRegistry& r) {
+    r.Record<ParticleSettings>("ParticleSettings")
+        .Field("_lifetime", &ParticleSettings::lifetime)
+        .Field("_startSpeed", &ParticleSettings::startSpeed)
+        .Field("_spreadDegrees", &ParticleSettings::spreadDegrees)
+        .Field("_startSize", &ParticleSettings::startSize)
+        .Field("_endSize", &ParticleSettings::endSize)
+        .Field("_startColor", &ParticleSettings::startColor)
+        .Field("_endColor", &ParticleSettings::endColor)
+        .Field("_gravity", &ParticleSettings::gravity)
+        .Field("_rate", &ParticleSettings::rate)
+        .Field("_maxParticles", &ParticleSettings::maxParticles);
+    r.Component<ParticleEmitter>("ParticleEmitter")
+        .Base<Renderer>()
+        .Field("_settings", &ParticleEmitter::_settings)
+        .Field("_sprite", &ParticleEmitter::_sprite)
+        .Field("_emitting", &ParticleEmitter::_emitting)
+        .Operation("Emit", &ParticleEmitter::Emit)
+        .Operation("SetEmitting", &ParticleEmitter::SetEmitting)
+        .Operation("Clear", &ParticleEmitter::Clear);
+}
+
+void TrailRenderer::RegisterType(TypeRegistry& r) {
+    r.Component<TrailRenderer>("TrailRenderer")
+        .Base<Renderer>()
+        .Field("_time", &TrailRenderer::time)
+        .Field("_startWidth", &TrailRenderer::startWidth)
+        .Field("_endWidth", &TrailRenderer::endWidth)
+        .Field("_startColor", &TrailRenderer::startColor)
+        .Field("_endColor", &TrailRenderer::endColor)
+        .Field("_minVertexDistance", &TrailRenderer::minVertexDistance)
+        .Field("_emitting", &TrailRenderer::emitting)
+        .Operation("Clear", &TrailRenderer::Clear);
+}
+
+void TextLabel::RegisterType(TypeRegistry& r) {
+    r.Component<TextLabel>("TextLabel")
+        .Base<Renderer>()
+        .Field("_text", &TextLabel::_text)
+        .Field("_color", &TextLabel::_color)
+        .Field("_fontSize", &TextLabel::_fontSize)
+        .Field("_alignment", &TextLabel::_align)
+        .Field("_verticalAlignment", &TextLabel::_valign)
+        .Field("_rectSize", &TextLabel::_rectSize)
+        .Field("_pivot", &TextLabel::_pivot)
+        .Operation("SetText", &TextLabel::SetText)
+        .Operation("SetAlpha", &TextLabel::SetAlpha);
+}
+
+void Camera::RegisterType(TypeRegistry& r) {
+    r.Component<Camera>("Camera")
+        .Field("_size", &Camera::_size)
+        .Field("_background", &Camera::_background)
+        .Field("_main", &Camera::_main);
+}
+
+void ScreenLayer::RegisterType(TypeRegistry& r) {
+    r.Component<ScreenLayer>("ScreenLayer").Field("_sortOrder", &ScreenLayer::_sortOrder);
+}
+
+// UI
+
+void Canvas::RegisterType(TypeRegistry& r) {
+    r.Component<Canvas>("Canvas").Base<ScreenLayer>().Field("_referenceResolution", &Canvas::referenceResolution);
+}
+
+void RectTransform::RegisterType(TypeRegistry& r) {
+    r.Component<RectTransform>("RectTransform")
+        .Field("_anchorMin", &RectTransform::anchorMin)
+        .Field("_anchorMax", &RectTransform::anchorMax)
+        .Field("_pivot", &RectTransform::pivot)
+        .Field("_sizeDelta", &RectTransform::sizeDelta);
+}
+
+void Image::RegisterType(TypeRegistry& r) {
+    r.Component<Image>("Image")
+        .Field("_color", &Image::_color)
+        .Field("_sprite", &Image::_sprite)
+        .Field("_raycastTarget", &Image::_raycastTarget)
+        .Operation("SetAlpha", &Image::SetAlpha);
+}
+
+void Selectable::RegisterType(TypeRegistry& r) {
+    r.Component<Selectable>("Selectable")
+        .Field("_interactable", &Selectable::_interactable)
+        .Operation("SetInteractable", &Selectable::SetInteractable);
+}
+
+void Button::RegisterType(TypeRegistry& r) {
+    r.Component<Button>("Button")
+        .Base<Selectable>()
+        .Event("onPointerDown", &Button::onPointerDown)
+        .Event("onPointerUp", &Button::onPointerUp)
+        .Event("onClick", &Button::onClick);
+}
+
+void HoldableButton::RegisterType(TypeRegistry& r) { r.Component<HoldableButton>("HoldableButton").Base<Button>(); }
+
+void Slider::RegisterType(TypeRegistry& r) {
+    r.Component<Slider>("Slider")
+        .Base<Selectable>()
+        .Field("_value", &Slider::_value)
+        .Field("_fillRect", &Slider::fillRect)
+        .Field("_handleRect", &Slider::handleRect)
+        .Event("onValueChanged", &Slider::onValueChanged)
+        .Event("onDragEnd", &Slider::onDragEnd)
+        .Operation("SetValue", &Slider::SetValue);
+}
+
+void Toggle::RegisterType(TypeRegistry& r) {
+    r.Component<Toggle>("Toggle")
+        .Base<Selectable>()
+        .Field("_isOn", &Toggle::_isOn)
+        .Field("_graphic", &Toggle::graphic)
+        .Event("onValueChanged", &Toggle::onValueChanged)
+        .Operation("SetIsOn", &Toggle::SetIsOn);
+}
+
+// Audio
+
+void AudioSource::RegisterType(TypeRegistry& r) {
+    r.Component<AudioSource>("AudioSource")
+        .Field("_clip", &AudioSource::_clip)
+        .Field("_volume", &AudioSource::_volume)
+        .Field("_loop", &AudioSource::_loop)
+        .Operation("Play", &AudioSource::Play)
+        .Operation("Pause", &AudioSource::Pause)
+        .Operation("UnPause", &AudioSource::UnPause)
+        .Operation("Stop", &AudioSource::Stop)
+        .Operation("SetVolume", &AudioSource::SetVolume);
+}
+
+// Physics
+
+void RigidBody::RegisterType(TypeRegistry& r) {
+    r.Component<RigidBody>("RigidBody")
+        .Field("_bodyType", &RigidBody::_type)
+        .Field("_mass", &RigidBody::_levelMass)
+        .Field("_gravityScale", &RigidBody::_gravityScale)
+        .Field("_linearDrag", &RigidBody::_linearDrag)
+        .Field("_angularDrag", &RigidBody::_angularDrag)
+        .Field("_freezeRotation", &RigidBody::_freezeRotation)
+        .Field("_velocity", &RigidBody::_velocity)
+        .Field("_angularVelocity", &RigidBody::_angularVelocity);
+}
+
+void Collider::RegisterType(TypeRegistry& r) {
+    r.Component<Collider>("Collider")
+        .Field("_offset", &Collider::_offset)
+        .Field("_isTrigger", &Collider::_isTrigger)
+        .Field("_friction", &Collider::_friction)
+        .Field("_bounciness", &Collider::_bounciness)
+        .Field("_density", &Collider::_density);
+}
+
+void BoxCollider::RegisterType(TypeRegistry& r) {
+    r.Component<BoxCollider>("BoxCollider").Base<Collider>().Field("_size", &BoxCollider::_size);
+}
+
+void CircleCollider::RegisterType(TypeRegistry& r) {
+    r.Component<CircleCollider>("CircleCollider").Base<Collider>().Field("_radius", &CircleCollider::_radius);
+}
+
+void CapsuleCollider::RegisterType(TypeRegistry& r) {
+    r.Component<CapsuleCollider>("CapsuleCollider")
+        .Base<Collider>()
+        .Field("_size", &CapsuleCollider::_size)
+        .Field("_direction", &CapsuleCollider::_direction);
+}
+
+void PolygonCollider::RegisterType(TypeRegistry& r) {
+    r.Component<PolygonCollider>("PolygonCollider").Base<Collider>().Field("_points", &PolygonCollider::_points);
+}
+
+void EdgeCollider::RegisterType(TypeRegistry& r) {
+    r.Component<EdgeCollider>("EdgeCollider").Base<Collider>().Field("_points", &EdgeCollider::_points);
+}
+
+void CompositeCollider::RegisterType(TypeRegistry& r) { r.Component<CompositeCollider>("CompositeCollider").Base<Collider>(); }
+
+void HingeJoint::RegisterType(TypeRegistry& r) {
+    r.Component<HingeJoint>("HingeJoint")
+        .Field("_connectedBody", &HingeJoint::_connected)
+        .Field("_anchor", &HingeJoint::_anchor)
+        .Field("_connectedAnchor", &HingeJoint::_connectedAnchor)
+        .Field("_autoConfigureConnectedAnchor", &HingeJoint::_autoConnectedAnchor)
+        .Field("_useMotor", &HingeJoint::_useMotor)
+        .Field("_motorSpeed", &HingeJoint::_motor, &JointMotor::motorSpeed)
+        .Field("_maxMotorTorque", &HingeJoint::_motor, &JointMotor::maxMotorTorque)
+        .Field("_useLimits", &HingeJoint::_useLimits)
+        .Field("_lowerAngle", &HingeJoint::_limits, &JointAngleLimits::min)
+        .Field("_upperAngle", &HingeJoint::_limits, &JointAngleLimits::max)
+        .Operation("SetUseMotor", &HingeJoint::SetUseMotor);
+}
+
+void OneWayEffector::RegisterType(TypeRegistry& r) {
+    r.Component<OneWayEffector>("OneWayEffector")
+        .Field("_useOneWay", &OneWayEffector::_useOneWay)
+        .Field("_surfaceArc", &OneWayEffector::_surfaceArc)
+        .Field("_rotationalOffset", &OneWayEffector::_rotationalOffset)
+        .Operation("SetUseOneWay", &OneWayEffector::SetUseOneWay);
+}
+
+namespace {
+
+void RegisterEnums(TypeRegistry& r) {
+    r.Enum<BodyType>("BodyType")
+        .Value("Dynamic", BodyType::Dynamic)
+        .Value("Kinematic", BodyType::Kinematic)
+        .Value("Static", BodyType::Static);
+    r.Enum<CapsuleDirection>("CapsuleDirection")
+        .Value("Vertical", CapsuleDirection::Vertical)
+        .Value("Horizontal", CapsuleDirection::Horizontal);
+    r.Enum<TextAlignment>("TextAlignment")
+        .Value("Left", TextAlignment::Left)
+        .Value("Center", TextAlignment::Center)
+        .Value("Right", TextAlignment::Right);
+    r.Enum<TextVerticalAlignment>("TextVerticalAlignment")
+        .Value("Top", TextVerticalAlignment::Top)
+        .Value("Middle", TextVerticalAlignment::Middle)
+        .Value("Bottom", TextVerticalAlignment::Bottom);
+    auto ease = r.Enum<Ease>("Ease");
+    for (int i = 0; i <= static_cast<int>(Ease::Punch); ++i) {
+        const auto e = static_cast<Ease>(i);
+        ease.Value(std::string(EaseName(e)), e);
+    }
+}
+
+// One sheet per sprite folder, read on the first sprite from it.
+class SheetCache {
+public:
+    explicit SheetCache(const AssetLibrary& assets) : _assets(assets) {}
+
+    const SpriteSheet* For(const std::string& spritePath, std::string& error) {
+        const std::string sheetPath = (fs::path(spritePath).parent_path() / SpriteSheet::kFileName).generic_string();
+        if (auto it = _sheets.find(sheetPath); it != _sheets.end()) return &it->second;
+        SpriteSheet sheet;
+        const fs::path file = _assets.root() / sheetPath;
+        std::error_code ec;
+        if (fs::exists(file, ec) && !sheet.Load(file, _assets.DisplayName(sheetPath), error)) return nullptr;
+        return &_sheets.emplace(sheetPath, std::move(sheet)).first->second;
+    }
+
+private:
+    const AssetLibrary& _assets;
+    std::map<std::string, SpriteSheet> _sheets;  // by sheet path; an absent file gives the defaults
+};
+
+}  // namespace
+
+void RegisterEngineTypes(TypeRegistry& r) {
+    RegisterEnums(r);
+    r.Record<Material>("Material")
+        .Field("_name", &Material::name)
+        .Field("_tint", &Material::tint)
+        .Field("_texture", &Material::texture);
+
+    Renderer::RegisterType(r);
+    SpriteRenderer::RegisterType(r);
+    ParticleEmitter::RegisterType(r);
+    TrailRenderer::RegisterType(r);
+    TextLabel::RegisterType(r);
+    Camera::RegisterType(r);
+    ScreenLayer::RegisterType(r);
+
+    Canvas::RegisterType(r);
+    RectTransform::RegisterType(r);
+    Image::RegisterType(r);
+    Selectable::RegisterType(r);
+    Button::RegisterType(r);
+    HoldableButton::RegisterType(r);
+    Slider::RegisterType(r);
+    Toggle::RegisterType(r);
+
+    AudioSource::RegisterType(r);
+
+    RigidBody::RegisterType(r);
+    Collider::RegisterType(r);
+    BoxCollider::RegisterType(r);
+    CircleCollider::RegisterType(r);
+    CapsuleCollider::RegisterType(r);
+    PolygonCollider::RegisterType(r);
+    EdgeCollider::RegisterType(r);
+    CompositeCollider::RegisterType(r);
+    HingeJoint::RegisterType(r);
+    OneWayEffector::RegisterType(r);
+}
+
+void InstallAssetResolvers(AssetLibrary& assets, Engine& engine) {
+    if (RenderService* render = engine.GetService<RenderService>()) {
+        assets.SetResolver<Texture>("texture", [render](const fs::path& file, std::string& error) {
+            std::shared_ptr<Texture> texture = render->LoadTexture(file.string());
+            if (!texture) error = "not a readable image";
+            return texture;
+        });
+        auto sheets = std::make_shared<SheetCache>(assets);
+        assets.SetResolver<Sprite>(
+            "sprite", [render, sheets, &assets](const fs::path& file, std::string& error) -> std::shared_ptr<Sprite> {
+                const std::shared_ptr<Texture> texture = render->LoadTexture(file.string());
+                if (!texture) {
+                    error = "not a readable image";
+                    return nullptr;
+                }
+                const std::string path = file.lexically_relative(assets.root()).generic_string();
+                const SpriteSheet* sheet = sheets->For(path, error);
+                if (!sheet) return nullptr;
+                Vec2 pivot;
+                float ppu = 0;
+                const Vec2 loaded{static_cast<float>(texture->width()), static_cast<float>(texture->height())};
+                sheet->Place(file.filename().string(), loaded, pivot, ppu);
+                return std::make_shared<Sprite>(render->LoadSprite(file.string(), std::nullopt, pivot, ppu));
+            });
+    }
+    if (AudioService* audio = engine.GetService<AudioService>()) {
+        assets.SetResolver<AudioClip>("sound", [audio](const fs::path& file, std::string& error) {
+            return audio->LoadClip(file, error);
+        });
+    }
+}
+
+}  // namespace hk

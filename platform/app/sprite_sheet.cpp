@@ -1,0 +1,125 @@
+#include "platform/app/sprite_sheet.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace hk {
+
+using nlohmann::json;
+
+namespace {
+
+struct SheetError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::string Escaped(std::string_view token) {
+    std::string out;
+    for (char c : token) {
+        if (c == '~') out += "~0";
+        else if (c == '/') out += "~1";
+        else out += c;
+    }
+    return out;
+}
+
+std::string Shown(const json& v) {
+    std::string s = v.dump(-1, ' ', false, json::error_handler_t::replace);
+    return s.size() > 40 ? s.substr(0, 40) + "..." : s;
+}
+
+// Pixel pairs and scales must be positive except a pivot, which may sit on an edge or outside.
+Vec2 ReadPair(const json& v, bool positive, const std::string& at) {
+    const bool ok = v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number() &&
+                    (!positive || (v[0].get<float>() > 0 && v[1].get<float>() > 0));
+    if (!ok) throw SheetError(fmt::format("{}: expected {}[x, y] pixels, got {}", at, positive ? "positive " : "", Shown(v)));
+    return {v[0].get<float>(), v[1].get<float>()};
+}
+
+float ReadScale(const json& v, const std::string& at) {
+    if (!v.is_number() || !(v.get<float>() > 0)) throw SheetError(fmt::format("{}: expected a positive number, got {}", at, Shown(v)));
+    return v.get<float>();
+}
+
+}  // namespace
+
+bool SpriteSheet::Load(const std::filesystem::path& file, std::string_view displayName, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = fmt::format("{}: cannot be read", displayName);
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    _entries.clear();
+    _pixelsPerUnit = kDefaultPixelsPerUnit;
+    try {
+        const json doc = json::parse(text.str());
+        if (!doc.is_object()) throw SheetError("/: expected an object with \"sprites\"");
+        for (const auto& [key, value] : doc.items())
+            if (key != "pixelsPerUnit" && key != "sprites") throw SheetError(fmt::format("/{}: unknown key", Escaped(key)));
+        if (const auto ppu = doc.find("pixelsPerUnit"); ppu != doc.end()) _pixelsPerUnit = ReadScale(*ppu, "/pixelsPerUnit");
+        const auto sprites = doc.find("sprites");
+        if (sprites == doc.end() || !sprites->is_object()) throw SheetError("/sprites: expected an object of sprites by file name");
+        for (const auto& [name, node] : sprites->items()) {
+            const std::string at = "/sprites/" + Escaped(name);
+            if (!node.is_object()) throw SheetError(fmt::format("{}: expected {{\"size\", \"pivot\"}}, got {}", at, Shown(node)));
+            Entry e;
+            e.pixelsPerUnit = _pixelsPerUnit;
+            bool hasSize = false, hasPivot = false;
+            for (const auto& [key, v] : node.items()) {
+                if (key == "size") {
+                    e.size = ReadPair(v, true, at + "/size");
+                    hasSize = true;
+                } else if (key == "pivot") {
+                    e.pivotPixels = ReadPair(v, false, at + "/pivot");
+                    hasPivot = true;
+                } else if (key == "pixelsPerUnit") {
+                    e.pixelsPerUnit = ReadScale(v, at + "/pixelsPerUnit");
+                } else {
+                    throw SheetError(fmt::format("{}/{}: unknown key", at, Escaped(key)));
+                }
+            }
+            if (!hasSize) throw SheetError(at + "/size: missing");
+            if (!hasPivot) throw SheetError(at + "/pivot: missing");
+            _entries.emplace(name, e);
+        }
+    } catch (const json::parse_error& e) {
+        error = fmt::format("{}: invalid JSON: {}", displayName, e.what());
+        return false;
+    } catch (const SheetError& e) {
+        error = fmt::format("{}: {}", displayName, e.what());
+        return false;
+    }
+    return true;
+}
+
+const SpriteSheet::Entry* SpriteSheet::Find(std::string_view fileName) const {
+    const auto it = _entries.find(fileName);
+    return it == _entries.end() ? nullptr : &it->second;
+}
+
+void SpriteSheet::Place(std::string_view fileName, Vec2 loaded, Vec2& pivot, float& pixelsPerUnit) const {
+    const Entry* e = Find(fileName);
+    if (!e) {
+        pivot = {0.5f, 0.5f};
+        pixelsPerUnit = _pixelsPerUnit;
+        return;
+    }
+    pivot = {e->pivotPixels.x / e->size.x, 1 - e->pivotPixels.y / e->size.y};
+    // A picture loaded larger than drawn has more pixels per unit, not a larger size.
+    pixelsPerUnit = loaded.x > 0 ? e->pixelsPerUnit * loaded.x / e->size.x : e->pixelsPerUnit;
+}
+
+std::vector<std::string> SpriteSheet::names() const {
+    std::vector<std::string> out;
+    out.reserve(_entries.size());
+    for (const auto& [name, entry] : _entries) out.push_back(name);
+    return out;
+}
+
+}  // namespace hk
