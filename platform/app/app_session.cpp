@@ -41,7 +41,6 @@ void RegisterAll(TypeRegistry& registry, const GameHooks& hooks) {
     static bool registered = false;  // the registry is global; tests may start several sessions
     if (!registered) {
         RegisterEngineTypes(registry);
-        PhysicsSettings::RegisterType(registry);
         registered = true;
     }
     if (hooks.registerTypes) hooks.registerTypes(registry);

@@ -1,5 +1,6 @@
 #include "platform/app/engine_types.h"
 
+#include "platform/app/physics_settings.h"
 #include "platform/app/sprite_sheet.h"
 #include "platform/audio/audio_service.h"
 #include "platform/audio/audio_source.h"
@@ -313,6 +314,7 @@ private:
 
 void RegisterEngineTypes(TypeRegistry& r) {
     RegisterEnums(r);
+    PhysicsSettings::RegisterType(r);
     r.Record<Material>("Material")
         .Field("_name", &Material::name)
         .Field("_tint", &Material::tint)

@@ -17,7 +17,7 @@ class AssetLibrary;
 class Engine;
 class TypeRegistry;
 
-/// Registers every engine component, the Material and ParticleSettings records and the engine's
+/// Registers every engine component, the Material, ParticleSettings and PhysicsSettings records and the engine's
 /// enums (TextAlignment, TextVerticalAlignment, Ease, BodyType, CapsuleDirection).
 void RegisterEngineTypes(TypeRegistry& registry);
 

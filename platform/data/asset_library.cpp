@@ -192,7 +192,7 @@ std::shared_ptr<void> AssetLibrary::State::LoadAsset(std::type_index type, std::
 
     const auto r = resolvers.find(type);
     if (r == resolvers.end()) {
-        if (warnedWithoutResolver.insert(type).second)
+        if (!pathsOnly && warnedWithoutResolver.insert(type).second)
             Log::Warning("no loader for {} assets is plugged in; their paths are checked only", ClassName(*registry, type));
         assets[key] = nullptr;
         return nullptr;
@@ -226,6 +226,8 @@ bool AssetLibrary::ResolvePath(std::string_view relative, fs::path& file, std::s
     std::string normal;
     return _state->Resolve(relative, normal, file, error);
 }
+
+void AssetLibrary::SetPathsOnly() { _state->pathsOnly = true; }
 
 void AssetLibrary::SetResolver(std::type_index type, std::string typeName, Resolver resolver) {
     _state->resolvers[type] = {std::move(typeName), std::move(resolver)};

@@ -65,6 +65,8 @@ public:
                         return std::shared_ptr<void>(load(f, e));
                     });
     }
+    /// Validation only: assets without a loader keep their checked path, with no warning.
+    void SetPathsOnly();
     /// The untyped form of SetResolver<T>.
     void SetResolver(std::type_index type, std::string typeName, Resolver resolver);
 

@@ -20,6 +20,7 @@ struct AssetLibrary::State {
     std::filesystem::path root;
     std::filesystem::path canonicalRoot;
     const TypeRegistry* registry = nullptr;
+    bool pathsOnly = false;  // validation: loaders are missing on purpose
     std::weak_ptr<State> self;
 
     // Entries go in before their contents are read, so files that refer to each other

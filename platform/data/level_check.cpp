@@ -20,6 +20,7 @@ bool CheckLevelData(const fs::path& assetRoot, std::string& error, const TypeReg
     error.clear();
     if (!registry.Verify(error)) return false;
     AssetLibrary assets(assetRoot, registry);
+    assets.SetPathsOnly();
     SceneList list;
     if (!list.Load(assets, sceneList, error)) return false;
     for (const std::string& scene : list.paths())

@@ -9,6 +9,8 @@
 #include "platform/physics/collider.h"
 #include "platform/render/camera.h"
 #include "platform/render/render_service.h"
+#include "platform/render/renderer.h"
+#include "platform/render/screen_layer.h"
 
 #include <algorithm>
 #include <charconv>
@@ -46,9 +48,12 @@ struct Region {
 Region SceneExtent(Engine& engine) {
     Region r;
     for (const auto& o : engine.objects()) {
-        if (!o->activeInHierarchy()) continue;
-        const Vec3 p = o->transform().position();
-        r.Add({p.x, p.y});
+        // The screen UI and the camera are not part of the level.
+        if (!o->activeInHierarchy() || o->GetComponentInParent<ScreenLayer>()) continue;
+        if (o->GetComponent<Renderer>()) {
+            const Vec3 p = o->transform().position();
+            r.Add({p.x, p.y});
+        }
         if (auto* c = o->GetComponent<Collider>()) {
             const Bounds b = c->bounds();
             r.Add(b.min());
@@ -112,6 +117,8 @@ int main(int argc, char** argv) {
     Engine& engine = session.engine();
     engine.RunFrame();  // colliders reach the physics world
 
+    for (const auto& o : engine.objects())
+        if (o->GetComponent<ScreenLayer>()) o->SetActive(false);  // the level, not its HUD
     const Region r = region ? *region : SceneExtent(engine);
     Camera* camera = Camera::Main();
     if (!camera) camera = engine.CreateObject("level_render camera")->AddComponent<Camera>();
