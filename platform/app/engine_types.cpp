@@ -360,7 +360,14 @@ void InstallAssetResolvers(AssetLibrary& assets, Engine& engine) {
         });
         auto sheets = std::make_shared<SheetCache>(assets);
         assets.SetResolver<Sprite>(
-            "sprite", [render, sheets, &assets](const fs::path& file, std::string& error) -> std::shared_ptr<Sprite> {
+            "sprite", [render, sheets, &assets](const fs::path& named, std::string& error) -> std::shared_ptr<Sprite> {
+                // "sheet.svg#walk_0" is slice walk_0 of sheet.svg.
+                std::string whole = named.string(), slice;
+                if (const auto hash = whole.rfind('#'); hash != std::string::npos) {
+                    slice = whole.substr(hash + 1);
+                    whole.resize(hash);
+                }
+                const fs::path file(whole);
                 const std::shared_ptr<Texture> texture = render->LoadTexture(file.string());
                 if (!texture) {
                     error = "not a readable image";
@@ -372,8 +379,17 @@ void InstallAssetResolvers(AssetLibrary& assets, Engine& engine) {
                 Vec2 pivot;
                 float ppu = 0;
                 const Vec2 loaded{static_cast<float>(texture->width()), static_cast<float>(texture->height())};
-                sheet->Place(file.filename().string(), loaded, pivot, ppu);
-                return std::make_shared<Sprite>(render->LoadSprite(file.string(), std::nullopt, pivot, ppu));
+                if (slice.empty()) {
+                    sheet->Place(file.filename().string(), loaded, pivot, ppu);
+                    return std::make_shared<Sprite>(render->LoadSprite(file.string(), std::nullopt, pivot, ppu));
+                }
+                Vec2 origin, size;
+                if (!sheet->PlaceSlice(file.filename().string(), slice, loaded, origin, size, pivot, ppu)) {
+                    error = "the sprite sheet has no slice \"" + slice + "\" for this picture";
+                    return nullptr;
+                }
+                return std::make_shared<Sprite>(
+                    render->LoadSprite(file.string(), Rect{origin.x, origin.y, size.x, size.y}, pivot, ppu));
             });
     }
     if (AudioService* audio = engine.GetService<AudioService>()) {

@@ -80,6 +80,21 @@ bool SpriteSheet::Load(const std::filesystem::path& file, std::string_view displ
                     hasPivot = true;
                 } else if (key == "pixelsPerUnit") {
                     e.pixelsPerUnit = ReadScale(v, at + "/pixelsPerUnit");
+                } else if (key == "slices") {
+                    if (!v.is_object()) throw SheetError(fmt::format("{}/slices: expected an object of slices by name", at));
+                    for (const auto& [sliceName, sliceNode] : v.items()) {
+                        const std::string sat = at + "/slices/" + Escaped(sliceName);
+                        const auto rect = sliceNode.find("rect");
+                        const auto pivot = sliceNode.find("pivot");
+                        if (!sliceNode.is_object() || rect == sliceNode.end() || pivot == sliceNode.end() ||
+                            !rect->is_array() || rect->size() != 4)
+                            throw SheetError(fmt::format("{}: expected {{\"rect\": [x, y, w, h], \"pivot\": [x, y]}}", sat));
+                        Slice slice;
+                        slice.origin = ReadPair(json::array({(*rect)[0], (*rect)[1]}), false, sat + "/rect");
+                        slice.size = ReadPair(json::array({(*rect)[2], (*rect)[3]}), true, sat + "/rect");
+                        slice.pivotPixels = ReadPair(*pivot, false, sat + "/pivot");
+                        e.slices.emplace(sliceName, slice);
+                    }
                 } else {
                     throw SheetError(fmt::format("{}/{}: unknown key", at, Escaped(key)));
                 }
@@ -113,6 +128,22 @@ void SpriteSheet::Place(std::string_view fileName, Vec2 loaded, Vec2& pivot, flo
     pivot = {e->pivotPixels.x / e->size.x, 1 - e->pivotPixels.y / e->size.y};
     // A picture loaded larger than drawn has more pixels per unit, not a larger size.
     pixelsPerUnit = loaded.x > 0 ? e->pixelsPerUnit * loaded.x / e->size.x : e->pixelsPerUnit;
+}
+
+bool SpriteSheet::PlaceSlice(std::string_view fileName, std::string_view slice, Vec2 loaded, Vec2& origin, Vec2& size,
+                             Vec2& pivot, float& pixelsPerUnit) const {
+    const Entry* e = Find(fileName);
+    if (!e) return false;
+    const auto it = e->slices.find(slice);
+    if (it == e->slices.end()) return false;
+    const Slice& s = it->second;
+    // Slices are given in drawn pixels; a picture loaded at another size scales them.
+    const Vec2 scale = loaded.x > 0 ? loaded / e->size : Vec2(1);
+    origin = s.origin * scale;
+    size = s.size * scale;
+    pivot = {s.pivotPixels.x / s.size.x, 1 - s.pivotPixels.y / s.size.y};
+    pixelsPerUnit = e->pixelsPerUnit * scale.x;
+    return true;
 }
 
 std::vector<std::string> SpriteSheet::names() const {

@@ -153,15 +153,30 @@ std::shared_ptr<const LevelFile> AssetLibrary::State::LoadScene(std::string_view
     return level;
 }
 
-std::shared_ptr<void> AssetLibrary::State::LoadAsset(std::type_index type, std::string_view path, std::string& error) {
+std::shared_ptr<void> AssetLibrary::State::LoadAsset(std::type_index type, std::string_view fullPath, std::string& error) {
+    // A loaded asset may name a part of its file after '#'; data assets never do.
+    const TypeInfo* recordType = registry->Find(type);
+    const bool isRecord = recordType && recordType->role == TypeInfo::Role::Record;
+    std::string_view path = fullPath;
+    std::string part;
+    if (const auto hash = fullPath.find('#'); hash != std::string_view::npos && !isRecord) {
+        path = fullPath.substr(0, hash);
+        part = std::string(fullPath.substr(hash));
+        if (part.size() < 2 || part.find_first_of("#/\\", 1) != std::string::npos) {
+            error = fmt::format("asset path \"{}\": expected one \"#name\" after the file", fullPath);
+            return nullptr;
+        }
+    }
     std::string normal;
     fs::path file;
     if (!Normalize(path, normal, error)) return nullptr;
-    const auto key = std::make_pair(type, normal);
+    const auto key = std::make_pair(type, normal + part);
     if (auto it = assets.find(key); it != assets.end()) return it->second;
     if (!Resolve(path, normal, file, error)) return nullptr;
+    if (!part.empty()) file += part;
 
-    if (const TypeInfo* record = registry->Find(type); record && record->role == TypeInfo::Role::Record) {
+    if (isRecord) {
+        const TypeInfo* record = recordType;
         const std::string display = DisplayName(normal);
         std::string text;
         if (!ReadFile(file, text, error)) return nullptr;
@@ -200,7 +215,8 @@ std::shared_ptr<void> AssetLibrary::State::LoadAsset(std::type_index type, std::
     std::string why;
     std::shared_ptr<void> asset = r->second.load(file, why);
     if (!asset) {
-        error = fmt::format("cannot load {} \"{}\": {}", r->second.typeName, normal, why.empty() ? "the loader failed" : why);
+        error = fmt::format("cannot load {} \"{}\": {}", r->second.typeName, normal + part,
+                            why.empty() ? "the loader failed" : why);
         return nullptr;
     }
     assets[key] = asset;

@@ -55,6 +55,8 @@ public:
     bool ResolvePath(std::string_view relative, std::filesystem::path& file, std::string& error) const;
 
     /// How AssetRef<T> fields that are not data assets load their files ("sprite", "sound").
+    /// Such a path may name a part of its file after '#' ("sprites/sheet.svg#walk_0"): the
+    /// file is checked as usual and the loader gets its path with the same "#part" appended.
     /// Without a resolver such fields keep only their checked path, so tools can validate
     /// level data without the render and audio services.
     template <class T>

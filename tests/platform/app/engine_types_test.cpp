@@ -257,6 +257,27 @@ TEST_F(EngineTypesTest, AssetsResolveAndStateIsApplied) {
     EXPECT_GT(Find<RigidBody>(engine, "Sword")->velocity().y, 1) << "hinged to the rising body, not to the world";
 }
 
+TEST_F(EngineTypesTest, SheetSlicesAreSpritesOfTheirOwn) {
+    std::string error;
+    const AssetRef<Sprite> right = assets.Load<Sprite>("sprites/block.svg#right", error);
+    ASSERT_TRUE(right) << error;
+    EXPECT_EQ(right->rect, (Rect{20, 0, 20, 20}));
+    EXPECT_EQ(right->pivot, Vec2(0.5f, 0)) << "pivot (10, 20) from the slice's top-left";
+    EXPECT_EQ(right->size(), Vec2(0.4f, 0.4f));
+    EXPECT_NE(right.get(), assets.Load<Sprite>("sprites/block.svg", error).get()) << "the slice is not the whole";
+
+    const struct {
+        const char* path;
+        const char* mention;
+    } bad[] = {{"sprites/block.svg#left", "no slice \"left\""}, {"sprites/block.svg#", "#name"},
+               {"sprites/block.svg#a/b", "#name"}, {"sprites/none.svg#right", "none.svg"}};
+    for (const auto& b : bad) {
+        error.clear();
+        EXPECT_FALSE(assets.Load<Sprite>(b.path, error)) << b.path;
+        EXPECT_NE(error.find(b.mention), std::string::npos) << b.path << ": " << error;
+    }
+}
+
 TEST_F(EngineTypesTest, WidgetEventsCallBoundOperations) {
     Load();
     Find<Button>(engine, "Play")->onPointerDown.Invoke();
