@@ -1,5 +1,6 @@
 // Hinge Knight: the game executable.
 
+#include "game/game_types.h"
 #include "platform/app/app_session.h"
 #include "platform/app/app_options.h"
 #include "platform/core/application.h"
@@ -25,5 +26,7 @@ int main(int argc, char** argv) {
                     hk::Application::Version().data());
         return 0;
     }
-    return hk::RunApp(options);
+    hk::GameHooks hooks;
+    hooks.registerTypes = hk::RegisterGameTypes;
+    return hk::RunApp(options, hooks);
 }

@@ -1,6 +1,7 @@
 #include "game/audio/audio_manager.h"
 
 #include "platform/core/engine.h"
+#include "platform/data/type_registry.h"
 #include "platform/core/random.h"
 #include "platform/routine/routine_scheduler.h"
 #include "platform/settings/settings_store.h"
@@ -9,6 +10,39 @@
 #include <utility>
 
 namespace hk {
+
+void AudioManager::RegisterType(TypeRegistry& r) {
+    r.Component<AudioManager>("AudioManager")
+        .Field("_bgmSource", &AudioManager::_bgmSource)
+        .Field("_ambientBgmSource", &AudioManager::_ambientBgmSource)
+        .Field("_crossfadeBGM", &AudioManager::_crossfadeBGM)
+        .Field("_sfxSource", &AudioManager::_sfxSource)
+        .Field("_globalSfxVolume", &AudioManager::_globalSfxVolume)
+        .Field("_globalMusicVolume", &AudioManager::_globalMusicVolume)
+        .Field("_titleSfx", &AudioManager::_titleSfx)
+        .Field("_gameStartSfx", &AudioManager::_gameStartSfx)
+        .Field("_loseSfx", &AudioManager::_loseSfx)
+        .Field("_winSfx", &AudioManager::_winSfx)
+        .Field("_restartSfx", &AudioManager::_restartSfx)
+        .Field("_titleMusic", &AudioManager::_titleMusic)
+        .Field("_gameMusic", &AudioManager::_gameMusic)
+        .Field("_ambientSound", &AudioManager::_ambientSound)
+        .Field("_winMusic", &AudioManager::_winMusic)
+        .Field("_loseMusic", &AudioManager::_loseMusic)
+        .Field("_clickVolume", &AudioManager::_clickVolume)
+        .Field("_uiClickSfx", &AudioManager::_uiClickSfx)
+        .Field("_uiTransition", &AudioManager::_uiTransition)
+        .Operation("ToggleMute", &AudioManager::ToggleMute)
+        .Operation("PlayTitle", &AudioManager::PlayTitle)
+        .Operation("PlayGameStart", &AudioManager::PlayGameStart)
+        .Operation("PlayWin", &AudioManager::PlayWin)
+        .Operation("PlayLose", &AudioManager::PlayLose)
+        .Operation("PlayRestart", &AudioManager::PlayRestart)
+        .Operation("PlayUIClick", &AudioManager::PlayUIClick)
+        .Operation("PlayUITransition", &AudioManager::PlayUITransition)
+        .Operation("RestoreAudioSettings", &AudioManager::RestoreAudioSettings)
+        .Operation("SaveAudioSettings", &AudioManager::SaveAudioSettings);
+}
 
 void AudioManager::OnCreate() {
     if (Instance) {
@@ -41,7 +75,7 @@ void AudioManager::ToggleMute() {
 
 void AudioManager::PlayOneShot(const SoundClip& clip, float volume) {
     if (_mute || !clip || !_sfxSource) return;
-    _sfxSource->PlayOneShot(clip, _globalSfxVolume * volume);
+    _sfxSource->PlayOneShot(clip.shared(), _globalSfxVolume * volume);
 }
 
 void AudioManager::PlayOneShot(const std::vector<SoundClip>& clips, float volume) {
@@ -56,7 +90,7 @@ void AudioManager::Play(AudioSource& targetSource, const SoundClip& clip, float 
         return;
     }
     targetSource.SetVolume(_globalSfxVolume * volume);
-    targetSource.SetClip(clip);
+    targetSource.SetClip(clip.shared());
     targetSource.Play();
 }
 
@@ -113,11 +147,11 @@ void AudioManager::AbandonCrossFade() {
 
 void AudioManager::CrossFadeMusic(const SoundClip& music, float volume, float time) {
     if (isCrossFading()) {
-        if (_crossFadeTarget == music) return;
+        if (_crossFadeTarget.get() == music.get()) return;
         AbandonCrossFade();
     }
-    const SoundClip current = _bgmSource ? _bgmSource->clip() : nullptr;
-    if (current == music) return;
+    const AudioClip* current = _bgmSource ? _bgmSource->clip().get() : nullptr;
+    if (current == music.get()) return;
     _crossFadeTarget = music;
     _crossFade = StartRoutine(HandleCrossFadeMusic(music, volume, time));
 }

@@ -11,6 +11,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/ref.h"
+#include "platform/data/asset_ref.h"
 
 #include <memory>
 #include <string>
@@ -18,7 +19,10 @@
 
 namespace hk {
 
-using SoundClip = std::shared_ptr<AudioClip>;
+/// A sound clip from level data; two absent clips are the same clip.
+using SoundClip = AssetRef<AudioClip>;
+
+class TypeRegistry;
 
 class AudioManager : public Behaviour {
 public:
@@ -58,6 +62,8 @@ public:
     void SaveAudioSettings();
 
     bool isCrossFading() const;
+
+    static void RegisterType(TypeRegistry& r);
 
 protected:
     void OnCreate() override;

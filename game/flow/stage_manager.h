@@ -9,6 +9,8 @@
 
 namespace hk {
 
+class TypeRegistry;
+
 class StageManager : public Behaviour {
 public:
     static inline Ref<StageManager> Instance;
@@ -28,6 +30,7 @@ public:
     /// Clamps to the stages there are, opens every stage up to it, moves the dragon's room beyond it.
     void SetStage(int stageNum);
     void TransitionToNextStage() { SetStage(_activeStage + 1); }
+    static void RegisterType(TypeRegistry& r);
 
 protected:
     void OnCreate() override;

@@ -7,6 +7,8 @@
 
 namespace hk {
 
+class TypeRegistry;
+
 class BaseScreenUI : public BaseUI {
 public:
     /// One "screen" in canvas units: `_outPos` is measured in these.
@@ -21,6 +23,7 @@ public:
     void Hide(bool instant) override;
 
     Vec3 HiddenPosition() const { return {_outPos.x * SCREEN_SIZE.x, _outPos.y * SCREEN_SIZE.y, 0}; }
+    static void RegisterType(TypeRegistry& r);
 };
 
 }  // namespace hk

@@ -7,6 +7,8 @@
 
 namespace hk {
 
+class TypeRegistry;
+
 class BaseUI : public Behaviour, public IShowHide {
 public:
     float _transitionInTime = 0.66f;
@@ -25,6 +27,7 @@ public:
     void PlayDefaultClickSound();
 
     bool initialized() const { return _initialized; }
+    static void RegisterType(TypeRegistry& r);
 
 protected:
     void OnCreate() override;

@@ -5,6 +5,8 @@
 
 namespace hk {
 
+class TypeRegistry;
+
 class ScaleInUI : public BaseUI {
 public:
     /// A hidden panel's scale: tiny rather than 0, so it never degenerates.
@@ -12,6 +14,7 @@ public:
 
     void Show(bool instant) override;
     void Hide(bool instant) override;
+    static void RegisterType(TypeRegistry& r);
 };
 
 }  // namespace hk

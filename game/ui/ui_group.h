@@ -8,6 +8,8 @@
 
 namespace hk {
 
+class TypeRegistry;
+
 class UIGroup : public BaseUI {
 public:
     std::vector<Ref<BaseUI>> _uis;
@@ -16,6 +18,7 @@ public:
     void Show(bool instant) override;
     /// Each member hides; the group's own object stays active.
     void Hide(bool instant) override;
+    static void RegisterType(TypeRegistry& r);
 };
 
 }  // namespace hk

@@ -85,7 +85,7 @@ TEST_F(Music, CrossFadeEndsAtTheScaledMusicVolumeAndSwapsTheSources) {
     m->CrossFadeMusic(a, 1, 1);
     EXPECT_FALSE(m->isCrossFading()) << "the clip already playing: nothing to do";
 
-    m->CrossFadeMusic(nullptr, 1, 1);
+    m->CrossFadeMusic(SoundClip{}, 1, 1);
     engine.RunFrames(51);
     EXPECT_FALSE(m->_bgmSource->isPlaying()) << "a fade to no clip leaves silence";
     EXPECT_NEAR(m->_crossfadeBGM->volume(), 0, 1e-6);
@@ -98,10 +98,10 @@ TEST_F(Music, ANewCrossFadeReplacesTheRunningOne) {
     engine.RunFrames(24);
     m->CrossFadeMusic(b, 1, 1);
     EXPECT_EQ(m->_bgmSource.get(), first) << "the source being brought in is the music now";
-    EXPECT_EQ(m->_crossfadeBGM->clip(), b);
+    EXPECT_EQ(m->_crossfadeBGM->clip(), b.shared());
     engine.RunFrames(60);
     EXPECT_FALSE(first->isPlaying());
-    EXPECT_EQ(m->_bgmSource->clip(), b);
+    EXPECT_EQ(m->_bgmSource->clip(), b.shared());
     EXPECT_NEAR(m->_bgmSource->volume(), 0.065f, 1e-6);
 }
 
@@ -125,7 +125,7 @@ TEST_F(Music, AmbienceCountsTheEffectsVolumeTwice) {
     AudioManager* m = MakeManager();
     m->PlayGameStart(1);
     EXPECT_NEAR(m->_ambientBgmSource->volume(), 0.025f, 1e-6);
-    EXPECT_EQ(m->_ambientBgmSource->clip(), b);
+    EXPECT_EQ(m->_ambientBgmSource->clip(), b.shared());
     m->_globalMusicVolume = 0.2f;
     m->SaveAudioSettings();
     EXPECT_FLOAT_EQ(Settings().GetFloat("MusicVol", 1), 0.2f);

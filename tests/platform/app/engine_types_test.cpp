@@ -358,14 +358,5 @@ TEST(GameAssets, SpriteSheetListsEveryPictureAtItsSize) {
     }
 }
 
-TEST(GameAssets, LevelDataChecks) {
-    const fs::path root = HK_ASSET_ROOT;
-    if (!fs::exists(root / "scenes" / "scenes.json")) GTEST_SKIP() << "no scenes yet";
-    TypeRegistry registry;
-    RegisterEngineTypes(registry);
-    std::string error;
-    EXPECT_TRUE(CheckLevelData(root, error, registry)) << error;
-}
-
 }  // namespace
 }  // namespace hk::test

@@ -1,0 +1,222 @@
+#include "game/flow/main.h"
+
+#include "game/entities/base_entity.h"
+#include "game/events/event_manager.h"
+#include "game/ui/base_ui.h"
+#include "game/ui/fader.h"
+#include "game/ui/text_ui.h"
+#include "platform/core/engine.h"
+#include "platform/data/scene_manager.h"
+#include "platform/data/type_registry.h"
+#include "platform/input/input.h"
+#include "platform/input/web_page.h"
+#include "platform/settings/settings_store.h"
+#include "platform/tween/tween_service.h"
+
+namespace hk {
+
+void SceneField::RegisterType(TypeRegistry& r) {
+    r.Record<SceneField>("SceneField")
+        .Field("_sceneAsset", &SceneField::_sceneAsset)
+        .Field("_scenePath", &SceneField::_scenePath)
+        .Field("_sceneName", &SceneField::_sceneName);
+}
+
+void Main::RegisterType(TypeRegistry& r) {
+    r.Enum<GameState>("GameState")
+        .Value("Loading", GameState::Loading)
+        .Value("Title", GameState::Title)
+        .Value("Game", GameState::Game)
+        .Value("Ending", GameState::Ending)
+        .Value("Complete", GameState::Complete)
+        .Value("Restarting", GameState::Restarting);
+    r.Component<Main>("Main")
+        .Field("_titleScreen", &Main::_titleScreen)
+        .Field("_startLabel", &Main::_startLabel)
+        .Field("_gameHUD", &Main::_gameHUD)
+        .Field("_winScreen", &Main::_winScreen)
+        .Field("_gameStartSfcVolume", &Main::_gameStartSfcVolume)
+        .Field("_gameStartSfx", &Main::_gameStartSfx)
+        .Field("_winSfxVolume", &Main::_winSfxVolume)
+        .Field("_winSfx", &Main::_winSfx)
+        .Field("_startingScene", &Main::_startingScene)
+        .Field("_transitionFadeTime", &Main::_transitionFadeTime)
+        .Field("_entryPointId", &Main::_entryPointId)
+        .Field("_state", &Main::_state)
+        .Field("_playtime", &Main::_playtime)
+        .Field("Menu", &Main::Menu)
+        .Field("_websiteAddress", &Main::_websiteAddress)
+        .Operation("StartGame", &Main::StartGame)
+        .Operation("EndGame", &Main::EndGame)
+        .Operation("CompleteGame", &Main::CompleteGame)
+        .Operation("LoadScene", &Main::LoadScene);
+}
+
+void GameplayUtils::RegisterType(TypeRegistry& r) {
+    r.Class("GameplayUtils").Operation("RestartGame", &GameplayUtils::RestartGame).Operation("OpenWebsite", &GameplayUtils::OpenWebsite);
+}
+
+void Main::OnCreate() {
+    if (Instance) {
+        GameObject::Destroy(&gameObject());
+        return;
+    }
+    Instance = this;
+    gameObject().SetSurvivesLoads();
+    if (SceneManager* scenes = SceneManager::Find())
+        scenes->SubscribeLoaded(*this, [this](SceneHandle scene, LoadSceneMode mode) { OnSceneLoaded(scene, mode); });
+    if (_gameHUD) _gameHUD->Hide(true);
+    if (Menu) Menu->SetActive(true);
+    GameplayUtils::s_websiteAddress = _websiteAddress;
+}
+
+void Main::OnStart() {
+    // The follow camera and the player controller are wired here once they exist.
+    if (s_sceneToLoad != 0) StartRoutine(HandleSceneTransition(s_sceneToLoad));
+    else if (!_startingScene.ScenePath().empty()) StartRoutine(HandleSceneTransition(_startingScene.ScenePath()));
+    if (AudioManager* audio = AudioManager::Instance.get()) audio->PlayTitle(1);
+    if (Fader* fader = Fader::Instance.get()) fader->FadeIn(1, 0, nullptr);
+    RestoreSettings();
+}
+
+void Main::OnSceneLoaded(SceneHandle scene, LoadSceneMode) {
+    _loadedScene = scene;
+    _loadedSceneIndex = scene.buildIndex();
+    _loading = false;
+}
+
+void Main::EntityPass(void (*step)(BaseEntity&)) {
+    // By position, re-reading the length: entities made during the pass are stepped in it.
+    auto& list = BaseEntity::s_allEntities;
+    for (size_t i = 0; i < list.size(); ++i) step(*list[i]);
+}
+
+void Main::OnUpdate() {
+    bool entities = true;
+    switch (_state) {
+        case GameState::Loading:
+            _initWaitTimer -= Time::DeltaTime();
+            if (_initWaitTimer <= 0) _state = GameState::Title;
+            break;
+        case GameState::Title:
+            entities = false;
+            if (Input::AnyKeyDown() || Input::GetMouseButtonDown(0)) StartGame();
+            break;
+        case GameState::Game:
+            _playtime += Time::DeltaTime();
+            _totalLapTime += Time::DeltaTime();
+            break;
+        case GameState::Ending:
+        case GameState::Restarting: break;
+        case GameState::Complete:
+            entities = false;
+            if (Input::GetMouseButtonDown(0)) {
+                _state = GameState::Restarting;
+                if (Fader* fader = Fader::Instance.get()) fader->FadeOut(1, 0.5f, [] { GameplayUtils::RestartGame(false); });
+            }
+            break;
+    }
+    if (entities) EntityPass([](BaseEntity& e) { e.TriggerUpdate(); });
+}
+
+void Main::OnFixedUpdate() { EntityPass([](BaseEntity& e) { e.TriggerFixedUpdate(); }); }
+
+void Main::OnLateUpdate() { EntityPass([](BaseEntity& e) { e.TriggerLateUpdate(); }); }
+
+void Main::StartGame() {
+    if (_titleScreen) _titleScreen->Hide(false);
+    if (_gameHUD) _gameHUD->Show(false);
+    if (_startLabel) _startLabel->FadeOut(0.5f, 0, nullptr);
+    _state = GameState::Game;
+    // The player controller gets control here once it exists.
+    if (AudioManager* audio = AudioManager::Instance.get()) audio->PlayOneShot(_gameStartSfx, _gameStartSfcVolume);
+    EventManager::onGameStarted.Dispatch();
+}
+
+void Main::EndGame() {
+    _state = GameState::Ending;
+    if (_gameHUD) _gameHUD->Hide(false);
+    // Fast-run achievements are granted here once the achievement manager exists.
+    Ref<Main> self(this);
+    auto covered = [self] {
+        if (!self) return;
+        if (self->_winScreen) self->_winScreen->SetActive(true);
+        if (AudioManager* audio = AudioManager::Instance.get()) {
+            audio->PlayOneShot(self->_winSfx, self->_winSfxVolume);
+            audio->CrossFadeMusic({}, 1, 1);
+        }
+    };
+    if (Fader* fader = Fader::Instance.get()) fader->CrossFade(1, 0, 1, covered, 0, nullptr);
+    else covered();
+}
+
+void Main::CompleteGame() {
+    _state = GameState::Complete;
+    _lapCount += 1;
+}
+
+void Main::TransitionToScene(int sceneIndex) {
+    _loading = true;
+    Ref<Main> self(this);
+    auto then = [self, sceneIndex] {
+        if (self) self->StartRoutine(self->HandleSceneTransition(sceneIndex));
+    };
+    if (Fader* fader = Fader::Instance.get()) fader->FadeOut(_transitionFadeTime, 0, then);
+    else then();
+}
+
+void Main::TransitionToScene(const std::string& scene, int entryPointId) {
+    _entryPointId = entryPointId;
+    _loading = true;
+    Ref<Main> self(this);
+    auto then = [self, scene] {
+        if (self) self->LoadScene(scene);
+    };
+    if (Fader* fader = Fader::Instance.get()) fader->FadeOut(_transitionFadeTime, 0, then);
+    else then();
+}
+
+void Main::LoadScene(const std::string& scene) { StartRoutine(HandleSceneTransition(scene)); }
+
+Routine Main::HandleSceneTransition(int sceneIndex) { return UnloadThenLoad(sceneIndex, {}); }
+
+Routine Main::HandleSceneTransition(std::string sceneName) { return UnloadThenLoad(-1, std::move(sceneName)); }
+
+Routine Main::UnloadThenLoad(int sceneIndex, std::string sceneName) {
+    SceneManager* scenes = SceneManager::Find();
+    if (!scenes) co_return;
+    if (_loadedSceneIndex != 0) {
+        auto unload = scenes->UnloadSceneAsync(_loadedScene);
+        co_await WaitUntil([unload] { return unload->isDone(); });
+    }
+    EventManager::onSceneChanged.Dispatch();
+    auto load = sceneIndex >= 0 ? scenes->LoadSceneAsync(sceneIndex, LoadSceneMode::Additive)
+                                : scenes->LoadSceneAsync(sceneName, LoadSceneMode::Additive);
+    co_await WaitUntil([load] { return load->isDone(); });
+}
+
+void Main::RestoreSettings() {
+    SettingsStore& s = Settings();
+    _showMilliseconds = s.GetInt(MILLISECONDS_KEY, 0) == 1;
+    _showBestTime = s.GetInt(BEST_TIME_SETTING_KEY, 1) == 1;
+    _bestTime = s.GetFloat(BEST_TIME_VALUE_KEY, 0);
+    _showLapCounter = s.GetInt(LAP_COUNTER_KEY, 0) == 1;
+}
+
+void GameplayUtils::RestartGame(bool clearLaps) {
+    Engine& engine = Engine::Current();
+    engine.tweens().CancelAll(false);
+    if (clearLaps) {
+        Main::_lapCount = 0;
+        Main::_totalLapTime = 0;
+    }
+    if (Main* main = Main::Instance.get()) GameObject::Destroy(&main->gameObject());
+    if (SceneManager* scenes = SceneManager::Find()) scenes->LoadSceneAsync(0, LoadSceneMode::Single);
+}
+
+void GameplayUtils::OpenWebsite() {
+    if (AudioManager* audio = AudioManager::Instance.get()) audio->PlayOneShot(audio->_uiClickSfx, audio->_clickVolume);
+    WebPage::Open(s_websiteAddress);
+}
+
+}  // namespace hk

@@ -1,0 +1,86 @@
+#include "game/game_types.h"
+
+#include "game/animation/sprite_anim_data.h"
+#include "game/animation/sprite_animator.h"
+#include "game/audio/audio_manager.h"
+#include "game/entities/base_entity.h"
+#include "game/flow/stage_manager.h"
+#include "game/ui/base_screen_ui.h"
+#include "game/ui/base_ui.h"
+#include "game/ui/fader.h"
+#include "game/ui/image_ui.h"
+#include "game/ui/text_ui.h"
+#include "game/flow/main.h"
+#include "game/ui/scale_in_ui.h"
+#include "game/ui/ui_group.h"
+#include "platform/data/type_registry.h"
+
+namespace hk {
+
+void BaseUI::RegisterType(TypeRegistry& r) {
+    r.Component<BaseUI>("BaseUI")
+        .Field("_transitionInTime", &BaseUI::_transitionInTime)
+        .Field("_transitionInDelay", &BaseUI::_transitionInDelay)
+        .Field("_transitionInEase", &BaseUI::_transitionInEase)
+        .Field("_transitionOutTime", &BaseUI::_transitionOutTime)
+        .Field("_transitionOutDelay", &BaseUI::_transitionOutDelay)
+        .Field("_transitionOutEase", &BaseUI::_transitionOutEase)
+        .Operation("Show", &BaseUI::Show)
+        .Operation("Hide", &BaseUI::Hide)
+        .Operation("PlayDefaultClickSound", &BaseUI::PlayDefaultClickSound);
+}
+
+void BaseScreenUI::RegisterType(TypeRegistry& r) {
+    r.Component<BaseScreenUI>("BaseScreenUI")
+        .Base<BaseUI>()
+        .Field("_outPos", &BaseScreenUI::_outPos)
+        .Field("_inPos", &BaseScreenUI::_inPos)
+        .Field("_originalPos", &BaseScreenUI::_originalPos);
+}
+
+void ScaleInUI::RegisterType(TypeRegistry& r) { r.Component<ScaleInUI>("ScaleInUI").Base<BaseUI>(); }
+
+void UIGroup::RegisterType(TypeRegistry& r) {
+    r.Component<UIGroup>("UIGroup").Base<BaseUI>().Field("_uis", &UIGroup::_uis);
+}
+
+void StageManager::RegisterType(TypeRegistry& r) {
+    r.Component<StageManager>("StageManager")
+        .Field("_dragonRoom", &StageManager::_dragonRoom)
+        .Field("_stages", &StageManager::_stages)
+        .Field("_stageSpacing", &StageManager::_stageSpacing)
+        .Field("_activeStage", &StageManager::_activeStage)
+        .Operation("SetStage", &StageManager::SetStage)
+        .Operation("TransitionToNextStage", &StageManager::TransitionToNextStage);
+}
+
+namespace {
+void RegisterWidgets(TypeRegistry& r) {
+    r.Component<TextUI>("TextUI")
+        .Field("_text", &TextUI::_text)
+        .Field("_visibleOnAwake", &TextUI::_visibleOnAwake)
+        .Operation("SetTextOverride", &TextUI::SetTextOverride)
+        .Operation("SetAlpha", &TextUI::SetAlpha);
+    r.Component<ImageUI>("ImageUI").Field("_image", &ImageUI::_image).Operation("SetAlpha", &ImageUI::SetAlpha);
+    r.Component<Fader>("Fader").Field("_image", &Fader::_image).Field("_shownOnStart", &Fader::_shownOnStart);
+}
+}  // namespace
+
+void RegisterGameTypes(TypeRegistry& r) {
+    RegisterWidgets(r);
+    SceneField::RegisterType(r);
+    Main::RegisterType(r);
+    GameplayUtils::RegisterType(r);
+    AudioManager::RegisterType(r);
+    BaseUI::RegisterType(r);
+    BaseScreenUI::RegisterType(r);
+    ScaleInUI::RegisterType(r);
+    UIGroup::RegisterType(r);
+    StageManager::RegisterType(r);
+    BaseEntity::RegisterType(r);
+    SpriteFrameData::RegisterType(r);
+    SpriteAnimData::RegisterType(r);
+    SpriteAnimator::RegisterType(r);
+}
+
+}  // namespace hk

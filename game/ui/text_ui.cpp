@@ -1,0 +1,137 @@
+#include "game/ui/text_ui.h"
+
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/time.h"
+#include "platform/tween/tween_service.h"
+
+namespace hk {
+
+namespace {
+
+// Enough for any chain of fades started from completions; a chain longer than this loops.
+constexpr int kMaxFinishRounds = 8;
+
+// A finished fade's callback may start the next fade on the same object; finish that one
+// too, so the fade asked for now is the only one left running.
+void FinishRunningTweens(GameObject& go) {
+    TweenService& tweens = Tweens();
+    for (int round = 0; round < kMaxFinishRounds && tweens.IsTweening(go); ++round) tweens.Cancel(go, true);
+    if (tweens.IsTweening(go)) {
+        Log::Warning("TextUI on '{}': fade callbacks keep starting fades; dropping them", go.name());
+        tweens.Cancel(go, false);
+    }
+}
+
+}  // namespace
+
+TextLabel* TextUI::label() {
+    if (!_text) _text = gameObject().GetComponent<TextLabel>();
+    if (!_text && !_reportedNoLabel) {
+        _reportedNoLabel = true;
+        Log::Error("TextUI on '{}' has no label to show", gameObject().name());
+    }
+    return _text.get();
+}
+
+void TextUI::OnCreate() {
+    TextLabel* text = label();
+    gameObject().SetActive(_visibleOnAwake);
+    if (text) text->SetAlpha(_visibleOnAwake ? 1.0f : 0.0f);
+    Init();
+}
+
+void TextUI::Init() {
+    if (_initialized) return;
+    _initialized = true;
+    if (TextLabel* text = label()) _formatting = text->text();
+}
+
+void TextUI::SetTextOverride(std::string txt) {
+    if (TextLabel* text = label()) text->SetText(std::move(txt));
+}
+
+void TextUI::SetTextArgs(const std::vector<FormatArg>& args) {
+    Init();
+    TextLabel* text = label();
+    if (!text) return;
+    FormatResult result = FormatComposite(_formatting, args);
+    if (!result.ok && !_reportedBadTemplate) {
+        _reportedBadTemplate = true;
+        Log::Error("TextUI on '{}': label template \"{}\" is not a valid format ({})", gameObject().name(),
+                   _formatting, result.error);
+    }
+    text->SetText(std::move(result.text));
+}
+
+void TextUI::FadeOut(float time, float delay, std::function<void()> onComplete) {
+    FinishRunningTweens(gameObject());
+    Ref<TextUI> self(this);
+    Tweens()
+        .Value(&gameObject(), 1, 0, time)
+        .SetDelay(delay)
+        .OnUpdate([self](float value) {
+            if (self) self->SetAlpha(value);
+        })
+        .OnComplete([self, onComplete = std::move(onComplete)] {
+            if (self) {
+                self->SetAlpha(0);
+                self->gameObject().SetActive(false);
+            }
+            if (onComplete) onComplete();
+        });
+}
+
+void TextUI::FadeIn(float time, float delay, std::function<void()> onComplete) {
+    FinishRunningTweens(gameObject());
+    SetAlpha(0);
+    Ref<TextUI> self(this);
+    Tweens()
+        .Value(&gameObject(), 0, 1, time)
+        .SetDelay(delay)
+        .OnStart([self] {
+            if (self) self->gameObject().SetActive(true);
+        })
+        .OnUpdate([self](float value) {
+            if (self) self->SetAlpha(value);
+        })
+        .OnComplete([self, onComplete = std::move(onComplete)] {
+            if (self) self->SetAlpha(1);
+            if (onComplete) onComplete();
+        });
+}
+
+void TextUI::SetAlpha(float t) {
+    if (TextLabel* text = label()) text->SetAlpha(t);
+}
+
+void TextUI::SetTextColor(Color c, bool replaceAlpha) {
+    TextLabel* text = label();
+    if (!text) return;
+    if (!replaceAlpha) c.a = text->alpha();
+    text->SetColor(c);
+}
+
+void TextUI::Flicker(float duration, std::function<void()> onComplete) {
+    // Routines cannot run on an inactive object; finishing at once keeps the caller's chain going.
+    if (!gameObject().activeInHierarchy()) {
+        SetAlpha(1);
+        if (onComplete) onComplete();
+        return;
+    }
+    StartRoutine(HandleFlickering(duration, std::move(onComplete)));
+}
+
+Routine TextUI::HandleFlickering(float duration, std::function<void()> onComplete) {
+    float t = 0;
+    while (t < duration) {
+        t += Time::DeltaTime();
+        SetAlpha(Random::Value() > 0.5f ? 1.0f : 0.0f);
+        co_await WaitForEndOfFrame();
+    }
+    SetAlpha(1);
+    if (onComplete) onComplete();
+}
+
+}  // namespace hk

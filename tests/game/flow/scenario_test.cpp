@@ -1,0 +1,64 @@
+// The whole game booted headless from the real level data, driven by scripted input.
+
+#include "game/flow/main.h"
+#include "game/flow/stage_manager.h"
+#include "game/game_types.h"
+#include "game/ui/fader.h"
+#include "platform/app/app_session.h"
+#include "platform/core/engine.h"
+#include "platform/input/input_service.h"
+#include "platform/render/render_service.h"
+
+#include <gtest/gtest.h>
+
+namespace hk {
+namespace {
+
+TEST(Scenario, BootWaitPressAKeyAndPlay) {
+    AppOptions options;
+    options.headless = true;
+    options.inMemorySettings = true;
+    options.assetsDir = HK_ASSET_ROOT;
+    GameHooks hooks;
+    hooks.registerTypes = RegisterGameTypes;
+    AppSession session;
+    std::string error;
+    ASSERT_TRUE(session.Start(options, hooks, error)) << error;
+    ASSERT_TRUE(session.LoadFirstScene(error)) << error;
+    Engine& engine = session.engine();
+
+    engine.RunFrame();
+    Main* main = Main::Instance.get();
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(Fader::Instance.get(), nullptr);
+    EXPECT_TRUE(Fader::Instance->gameObject().activeSelf()) << "the first frame is covered";
+    EXPECT_EQ(main->_state, Main::GameState::Loading);
+
+    engine.RunFrames(70);
+    EXPECT_EQ(main->_state, Main::GameState::Title);
+    EXPECT_FALSE(Fader::Instance->gameObject().activeSelf()) << "uncovered after 1 s";
+    ASSERT_NE(StageManager::Instance.get(), nullptr) << "the first level scene was loaded additively";
+    EXPECT_EQ(main->loadedSceneIndex(), 1);
+
+    session.input().Inject(InputEvent::KeyDown(KeyCode::Space));
+    engine.RunFrame();
+    session.input().Inject(InputEvent::KeyUp(KeyCode::Space));
+    EXPECT_EQ(main->_state, Main::GameState::Game);
+    engine.RunFrames(120);
+    EXPECT_NEAR(main->_playtime, 2.0f, 1e-3);
+
+    // A restart throws the game away and boots scene 0 again, laps kept.
+    Main::_lapCount = 1;
+    Ref<Main> before(main);
+    GameplayUtils::RestartGame(false);
+    engine.RunFrames(3);
+    ASSERT_NE(Main::Instance.get(), nullptr);
+    EXPECT_FALSE(before) << "the old Main is gone, a new one took over";
+    EXPECT_EQ(Main::Instance->_state, Main::GameState::Loading);
+    EXPECT_EQ(Main::Instance->_playtime, 0);
+    EXPECT_EQ(Main::_lapCount, 1);
+    Main::_lapCount = 0;
+}
+
+}  // namespace
+}  // namespace hk

@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""Writes the level data: assets/scenes/game.json (scene 0: Main, audio, camera, title, HUD,
+fader) and assets/scenes/sandbox.json (the first level: three stages along x and the dragon's
+room). Run from the repository root; the output is committed."""
+import json
+
+PLAYER, SWORD, ONE_WAY = 1, 3, 5
+STAGE_SPACING = 30
+next_id = [100]
+
+
+def oid():
+    next_id[0] += 1
+    return next_id[0]
+
+
+def sprite(path, order=0, layer=0):
+    return {"type": "SpriteRenderer", "_sprite": path, "_sortingLayer": layer, "_order": order}
+
+
+def tiles(name, x0, x1, y, path, order=1):
+    return [{"id": oid(), "name": f"{name} {x}", "transform": {"position": [x + 0.5, y + 0.5, 0]},
+             "components": [sprite(path, order)]} for x in range(x0, x1)]
+
+
+def block(name, x0, x1, y0, y1, top="sprites/tile_ground_top.svg", fill="sprites/tile_ground_fill.svg"):
+    """Solid tiles from x0..x1, y0..y1 (world units) with one collider, placed at the origin."""
+    children = []
+    for y in range(y0, y1):
+        children += tiles(name, x0, x1, y, top if y == y1 - 1 else fill)
+    return {"id": oid(), "name": name,
+            "components": [{"type": "BoxCollider", "_size": [x1 - x0, y1 - y0],
+                            "_offset": [(x0 + x1) / 2, (y0 + y1) / 2], "_friction": 1.0}],
+            "children": children}
+
+
+def text(name, id_, label, size, anchor_min, anchor_max, color=(0.18, 0.12, 0.1, 1), extra=()):
+    return {"id": id_, "name": name,
+            "components": [{"type": "RectTransform", "_anchorMin": anchor_min, "_anchorMax": anchor_max,
+                            "_sizeDelta": [0, 0]},
+                           {"type": "TextLabel", "_text": label, "_fontSize": size, "_alignment": "Center",
+                            "_verticalAlignment": "Middle", "_color": list(color)}, *extra]}
+
+
+def write(path, objects):
+    with open(path, "w") as f:
+        json.dump({"objects": objects}, f, indent=1)
+        f.write("\n")
+
+
+# Scene 0 ------------------------------------------------------------------------------------
+def source(id_, name, loop):
+    return {"id": id_, "name": name, "components": [{"type": "AudioSource", "_loop": loop}]}
+
+
+game = [
+    {"id": 1, "name": "Main", "components": [{
+        "type": "Main", "_titleScreen": 21, "_startLabel": 23, "_gameHUD": 30,
+        "_startingScene": {"_scenePath": "scenes/sandbox.json", "_sceneName": "sandbox"},
+        "_gameStartSfx": "sounds/game_start.wav", "_winSfx": "sounds/win.wav"}]},
+    {"id": 2, "name": "Audio", "components": [{
+        "type": "AudioManager", "_bgmSource": 3, "_crossfadeBGM": 4, "_ambientBgmSource": 5, "_sfxSource": 6,
+        "_restartSfx": "sounds/restart.wav", "_winSfx": "sounds/win.wav", "_gameStartSfx": "sounds/game_start.wav",
+        "_titleMusic": "music/music_title.wav", "_gameMusic": "music/music_game.wav",
+        "_winMusic": "music/music_win.wav", "_ambientSound": "music/ambience_wind.wav",
+        "_uiClickSfx": ["sounds/ui_click.wav"]}],
+     "children": [source(3, "Music A", True), source(4, "Music B", True), source(5, "Ambience", True),
+                  source(6, "Effects", False)]},
+    {"id": 7, "name": "Camera", "transform": {"position": [2, 3.5, -10]},
+     "components": [{"type": "Camera", "_size": 8, "_background": [0.55, 0.72, 0.88, 1]}],
+     "children": [{"id": 8, "name": "Sky", "transform": {"position": [0, 0, 15], "scale": [1.65, 1.65, 1]},
+                   "components": [sprite("sprites/background.svg", -100, -1)]}]},
+    {"id": 20, "name": "UI", "components": [{"type": "Canvas", "_sortOrder": 1, "_referenceResolution": [1244.44, 700]}],
+     "children": [
+         {"id": 21, "name": "Title", "components": [{"type": "BaseScreenUI"}],
+          "children": [
+              text("Name", 22, "Hinge Knight", 96, [0, 0.55], [1, 0.85]),
+              text("Start prompt", 23, "Press any key", 36, [0, 0.3], [1, 0.42], (0.25, 0.16, 0.1, 1),
+                   [{"type": "TextUI"}]),
+          ]},
+         {"id": 30, "name": "HUD", "components": [{"type": "BaseScreenUI"}],
+          "children": [{"id": 31, "name": "Pause", "transform": {"position": [-50, -50, 0]},
+                        "components": [{"type": "RectTransform", "_anchorMin": [1, 1], "_anchorMax": [1, 1],
+                                        "_sizeDelta": [72, 72]},
+                                       {"type": "Image", "_sprite": "sprites/icon_pause.svg"},
+                                       {"type": "Button"}]}]},
+         {"id": 40, "name": "Fader", "components": [
+             {"type": "Image", "_color": [0.05, 0.05, 0.08, 1]}, {"type": "Fader"}]},
+     ]},
+]
+write("assets/scenes/game.json", game)
+
+
+# The first level ----------------------------------------------------------------------------
+def stage(index, children):
+    return {"id": 60 + index, "name": f"Stage {index}", "children": children}
+
+
+stage0 = [
+    block("Ground left", -14, 6, -3, 0),
+    block("Step", 3, 5, 0, 1),
+    block("Ground right", 8, 26, -3, 0),
+    block("Wall", 11, 13, 0, 2, "sprites/tile_wall_brick.svg", "sprites/tile_wall_brick.svg"),
+    {"id": oid(), "name": "Plank", "layer": ONE_WAY, "transform": {"position": [-4, 2.7, 0]},
+     "components": [{"type": "BoxCollider", "_size": [3, 0.3], "_friction": 1.0},
+                    {"type": "OneWayEffector", "_useOneWay": True, "_surfaceArc": 170}],
+     "children": [{"id": oid(), "name": f"Plank {i}", "transform": {"position": [i, -0.35, 0]},
+                   "components": [sprite("sprites/tile_platform_oneway.svg", 1)]} for i in (-1, 0, 1)]},
+    {"id": oid(), "name": "Checkpoint", "transform": {"position": [-9, 0, 0]},
+     "components": [sprite("sprites/checkpoint_lit.svg", 0)]},
+]
+stage1 = [block("Ground", 26, 56, -3, 0), block("Ledge", 40, 43, 0, 2)]
+stage2 = [block("Ground", 56, 86, -3, 0), block("Steps", 66, 68, 0, 1), block("Steps high", 68, 70, 0, 2)]
+
+level = [
+    {"id": 50, "name": "Stages", "components": [{
+        "type": "StageManager", "_stages": [60, 61, 62], "_dragonRoom": 70, "_stageSpacing": STAGE_SPACING}],
+     "children": [stage(0, stage0), stage(1, stage1), stage(2, stage2),
+                  {"id": 70, "name": "Dragon room", "children": [
+                      block("Room floor", -4, 10, -3, 0),
+                      {"id": oid(), "name": "Dragon", "transform": {"position": [5, 0, 0]},
+                       "components": [sprite("sprites/dragon_sleep.svg", 5)]}]}]},
+    {"id": 10, "name": "Knight", "layer": PLAYER, "transform": {"position": [-6, 0.05, 0]},
+     "components": [
+         {"type": "RigidBody", "_mass": 2.5, "_freezeRotation": True, "_linearDrag": 0.5},
+         {"type": "BoxCollider", "_size": [0.8, 1.2], "_offset": [0, 0.6], "_friction": 0},
+         sprite("sprites/knight_idle_0.svg", 10)]},
+    {"id": 11, "name": "Sword", "layer": SWORD, "transform": {"position": [-6, 0.45, 0]},
+     "components": [
+         {"type": "RigidBody", "_mass": 1},
+         {"type": "BoxCollider", "_size": [0.1, 1.2], "_offset": [0, 0.6], "_friction": 2.0},
+         {"type": "HingeJoint", "_connectedBody": 10, "_anchor": [0, 0], "_connectedAnchor": [0, 0.4],
+          "_autoConfigureConnectedAnchor": False},
+         sprite("sprites/sword_form_0.svg", 11)]},
+]
+write("assets/scenes/sandbox.json", level)
