@@ -1,6 +1,5 @@
 #include "game/entities/base_entity.h"
 
-#include "game/animation/anim_hash.h"
 #include "game/animation/sprite_animator.h"
 #include "platform/core/engine.h"
 #include "platform/data/type_registry.h"
@@ -11,11 +10,6 @@
 #include <algorithm>
 
 namespace hk {
-
-int BaseEntity::ANIM_ID_DEATH() {
-    static const int id = AnimHash("death");
-    return id;
-}
 
 void BaseEntity::RegisterType(TypeRegistry& r) {
     r.Component<BaseEntity>("BaseEntity")

@@ -3,6 +3,7 @@
 // s_allEntities (creation order) and calls the Trigger steps, which run the controlled steps
 // only while the entity is alive.
 
+#include "game/animation/anim_hash.h"
 #include "game/audio/audio_manager.h"
 #include "game/ui/i_show_hide.h"
 #include "platform/core/behaviour.h"
@@ -28,7 +29,7 @@ public:
     /// engine defers past every walk.
     static inline std::vector<BaseEntity*> s_allEntities;
     /// The animation id of "death".
-    static int ANIM_ID_DEATH();
+    static constexpr int ANIM_ID_DEATH = AnimHash("death");
 
     TemplateRef _prefab;
     Ref<GameObject> _model;

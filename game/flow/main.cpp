@@ -187,12 +187,15 @@ Routine Main::UnloadThenLoad(int sceneIndex, std::string sceneName) {
     if (!scenes) co_return;
     if (_loadedSceneIndex != 0) {
         auto unload = scenes->UnloadSceneAsync(_loadedScene);
-        co_await WaitUntil([unload] { return unload->isDone(); });
+        auto unloaded = [unload] { return unload->isDone(); };
+        co_await WaitUntil(unloaded);
     }
     EventManager::onSceneChanged.Dispatch();
-    auto load = sceneIndex >= 0 ? scenes->LoadSceneAsync(sceneIndex, LoadSceneMode::Additive)
-                                : scenes->LoadSceneAsync(sceneName, LoadSceneMode::Additive);
-    co_await WaitUntil([load] { return load->isDone(); });
+    std::shared_ptr<const SceneOperation> load;
+    if (sceneIndex >= 0) load = scenes->LoadSceneAsync(sceneIndex, LoadSceneMode::Additive);
+    else load = scenes->LoadSceneAsync(sceneName, LoadSceneMode::Additive);
+    auto loaded = [load] { return load->isDone(); };
+    co_await WaitUntil(loaded);
 }
 
 void Main::RestoreSettings() {

@@ -22,7 +22,13 @@ void WaitAwaiter::await_suspend(Routine::Handle h) {
     auto& p = h.promise();
     p.wait = kind;
     p.queuedFrame = clock.frameCount;
-    p.condition = std::move(condition);
+    if (condition) {
+        p.condition = std::move(*condition);
+        delete condition;
+        condition = nullptr;
+    } else {
+        p.condition = nullptr;
+    }
     if (kind == WaitKind::GameSeconds) p.until = clock.time + seconds;
     else if (kind == WaitKind::RealSeconds) p.until = clock.unscaledTime + seconds;
 }

@@ -61,26 +61,35 @@ struct RoutineHandle {
     friend bool operator==(RoutineHandle, RoutineHandle) = default;
 };
 
+// g++ 12 destroys the temporaries of a co_await expression twice. The awaiter is therefore
+// trivially destructible (its condition travels on the heap until the promise takes it over),
+// and a condition that captures anything with a destructor (a shared_ptr, a string) must be
+// named before the co_await:
+//     auto done = [op] { return op->isDone(); };
+//     co_await WaitUntil(done);
+// Conditions capturing only references or plain values may be written inline.
 struct WaitAwaiter {
     WaitKind kind;
     double seconds = 0;
-    std::function<bool()> condition;
+    std::function<bool()>* condition = nullptr;  // owned until await_suspend
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h);
     void await_resume() const noexcept {}
 };
 
 /// Resumes in the next frame, after the per-frame steps.
-inline WaitAwaiter WaitForNextFrame() { return {WaitKind::NextFrame, 0, {}}; }
+inline WaitAwaiter WaitForNextFrame() { return {WaitKind::NextFrame, 0, nullptr}; }
 /// Resumes after this frame's rendering.
-inline WaitAwaiter WaitForEndOfFrame() { return {WaitKind::EndOfFrame, 0, {}}; }
+inline WaitAwaiter WaitForEndOfFrame() { return {WaitKind::EndOfFrame, 0, nullptr}; }
 /// Resumes once `s` seconds of scaled game time have passed, never in the same frame.
-inline WaitAwaiter WaitForSeconds(float s) { return {WaitKind::GameSeconds, s, {}}; }
+inline WaitAwaiter WaitForSeconds(float s) { return {WaitKind::GameSeconds, s, nullptr}; }
 /// Resumes once `s` seconds of real time have passed, never in the same frame.
-inline WaitAwaiter WaitForRealSeconds(float s) { return {WaitKind::RealSeconds, s, {}}; }
+inline WaitAwaiter WaitForRealSeconds(float s) { return {WaitKind::RealSeconds, s, nullptr}; }
 /// Checks `condition` once per frame from the next frame on; resumes when it holds.
-inline WaitAwaiter WaitUntil(std::function<bool()> condition) {
-    return {WaitKind::Until, 0, std::move(condition)};
+/// Await the result at once: an awaiter never awaited keeps its condition.
+template <class F>
+WaitAwaiter WaitUntil(F&& condition) {
+    return {WaitKind::Until, 0, new std::function<bool()>(std::forward<F>(condition))};
 }
 
 }  // namespace hk

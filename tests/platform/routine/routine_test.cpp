@@ -154,6 +154,23 @@ TEST_F(Routines, StopByHandleAndSideBySide) {
     EXPECT_EQ(other.size(), 4u);
 }
 
+Routine HoldsSharedState(std::vector<std::string>& log) {
+    auto flag = std::make_shared<bool>(false);
+    auto set = [flag] { return *flag = true; };
+    co_await WaitUntil(set);
+    auto isSet = [flag] { return *flag; };
+    co_await WaitUntil(isSet);
+    log.push_back(flag.use_count() == 3 ? "owned by the two named conditions" : "leaked or lost");
+}
+
+TEST_F(Routines, ConditionsOwningStateAreFreedExactlyOnce) {
+    // Named conditions keep g++ 12's double destruction of co_await temporaries away;
+    // the sanitizer build catches a regression.
+    host->StartRoutine(HoldsSharedState(log));
+    engine.RunFrames(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"owned by the two named conditions"}));
+}
+
 Routine Nested(Host* h, std::vector<std::string>& log) {
     log.push_back("outer");
     h->StartRoutine(Steps(log, WaitForNextFrame, 1));
