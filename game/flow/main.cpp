@@ -9,7 +9,6 @@
 #include "platform/data/scene_manager.h"
 #include "platform/data/type_registry.h"
 #include "platform/input/input.h"
-#include "platform/input/web_page.h"
 #include "platform/settings/settings_store.h"
 #include "platform/tween/tween_service.h"
 
@@ -50,10 +49,6 @@ void Main::RegisterType(TypeRegistry& r) {
         .Operation("EndGame", &Main::EndGame)
         .Operation("CompleteGame", &Main::CompleteGame)
         .Operation("LoadScene", &Main::LoadScene);
-}
-
-void GameplayUtils::RegisterType(TypeRegistry& r) {
-    r.Class("GameplayUtils").Operation("RestartGame", &GameplayUtils::RestartGame).Operation("OpenWebsite", &GameplayUtils::OpenWebsite);
 }
 
 void Main::OnCreate() {
@@ -204,22 +199,6 @@ void Main::RestoreSettings() {
     _showBestTime = s.GetInt(BEST_TIME_SETTING_KEY, 1) == 1;
     _bestTime = s.GetFloat(BEST_TIME_VALUE_KEY, 0);
     _showLapCounter = s.GetInt(LAP_COUNTER_KEY, 0) == 1;
-}
-
-void GameplayUtils::RestartGame(bool clearLaps) {
-    Engine& engine = Engine::Current();
-    engine.tweens().CancelAll(false);
-    if (clearLaps) {
-        Main::_lapCount = 0;
-        Main::_totalLapTime = 0;
-    }
-    if (Main* main = Main::Instance.get()) GameObject::Destroy(&main->gameObject());
-    if (SceneManager* scenes = SceneManager::Find()) scenes->LoadSceneAsync(0, LoadSceneMode::Single);
-}
-
-void GameplayUtils::OpenWebsite() {
-    if (AudioManager* audio = AudioManager::Instance.get()) audio->PlayOneShot(audio->_uiClickSfx, audio->_clickVolume);
-    WebPage::Open(s_websiteAddress);
 }
 
 }  // namespace hk

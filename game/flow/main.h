@@ -3,6 +3,7 @@
 // loading of level scenes, and the three passes that drive every entity.
 
 #include "game/audio/audio_manager.h"
+#include "game/flow/gameplay_utils.h"
 #include "game/flow/scene_field.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/ref.h"
@@ -13,8 +14,6 @@
 namespace hk {
 
 class BaseUI;
-/// Where OpenWebsite goes unless level data says otherwise.
-inline constexpr const char* kMakersPage = "https://hingeknight.example.org";
 class TextUI;
 class TypeRegistry;
 enum class LoadSceneMode;
@@ -91,22 +90,6 @@ private:
     static void EntityPass(void (*step)(class BaseEntity&));
 
     bool _loading = false;
-};
-
-/// Game-wide operations; never instantiated.
-class GameplayUtils {
-public:
-    GameplayUtils() = delete;
-    /// The maker's web page; level data may set another address.
-    static inline std::string s_websiteAddress = kMakersPage;
-
-    /// Throws the running game away and loads scene 0 in place of everything; the laps survive
-    /// unless `clearLaps`.
-    static void RestartGame(bool clearLaps);
-    /// Plays the click sound and opens the maker's page in the browser.
-    static void OpenWebsite();
-
-    static void RegisterType(TypeRegistry& r);
 };
 
 }  // namespace hk
