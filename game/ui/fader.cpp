@@ -2,27 +2,10 @@
 
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
+#include "game/ui/widget_fades.h"
 #include "platform/tween/tween_service.h"
 
 namespace hk {
-
-namespace {
-
-// Enough for any chain of fades started from completions; a chain longer than this loops.
-constexpr int kMaxFinishRounds = 8;
-
-// A cross-fade's first half starts the second from its completion; finish that one too,
-// so the fade asked for now is the only one left running.
-void FinishRunningTweens(GameObject& go) {
-    TweenService& tweens = Tweens();
-    for (int round = 0; round < kMaxFinishRounds && tweens.IsTweening(go); ++round) tweens.Cancel(go, true);
-    if (tweens.IsTweening(go)) {
-        Log::Warning("Fader on '{}': fade callbacks keep starting fades; dropping them", go.name());
-        tweens.Cancel(go, false);
-    }
-}
-
-}  // namespace
 
 void Fader::OnCreate() {
     if (Instance) {
@@ -46,7 +29,7 @@ void Fader::UpdateFade(float t) {
 }
 
 void Fader::FadeOut(float time, float delay, std::function<void()> onComplete) {
-    FinishRunningTweens(gameObject());
+    FinishRunningTweens(gameObject(), "Fader");
     _isFading = true;
     Ref<Fader> self(this);
     Tweens()
@@ -65,7 +48,7 @@ void Fader::FadeOut(float time, float delay, std::function<void()> onComplete) {
 }
 
 void Fader::FadeIn(float time, float delay, std::function<void()> onComplete) {
-    FinishRunningTweens(gameObject());
+    FinishRunningTweens(gameObject(), "Fader");
     _isFading = true;
     Ref<Fader> self(this);
     Tweens()

@@ -409,19 +409,19 @@ FormatResult FormatComposite(std::string_view format, const std::vector<FormatAr
             if (!alignDigit) return fail(open, "alignment needs a number");
             if (neg) alignment = -alignment;
         }
-        std::string_view spec;
+        std::string_view formatText;
         if (j < format.size() && format[j] == ':') {
             const size_t close = format.find('}', j + 1);
             if (close == std::string_view::npos) return fail(open, "placeholder is not closed");
-            spec = format.substr(j + 1, close - j - 1);
+            formatText = format.substr(j + 1, close - j - 1);
             j = close;
         }
         if (j >= format.size() || format[j] != '}') return fail(open, "placeholder is not closed");
         if (index >= args.size())
             return fail(open, fmt::format("argument {} is missing ({} given)", index, args.size()));
         std::string text;
-        if (!FormatValue(args[index], spec, text))
-            return fail(open, fmt::format("format \"{}\" does not apply to argument {}", spec, index));
+        if (!FormatValue(args[index], formatText, text))
+            return fail(open, fmt::format("format \"{}\" does not apply to argument {}", formatText, index));
         const size_t width = static_cast<size_t>(std::abs(alignment));
         if (text.size() < width) {
             if (alignment > 0) text.insert(0, width - text.size(), ' ');
