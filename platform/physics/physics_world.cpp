@@ -428,41 +428,30 @@ void PhysicsWorld::CollectContactEvents() {
             e.velocityB = ToVec(bb->GetLinearVelocityFromWorldPoint(at));
         }
     }
-    for (size_t i = _pairs.size(); i-- > 0;) {
-        if (_pairs[i].seen == step) continue;
-        PairRecord& gone = _pairs[i];
-        if (gone.a && gone.b) {
-            PendingEvent& e = _events.emplace_back();
-            e.kind = PairEvent::Exit;
-            e.trigger = gone.trigger;
-            e.a = gone.a;
-            e.b = gone.b;
-        }
-        _pairIndex.erase(gone.key);
-        if (i != _pairs.size() - 1) {
-            _pairs[i] = std::move(_pairs.back());
-            _pairIndex[_pairs[i].key] = i;
-        }
-        _pairs.pop_back();
+    for (size_t i = _pairs.size(); i-- > 0;)
+        if (_pairs[i].seen != step) EndPair(i, _pairs[i].a && _pairs[i].b);
+}
+
+void PhysicsWorld::EndPair(size_t i, bool reportExit) {
+    PairRecord& gone = _pairs[i];
+    if (reportExit) {
+        PendingEvent& e = _events.emplace_back();
+        e.kind = PairEvent::Exit;
+        e.trigger = gone.trigger;
+        e.a = gone.a;
+        e.b = gone.b;
     }
+    _pairIndex.erase(gone.key);
+    if (i != _pairs.size() - 1) {
+        _pairs[i] = std::move(_pairs.back());
+        _pairIndex[_pairs[i].key] = i;
+    }
+    _pairs.pop_back();
 }
 
 void PhysicsWorld::EndPairsOf(const Collider& collider) {
-    for (size_t i = _pairs.size(); i-- > 0;) {
-        PairRecord& p = _pairs[i];
-        if (p.a.get() != &collider && p.b.get() != &collider) continue;
-        PendingEvent& e = _events.emplace_back();
-        e.kind = PairEvent::Exit;
-        e.trigger = p.trigger;
-        e.a = p.a;
-        e.b = p.b;
-        _pairIndex.erase(p.key);
-        if (i != _pairs.size() - 1) {
-            _pairs[i] = std::move(_pairs.back());
-            _pairIndex[_pairs[i].key] = i;
-        }
-        _pairs.pop_back();
-    }
+    for (size_t i = _pairs.size(); i-- > 0;)
+        if (_pairs[i].a.get() == &collider || _pairs[i].b.get() == &collider) EndPair(i, true);
     DeliverEvents();
 }
 

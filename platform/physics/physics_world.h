@@ -131,6 +131,8 @@ private:
     void SyncCollider(Collider& collider);
     void WriteBackPoses();
     void CollectContactEvents();
+    /// Forgets pair `i` (swapped out with the last), reporting its exit if asked.
+    void EndPair(size_t i, bool reportExit);
     void DeliverEvents();
     void Deliver(PendingEvent& e);
     template <class Cb>
