@@ -3,14 +3,19 @@
 #include "game/animation/sprite_anim_data.h"
 #include "game/animation/sprite_animator.h"
 #include "game/audio/audio_manager.h"
+#include "game/camera/camera_controller.h"
+#include "game/entities/base_actor.h"
 #include "game/entities/base_entity.h"
 #include "game/flow/stage_manager.h"
 #include "game/ui/base_screen_ui.h"
 #include "game/ui/base_ui.h"
 #include "game/ui/fader.h"
 #include "game/ui/image_ui.h"
+#include "game/ui/mute_button_ui.h"
+#include "game/ui/pause_button_ui.h"
 #include "game/ui/text_ui.h"
 #include "game/flow/main.h"
+#include "game/player/player_actor.h"
 #include "game/ui/scale_in_ui.h"
 #include "game/ui/ui_group.h"
 #include "platform/data/type_registry.h"
@@ -76,11 +81,16 @@ void RegisterGameTypes(TypeRegistry& r) {
     BaseScreenUI::RegisterType(r);
     ScaleInUI::RegisterType(r);
     UIGroup::RegisterType(r);
+    PauseButtonUI::RegisterType(r);
+    MuteButtonUI::RegisterType(r);
     StageManager::RegisterType(r);
     BaseEntity::RegisterType(r);
+    BaseActor::RegisterType(r);
+    PlayerActor::RegisterType(r);
     SpriteFrameData::RegisterType(r);
     SpriteAnimData::RegisterType(r);
     SpriteAnimator::RegisterType(r);
+    CameraController::RegisterType(r);
 }
 
 }  // namespace hk

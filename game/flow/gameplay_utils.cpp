@@ -1,11 +1,13 @@
 #include "game/flow/gameplay_utils.h"
 
 #include "game/audio/audio_manager.h"
+#include "game/entities/base_entity.h"
 #include "game/flow/main.h"
 #include "platform/core/engine.h"
 #include "platform/data/scene_manager.h"
 #include "platform/data/type_registry.h"
 #include "platform/input/web_page.h"
+#include "platform/physics/rigid_body.h"
 #include "platform/tween/tween_service.h"
 
 namespace hk {
@@ -28,6 +30,21 @@ void GameplayUtils::RestartGame(bool clearLaps) {
 void GameplayUtils::OpenWebsite() {
     if (AudioManager* audio = AudioManager::Instance.get()) audio->PlayOneShot(audio->_uiClickSfx, audio->_clickVolume);
     WebPage::Open(s_websiteAddress);
+}
+
+void GameplayUtils::Push(BaseEntity* target, Vec3 dir, float force, float upForce, bool flatten, bool cancelVel) {
+    if (!target) return;
+    RigidBody* body = target->_rigidBody.get();
+    if (!body) return;
+    if (cancelVel) body->SetVelocity({0, 0});
+    Vec2 impulse{0, 0};
+    if (force != 0) {
+        if (flatten) dir.y = 0;
+        if (glm::length(dir) > 0) dir = glm::normalize(dir);
+        impulse += Vec2(dir.x, dir.y) * force;
+    }
+    if (upForce != 0) impulse.y += upForce;
+    body->AddImpulse(impulse);
 }
 
 }  // namespace hk

@@ -1,0 +1,137 @@
+#pragma once
+// An entity that moves under 2D physics. Controllers steer it only through Move, Face, Jump,
+// JumpHold, DropDown, Attack and UseAbility; all physics happens in ControlledFixedUpdate.
+//
+// Rules chosen here:
+// - The actor's own colliders must sit off the "Default" layer: the ground check and DropDown
+//   cast against it and would otherwise find the actor itself.
+// - The position used by the casts and the walking direction are those of the actor's own
+//   transform; the step time is the engine's fixed step.
+// - The death tweens, the hit punch and UpdateFacing skip what is missing (_model, _sprite)
+//   instead of failing.
+// - _weapon, _ability, _dialogUI, _dialogData and _dropTable refer to classes that are not
+//   written yet. Until then they stay empty, are not read from level data, and Attack,
+//   UseAbility, ShowDialog and HandleDrops find nothing to act on.
+// - _facingLerpRate has no reader: facing turns at once.
+
+#include "game/audio/audio_manager.h"
+#include "game/entities/base_entity.h"
+#include "platform/core/math.h"
+#include "platform/core/ref.h"
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace hk {
+
+class BaseUsable;
+class BaseWeapon;
+class Collider;
+class DialogData;
+class DialogUI;
+class DropTable;
+class TypeRegistry;
+
+class BaseActor : public BaseEntity {
+public:
+    float _maxMp = 100;
+    float _mpRegenRate = 50;
+    float _mpRegenDelay = 1;
+    float _mp = 0;
+    float _mpRegenDelayTimer = 0;
+    int _baseAtk = 0;
+    float _moveForce = 10;
+    float _maxMoveSpeed = 10;
+    float _maxSpeedMultiplier = 1;
+    bool _faceMoveDir = true;
+    float _moveDir = 0;
+    float _facingDir = 0;
+    std::vector<float> _jumpForces{8.0f};
+    float _jumpQueueCancelTime = 0.1f;
+    int _maxNumJumps = 1;
+    float _jumpHoldForce = 1;
+    int _jumpCount = 0;
+    bool _jumpQueued = false;
+    float _jumpQueueCancelTimer = 0;
+    float _maxJumpHoldTime = 0.5f;
+    bool _jumpHeld = false;
+    float _jumpHoldTimer = 0;
+    bool _canGlide = false;
+    float _glideMaxFallVel = 0.25f;
+    float _facingLerpRate = 10;
+    float _damageStunTime = 0.25f;
+    float _stunTimer = 0;
+    float _invulTime = 0.25f;
+    float _invulTimer = 0;
+    Ref<BaseWeapon> _weapon;
+    Ref<BaseUsable> _ability;
+    Ref<DialogUI> _dialogUI;
+    Ref<DialogData> _dialogData;
+    Ref<DropTable> _dropTable;
+    float _landSfxVolume = 1;
+    std::vector<SoundClip> _landSfx;
+    float _liftSfxVolume = 1;
+    std::vector<SoundClip> _liftSfx;
+    /// One-way platforms the actor is dropping through: no ground, no collision.
+    std::unordered_set<const Collider*> _fallThroughTiles;
+
+    bool _isGrounded() const { return _grounded; }
+    bool _isStunned() const { return _stunTimer > 0; }
+    bool _isInvul() const { return _invulTimer > 0; }
+
+    void Init() override;
+    /// Alive, full hit points, object active; the scale and body type Kill left stay.
+    void Revive() override;
+    void Kill() override;
+    void TakeDamage(int amount, BaseEntity* source, bool playDeathSound) override;
+    void ControlledUpdate() override;
+    void ControlledFixedUpdate() override;
+    void ControlledLateUpdate() override;
+
+    virtual void OnDeathComplete() {}
+    virtual void Attack();
+    virtual void UseAbility();
+    /// Alive and not invulnerable. TakeDamage itself does not ask.
+    virtual bool CanTakeDamage();
+    /// Stuns add up.
+    virtual void Stun(float time);
+    virtual void Move(float dir);
+    virtual void Face(float dir);
+    /// Queues a jump that waits _jumpQueueCancelTime for a chance, and holds it.
+    virtual void Jump();
+    /// Drops through the one-way platforms below for 1 s.
+    virtual void DropDown();
+    virtual void JumpHold(bool held);
+    /// Mirrors _sprite exactly when _facingDir < 0.
+    virtual void UpdateFacing();
+    virtual void AddMp(float amount);
+    virtual bool HasEnoughMP(float amount);
+    /// Also restarts the regeneration pause, even for 0.
+    virtual void ConsumeMp(float amount);
+    virtual void SetAbility(BaseUsable* ablity);
+    /// Raises the maximum, then refills through Heal.
+    virtual void AddMaxHp(int amount);
+    /// Raises the maximum, then refills through AddMp.
+    virtual void AddMaxMp(float amount);
+    virtual void AddBaseAtk(int amount);
+    virtual void ShowDialog();
+
+    void ShowDialog(const std::string& text);
+    void HandleDrops();
+
+    static constexpr float GROUND_CHECK_RADIUS = 0.25f;
+    static constexpr float GROUND_CHECK_DISTANCE = 0.65f;
+    static constexpr float IDLE_FRICTION = 0.75f;
+    static constexpr float DROP_THROUGH_TIME = 1.0f;
+
+    static void RegisterType(TypeRegistry& r);
+
+private:
+    Vec2 CastOrigin() const;
+    void CheckGround();
+
+    bool _grounded = false;
+};
+
+}  // namespace hk
