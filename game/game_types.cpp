@@ -16,6 +16,8 @@
 #include "game/ui/text_ui.h"
 #include "game/flow/main.h"
 #include "game/player/player_actor.h"
+#include "game/player/player_controller.h"
+#include "game/player/sword.h"
 #include "game/ui/scale_in_ui.h"
 #include "game/ui/ui_group.h"
 #include "platform/data/type_registry.h"
@@ -87,6 +89,8 @@ void RegisterGameTypes(TypeRegistry& r) {
     BaseEntity::RegisterType(r);
     BaseActor::RegisterType(r);
     PlayerActor::RegisterType(r);
+    Sword::RegisterType(r);
+    PlayerController::RegisterType(r);
     SpriteFrameData::RegisterType(r);
     SpriteAnimData::RegisterType(r);
     SpriteAnimator::RegisterType(r);

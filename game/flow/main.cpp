@@ -1,6 +1,9 @@
 #include "game/flow/main.h"
 
+#include "game/camera/camera_controller.h"
 #include "game/entities/base_entity.h"
+#include "game/player/player_actor.h"
+#include "game/player/player_controller.h"
 #include "game/events/event_manager.h"
 #include "game/ui/base_ui.h"
 #include "game/ui/fader.h"
@@ -41,6 +44,7 @@ void Main::RegisterType(TypeRegistry& r) {
         .Field("_startingScene", &Main::_startingScene)
         .Field("_transitionFadeTime", &Main::_transitionFadeTime)
         .Field("_entryPointId", &Main::_entryPointId)
+        .Field("_camController", &Main::_camController)
         .Field("_state", &Main::_state)
         .Field("_playtime", &Main::_playtime)
         .Field("Menu", &Main::Menu)
@@ -66,7 +70,8 @@ void Main::OnCreate() {
 }
 
 void Main::OnStart() {
-    // The follow camera and the player controller are wired here once they exist.
+    if (CameraController* cam = _camController.get())
+        if (PlayerController* pc = PlayerController::Instance.get()) cam->_followTarget = pc->_playerActor;
     if (s_sceneToLoad != 0) StartRoutine(HandleSceneTransition(s_sceneToLoad));
     else if (!_startingScene.ScenePath().empty()) StartRoutine(HandleSceneTransition(_startingScene.ScenePath()));
     if (AudioManager* audio = AudioManager::Instance.get()) audio->PlayTitle(1);
@@ -123,7 +128,7 @@ void Main::StartGame() {
     if (_gameHUD) _gameHUD->Show(false);
     if (_startLabel) _startLabel->FadeOut(0.5f, 0, nullptr);
     _state = GameState::Game;
-    // The player controller gets control here once it exists.
+    if (PlayerController* pc = PlayerController::Instance.get()) pc->_allowControl = true;
     if (AudioManager* audio = AudioManager::Instance.get()) audio->PlayOneShot(_gameStartSfx, _gameStartSfcVolume);
     EventManager::onGameStarted.Dispatch();
 }

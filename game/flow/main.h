@@ -14,6 +14,7 @@
 namespace hk {
 
 class BaseUI;
+class CameraController;
 class TextUI;
 class TypeRegistry;
 enum class LoadSceneMode;
@@ -43,6 +44,7 @@ public:
     SceneField _startingScene;
     float _transitionFadeTime = 0.5f;
     int _entryPointId = 0;
+    Ref<CameraController> _camController;
     GameState _state = GameState::Loading;
     float _playtime = 0;
     bool _showMilliseconds = false;

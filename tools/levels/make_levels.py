@@ -57,7 +57,7 @@ game = [
     {"id": 1, "name": "Main", "components": [{
         "type": "Main", "_titleScreen": 21, "_startLabel": 23, "_gameHUD": 30,
         "_startingScene": {"_scenePath": "scenes/sandbox.json", "_sceneName": "sandbox"},
-        "_gameStartSfx": "sounds/game_start.wav", "_winSfx": "sounds/win.wav"}]},
+        "_gameStartSfx": "sounds/game_start.wav", "_winSfx": "sounds/win.wav", "_camController": 9}]},
     {"id": 2, "name": "Audio", "components": [{
         "type": "AudioManager", "_bgmSource": 3, "_crossfadeBGM": 4, "_ambientBgmSource": 5, "_sfxSource": 6,
         "_restartSfx": "sounds/restart.wav", "_winSfx": "sounds/win.wav", "_gameStartSfx": "sounds/game_start.wav",
@@ -66,10 +66,37 @@ game = [
         "_uiClickSfx": ["sounds/ui_click.wav"]}],
      "children": [source(3, "Music A", True), source(4, "Music B", True), source(5, "Ambience", True),
                   source(6, "Effects", False)]},
-    {"id": 7, "name": "Camera", "transform": {"position": [2, 3.5, -10]},
-     "components": [{"type": "Camera", "_size": 8, "_background": [0.55, 0.72, 0.88, 1]}],
-     "children": [{"id": 8, "name": "Sky", "transform": {"position": [0, 0, 15], "scale": [1.65, 1.65, 1]},
-                   "components": [sprite("sprites/background.svg", -100, -1)]}]},
+    {"id": 9, "name": "Camera rig", "transform": {"position": [-6, 3.5, 0]},
+     "components": [{"type": "CameraController", "_cam": 7}],
+     "children": [{"id": 7, "name": "Camera", "transform": {"position": [0, 0, -10]},
+                   "components": [{"type": "Camera", "_size": 8, "_background": [0.55, 0.72, 0.88, 1]}],
+                   "children": [{"id": 8, "name": "Sky", "transform": {"position": [0, 0, 15], "scale": [1.65, 1.65, 1]},
+                                 "components": [sprite("sprites/background.svg", -100, -1)]}]}]},
+    {"id": 12, "name": "Player", "components": [{
+        "type": "PlayerController", "_playerActor": 10, "_sword": 11,
+        "_respawnPos": [-6, 0.05, 0], "_checkPointPos": [-6, 0.05, 0]}]},
+    {"id": 10, "name": "Knight", "layer": PLAYER, "transform": {"position": [-6, 0.05, 0]},
+     "components": [
+         {"type": "RigidBody", "_mass": 2.5, "_freezeRotation": True, "_linearDrag": 0.5},
+         {"type": "BoxCollider", "_size": [0.8, 1.2], "_offset": [0, 0.6], "_friction": 0},
+         {"type": "PlayerActor", "_maxHP": 10},
+         sprite("sprites/knight_idle_0.svg", 10)]},
+    {"id": 11, "name": "Sword", "layer": SWORD, "transform": {"position": [-6, 0.45, 0]},
+     "components": [
+         {"type": "RigidBody", "_mass": 1},
+         {"type": "HingeJoint", "_connectedBody": 10, "_anchor": [0, 0], "_connectedAnchor": [0, 0.4],
+          "_autoConfigureConnectedAnchor": False},
+         {"type": "Sword", "_swordJoint": 11, "_model": 13, "_end": 14, "_swordSpriteRenderer": 15,
+          "_scrapParticles": 16, "_hitSfx": ["sounds/sword_hit_1.wav", "sounds/sword_hit_2.wav"],
+          "_swordSprites": [f"sprites/sword_form_{i}.svg" for i in range(5)]}],
+     "children": [{"id": 13, "name": "Blade", "layer": SWORD,
+                   "components": [{"type": "BoxCollider", "_size": [0.1, 1.2], "_offset": [0, 0.6], "_friction": 2.0}],
+                   "children": [{"id": 14, "name": "Tip", "transform": {"position": [0, 1.2, 0]}},
+                                {"id": 15, "name": "Picture", "components": [sprite("sprites/sword_form_0.svg", 11)]}]}]},
+    {"id": 16, "name": "Sparks", "components": [{"type": "ParticleEmitter", "_emitting": False,
+        "_settings": {"_lifetime": 0.35, "_startSpeed": 3, "_spreadDegrees": 160, "_startSize": 0.08, "_endSize": 0.02,
+                      "_startColor": [1, 0.85, 0.4, 1], "_endColor": [1, 0.4, 0.1, 0], "_gravity": [0, -9.8],
+                      "_rate": 0, "_maxParticles": 80}}]},
     {"id": 20, "name": "UI", "components": [{"type": "Canvas", "_sortOrder": 1, "_referenceResolution": [1244.44, 700]}],
      "children": [
          {"id": 21, "name": "Title", "components": [{"type": "BaseScreenUI"}],
@@ -120,17 +147,5 @@ level = [
                       block("Room floor", -4, 10, -3, 0),
                       {"id": oid(), "name": "Dragon", "transform": {"position": [5, 0, 0]},
                        "components": [sprite("sprites/dragon_sleep.svg", 5)]}]}]},
-    {"id": 10, "name": "Knight", "layer": PLAYER, "transform": {"position": [-6, 0.05, 0]},
-     "components": [
-         {"type": "RigidBody", "_mass": 2.5, "_freezeRotation": True, "_linearDrag": 0.5},
-         {"type": "BoxCollider", "_size": [0.8, 1.2], "_offset": [0, 0.6], "_friction": 0},
-         sprite("sprites/knight_idle_0.svg", 10)]},
-    {"id": 11, "name": "Sword", "layer": SWORD, "transform": {"position": [-6, 0.45, 0]},
-     "components": [
-         {"type": "RigidBody", "_mass": 1},
-         {"type": "BoxCollider", "_size": [0.1, 1.2], "_offset": [0, 0.6], "_friction": 2.0},
-         {"type": "HingeJoint", "_connectedBody": 10, "_anchor": [0, 0], "_connectedAnchor": [0, 0.4],
-          "_autoConfigureConnectedAnchor": False},
-         sprite("sprites/sword_form_0.svg", 11)]},
 ]
 write("assets/scenes/sandbox.json", level)

@@ -1,0 +1,322 @@
+#include "game/player/player_controller.h"
+
+#include "game/camera/camera_controller.h"
+#include "game/events/event_manager.h"
+#include "game/flow/gameplay_utils.h"
+#include "game/flow/main.h"
+#include "game/flow/stage_manager.h"
+#include "game/player/player_actor.h"
+#include "game/player/sword.h"
+#include "game/ui/fader.h"
+#include "game/ui/pause_button_ui.h"
+#include "platform/core/application.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/core/time.h"
+#include "platform/core/transform.h"
+#include "platform/data/type_registry.h"
+#include "platform/input/input.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/render/camera.h"
+#include "platform/settings/settings_store.h"
+
+#include <algorithm>
+
+namespace hk {
+
+namespace {
+
+KeyCode ReadKey(const std::string& key, KeyCode def) {
+    return static_cast<KeyCode>(Settings().GetInt(key, static_cast<int>(def)));
+}
+
+void WriteKey(const std::string& key, KeyCode code) { Settings().SetInt(key, static_cast<int>(code)); }
+
+}  // namespace
+
+void PlayerController::OnCreate() {
+    if (Instance && Instance.get() != this && !Instance->isDestroying()) {
+        GameObject::Destroy(&gameObject());
+        return;
+    }
+    Instance = this;
+}
+
+void PlayerController::OnDestroy() {
+    if (Instance.get() == this) Instance.reset();
+}
+
+void PlayerController::OnStart() { RestoreKeyMapping(); }
+
+void PlayerController::RestoreKeyMapping() {
+    _moveLeftKey = ReadKey(MOVE_LEFT_KEY, DEFAULT_MOVE_LEFT_KEY);
+    _moveRightKey = ReadKey(MOVE_RIGHT_KEY, DEFAULT_MOVE_RIGHT_KEY);
+    _swordLeftKey = ReadKey(SWORD_LEFT_KEY, DEFAULT_SWORD_LEFT_KEY);
+    _swordRightKey = ReadKey(SWORD_RIGHT_KEY, DEFAULT_SWORD_RIGHT_KEY);
+    _checkPointKey = ReadKey(CHECKPOINT_KEY, DEFAULT_CHECKPOINT_KEY);
+    _fullResetKey = ReadKey(FULL_RESET_KEY, DEFAULT_FULL_RESET_KEY);
+}
+
+void PlayerController::SaveKeyMapping() {
+    WriteKey(MOVE_LEFT_KEY, _moveLeftKey);
+    WriteKey(MOVE_RIGHT_KEY, _moveRightKey);
+    WriteKey(SWORD_LEFT_KEY, _swordLeftKey);
+    WriteKey(SWORD_RIGHT_KEY, _swordRightKey);
+    WriteKey(CHECKPOINT_KEY, _checkPointKey);
+    WriteKey(FULL_RESET_KEY, _fullResetKey);
+    Settings().Flush();
+}
+
+void PlayerController::RestoreDefaultKeyMapping() {
+    _moveLeftKey = DEFAULT_MOVE_LEFT_KEY;
+    _moveRightKey = DEFAULT_MOVE_RIGHT_KEY;
+    _swordLeftKey = DEFAULT_SWORD_LEFT_KEY;
+    _swordRightKey = DEFAULT_SWORD_RIGHT_KEY;
+    _checkPointKey = DEFAULT_CHECKPOINT_KEY;
+    _fullResetKey = DEFAULT_FULL_RESET_KEY;
+    SaveKeyMapping();
+}
+
+void PlayerController::OnPressMoveLeft() {
+    isLeft = true;
+    isRight = false;
+}
+
+void PlayerController::OnPressMoveRight() {
+    isRight = true;
+    isLeft = false;
+}
+
+void PlayerController::OnUpMoveLeft() {
+    isLeft = false;
+    isRight = false;
+}
+
+void PlayerController::OnUpMoveRight() {
+    isLeft = false;
+    isRight = false;
+}
+
+void PlayerController::OnPressMouseLeft() {
+    isLPress = true;
+    isRPress = false;
+}
+
+void PlayerController::OnPressMouseRight() {
+    isRPress = true;
+    isLPress = false;
+}
+
+void PlayerController::OnUpMouseLeft() {
+    isLPress = false;
+    isRPress = false;
+}
+
+void PlayerController::OnUpMouseRight() {
+    isLPress = false;
+    isRPress = false;
+}
+
+void PlayerController::ReadBindingKeys() {
+    if (Input::GetKeyDown(_moveLeftKey)) OnPressMoveLeft();
+    if (Input::GetKeyUp(_moveLeftKey)) OnUpMoveLeft();
+    if (Input::GetKeyDown(_moveRightKey)) OnPressMoveRight();
+    if (Input::GetKeyUp(_moveRightKey)) OnUpMoveRight();
+    if (Input::GetKeyDown(_swordLeftKey)) OnPressMouseLeft();
+    if (Input::GetKeyUp(_swordLeftKey)) OnUpMouseLeft();
+    if (Input::GetKeyDown(_swordRightKey)) OnPressMouseRight();
+    if (Input::GetKeyUp(_swordRightKey)) OnUpMouseRight();
+}
+
+void PlayerController::ReadDebugKeys() {
+    if (Input::GetKeyDown(KeyCode::Alpha9) && Main::Instance) Main::Instance->EndGame();
+    if (Input::GetKeyDown(KeyCode::Minus) && _sword) _sword->Shrink();
+    if (Input::GetKeyDown(KeyCode::Equals) && _sword) _sword->Grow();
+    StageManager* stages = StageManager::Instance.get();
+    if (Input::GetKeyDown(KeyCode::RightBracket) && stages) stages->SetStage(stages->_activeStage + 1);
+    if (Input::GetKeyDown(KeyCode::LeftBracket) && stages) stages->SetStage(stages->_activeStage - 1);
+}
+
+void PlayerController::OnUpdate() {
+    if (_firstUpdate) {
+        StageManager* stages = StageManager::Instance.get();
+        if (stages) {
+            _firstUpdate = false;
+            if (Sword* sword = _sword.get()) {
+                for (int i = 0; i < stages->_activeStage; ++i) sword->Grow();
+                sword->UpdateSwordState();
+            }
+            RespawnPlayer();
+        }
+    }
+
+    if (Input::GetKeyDown(KeyCode::Escape) && PauseButtonUI::Instance) PauseButtonUI::Instance->Toggle();
+
+    // Every frame, paused or not, so a key let go during the pause never stays pressed.
+    ReadBindingKeys();
+
+    if (PauseButtonUI::Instance && PauseButtonUI::Instance->_isPaused) return;
+
+    if (Application::IsEditor()) ReadDebugKeys();
+
+    if (_inputBlockTimer > 0) {
+        _inputBlockTimer -= Time::DeltaTime();
+        return;
+    }
+    if (_playerActor && _playerActor->_isAlive()) UpdateControls();
+}
+
+void PlayerController::UpdateControls() {
+    if (Input::GetKeyDown(_fullResetKey)) {
+        Log::Info("从新开始");
+        GameplayUtils::RestartGame(true);
+        return;
+    }
+    if (Input::GetKeyDown(_checkPointKey)) {
+        Log::Info("位置重置");
+        ReturnToCheckPoint();
+    }
+
+    PlayerActor* actor = _playerActor.get();
+    if (Main::Instance && Main::Instance->_isLoading()) {
+        Log::Info("移动");
+        if (actor) actor->Move(0);
+        return;
+    }
+    if (!actor || !actor->_isAlive()) return;
+
+    float direction = 0;
+    if (actor->_isGrounded() && _allowControl) {
+        if (isRight && !isLeft) direction = 1;
+        else if (isLeft && !isRight) direction = -1;
+    }
+    actor->Move(direction);
+
+    float command = 0;
+    if (_allowControl) {
+        if (isLPress && !isRPress) command = -_swordTorque;
+        else if (isRPress && !isLPress) command = _swordTorque;
+    }
+    if (_sword) _sword->SetMotorSpeed(command);
+}
+
+void PlayerController::ReturnToCheckPoint() {
+    if (StageManager::Instance && StageManager::Instance->_stageComplete) return;
+    if (_isReturningToCheckpoint) return;
+    _isReturningToCheckpoint = true;
+
+    Fader* fader = Fader::Instance.get();
+    if (!fader) {
+        TeleportPlayer(_checkPointPos);
+        _isReturningToCheckpoint = false;
+        return;
+    }
+    Ref<PlayerController> self(this);
+    fader->CrossFade(
+        CHECKPOINT_FADE_OUT_TIME, 0, CHECKPOINT_FADE_IN_TIME,
+        [self] {
+            if (self) self->TeleportPlayer(self->_checkPointPos);
+        },
+        0,
+        [self] {
+            if (self) self->_isReturningToCheckpoint = false;
+        });
+}
+
+void PlayerController::RespawnPlayer() {
+    _checkPointPos = _respawnPos;
+    TeleportPlayer(_respawnPos);
+}
+
+void PlayerController::TeleportPlayer(Vec3 pos) {
+    if (PlayerActor* actor = _playerActor.get()) {
+        if (RigidBody* body = actor->_rigidBody.get()) body->SetBodyType(BodyType::Dynamic);
+        actor->transform().SetLocalScale({1, 1, 1});
+
+        CameraController* cam = CameraController::Instance.get();
+        if (cam) cam->SetEnabled(false);
+        actor->transform().SetPosition(pos);
+        if (cam) {
+            cam->SnapToTarget();
+            cam->SetEnabled(true);
+        }
+    }
+    if (Sword* sword = _sword.get()) sword->transform().SetRotation(Quat(1, 0, 0, 0));
+}
+
+void PlayerController::UnlockAbility(AbilityId id) {
+    if (PlayerActor* actor = _playerActor.get()) {
+        if (id == AbilityId::Glide) actor->_canGlide = true;
+        else if (id == AbilityId::DoubleJump) actor->_maxNumJumps = 2;
+    }
+    if (_unlockedAbilities.insert(id).second) EventManager::onPlayerAbilityUnlock.Dispatch(id);
+}
+
+void PlayerController::AddMaxPotions(int amount) {
+    _maxPotions += amount;
+    AddPotions(_maxPotions);
+    if (amount > 0) EventManager::onPlayerMaxPotionsChanged.Dispatch(amount);
+}
+
+void PlayerController::AddPotions(int amount) {
+    _potionsCount = std::min(_maxPotions, _potionsCount + amount);
+    EventManager::onPlayerPotionsCountChanged.Dispatch(_potionsCount);
+}
+
+void PlayerController::AddMoney(int amount) {
+    _money = std::max(0, _money + amount);
+    EventManager::onPlayerMoneyChanged.Dispatch(amount);
+}
+
+void PlayerController::SetInteractionTarget(IInteractable* target) {
+    if (IInteractable* current = _interactionTarget.get()) current->OnInteractionRangeExited();
+    _interactionTarget = Ref<IInteractable>(target);
+    if (IInteractable* next = _interactionTarget.get()) next->OnInteractionRangeEntered();
+}
+
+void PlayerController::RemoveInteractionTarget(IInteractable* target) {
+    if (target) target->OnInteractionRangeExited();
+}
+
+void PlayerController::RegisterType(TypeRegistry& r) {
+    auto keys = r.Enum<KeyCode>("KeyCode");
+    for (KeyCode code : AllKeyCodes()) keys.Value(std::string(KeyCodeName(code)), code);
+
+    r.Component<PlayerController>("PlayerController")
+        .Field("_camera", &PlayerController::_camera)
+        .Field("_respawnPos", &PlayerController::_respawnPos)
+        .Field("_checkPointPos", &PlayerController::_checkPointPos)
+        .Field("_playerActor", &PlayerController::_playerActor)
+        .Field("_sword", &PlayerController::_sword)
+        .Field("_swordTorque", &PlayerController::_swordTorque)
+        .Field("_allowControl", &PlayerController::_allowControl)
+        .Field("_canJump", &PlayerController::_canJump)
+        .Field("_maxPotions", &PlayerController::_maxPotions)
+        .Field("_potionsCount", &PlayerController::_potionsCount)
+        .Field("_money", &PlayerController::_money)
+        .Field("_moveLeftKey", &PlayerController::_moveLeftKey)
+        .Field("_moveRightKey", &PlayerController::_moveRightKey)
+        .Field("_swordLeftKey", &PlayerController::_swordLeftKey)
+        .Field("_swordRightKey", &PlayerController::_swordRightKey)
+        .Field("_checkPointKey", &PlayerController::_checkPointKey)
+        .Field("_fullResetKey", &PlayerController::_fullResetKey)
+        .Operation("OnPressMoveLeft", &PlayerController::OnPressMoveLeft)
+        .Operation("OnPressMoveRight", &PlayerController::OnPressMoveRight)
+        .Operation("OnUpMoveLeft", &PlayerController::OnUpMoveLeft)
+        .Operation("OnUpMoveRight", &PlayerController::OnUpMoveRight)
+        .Operation("OnPressMouseLeft", &PlayerController::OnPressMouseLeft)
+        .Operation("OnPressMouseRight", &PlayerController::OnPressMouseRight)
+        .Operation("OnUpMouseLeft", &PlayerController::OnUpMouseLeft)
+        .Operation("OnUpMouseRight", &PlayerController::OnUpMouseRight)
+        .Operation("ReturnToCheckPoint", &PlayerController::ReturnToCheckPoint)
+        .Operation("RespawnPlayer", &PlayerController::RespawnPlayer)
+        .Operation("SaveKeyMapping", &PlayerController::SaveKeyMapping)
+        .Operation("RestoreKeyMapping", &PlayerController::RestoreKeyMapping)
+        .Operation("RestoreDefaultKeyMapping", &PlayerController::RestoreDefaultKeyMapping)
+        .Operation("AddMaxPotions", &PlayerController::AddMaxPotions)
+        .Operation("AddPotions", &PlayerController::AddPotions)
+        .Operation("AddMoney", &PlayerController::AddMoney);
+}
+
+}  // namespace hk

@@ -1,0 +1,147 @@
+#pragma once
+// Turns input into the player's actions and keeps the run-wide player state: the six key
+// bindings, the walk and sword commands, checkpoint return and respawn, abilities, potions
+// and money. One per game (Instance); it runs on the engine's per-frame call.
+//
+// Rules chosen here:
+// - Holding the move-left, move-right, sword-left and sword-right keys drives the same press
+//   flags as the on-screen buttons: a bound key going down acts as that button's press, going
+//   up as its release. Keys are read before the controls, so a keyboard plays by the same rules.
+// - Those keys are read only where the controls are (not paused, no input block, actor alive).
+// - Nothing here fails on missing references: a missing actor, sword, pause button, stage
+//   manager, fader or camera controller skips the step that needs it. Without a fader the
+//   checkpoint return happens at once.
+// - Teleporting switches off and snaps CameraController::Instance (Main holds no camera).
+// - _spawnPoint and checkpoint deactivation wait for their classes; RespawnPlayer only
+//   moves the player.
+// - RegisterType also registers KeyCode by its names, so level data can set the bindings.
+
+#include "game/characters/i_interactable.h"
+#include "game/items/ability_id.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/math.h"
+#include "platform/core/ref.h"
+#include "platform/input/key_code.h"
+
+#include <set>
+#include <string>
+
+namespace hk {
+
+class Camera;
+class PlayerActor;
+class Sword;
+class TypeRegistry;
+
+class PlayerController : public Behaviour {
+public:
+    static inline const std::string X_AXIS = "Horizontal";
+    static inline const std::string MOVE_LEFT_KEY = "MoveLeft";
+    static inline const std::string MOVE_RIGHT_KEY = "MoveRight";
+    static inline const std::string SWORD_LEFT_KEY = "SwordLeft";
+    static inline const std::string SWORD_RIGHT_KEY = "SwordRight";
+    static inline const std::string CHECKPOINT_KEY = "Checkpoint";
+    static inline const std::string FULL_RESET_KEY = "FullReset";
+
+    static constexpr KeyCode DEFAULT_MOVE_LEFT_KEY = KeyCode::A;
+    static constexpr KeyCode DEFAULT_MOVE_RIGHT_KEY = KeyCode::D;
+    static constexpr KeyCode DEFAULT_SWORD_LEFT_KEY = KeyCode::LeftArrow;
+    static constexpr KeyCode DEFAULT_SWORD_RIGHT_KEY = KeyCode::RightArrow;
+    static constexpr KeyCode DEFAULT_CHECKPOINT_KEY = KeyCode::R;
+    static constexpr KeyCode DEFAULT_FULL_RESET_KEY = KeyCode::Alpha0;
+
+    static constexpr float CHECKPOINT_FADE_OUT_TIME = 0.33f;
+    static constexpr float CHECKPOINT_FADE_IN_TIME = 0.33f;
+
+    static inline Ref<PlayerController> Instance;
+
+    Ref<Camera> _camera;  // nothing reads it
+    Vec3 _respawnPos{0, 0, 0};
+    Vec3 _checkPointPos{0, 0, 0};
+    Ref<PlayerActor> _playerActor;
+    Ref<Sword> _sword;
+    float _swordTorque = 500;
+    bool _allowControl = true;
+    bool _canJump = false;  // nothing reads it
+    std::set<AbilityId> _unlockedAbilities;
+    int _maxPotions = 0;
+    int _potionsCount = 0;
+    int _money = 100;
+    /// The last object announced as in range; may be empty.
+    Ref<IInteractable> _interactionTarget;
+    KeyCode _moveLeftKey = DEFAULT_MOVE_LEFT_KEY;
+    KeyCode _moveRightKey = DEFAULT_MOVE_RIGHT_KEY;
+    KeyCode _swordLeftKey = DEFAULT_SWORD_LEFT_KEY;
+    KeyCode _swordRightKey = DEFAULT_SWORD_RIGHT_KEY;
+    KeyCode _checkPointKey = DEFAULT_CHECKPOINT_KEY;
+    KeyCode _fullResetKey = DEFAULT_FULL_RESET_KEY;
+
+    float _inputBlockTimer = 0;  // while positive, controls are not read
+    float _lookAhead = 0;        // nothing reads it
+    bool _firstUpdate = true;
+    bool _isReturningToCheckpoint = false;
+
+    /// The six bindings from the settings store, each falling back to its default.
+    void RestoreKeyMapping();
+    /// Writes the six bindings and flushes the settings store.
+    void SaveKeyMapping();
+    void RestoreDefaultKeyMapping();
+
+    /// On-screen button presses: pressing one side clears the other.
+    void OnPressMoveLeft();
+    void OnPressMoveRight();
+    /// Releasing either move button stops walking.
+    void OnUpMoveLeft();
+    void OnUpMoveRight();
+    void OnPressMouseLeft();
+    void OnPressMouseRight();
+    void OnUpMouseLeft();
+    void OnUpMouseRight();
+
+    /// Fade out, move the player to _checkPointPos, fade in. Ignored while one is in progress
+    /// or the stage is complete.
+    void ReturnToCheckPoint();
+    /// Moves the player to _respawnPos and makes that the checkpoint position.
+    void RespawnPlayer();
+    /// Dynamic body, unit scale, position `pos` with the camera snapped, sword rotation reset.
+    /// The velocity stays.
+    void TeleportPlayer(Vec3 pos);
+    /// Dispatches onPlayerAbilityUnlock only the first time for each id.
+    void UnlockAbility(AbilityId id);
+    /// Raises the capacity, then fills the potions up.
+    void AddMaxPotions(int amount);
+    /// Capped by _maxPotions from above only.
+    void AddPotions(int amount);
+    /// Never below 0; the event carries the change.
+    void AddMoney(int amount);
+    void SetInteractionTarget(IInteractable* target);
+    /// Announces only; the stored target stays until the next SetInteractionTarget.
+    void RemoveInteractionTarget(IInteractable* target);
+
+    /// Reads the controls for this frame; normally called from the per-frame step.
+    void UpdateControls();
+
+    bool isLeftPressed() const { return isLeft; }
+    bool isRightPressed() const { return isRight; }
+    bool isSwordLeftPressed() const { return isLPress; }
+    bool isSwordRightPressed() const { return isRPress; }
+
+    static void RegisterType(TypeRegistry& r);
+
+protected:
+    void OnCreate() override;
+    void OnStart() override;
+    void OnUpdate() override;
+    void OnDestroy() override;
+
+private:
+    void ReadBindingKeys();
+    void ReadDebugKeys();
+
+    bool isLeft = false;
+    bool isRight = false;
+    bool isLPress = false;
+    bool isRPress = false;
+};
+
+}  // namespace hk

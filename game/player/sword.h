@@ -1,0 +1,74 @@
+#pragma once
+// The player's blade: hinged to the actor, turned by the hinge motor, grown one form per stage.
+
+#include "game/audio/audio_manager.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/game_object.h"
+#include "platform/core/ref.h"
+#include "platform/data/asset_ref.h"
+#include "platform/physics/collision_listener.h"
+#include "platform/physics/hinge_joint.h"
+#include "platform/render/particle_emitter.h"
+#include "platform/render/sprite_renderer.h"
+
+#include <vector>
+
+namespace hk {
+
+class TypeRegistry;
+
+/// Lives on the sword's object next to its hinge, rigid body and colliders.
+/// The form count N is the number of `_swordSprites`; with none, the blade has a single form
+/// (so it never grows). The vertical scale is computed from the form, never accumulated; the
+/// mass is accumulated, floored at 1 only when shrinking. The player's base attack follows
+/// each successful Grow/Shrink only while a PlayerController with an actor exists.
+/// The hit sound goes through AudioManager::Instance and is skipped when there is none.
+class Sword : public Behaviour, public ICollisionListener {
+public:
+    static void RegisterType(TypeRegistry& r);
+
+    Ref<HingeJoint> _swordJoint;  // its own body takes the mass and centre-of-mass changes
+    Ref<GameObject> _model;       // stretched vertically only
+    Ref<GameObject> _end;         // the tip of the blade
+    float _swordGrowthIncrement = 1.1f;
+    float _swordMassIncrement = 0.25f;
+    float _graphicShiftIncrement = 0.05f;
+    float _lastFormIncrement = 1.2f;
+    float _lastFormGraphicShift = 0.05f;
+    Ref<SpriteRenderer> _swordSpriteRenderer;
+    std::vector<AssetRef<Sprite>> _swordSprites;  // one per form
+    Ref<ParticleEmitter> _scrapParticles;
+    float _hitVolume = 0.5f;
+    float _hitSFXDelay = 0.25f;  // seconds without contact before the next hit sound
+    std::vector<SoundClip> _hitSfx;
+
+    /// 0 frees the hinge; otherwise drives it at `speed` (degrees per second) with torque |speed| × 0.5.
+    void SetMotorSpeed(float speed);
+    /// One form up; nothing at the last form.
+    void Grow();
+    /// One form down; nothing at form 0.
+    void Shrink();
+    /// Applies picture, picture offset and centre of mass for the current form.
+    void UpdateSwordState();
+    bool isLastForm() const;
+
+    int length() const { return _length; }
+    float hitSFXTimer() const { return _hitSFXTimer; }
+
+    void OnCollisionEnter(const Collision& collision) override;
+    void OnCollisionStay(const Collision& collision) override;
+    void OnCollisionExit(const Collision& collision) override;
+
+protected:
+    void OnUpdate() override;
+
+private:
+    int formCount() const;
+    void ApplyModelScale();
+    void MoveParticlesTo(const Collision& collision);
+
+    int _length = 0;          // current form, 0 … N − 1
+    float _hitSFXTimer = 0;   // seconds left before a hit sound may play
+};
+
+}  // namespace hk
