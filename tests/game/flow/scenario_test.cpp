@@ -3,6 +3,8 @@
 #include "game/flow/main.h"
 #include "game/flow/stage_manager.h"
 #include "game/game_types.h"
+#include "game/player/player_actor.h"
+#include "game/player/player_controller.h"
 #include "game/ui/fader.h"
 #include "platform/app/app_session.h"
 #include "platform/core/engine.h"
@@ -46,6 +48,18 @@ TEST(Scenario, BootWaitPressAKeyAndPlay) {
     EXPECT_EQ(main->_state, Main::GameState::Game);
     engine.RunFrames(120);
     EXPECT_NEAR(main->_playtime, 2.0f, 1e-3);
+
+    // Holding the walk key walks the knight along the ground.
+    ASSERT_NE(PlayerController::Instance.get(), nullptr);
+    PlayerActor* knight = PlayerController::Instance->_playerActor.get();
+    ASSERT_NE(knight, nullptr);
+    const Vec3 start = knight->transform().position();
+    session.input().Inject(InputEvent::KeyDown(KeyCode::D));
+    engine.RunFrames(60);
+    session.input().Inject(InputEvent::KeyUp(KeyCode::D));
+    engine.RunFrame();
+    EXPECT_GT(knight->transform().position().x, start.x + 1.0f) << "a second of walking";
+    EXPECT_NEAR(knight->transform().position().y, start.y, 0.1f) << "on the ground";
 
     // A restart throws the game away and boots scene 0 again, laps kept.
     Main::_lapCount = 1;
