@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the level data: assets/scenes/game.json (scene 0: Main, audio, camera, title, HUD,
+"""Writes the level data (the knight's animations in assets/animations are written by hand): assets/scenes/game.json (scene 0: Main, audio, camera, title, HUD,
 fader) and assets/scenes/sandbox.json (the first level: three stages along x and the dragon's
 room). Run from the repository root; the output is committed."""
 import json
@@ -80,7 +80,11 @@ game = [
          {"type": "RigidBody", "_mass": 2.5, "_freezeRotation": True, "_linearDrag": 0.5},
          {"type": "BoxCollider", "_size": [0.8, 1.2], "_offset": [0, 0.6], "_friction": 0},
          {"type": "PlayerActor", "_maxHP": 10},
-         sprite("sprites/knight_idle_0.svg", 10)]},
+         sprite("sprites/knight_idle_0.svg", 10),
+         {"type": "SpriteAnimator", "_handleMovement": True, "_defaultAnim": "animations/knight_idle.json",
+          "_idleAnim": "animations/knight_idle.json", "_moveAnim": "animations/knight_walk.json",
+          "_fallAnim": "animations/knight_fall.json",
+          "_animations": ["animations/knight_idle.json", "animations/knight_walk.json", "animations/knight_fall.json"]}]},
     {"id": 11, "name": "Sword", "layer": SWORD, "transform": {"position": [-6, 0.45, 0]},
      "components": [
          {"type": "RigidBody", "_mass": 1},
