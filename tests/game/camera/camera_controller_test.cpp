@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include "support/fixed_frames.h"
 
 namespace hk {
 namespace {
@@ -32,11 +33,7 @@ void ExpectNear(Vec3 actual, Vec3 expected) {
 class CameraRig : public ::testing::Test {
 protected:
     CameraRig() : engine(Config()) {}
-    static EngineConfig Config() {
-        EngineConfig c;
-        c.fixedFrameTime = kDt;
-        return c;
-    }
+    static EngineConfig Config() { return test::FixedFrames(kDt); }
 
     Walker* MakeTarget(Vec3 at, float facing = 1) {
         auto* go = engine.CreateObject("player");

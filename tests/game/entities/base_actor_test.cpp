@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <vector>
+#include "support/fixed_frames.h"
 
 namespace hk {
 namespace {
@@ -40,11 +41,7 @@ protected:
         ground->AddComponent<BoxCollider>()->SetSize({40, 1});
     }
     ~Actors() override { Layers::Reset(); }
-    static EngineConfig Config() {
-        EngineConfig c;
-        c.fixedFrameTime = 1.0 / 60.0;
-        return c;
-    }
+    static EngineConfig Config() { return test::FixedFrames(1.0 / 60.0); }
 
     ProbeActor* Make(Vec2 at) {
         GameObject* go = engine.CreateObject("actor");

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <vector>
+#include "support/fixed_frames.h"
 
 namespace hk {
 namespace {
@@ -36,11 +37,7 @@ void UpdatePass() {
 class Entities : public ::testing::Test {
 protected:
     Entities() : engine(Config()) {}
-    static EngineConfig Config() {
-        EngineConfig c;
-        c.fixedFrameTime = 1.0 / 60.0;
-        return c;
-    }
+    static EngineConfig Config() { return test::FixedFrames(1.0 / 60.0); }
     Probe* Make(int maxHp) {
         auto* go = engine.CreateObject("entity");
         go->SetActive(false);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "support/fixed_frames.h"
 
 namespace hk {
 namespace {
@@ -43,11 +44,7 @@ protected:
         Wire(true);
     }
     ~Player() override { Wire(false); }
-    static EngineConfig Config() {
-        EngineConfig c;
-        c.fixedFrameTime = 1.0 / 60.0;
-        return c;
-    }
+    static EngineConfig Config() { return test::FixedFrames(1.0 / 60.0); }
     void Wire(bool on) {
         if (on) {
             EventManager::onPlayerHpChanged.Register(&events, &Listener::Hp);

@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "support/fixed_frames.h"
 
 namespace hk {
 namespace {
@@ -82,11 +83,7 @@ protected:
         Layers::Reset();
         Time::SetTimeScale(1);
     }
-    static EngineConfig Config() {
-        EngineConfig c;
-        c.fixedFrameTime = 1.0 / 60.0;
-        return c;
-    }
+    static EngineConfig Config() { return test::FixedFrames(1.0 / 60.0); }
 
     // A frame in which `key` went down; it comes up in the next frame.
     void Tap(KeyCode key) {

@@ -5,6 +5,7 @@
 #include "platform/tween/tween_service.h"
 
 #include <gtest/gtest.h>
+#include "support/fixed_frames.h"
 
 namespace hk {
 namespace {
@@ -12,11 +13,7 @@ namespace {
 class Panels : public ::testing::Test {
 protected:
     Panels() : engine(Config()) {}
-    static EngineConfig Config() {
-        EngineConfig c;
-        c.fixedFrameTime = 1.0 / 60.0;
-        return c;
-    }
+    static EngineConfig Config() { return test::FixedFrames(1.0 / 60.0); }
     template <class P>
     P* Make(const char* name) {
         return engine.CreateObject(name)->AddComponent<P>();

@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <string>
+#include "support/fixed_frames.h"
 
 namespace hk {
 namespace {
@@ -58,11 +59,7 @@ protected:
     }
     ~PauseMute() override { fs::remove_all(dir); }
 
-    static EngineConfig Config() {
-        EngineConfig c;
-        c.fixedFrameTime = 1.0 / 60.0;
-        return c;
-    }
+    static EngineConfig Config() { return test::FixedFrames(1.0 / 60.0); }
 
     AudioManager* MakeAudio() {
         engine.BeginCreationBatch();

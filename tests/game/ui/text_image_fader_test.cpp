@@ -10,6 +10,7 @@
 
 #include <string>
 #include <vector>
+#include "support/fixed_frames.h"
 
 namespace hk {
 namespace {
@@ -19,11 +20,7 @@ constexpr Color kRed{1, 0, 0, 1};
 class Widgets : public ::testing::Test {
 protected:
     Widgets() : engine(Config()) {}
-    static EngineConfig Config() {
-        EngineConfig c;
-        c.fixedFrameTime = 1.0 / 60.0;
-        return c;
-    }
+    static EngineConfig Config() { return test::FixedFrames(1.0 / 60.0); }
 
     /// A label and its TextUI, created together as a scene load would.
     TextUI* MakeText(const char* name, std::string authored, bool visibleOnAwake = true) {

@@ -3,6 +3,7 @@
 #include "platform/core/timed_call_scheduler.h"
 
 #include <gtest/gtest.h>
+#include "support/fixed_frames.h"
 
 namespace hk {
 namespace {
@@ -16,11 +17,7 @@ public:
     }
 };
 
-EngineConfig TenthSecondFrames() {
-    EngineConfig c;
-    c.fixedFrameTime = 0.1;
-    return c;
-}
+EngineConfig TenthSecondFrames() { return test::FixedFrames(0.1); }
 
 TEST(TimedCalls, OnceAndRepeatingByNameAndTheyStack) {
     Engine engine(TenthSecondFrames());

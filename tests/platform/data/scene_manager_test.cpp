@@ -6,17 +6,14 @@
 #include "platform/data/scene_manager.h"
 
 #include <gtest/gtest.h>
+#include "support/fixed_frames.h"
 
 namespace hk::test {
 namespace {
 
 using Lines = std::vector<std::string>;
 
-EngineConfig FixedFrames() {
-    EngineConfig c;
-    c.fixedFrameTime = 0.02;
-    return c;
-}
+EngineConfig FixedFrames() { return test::FixedFrames(0.02); }
 
 class SceneManagerTest : public ::testing::Test {
 protected:

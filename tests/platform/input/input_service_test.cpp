@@ -10,15 +10,12 @@
 
 #include <functional>
 #include <vector>
+#include "support/fixed_frames.h"
 
 namespace hk {
 namespace {
 
-EngineConfig FixedFrames() {
-    EngineConfig config;
-    config.fixedFrameTime = 0.02;
-    return config;
-}
+EngineConfig FixedFrames() { return test::FixedFrames(0.02); }
 
 using testing::ElementsAre;
 

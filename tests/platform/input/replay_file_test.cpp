@@ -13,15 +13,12 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "support/fixed_frames.h"
 
 namespace hk {
 namespace {
 
-EngineConfig FixedFrames() {
-    EngineConfig config;
-    config.fixedFrameTime = 0.02;
-    return config;
-}
+EngineConfig FixedFrames() { return test::FixedFrames(0.02); }
 
 using testing::HasSubstr;
 using testing::StartsWith;

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <vector>
+#include "support/fixed_frames.h"
 
 namespace hk {
 namespace {
@@ -15,11 +16,7 @@ struct Host : Behaviour {};
 class Routines : public ::testing::Test {
 protected:
     Routines() : engine(Config()) { host = engine.CreateObject("host")->AddComponent<Host>(); }
-    static EngineConfig Config() {
-        EngineConfig c;
-        c.fixedFrameTime = 0.1;
-        return c;
-    }
+    static EngineConfig Config() { return test::FixedFrames(0.1); }
     std::vector<std::string> log;  // outlives the engine
     Engine engine;
     Host* host;

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <vector>
+#include "support/fixed_frames.h"
 
 namespace hk {
 namespace {
@@ -12,11 +13,7 @@ namespace {
 class Tweening : public ::testing::Test {
 protected:
     Tweening() : engine(Config()) { go = engine.CreateObject("panel"); }
-    static EngineConfig Config() {
-        EngineConfig c;
-        c.fixedFrameTime = 0.1;
-        return c;
-    }
+    static EngineConfig Config() { return test::FixedFrames(0.1); }
     TweenService& tw() { return engine.tweens(); }
     std::vector<std::string> log;  // outlives the engine
     Engine engine;
