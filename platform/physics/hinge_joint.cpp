@@ -106,12 +106,14 @@ bool HingeJoint::TryCreate() {
         const b2Vec2 local = other->GetLocalPoint(worldAnchor);
         _connectedAnchor = {local.x, local.y};
     }
+    // Box2D measures body B against body A counter-clockwise; with this body as A, its angles and
+    // speeds count clockwise, as the header promises.
     b2RevoluteJointDef def;
-    def.bodyA = other;
-    def.bodyB = mine;
-    def.localAnchorA.Set(_connectedAnchor.x, _connectedAnchor.y);
-    def.localAnchorB.Set(_anchor.x, _anchor.y);
-    def.referenceAngle = mine->GetAngle() - other->GetAngle();
+    def.bodyA = mine;
+    def.bodyB = other;
+    def.localAnchorA.Set(_anchor.x, _anchor.y);
+    def.localAnchorB.Set(_connectedAnchor.x, _connectedAnchor.y);
+    def.referenceAngle = other->GetAngle() - mine->GetAngle();
     def.collideConnected = false;
     def.userData.pointer = reinterpret_cast<uintptr_t>(this);
     _joint = static_cast<b2RevoluteJoint*>(_world->box2d().CreateJoint(&def));

@@ -1,10 +1,11 @@
 #pragma once
 // A hinge between the rigid body on this object and a connected body (or the world).
 // Anchors are in each body's own frame (position and rotation, not scale).
-// Angles are those of this object's body relative to the connected body, counter-clockwise,
-// in degrees, zero where they stood when the joint was made. Motor speed is in degrees per
-// second (converted to Box2D's radians); a positive speed turns this body counter-clockwise
-// relative to the connected one. Motor torque is in Box2D units (newton metres).
+// Angles are those of this object's body relative to the connected body, in degrees, zero
+// where they stood when the joint was made, and count clockwise: a positive motor speed turns
+// this body clockwise relative to the connected one. That way a positive command rolls a
+// planted blade like a wheel going right, so "right" moves its owner right. Motor speed is in
+// degrees per second (converted to Box2D's radians); torque is in Box2D units (newton metres).
 // The two hinged bodies never collide with each other. When code moves one of them (a
 // teleport) and not the other, the other is carried by the same offset, so the hinge holds
 // wherever the two sit in the hierarchy.

@@ -147,7 +147,7 @@ TEST_F(SwordTest, ZeroFreesTheMotorAndOtherSpeedsDriveIt) {
     EXPECT_EQ(joint->motor().motorSpeed, -500.0f);
     EXPECT_EQ(joint->motor().maxMotorTorque, 250.0f);
     engine.RunFrames(10);
-    EXPECT_LT(joint->jointAngle(), -10.0f) << "a negative speed turns the blade clockwise";
+    EXPECT_LT(joint->jointAngle(), -10.0f) << "a negative speed turns the blade counter-clockwise";
 
     sword->SetMotorSpeed(0);
     EXPECT_FALSE(joint->useMotor());
@@ -257,7 +257,7 @@ TEST_F(SwordHitTest, ARealContactThrowsSparksWhereTheBladeTouches) {
     GameObject* wall = engine.CreateObject("wall");
     wall->transform().SetPosition({1.0f, 1.5f, 0});
     wall->AddComponent<BoxCollider>()->SetSize({1, 1});
-    sword->SetMotorSpeed(-180);  // swing the blade clockwise into the wall
+    sword->SetMotorSpeed(180);  // swing the blade clockwise into the wall
     for (int i = 0; i < 50 && sparks->aliveCount() == 0; ++i) engine.RunFrame();
     ASSERT_GT(sparks->aliveCount(), 0);
     EXPECT_EQ(Sounds(), 1u);

@@ -30,7 +30,7 @@ TEST_F(HingeTest, MotorReachesItsSpeedInDegreesPerSecond) {
     Steps(50);
     EXPECT_NEAR(hinge->jointSpeed(), 90.0f, 0.5f);
     EXPECT_NEAR(hinge->jointAngle(), 90.0f, 2.0f) << "a second at 90 degrees per second";
-    EXPECT_NEAR(lever->rotation(), hinge->jointAngle(), 0.5f);
+    EXPECT_NEAR(lever->rotation(), -hinge->jointAngle(), 0.5f) << "joint angles count clockwise";
     EXPECT_NEAR(Pos(*lever).x, 0.0f, 1e-3f) << "it turns about the hinge";
 }
 
@@ -42,9 +42,9 @@ struct LoadCase {
 TEST_F(HingeTest, MotorHoldsALoadUpToItsMaximumTorque) {
     for (const LoadCase c : {LoadCase{20, true}, LoadCase{12, true}, LoadCase{7, false}, LoadCase{2, false}}) {
         HingeJoint* hinge = Lever();
-        hinge->SetMotor({45, c.maxTorque});
+        hinge->SetMotor({-45, c.maxTorque});  // counter-clockwise, against gravity
         Steps(25);
-        EXPECT_EQ(hinge->jointAngle() > 0, c.lifts) << "max torque " << c.maxTorque << " against 9.81";
+        EXPECT_EQ(hinge->jointAngle() < 0, c.lifts) << "max torque " << c.maxTorque << " against 9.81";
         GameObject::Destroy(&lever->gameObject());
         Steps(1);
     }
@@ -69,12 +69,12 @@ TEST_F(HingeTest, WithTheMotorOffItSwingsFreely) {
     hinge->SetMotor({90, 1000});
     Steps(5);
     hinge->SetUseMotor(false);
-    float lowest = hinge->jointAngle();
+    float furthest = hinge->jointAngle();
     for (int i = 0; i < 100; ++i) {
         Steps(1);
-        lowest = std::min(lowest, hinge->jointAngle());
+        furthest = std::max(furthest, hinge->jointAngle());
     }
-    EXPECT_LT(lowest, -150.0f) << "fell through the bottom and swung up the other side";
+    EXPECT_GT(furthest, 150.0f) << "fell through the bottom and swung up the other side";
 }
 
 TEST_F(HingeTest, LimitsStopTheTurn) {
@@ -143,7 +143,7 @@ TEST_F(HingeTest, MotorPushingTheBladeAgainstTheFloorLiftsTheActor) {
     sword->SetMass(1);
     Steps(20);
     EXPECT_NEAR(Pos(*actor).y, 0.5f, 0.05f);
-    hinge->SetMotor({-500, 250});  // turn the tip down into the floor
+    hinge->SetMotor({500, 250});  // clockwise: the tip down into the floor
     float highest = 0;
     for (int i = 0; i < 40; ++i) {
         Steps(1);
