@@ -335,15 +335,6 @@ void RenderService::Render() {
     HandleWindowKeys();
     _viewport = viewport();
 
-    SDL_RenderSetClipRect(_renderer, nullptr);
-    SetDrawColor(kLetterbox);
-    SDL_RenderClear(_renderer);
-    Camera* camera = Camera::Main();
-    FillRect(_viewport, camera ? camera->background() : kNoCamera);
-    const SDL_Rect clip{static_cast<int>(_viewport.x), static_cast<int>(_viewport.y), static_cast<int>(_viewport.w),
-                        static_cast<int>(_viewport.h)};
-    SDL_RenderSetClipRect(_renderer, &clip);
-
     _world.clear();
     _screen.clear();
     for (const auto& obj : engine->objects())
@@ -360,6 +351,23 @@ void RenderService::Render() {
 
     const float dt = engine->clock().deltaTime;
     for (const WorldItem& item : _world) item.renderer->Advance(dt);
+
+    const int64_t frame = engine->clock().frameCount;
+    if (_options.headless && _options.drawOnlyScreenshots &&
+        std::none_of(_screenshots.begin(), _screenshots.end(), [frame](const auto& s) { return s.first == frame; })) {
+        _debug.clear();
+        std::erase_if(_screenshots, [frame](const auto& s) { return s.first <= frame; });
+        return;
+    }
+
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    SetDrawColor(kLetterbox);
+    SDL_RenderClear(_renderer);
+    Camera* camera = Camera::Main();
+    FillRect(_viewport, camera ? camera->background() : kNoCamera);
+    const SDL_Rect clip{static_cast<int>(_viewport.x), static_cast<int>(_viewport.y), static_cast<int>(_viewport.w),
+                        static_cast<int>(_viewport.h)};
+    SDL_RenderSetClipRect(_renderer, &clip);
     if (camera) {
         for (const WorldItem& item : _world) item.renderer->Draw(*this, *camera);
         if (_options.debugDraw) DrawDebug(*camera);
@@ -369,7 +377,7 @@ void RenderService::Render() {
     SDL_RenderSetClipRect(_renderer, nullptr);
 
     ++_framesDrawn;
-    SaveRequestedScreenshots(engine->clock().frameCount);
+    SaveRequestedScreenshots(frame);
     if (_window) {
         SDL_RenderPresent(_renderer);
         Pace();

@@ -39,6 +39,10 @@ struct RenderOptions {
     bool vsync = true;
     std::string title = "Hinge Knight";
     bool debugDraw = false;
+    /// Headless only: draw just the frames a screenshot was requested for. Animations and
+    /// particles still advance every frame; this saves the software drawing, which is nearly
+    /// all of a headless frame's cost.
+    bool drawOnlyScreenshots = false;
 };
 
 struct SurfaceDeleter {
@@ -120,7 +124,7 @@ public:
 
     void SetFullscreen(bool fullscreen);
     bool fullscreen() const { return _fullscreen; }
-    /// Frames drawn so far.
+    /// Frames drawn so far (with drawOnlyScreenshots, only those that were drawn).
     int64_t framesDrawn() const { return _framesDrawn; }
 
     void Render() override;

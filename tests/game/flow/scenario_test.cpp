@@ -2,33 +2,18 @@
 
 #include "game/flow/main.h"
 #include "game/flow/stage_manager.h"
-#include "game/game_types.h"
 #include "game/player/player_actor.h"
 #include "game/player/player_controller.h"
 #include "game/ui/fader.h"
-#include "platform/app/app_session.h"
-#include "platform/core/engine.h"
-#include "platform/input/input_service.h"
-#include "platform/render/render_service.h"
-
-#include <gtest/gtest.h>
+#include "support/booted_game.h"
 
 namespace hk {
 namespace {
 
-TEST(Scenario, BootWaitPressAKeyAndPlay) {
-    AppOptions options;
-    options.headless = true;
-    options.inMemorySettings = true;
-    options.assetsDir = HK_ASSET_ROOT;
-    GameHooks hooks;
-    hooks.registerTypes = RegisterGameTypes;
-    AppSession session;
-    std::string error;
-    ASSERT_TRUE(session.Start(options, hooks, error)) << error;
-    ASSERT_TRUE(session.LoadFirstScene(error)) << error;
-    Engine& engine = session.engine();
+class Scenario : public test::BootedGame {};
 
+TEST_F(Scenario, BootWaitPressAKeyAndPlay) {
+    Engine& engine = this->engine();
     engine.RunFrame();
     Main* main = Main::Instance.get();
     ASSERT_NE(main, nullptr);

@@ -183,6 +183,28 @@ TEST_F(RenderServiceTest, RequestedScreenshotIsSavedOnItsFrame) {
     EXPECT_TRUE(Near(*rgba, 5, 5, kBackground));
 }
 
+TEST(RenderServiceHeadless, DrawingOnlyForScreenshotsStillDrawsTheRequestedFrame) {
+    Engine engine;
+    RenderOptions o;
+    o.headless = true;
+    o.width = 160;
+    o.height = 90;
+    o.drawOnlyScreenshots = true;
+    auto* rs = engine.AddService(std::make_unique<RenderService>(o));
+    ASSERT_TRUE(rs->ok());
+    engine.CreateObject("camera")->AddComponent<Camera>()->SetBackground(Color::FromBytes(0, 0, 64));
+    const fs::path path = fs::temp_directory_path() / "hk_render_only_frame3.png";
+    fs::remove(path);
+    rs->RequestScreenshot(3, path.string());
+    for (int i = 0; i < 5; ++i) engine.RunFrame(1.0 / 60);
+    EXPECT_EQ(rs->framesDrawn(), 1) << "only the frame a screenshot asked for";
+    ASSERT_TRUE(fs::exists(path));
+    SurfacePtr saved(IMG_Load(path.c_str()));
+    ASSERT_TRUE(saved);
+    SurfacePtr rgba(SDL_ConvertSurfaceFormat(saved.get(), SDL_PIXELFORMAT_RGBA32, 0));
+    EXPECT_TRUE(Near(*rgba, 80, 45, {0, 0, 64}));
+}
+
 TEST_F(RenderServiceTest, TexturesLoadOncePerPathIncludingSvg) {
     const fs::path svg = fs::temp_directory_path() / "hk_render_test.svg";
     std::ofstream(svg) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="8">)"

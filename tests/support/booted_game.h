@@ -1,0 +1,69 @@
+#pragma once
+// The whole game booted headless from the real level data (HK_ASSET_ROOT), for scenario tests
+// that drive it with scripted input.
+
+#include "game/game_types.h"
+#include "platform/app/app_session.h"
+#include "platform/core/engine.h"
+#include "platform/input/input_service.h"
+#include "platform/render/render_service.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace hk::test {
+
+class BootedGame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AppOptions options;
+        options.headless = true;
+        options.inMemorySettings = true;
+        options.assetsDir = HK_ASSET_ROOT;
+        GameHooks hooks;
+        hooks.registerTypes = RegisterGameTypes;
+        std::string error;
+        ASSERT_TRUE(session.Start(options, hooks, error)) << error;
+        ASSERT_TRUE(session.LoadFirstScene(error)) << error;
+    }
+
+    Engine& engine() { return session.engine(); }
+
+    void Frames(double seconds) { engine().RunFrames(FramesIn(seconds)); }
+
+    /// Holds `key` down for `seconds` of frames, then lets it go.
+    void Hold(KeyCode key, double seconds) {
+        session.input().Inject(InputEvent::KeyDown(key));
+        Frames(seconds);
+        session.input().Inject(InputEvent::KeyUp(key));
+    }
+
+    /// One press: down for a frame, up for the next.
+    void Tap(KeyCode key) {
+        session.input().Inject(InputEvent::KeyDown(key));
+        engine().RunFrame();
+        session.input().Inject(InputEvent::KeyUp(key));
+        engine().RunFrame();
+    }
+
+    /// When $HK_SCENARIO_SHOTS is set, plays one more frame and writes it there as <name>.png, so
+    /// a developer can look at what a scenario saw. Headless frames are drawn only on request.
+    void Shot(const std::string& name) {
+        const char* dir = std::getenv("HK_SCENARIO_SHOTS");
+        if (!dir || !*dir) return;
+        std::filesystem::create_directories(dir);
+        session.render().RequestScreenshot(engine().clock().frameCount + 1,
+                                           (std::filesystem::path(dir) / (name + ".png")).string());
+        engine().RunFrame();
+    }
+
+    static int FramesIn(double seconds) { return static_cast<int>(std::lround(seconds * 60.0)); }
+
+    AppSession session;
+};
+
+}  // namespace hk::test
