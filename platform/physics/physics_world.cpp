@@ -303,7 +303,8 @@ void PhysicsWorld::SyncBodyPoses(RigidBody* only) {
             Transform& t = partner->transform();
             t.SetPosition(Vec3(to.x, to.y, t.position().z));
             partner->RecordSynced();
-            for (Collider* c : partner->_colliders) c->RecordSynced();
+            // Its colliders may have changed by themselves too (a blade grown as it is carried).
+            for (Collider* c : partner->_colliders) c->SyncFromTransform();
         }
 }
 

@@ -175,6 +175,24 @@ TEST_F(HingeTest, TeleportingTheActorCarriesASiblingSword) {
     EXPECT_NEAR(Pos(*sword).y, 0.0f, 0.05f);
 }
 
+TEST_F(HingeTest, AChildColliderScaledAsItsBodyIsCarriedTakesItsNewSize) {
+    RigidBody* actor = Crate({0, 0}, {1, 1}, "actor");
+    actor->SetBodyType(BodyType::Kinematic);
+    GameObject* swordGo = Make("sword", {0, 0});
+    swordGo->AddComponent<RigidBody>();
+    GameObject* bladeGo = Make("blade", {0, 0}, &swordGo->transform());
+    auto* blade = bladeGo->AddComponent<BoxCollider>();
+    blade->SetSize({0.1f, 1});
+    blade->SetOffset({0, 0.5f});
+    swordGo->AddComponent<HingeJoint>()->SetConnectedBody(actor);
+    Steps(2);
+    bladeGo->transform().SetLocalScale({1, 3, 1});  // grown in the same frame as the teleport
+    actor->transform().SetPosition({5, 0, 0});
+    Steps(1);
+    EXPECT_NEAR(blade->bounds().size().y, 3.0f, 0.05f);
+    EXPECT_NEAR(blade->bounds().center.x, 5.0f, 0.05f);
+}
+
 TEST_F(HingeTest, HingedBodiesNeverCollideWithEachOther) {
     world->SetGravity({0, 0});
     RigidBody* actor = Crate({0, 0}, {1, 1}, "actor");
