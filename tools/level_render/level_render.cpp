@@ -2,6 +2,7 @@
 // reviewing level design:
 //   level_render scenes/level1.json level1.png [--region X0 Y0 X1 Y1] [--no-colliders] [--assets DIR]
 
+#include "game/game_types.h"
 #include "platform/app/app_session.h"
 #include "platform/core/engine.h"
 #include "platform/data/scene_list.h"
@@ -105,7 +106,9 @@ int main(int argc, char** argv) {
     options.inMemorySettings = true;
     AppSession session;
     std::string error;
-    if (!session.Start(options, {}, error)) {
+    GameHooks hooks;
+    hooks.registerTypes = RegisterGameTypes;  // the scene list is checked as a whole, game types and all
+    if (!session.Start(options, hooks, error)) {
         std::fprintf(stderr, "level_render: %s\n", error.c_str());
         return 1;
     }
