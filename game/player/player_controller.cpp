@@ -280,9 +280,6 @@ void PlayerController::RemoveInteractionTarget(IInteractable* target) {
 }
 
 void PlayerController::RegisterType(TypeRegistry& r) {
-    auto keys = r.Enum<KeyCode>("KeyCode");
-    for (KeyCode code : AllKeyCodes()) keys.Value(std::string(KeyCodeName(code)), code);
-
     r.Component<PlayerController>("PlayerController")
         .Field("_camera", &PlayerController::_camera)
         .Field("_respawnPos", &PlayerController::_respawnPos)

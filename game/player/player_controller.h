@@ -14,7 +14,6 @@
 // - Teleporting switches off and snaps CameraController::Instance (Main holds no camera).
 // - _spawnPoint and checkpoint deactivation wait for their classes; RespawnPlayer only
 //   moves the player.
-// - RegisterType also registers KeyCode by its names, so level data can set the bindings.
 
 #include "game/characters/i_interactable.h"
 #include "game/items/ability_id.h"

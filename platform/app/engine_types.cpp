@@ -7,6 +7,7 @@
 #include "platform/core/engine.h"
 #include "platform/data/asset_library.h"
 #include "platform/data/type_registry.h"
+#include "platform/input/key_code.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/capsule_collider.h"
 #include "platform/physics/circle_collider.h"
@@ -283,6 +284,8 @@ void RegisterEnums(TypeRegistry& r) {
         .Value("Top", TextVerticalAlignment::Top)
         .Value("Middle", TextVerticalAlignment::Middle)
         .Value("Bottom", TextVerticalAlignment::Bottom);
+    auto keys = r.Enum<KeyCode>("KeyCode");
+    for (KeyCode code : AllKeyCodes()) keys.Value(std::string(KeyCodeName(code)), code);
     auto ease = r.Enum<Ease>("Ease");
     for (int i = 0; i <= static_cast<int>(Ease::Punch); ++i) {
         const auto e = static_cast<Ease>(i);

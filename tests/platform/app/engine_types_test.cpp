@@ -8,6 +8,7 @@
 #include "platform/data/level_check.h"
 #include "platform/data/object_dump.h"
 #include "platform/data/type_registry.h"
+#include "platform/input/key_code.h"
 #include "platform/physics/hinge_joint.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
@@ -329,6 +330,21 @@ TEST(EngineTypesHeadless, SceneValidatesWithPathsOnly) {
     EXPECT_EQ(Find<AudioSource>(engine, "Knight")->clipAsset().path(), "sounds/beep.wav");
     EXPECT_EQ(sprite->materialAsset().path(), "materials/glow.json") << "materials are data and load anyway";
     EXPECT_EQ(sprite->material()->texture.path(), "sprites/block.svg");
+}
+
+// Key bindings in level data name their keys; the names are the replay files' names.
+TEST(EngineTypesHeadless, KeyCodesAreNamedAsReplaysNameThem) {
+    TypeRegistry registry;
+    RegisterAll(registry);
+    const EnumInfo* keys = registry.FindEnum(typeid(KeyCode));
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(keys->members.size(), AllKeyCodes().size());
+    for (const auto& [name, value] : keys->members)
+        EXPECT_EQ(KeyCodeName(static_cast<KeyCode>(value)), name);
+    const auto right = std::find_if(keys->members.begin(), keys->members.end(),
+                                    [](const auto& m) { return m.first == "RightArrow"; });
+    ASSERT_NE(right, keys->members.end());
+    EXPECT_EQ(right->second, 275);
 }
 
 // A new picture must be listed with its drawn size, or it would load centred at the wrong scale.
