@@ -7,6 +7,7 @@ import json
 PLAYER, SWORD, ONE_WAY = 1, 3, 5
 STAGE_SPACING = 30
 next_id = [100]
+TILE_SCALE = 1.02
 
 
 def oid():
@@ -19,15 +20,27 @@ def sprite(path, order=0, layer=0):
 
 
 def tiles(name, x0, x1, y, path, order=1):
-    return [{"id": oid(), "name": f"{name} {x}", "transform": {"position": [x + 0.5, y + 0.5, 0]},
-             "components": [sprite(path, order)]} for x in range(x0, x1)]
+    # A hair over one unit, so neighbouring tiles overlap and no seam of sky shows between them.
+    return [{"id": oid(), "name": f"{name} {x}",
+             "transform": {"position": [x + 0.5, y + 0.5, 0], "scale": [TILE_SCALE, TILE_SCALE, 1]},
+             "components": [sprite(path, order)]} for x in range(int(x0), int(x1))]
 
 
 def block(name, x0, x1, y0, y1, top="sprites/tile_ground_top.svg", fill="sprites/tile_ground_fill.svg"):
-    """Solid tiles from x0..x1, y0..y1 (world units) with one collider, placed at the origin."""
+    """Solid ground from x0..x1, y0..y1 (world units) with one collider, placed at the origin.
+    Whole rows of tiles are laid from the top down; what is left at the bottom gets one row of
+    tiles squeezed to fit."""
     children = []
-    for y in range(y0, y1):
+    y = y1 - 1
+    while y >= y0:
         children += tiles(name, x0, x1, y, top if y == y1 - 1 else fill)
+        y -= 1
+    rest = y + 1 - y0
+    if rest > 1e-6:
+        for t in tiles(name, x0, x1, y0, top if y1 - y0 < 1 else fill):
+            t["transform"] = {"position": [t["transform"]["position"][0], y0 + rest / 2, 0],
+                              "scale": [TILE_SCALE, rest * TILE_SCALE, 1]}
+            children.append(t)
     return {"id": oid(), "name": name,
             "components": [{"type": "BoxCollider", "_size": [x1 - x0, y1 - y0],
                             "_offset": [(x0 + x1) / 2, (y0 + y1) / 2], "_friction": 1.0}],
@@ -73,13 +86,16 @@ game = [
                    "children": [{"id": 8, "name": "Sky", "transform": {"position": [0, 0, 15], "scale": [1.65, 1.65, 1]},
                                  "components": [sprite("sprites/background.svg", -100, -1)]}]}]},
     {"id": 12, "name": "Player", "components": [{
-        "type": "PlayerController", "_playerActor": 10, "_sword": 11,
+        # Half the stock sword command (250 degrees a second, torque 125): the form-0 blade then
+        # vaults the knight instead of flinging it, and still lifts it five times over.
+        "type": "PlayerController", "_playerActor": 10, "_sword": 11, "_swordTorque": 250,
         "_respawnPos": [-6, 0.05, 0], "_checkPointPos": [-6, 0.05, 0]}]},
     {"id": 10, "name": "Knight", "layer": PLAYER, "transform": {"position": [-6, 0.05, 0]},
      "components": [
          {"type": "RigidBody", "_mass": 2.5, "_freezeRotation": True, "_linearDrag": 0.5},
          {"type": "BoxCollider", "_size": [0.8, 1.2], "_offset": [0, 0.6], "_friction": 0},
-         {"type": "PlayerActor", "_maxHP": 10},
+         # Quick to its walking pace, and no faster: speed comes from the sword.
+        {"type": "PlayerActor", "_maxHP": 10, "_moveForce": 20, "_maxMoveSpeed": 3},
          sprite("sprites/knight_idle_0.svg", 10),
          {"type": "SpriteAnimator", "_handleMovement": True, "_defaultAnim": "animations/knight_idle.json",
           "_idleAnim": "animations/knight_idle.json", "_moveAnim": "animations/knight_walk.json",
@@ -90,7 +106,10 @@ game = [
          {"type": "RigidBody", "_mass": 1},
          {"type": "HingeJoint", "_connectedBody": 10, "_anchor": [0, 0], "_connectedAnchor": [0, 0.4],
           "_autoConfigureConnectedAnchor": False},
-         {"type": "Sword", "_swordJoint": 11, "_model": 13, "_end": 14, "_swordSpriteRenderer": 15,
+         # Our blade pictures have their pivot at the pommel, on the hinge, and stretch with the
+        # blade: they need no shift per form.
+        {"type": "Sword", "_swordJoint": 11, "_model": 13, "_end": 14, "_swordSpriteRenderer": 15,
+         "_graphicShiftIncrement": 0, "_lastFormGraphicShift": 0,
           "_scrapParticles": 16, "_hitSfx": ["sounds/sword_hit_1.wav", "sounds/sword_hit_2.wav"],
           "_swordSprites": [f"sprites/sword_form_{i}.svg" for i in range(5)]}],
      "children": [{"id": 13, "name": "Blade", "layer": SWORD,
@@ -127,11 +146,15 @@ def stage(index, children):
     return {"id": 60 + index, "name": f"Stage {index}", "children": children}
 
 
+# Stage 0 teaches the four moves at form 0 (a blade 1.2 long): walk, get over a step, push
+# across a gap (its pit is shallow enough to climb out of) and climb a wall as high as the blade.
+BOTTOM = -10  # deeper than the camera ever looks
 stage0 = [
-    block("Ground left", -14, 6, -3, 0),
-    block("Step", 3, 5, 0, 1),
-    block("Ground right", 8, 26, -3, 0),
-    block("Wall", 11, 13, 0, 2, "sprites/tile_wall_brick.svg", "sprites/tile_wall_brick.svg"),
+    block("Ground left", -14, 6, BOTTOM, 0),
+    block("Step", 0, 2, 0, 1),
+    block("Pit floor", 6, 8, BOTTOM, -1.5),
+    block("Ground right", 8, 26, BOTTOM, 0),
+    block("Wall", 12, 14, 0, 1.25, "sprites/tile_wall_brick.svg", "sprites/tile_wall_brick.svg"),
     {"id": oid(), "name": "Plank", "layer": ONE_WAY, "transform": {"position": [-4, 2.7, 0]},
      "components": [{"type": "BoxCollider", "_size": [3, 0.3], "_friction": 1.0},
                     {"type": "OneWayEffector", "_useOneWay": True, "_surfaceArc": 170}],
@@ -140,15 +163,16 @@ stage0 = [
     {"id": oid(), "name": "Checkpoint", "transform": {"position": [-9, 0, 0]},
      "components": [sprite("sprites/checkpoint_lit.svg", 0)]},
 ]
-stage1 = [block("Ground", 26, 56, -3, 0), block("Ledge", 40, 43, 0, 2)]
-stage2 = [block("Ground", 56, 86, -3, 0), block("Steps", 66, 68, 0, 1), block("Steps high", 68, 70, 0, 2)]
+# Later stages are built for the longer blades they are played with.
+stage1 = [block("Ground", 26, 56, BOTTOM, 0), block("Ledge", 40, 43, 0, 2.5)]
+stage2 = [block("Ground", 56, 86, BOTTOM, 0), block("Steps", 66, 68, 0, 2), block("Steps high", 68, 70, 0, 3.5)]
 
 level = [
     {"id": 50, "name": "Stages", "components": [{
         "type": "StageManager", "_stages": [60, 61, 62], "_dragonRoom": 70, "_stageSpacing": STAGE_SPACING}],
      "children": [stage(0, stage0), stage(1, stage1), stage(2, stage2),
                   {"id": 70, "name": "Dragon room", "children": [
-                      block("Room floor", -4, 10, -3, 0),
+                      block("Room floor", -4, 10, BOTTOM, 0),
                       {"id": oid(), "name": "Dragon", "transform": {"position": [5, 0, 0]},
                        "components": [sprite("sprites/dragon_sleep.svg", 5)]}]}]},
 ]
