@@ -46,6 +46,14 @@ TEST_F(Scenario, BootWaitPressAKeyAndPlay) {
     EXPECT_GT(knight->transform().position().x, start.x + 1.0f) << "a second of walking";
     EXPECT_NEAR(knight->transform().position().y, start.y, 0.1f) << "on the ground";
 
+    // R returns to the checkpoint under the fader: covered halfway, back at the start after it.
+    Tap(KeyCode::R);
+    Frames(0.3);
+    EXPECT_TRUE(Fader::Instance->gameObject().activeSelf());
+    Frames(0.5);
+    EXPECT_NEAR(knight->transform().position().x, start.x, 0.05f);
+    EXPECT_FALSE(Fader::Instance->gameObject().activeSelf());
+
     // A restart throws the game away and boots scene 0 again, laps kept.
     Main::_lapCount = 1;
     Ref<Main> before(main);
@@ -57,6 +65,21 @@ TEST_F(Scenario, BootWaitPressAKeyAndPlay) {
     EXPECT_EQ(Main::Instance->_playtime, 0);
     EXPECT_EQ(Main::_lapCount, 1);
     Main::_lapCount = 0;
+}
+
+TEST_F(Scenario, TheFullResetKeyRestartsTheRunAndClearsTheLaps) {
+    Frames(1.2);
+    Tap(KeyCode::Space);
+    ASSERT_EQ(Main::Instance->_state, Main::GameState::Game);
+    Frames(1.0);
+    Main::_lapCount = 2;
+    Ref<Main> before(Main::Instance.get());
+    Tap(KeyCode::Alpha0);
+    engine().RunFrames(3);
+    EXPECT_FALSE(before);
+    ASSERT_NE(Main::Instance.get(), nullptr);
+    EXPECT_EQ(Main::Instance->_state, Main::GameState::Loading);
+    EXPECT_EQ(Main::_lapCount, 0);
 }
 
 }  // namespace
