@@ -6,6 +6,7 @@
 #include "game/camera/camera_controller.h"
 #include "game/entities/base_actor.h"
 #include "game/entities/base_entity.h"
+#include "game/flow/scene_helper.h"
 #include "game/flow/stage_manager.h"
 #include "game/ui/base_screen_ui.h"
 #include "game/ui/base_ui.h"
@@ -86,6 +87,7 @@ void RegisterGameTypes(TypeRegistry& r) {
     PauseButtonUI::RegisterType(r);
     MuteButtonUI::RegisterType(r);
     StageManager::RegisterType(r);
+    SceneHelper::RegisterType(r);
     BaseEntity::RegisterType(r);
     BaseActor::RegisterType(r);
     PlayerActor::RegisterType(r);

@@ -127,10 +127,10 @@ bool AppSession::Start(const AppOptions& options, const GameHooks& hooks, std::s
     return true;
 }
 
-bool AppSession::LoadFirstScene(std::string& error) {
+bool AppSession::LoadFirstScene(std::string& error, int buildIndex) {
     std::error_code ec;
     if (!fs::exists(_assetRoot / kSceneList, ec)) return true;
-    return _scenes->LoadSceneList(kSceneList, error) && _scenes->LoadFirstScene(0, error);
+    return _scenes->LoadSceneList(kSceneList, error) && _scenes->LoadFirstScene(buildIndex, error);
 }
 
 int RunApp(const AppOptions& options, const GameHooks& hooks) {

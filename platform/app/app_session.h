@@ -43,8 +43,9 @@ public:
     /// engine and its services and applies the replay, recording and screenshot options.
     /// False with `error` naming the file and place.
     bool Start(const AppOptions& options, const GameHooks& hooks, std::string& error);
-    /// Loads scene 0 of the scene list; without a scene list there is nothing to load.
-    bool LoadFirstScene(std::string& error);
+    /// Loads scene `buildIndex` (normally 0) of the scene list; without a scene list there is
+    /// nothing to load.
+    bool LoadFirstScene(std::string& error, int buildIndex = 0);
 
     const std::filesystem::path& assetRoot() const { return _assetRoot; }
     Engine& engine() { return *_engine; }

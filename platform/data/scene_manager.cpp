@@ -86,11 +86,13 @@ void SceneManager::Load(int buildIndex, LoadSceneMode mode, SceneOperation& op) 
     }
     const int id = _nextId++;
     if (mode == LoadSceneMode::Single) _engine.SetActiveScene(id);
+    // Known before its objects are created, so their creation steps can ask which scene is active.
+    _loaded[id] = buildIndex;
     if (!_assets.InstantiateScene(path, _engine, id, error)) {
+        _loaded.erase(id);
         op._error = error;
         return;
     }
-    _loaded[id] = buildIndex;
     op._scene = SceneHandle(id, buildIndex);
     NotifyLoaded(op._scene, mode);
 }

@@ -63,6 +63,7 @@ public:
     std::shared_ptr<const SceneOperation> UnloadSceneAsync(SceneHandle scene);
 
     /// The scene that clones and new objects without a parent go into; invalid before the first load.
+    /// A scene loaded in place is already the active one while its own objects are created.
     SceneHandle ActiveScene() const;
     /// The loaded scene the object belongs to; invalid for survivors of a load in place.
     SceneHandle SceneOf(const GameObject& object) const;

@@ -28,8 +28,11 @@ protected:
         hooks.registerTypes = RegisterGameTypes;
         std::string error;
         ASSERT_TRUE(session.Start(options, hooks, error)) << error;
-        ASSERT_TRUE(session.LoadFirstScene(error)) << error;
+        ASSERT_TRUE(session.LoadFirstScene(error, firstScene)) << error;
     }
+
+    /// The scene the game starts with; a level's number plays it as if started on its own.
+    int firstScene = 0;
 
     Engine& engine() { return session.engine(); }
 

@@ -79,9 +79,11 @@ game = [
         "_uiClickSfx": ["sounds/ui_click.wav"]}],
      "children": [source(3, "Music A", True), source(4, "Music B", True), source(5, "Ambience", True),
                   source(6, "Effects", False)]},
-    {"id": 9, "name": "Camera rig", "transform": {"position": [-6, 3.5, 0]},
-     "components": [{"type": "CameraController", "_cam": 7}],
-     "children": [{"id": 7, "name": "Camera", "transform": {"position": [0, 0, -10]},
+    # The rig follows the knight's feet and looks 3 units ahead; the camera sits 2.5 above the
+    # rig, so the view (16 tall) shows more sky than ground and the longest blade upright.
+    {"id": 9, "name": "Camera rig", "transform": {"position": [-6, 0, 0]},
+     "components": [{"type": "CameraController", "_cam": 7, "_lookAheadoffset": 3}],
+     "children": [{"id": 7, "name": "Camera", "transform": {"position": [0, 2.5, -10]},
                    "components": [{"type": "Camera", "_size": 8, "_background": [0.55, 0.72, 0.88, 1]}],
                    "children": [{"id": 8, "name": "Sky", "transform": {"position": [0, 0, 15], "scale": [1.65, 1.65, 1]},
                                  "components": [sprite("sprites/background.svg", -100, -1)]}]}]},
@@ -125,7 +127,7 @@ game = [
          {"id": 21, "name": "Title", "components": [{"type": "BaseScreenUI"}],
           "children": [
               text("Name", 22, "Hinge Knight", 96, [0, 0.55], [1, 0.85]),
-              text("Start prompt", 23, "Press any key", 36, [0, 0.3], [1, 0.42], (0.25, 0.16, 0.1, 1),
+              text("Start prompt", 23, "Press any key", 36, [0, 0.44], [1, 0.54], (0.25, 0.16, 0.1, 1),
                    [{"type": "TextUI"}]),
           ]},
          {"id": 30, "name": "HUD", "components": [{"type": "BaseScreenUI"}],
@@ -167,7 +169,12 @@ stage0 = [
 stage1 = [block("Ground", 26, 56, BOTTOM, 0), block("Ledge", 40, 43, 0, 2.5)]
 stage2 = [block("Ground", 56, 86, BOTTOM, 0), block("Steps", 66, 68, 0, 2), block("Steps high", 68, 70, 0, 3.5)]
 
+# The camera rig stays where the view (16 tall, 28.4 wide, centred 2.5 above the rig) shows only
+# the level: from its left end at x -14 to the last dragon's room, above the ground's bottom at -10.
 level = [
+    {"id": 80, "name": "Scene", "components": [{"type": "SceneHelper", "_minBounds": 81, "_maxBounds": 82}],
+     "children": [{"id": 81, "name": "Camera min", "transform": {"position": [0.3, -3.5, 0]}},
+                  {"id": 82, "name": "Camera max", "transform": {"position": [85.7, 20, 0]}}]},
     {"id": 50, "name": "Stages", "components": [{
         "type": "StageManager", "_stages": [60, 61, 62], "_dragonRoom": 70, "_stageSpacing": STAGE_SPACING}],
      "children": [stage(0, stage0), stage(1, stage1), stage(2, stage2),

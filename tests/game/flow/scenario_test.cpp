@@ -1,6 +1,8 @@
 // The whole game booted headless from the real level data, driven by scripted input.
 
+#include "game/camera/camera_controller.h"
 #include "game/flow/main.h"
+#include "game/flow/scene_helper.h"
 #include "game/flow/stage_manager.h"
 #include "game/player/player_actor.h"
 #include "game/player/player_controller.h"
@@ -80,6 +82,35 @@ TEST_F(Scenario, TheFullResetKeyRestartsTheRunAndClearsTheLaps) {
     ASSERT_NE(Main::Instance.get(), nullptr);
     EXPECT_EQ(Main::Instance->_state, Main::GameState::Loading);
     EXPECT_EQ(Main::_lapCount, 0);
+}
+
+// The first level's bounds keep the camera from looking past its left end (x -14).
+TEST_F(Scenario, TheCameraKeepsToTheLevelsBounds) {
+    Frames(1.2);
+    Tap(KeyCode::Space);
+    CameraController* cam = Main::Instance->_camController.get();
+    ASSERT_NE(cam, nullptr);
+    ASSERT_TRUE(cam->_minBounds && cam->_maxBounds) << "the level's scene helper handed them over";
+    PlayerController::Instance->TeleportPlayer({-13, 0.05f, 0});
+    Frames(1.0);
+    const float halfWidth = 8 * RenderService::kViewAspect;  // the game camera's half-height is 8
+    EXPECT_GE(cam->transform().position().x - halfWidth, -14.0f);
+}
+
+class LevelStartedOnItsOwn : public test::BootedGame {
+protected:
+    LevelStartedOnItsOwn() { firstScene = 1; }
+    void TearDown() override { Main::s_sceneToLoad = 0; }
+};
+
+TEST_F(LevelStartedOnItsOwn, BootsTheGameWhichLoadsTheLevelBack) {
+    EXPECT_EQ(Main::s_sceneToLoad, 1);
+    EXPECT_EQ(Main::Instance.get(), nullptr) << "scene 0 comes in place after the frame";
+    Frames(0.5);
+    ASSERT_NE(Main::Instance.get(), nullptr);
+    ASSERT_NE(StageManager::Instance.get(), nullptr) << "the level is back, loaded by Main";
+    EXPECT_EQ(Main::Instance->loadedSceneIndex(), 1);
+    EXPECT_TRUE(Main::Instance->_camController->_minBounds) << "and its bounds with it";
 }
 
 }  // namespace
