@@ -62,6 +62,17 @@ def write(path, objects):
 
 
 # Scene 0 ------------------------------------------------------------------------------------
+CREAM = (0.96, 0.91, 0.8, 1)
+
+
+def corner_button(name, id_, x, icon, target, component):
+    """A 72-unit icon button in the top right corner whose click toggles `component` on `target`."""
+    return {"id": id_, "name": name, "transform": {"position": [x, -50, 0]},
+            "components": [{"type": "RectTransform", "_anchorMin": [1, 1], "_anchorMax": [1, 1], "_sizeDelta": [72, 72]},
+                           {"type": "Image", "_sprite": icon},
+                           {"type": "Button", "onClick": [{"target": target, "component": component, "operation": "Toggle"}]}]}
+
+
 def source(id_, name, loop):
     return {"id": id_, "name": name, "components": [{"type": "AudioSource", "_loop": loop}]}
 
@@ -134,11 +145,28 @@ game = [
                    [{"type": "TextUI"}]),
           ]},
          {"id": 30, "name": "HUD", "components": [{"type": "BaseScreenUI"}],
-          "children": [{"id": 31, "name": "Pause", "transform": {"position": [-50, -50, 0]},
-                        "components": [{"type": "RectTransform", "_anchorMin": [1, 1], "_anchorMax": [1, 1],
-                                        "_sizeDelta": [72, 72]},
-                                       {"type": "Image", "_sprite": "sprites/icon_pause.svg"},
-                                       {"type": "Button"}]}]},
+          "children": [
+              {"id": 35, "name": "Pause toggle", "components": [
+                  {"type": "PauseButtonUI", "_pauseButton": 31, "_unpauseButton": 32, "_pauseScreen": 50}]},
+              corner_button("Pause", 31, -50, "sprites/icon_pause.svg", 35, "PauseButtonUI"),
+              corner_button("Resume", 32, -50, "sprites/icon_play.svg", 35, "PauseButtonUI"),
+              # Each mute button shows the sound as it is: waves while on, crossed out while muted.
+              {"id": 36, "name": "Mute toggle", "components": [
+                  {"type": "MuteButtonUI", "_muteButton": 33, "_unmuteButton": 34}]},
+              corner_button("Mute", 33, -134, "sprites/icon_unmute.svg", 36, "MuteButtonUI"),
+              corner_button("Unmute", 34, -134, "sprites/icon_mute.svg", 36, "MuteButtonUI"),
+          ]},
+         # A plain panel that slides down while paused; the full pause screen replaces it later.
+         {"id": 50, "name": "Pause screen", "components": [{"type": "BaseScreenUI"}],
+          "children": [
+              {"id": 51, "name": "Panel", "components": [
+                  {"type": "RectTransform", "_anchorMin": [0.5, 0.5], "_anchorMax": [0.5, 0.5], "_sizeDelta": [520, 260]},
+                  {"type": "Image", "_color": [0.16, 0.11, 0.09, 0.88]}],
+               "children": [
+                   text("Title", 52, "Paused", 72, [0, 0.45], [1, 0.95], CREAM),
+                   text("Hint", 53, "Esc to resume", 30, [0, 0.1], [1, 0.4], CREAM),
+               ]},
+          ]},
          {"id": 40, "name": "Fader", "components": [
              {"type": "Image", "_color": [0.05, 0.05, 0.08, 1]}, {"type": "Fader"}]},
      ]},

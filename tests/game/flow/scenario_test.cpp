@@ -6,7 +6,11 @@
 #include "game/flow/stage_manager.h"
 #include "game/player/player_actor.h"
 #include "game/player/player_controller.h"
+#include "game/audio/audio_manager.h"
 #include "game/ui/fader.h"
+#include "game/ui/mute_button_ui.h"
+#include "game/ui/pause_button_ui.h"
+#include "platform/core/time.h"
 #include "support/booted_game.h"
 
 namespace hk {
@@ -95,6 +99,44 @@ TEST_F(Scenario, TheCameraKeepsToTheLevelsBounds) {
     Frames(1.0);
     const float halfWidth = 8 * RenderService::kViewAspect;  // the game camera's half-height is 8
     EXPECT_GE(cam->transform().position().x - halfWidth, -14.0f);
+}
+
+// Escape shows the plain pause panel and stops game time; a click on the speaker mutes.
+TEST_F(Scenario, TheHudPausesOnEscapeAndMutesOnAClick) {
+    Frames(1.2);
+    Tap(KeyCode::Space);
+    Frames(1.0);
+    PauseButtonUI* pause = PauseButtonUI::Instance.get();
+    ASSERT_NE(pause, nullptr);
+    ASSERT_TRUE(pause->_pauseScreen);
+    EXPECT_FALSE(pause->_pauseScreen->gameObject().activeSelf());
+
+    Tap(KeyCode::Escape);
+    Frames(0.5);
+    Shot("paused");
+    EXPECT_TRUE(pause->_isPaused);
+    EXPECT_EQ(Time::TimeScale(), 0.0f);
+    EXPECT_TRUE(pause->_pauseScreen->gameObject().activeSelf());
+    EXPECT_TRUE(pause->_unpauseButton->activeSelf());
+    const double frozen = Main::Instance->_playtime;
+    Frames(0.5);
+    EXPECT_EQ(Main::Instance->_playtime, frozen) << "the run's clock stands still";
+    Tap(KeyCode::Escape);
+    EXPECT_FALSE(pause->_isPaused);
+    EXPECT_EQ(Time::TimeScale(), 1.0f);
+
+    // The speaker sits 134 canvas units left of the top right corner, 50 down; the canvas is
+    // 700 units tall in a 1080-pixel view.
+    const float scale = 1080.0f / 700.0f;
+    session.input().Inject(InputEvent::PointerMove({(1244.44f - 134) * scale, 50 * scale}));
+    engine().RunFrame();
+    session.input().Inject(InputEvent::PointerDown(0));
+    engine().RunFrame();
+    session.input().Inject(InputEvent::PointerUp(0));
+    engine().RunFrame();
+    ASSERT_NE(AudioManager::Instance.get(), nullptr);
+    EXPECT_TRUE(AudioManager::Instance->_mute);
+    EXPECT_FALSE(AudioManager::Instance->_sfxSource->enabled());
 }
 
 class LevelStartedOnItsOwn : public test::BootedGame {
