@@ -159,13 +159,23 @@ Vec3 RenderService::OutputToWorld(const Camera& camera, Vec2 output) const {
 }
 
 void RenderService::SetDrawColor(Color c) {
-    SDL_SetRenderDrawColor(_renderer, ColorByte(c.r), ColorByte(c.g), ColorByte(c.b), ColorByte(c.a));
+    const Uint8 alpha = ColorByte(c.a);
+    SDL_SetRenderDrawColor(_renderer, ColorByte(c.r), ColorByte(c.g), ColorByte(c.b), alpha);
+    // An opaque fill needs no blending, and the software renderer's blended fill of a whole view
+    // costs as much as everything else in the frame.
+    SDL_SetRenderDrawBlendMode(_renderer, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
 }
 
 void RenderService::DrawQuad(const Texture* texture, const Rect& src, Vec2 bl, Vec2 br, Vec2 tl, Color color) {
     if (!_renderer || color.a <= 0) return;
     SDL_Texture* tex = texture ? texture->sdl() : nullptr;
     if (texture && !tex) return;
+    // Most of a level is off screen: skip it here rather than in SDL's clipping.
+    const Vec2 tr = br + tl - bl;
+    const Vec2 lo = glm::min(glm::min(bl, br), glm::min(tl, tr));
+    const Vec2 hi = glm::max(glm::max(bl, br), glm::max(tl, tr));
+    if (_viewport.w > 0 && (hi.x < _viewport.x || hi.y < _viewport.y || lo.x > _viewport.xMax() || lo.y > _viewport.yMax()))
+        return;
     if (Near(bl.y, br.y) && Near(bl.x, tl.x)) {
         const SDL_FRect dst{std::min(bl.x, br.x), std::min(tl.y, bl.y), std::fabs(br.x - bl.x), std::fabs(bl.y - tl.y)};
         if (dst.w <= 0 || dst.h <= 0) return;
@@ -192,7 +202,6 @@ void RenderService::DrawQuad(const Texture* texture, const Rect& src, Vec2 bl, V
         v1 = src.yMax() / static_cast<float>(texture->height());
     }
     const SDL_Color c = ToSdl(color);
-    const Vec2 tr = br + tl - bl;
     const SDL_Vertex v[4] = {{{bl.x, bl.y}, c, {u0, v1}},
                              {{br.x, br.y}, c, {u1, v1}},
                              {{tl.x, tl.y}, c, {u0, v0}},

@@ -110,6 +110,7 @@ public:
     void DebugLine(Vec2 a, Vec2 b, Color color);
     void DebugCircle(Vec2 centre, float radius, Color color);
     bool debugDraw() const { return _options.debugDraw; }
+    void SetDrawOnlyScreenshots(bool on) { _options.drawOnlyScreenshots = on; }
     void SetDebugDraw(bool on) { _options.debugDraw = on; }
 
     // Screenshots
