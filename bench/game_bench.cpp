@@ -2,11 +2,10 @@
 // software renderer (the worst case: a machine without a GPU). "draw" 0 skips the drawing, as
 // headless runs do, so the difference is what the picture costs.
 
-#include "game/game_types.h"
-#include "platform/app/app_session.h"
 #include "platform/core/engine.h"
 #include "platform/input/input_service.h"
 #include "platform/render/render_service.h"
+#include "support/headless_game.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,15 +16,9 @@ namespace {
 using namespace hk;
 
 void BM_GameFrame(benchmark::State& state) {
-    AppOptions options;
-    options.headless = true;
-    options.inMemorySettings = true;
-    options.assetsDir = HK_ASSET_ROOT;
-    GameHooks hooks;
-    hooks.registerTypes = RegisterGameTypes;
     AppSession session;
     std::string error;
-    if (!session.Start(options, hooks, error) || !session.LoadFirstScene(error)) {
+    if (!test::StartHeadlessGame(session, error)) {
         state.SkipWithError(error.c_str());
         return;
     }

@@ -2,11 +2,11 @@
 // The whole game booted headless from the real level data (HK_ASSET_ROOT), for scenario tests
 // that drive it with scripted input.
 
-#include "game/game_types.h"
 #include "platform/app/app_session.h"
 #include "platform/core/engine.h"
 #include "platform/input/input_service.h"
 #include "platform/render/render_service.h"
+#include "support/headless_game.h"
 
 #include <gtest/gtest.h>
 
@@ -20,15 +20,8 @@ namespace hk::test {
 class BootedGame : public ::testing::Test {
 protected:
     void SetUp() override {
-        AppOptions options;
-        options.headless = true;
-        options.inMemorySettings = true;
-        options.assetsDir = HK_ASSET_ROOT;
-        GameHooks hooks;
-        hooks.registerTypes = RegisterGameTypes;
         std::string error;
-        ASSERT_TRUE(session.Start(options, hooks, error)) << error;
-        ASSERT_TRUE(session.LoadFirstScene(error, firstScene)) << error;
+        ASSERT_TRUE(StartHeadlessGame(session, error, firstScene)) << error;
     }
 
     /// The scene the game starts with; a level's number plays it as if started on its own.
