@@ -264,8 +264,8 @@ stage0 = [
                     {"type": "OneWayEffector", "_useOneWay": True, "_surfaceArc": 170}],
      "children": [{"id": oid(), "name": f"Plank {i}", "transform": {"position": [i, -0.35, 0]},
                    "components": [sprite("sprites/tile_platform_oneway.svg", 1)]} for i in (-1, 0, 1)]},
-    # The start checkpoint stands where the knight starts, so R and a respawn agree.
-    checkpoint("Start checkpoint", -6, 0, start=True),
+    # The start checkpoint stands just behind the knight's start, where it can be seen.
+    checkpoint("Start checkpoint", -7.6, 0, start=True),
     checkpoint("Checkpoint after the wall", 17, 0),
     # Behind the start, a cave mouth leads to the side cave; coming out, the knight stands
     # beside it (entry point 1).

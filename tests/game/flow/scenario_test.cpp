@@ -95,7 +95,7 @@ TEST_F(Scenario, TheCameraKeepsToTheLevelsBounds) {
     CameraController* cam = Main::Instance->_camController.get();
     ASSERT_NE(cam, nullptr);
     ASSERT_TRUE(cam->_minBounds && cam->_maxBounds) << "the level's scene helper handed them over";
-    PlayerController::Instance->TeleportPlayer({-13, 0.05f, 0});
+    PlayerController::Instance->TeleportPlayer({-11.2f, 0.05f, 0});  // short of the cave mouth
     Frames(1.0);
     const float halfWidth = 8 * RenderService::kViewAspect;  // the game camera's half-height is 8
     EXPECT_GE(cam->transform().position().x - halfWidth, -14.0f);
