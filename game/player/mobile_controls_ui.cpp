@@ -6,6 +6,7 @@
 #include "platform/data/type_registry.h"
 #include "platform/input/input.h"
 #include "platform/ui/holdable_button.h"
+#include "platform/ui/image.h"
 
 namespace hk {
 
@@ -16,6 +17,8 @@ void MobileControlsUI::RegisterType(TypeRegistry& r) {
         .Field("_swordLeft", &MobileControlsUI::_swordLeft)
         .Field("_swordRight", &MobileControlsUI::_swordRight)
         .Field("_panel", &MobileControlsUI::_panel)
+        .Field("_idleColor", &MobileControlsUI::_idleColor)
+        .Field("_heldColor", &MobileControlsUI::_heldColor)
         .Operation("Checkpoint", &MobileControlsUI::Checkpoint);
 }
 
@@ -49,6 +52,12 @@ void MobileControlsUI::OnCreate() {
 void MobileControlsUI::OnUpdate() {
     if (!s_touchSeen && !Input::Touches().empty()) s_touchSeen = true;
     Refresh();
+    for (HoldableButton* b : {_moveLeft.get(), _moveRight.get(), _swordLeft.get(), _swordRight.get()}) ShowHeld(b);
+}
+
+void MobileControlsUI::ShowHeld(HoldableButton* button) const {
+    if (!button) return;
+    if (Image* image = button->gameObject().GetComponent<Image>()) image->SetColor(button->held() ? _heldColor : _idleColor);
 }
 
 void MobileControlsUI::OnDestroy() {

@@ -14,6 +14,7 @@
 //   not count, so the panel of a freshly loaded scene 0 takes over.
 
 #include "platform/core/behaviour.h"
+#include "platform/core/color.h"
 #include "platform/core/ref.h"
 
 namespace hk {
@@ -32,6 +33,9 @@ public:
     Ref<HoldableButton> _swordLeft;
     Ref<HoldableButton> _swordRight;
     Ref<GameObject> _panel;
+    /// The four buttons' images: see-through at rest, solid and a shade darker while held.
+    Color _idleColor{1, 1, 1, 0.7f};
+    Color _heldColor{0.82f, 0.82f, 0.82f, 1};
 
     /// True on phones only.
     static bool IsMobile();
@@ -50,6 +54,7 @@ protected:
 private:
     GameObject& panel();
     void Refresh();
+    void ShowHeld(HoldableButton* button) const;
 };
 
 }  // namespace hk

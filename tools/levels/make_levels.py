@@ -78,16 +78,17 @@ def source(id_, name, loop):
 
 
 def touch_button(name, id_, anchor, at, icon, press=None, release=None, click=None):
-    """A 120-unit held button of the on-screen controls, bound to the player controller (12)."""
+    """A 120-unit button of the on-screen controls: held ones bound to the player controller (12)."""
     bind = lambda op: [{"target": 12, "component": "PlayerController", "operation": op}]
-    button = {"type": "HoldableButton"}
+    image = {"type": "Image", "_sprite": icon}
     if press:
-        button["onPointerDown"], button["onPointerUp"] = bind(press), bind(release)
-    if click:
-        button["onClick"] = click
+        button = {"type": "HoldableButton", "onPointerDown": bind(press), "onPointerUp": bind(release)}
+    else:  # a tap: drawn as the held buttons are at rest
+        button = {"type": "Button", "onClick": click}
+        image["_color"] = [1, 1, 1, 0.7]
     return {"id": id_, "name": name, "transform": {"position": [at[0], at[1], 0]},
             "components": [{"type": "RectTransform", "_anchorMin": anchor, "_anchorMax": anchor, "_sizeDelta": [120, 120]},
-                           {"type": "Image", "_sprite": icon, "_color": [1, 1, 1, 0.85]}, button]}
+                           image, button]}
 
 
 def touch_controls():

@@ -168,7 +168,6 @@ TEST_F(TouchControls, HiddenOnTheDesktopUntilATouchThenTwoFingersPlay) {
     session.input().Inject(InputEvent::TouchEnd(9, {960, 300}));
     engine().RunFrame();
     EXPECT_TRUE(panel().activeSelf()) << "the first touch brings them up";
-    Shot("touch_controls");
 
     MobileControlsUI& ui = *MobileControlsUI::Instance;
     PlayerController& pc = *PlayerController::Instance;
@@ -183,6 +182,7 @@ TEST_F(TouchControls, HiddenOnTheDesktopUntilATouchThenTwoFingersPlay) {
     EXPECT_TRUE(pc.isSwordRightPressed()) << "walking and turning the sword at once";
     EXPECT_TRUE(pc._sword->_swordJoint->useMotor());
     EXPECT_GT(pc._sword->_swordJoint->motor().motorSpeed, 0);
+    Shot("touch_two_fingers");
 
     Touch(3, *ui._moveRight, {20, 0});  // a second finger on the walk button
     engine().RunFrame();
