@@ -145,7 +145,7 @@ protected:
     }
     void TearDown() override { MobileControlsUI::s_touchSeen = false; }
     GameObject& panel() { return *MobileControlsUI::Instance->_panel; }
-    Vec2 Centre(HoldableButton& b) {
+    Vec2 Centre(Component& b) {
         const Rect r = engine().GetService<UiEventSystem>()->WindowRect(b.gameObject());
         return {r.x + r.w / 2, r.y + r.h / 2};
     }
@@ -196,6 +196,17 @@ TEST_F(TouchControls, HiddenOnTheDesktopUntilATouchThenTwoFingersPlay) {
     Lift(2, *ui._swordRight);
     engine().RunFrame();
     EXPECT_FALSE(pc.isSwordRightPressed());
+    // A tap on the brazier button returns to the checkpoint like R.
+    Button* checkpoint = nullptr;
+    for (Transform* t : panel().transform().children())
+        if (t->gameObject().name() == "Checkpoint") checkpoint = t->gameObject().GetComponent<Button>();
+    ASSERT_NE(checkpoint, nullptr);
+    ASSERT_GT(knightX(), pc._checkPointPos.x + 0.5f);
+    session.input().Inject(InputEvent::TouchBegin(4, Centre(*checkpoint)));
+    engine().RunFrame();
+    session.input().Inject(InputEvent::TouchEnd(4, Centre(*checkpoint)));
+    Frames(0.8);
+    EXPECT_NEAR(knightX(), pc._checkPointPos.x, 0.05f);
 }
 
 class TouchForcedOff : public TouchControls {
