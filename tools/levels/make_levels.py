@@ -302,8 +302,9 @@ CAVE_X0, CAVE_X1, CAVE_ROOF = 196, 236, 7.5
 ROCK = ("sprites/tile_wall_brick.svg", "sprites/tile_wall_brick.svg")
 cave = [
     {"id": 80, "name": "Scene", "components": [{"type": "SceneHelper", "_minBounds": 81, "_maxBounds": 82}],
-     "children": [{"id": 81, "name": "Camera min", "transform": {"position": [CAVE_X0 + 14.3, -3.5, 0]}},
-                  {"id": 82, "name": "Camera max", "transform": {"position": [CAVE_X1 - 14.3, -1.0, 0]}}]},
+     # The view (16 tall from 5.5 below the rig) sees no further than the rock laid here.
+     "children": [{"id": 81, "name": "Camera min", "transform": {"position": [CAVE_X0 + 14.3, 0, 0]}},
+                  {"id": 82, "name": "Camera max", "transform": {"position": [CAVE_X1 - 14.3, 0.5, 0]}}]},
     # The camera's area for the level's author, as a trigger no one else reaches.
     {"id": 83, "name": "Camera area", "layer": TRIGGER,
      "components": [{"type": "CompositeCollider", "_isTrigger": True}, {"type": "CameraBounds"}],
@@ -312,8 +313,8 @@ cave = [
     {"id": 85, "name": "Cave rock behind", "transform": {"position": [(CAVE_X0 + CAVE_X1) / 2, 2, 0],
                                                           "scale": [2.2, 2.4, 1]},
      "components": [sprite("sprites/cave_backdrop.svg", -90, -1)]},
-    block("Cave floor", CAVE_X0, CAVE_X1, BOTTOM, 0, "sprites/tile_ground_fill.svg"),
-    block("Cave roof", CAVE_X0, CAVE_X1, CAVE_ROOF, CAVE_ROOF + 6, *ROCK),
+    block("Cave floor", CAVE_X0, CAVE_X1, -6, 0, "sprites/tile_ground_fill.svg"),
+    block("Cave roof", CAVE_X0, CAVE_X1, CAVE_ROOF, CAVE_ROOF + 4, *ROCK),
     block("Left wall", CAVE_X0, CAVE_X0 + 2, 0, CAVE_ROOF, *ROCK),
     block("Right wall", CAVE_X1 - 1, CAVE_X1, 0, CAVE_ROOF, *ROCK),
     block("Rock step", 222, 224, 0, 0.6, "sprites/tile_step_block.svg", "sprites/tile_step_block.svg"),
