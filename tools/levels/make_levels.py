@@ -274,8 +274,10 @@ stage0 = [
     entry_point("From the cave", -10, 0.05, 1),
 ]
 # Later stages are built for the longer blades they are played with.
-stage1 = [block("Ground", 26, 56, BOTTOM, 0), block("Ledge", 40, 43, 0, 2.5)]
-stage2 = [block("Ground", 56, 86, BOTTOM, 0), block("Steps", 66, 68, 0, 2), block("Steps high", 68, 70, 0, 3.5)]
+stage1 = [block("Ground", 26, 56, BOTTOM, 0), block("Ledge", 40, 43, 0, 2.5),
+          checkpoint("Checkpoint on the ledge", 41.5, 2.5)]
+stage2 = [block("Ground", 56, 86, BOTTOM, 0), block("Steps", 66, 68, 0, 2), block("Steps high", 68, 70, 0, 3.5),
+          checkpoint("Checkpoint on the high step", 69, 3.5)]
 
 # The camera rig stays where the view (16 tall, 28.4 wide, centred 2.5 above the rig) shows only
 # the level: from its left end at x -14 to the last dragon's room, above the ground's bottom at -10.
