@@ -16,6 +16,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/render/render_service.h"
 #include "platform/settings/settings_store.h"
+#include "platform/storefront/local_achievement_store.h"
 #include "platform/ui/ui_event_system.h"
 
 #include <SDL.h>
@@ -108,6 +109,8 @@ bool AppSession::Start(const AppOptions& options, const GameHooks& hooks, std::s
     audioConfig.dummyDriver = options.headless;
     engine.AddService(std::make_unique<AudioService>(audioConfig));
     _scenes = engine.AddService(std::make_unique<SceneManager>(engine, *_assets));
+    engine.AddService(std::make_unique<LocalAchievementStore>(
+        config.settingsFile.empty() ? fs::path() : LocalAchievementStore::PathBeside(config.settingsFile)));
     InstallAssetResolvers(*_assets, engine);
 
     if (fs::exists(_assetRoot / kPhysicsSettings, ec)) {
