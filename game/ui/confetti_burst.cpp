@@ -4,6 +4,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/time.h"
 #include "platform/data/type_registry.h"
+#include "platform/tween/tween_service.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 
@@ -23,6 +24,7 @@ void ConfettiBurst::RegisterType(TypeRegistry& r) {
         .Field("_maxSpeed", &ConfettiBurst::_maxSpeed)
         .Field("_gravity", &ConfettiBurst::_gravity)
         .Field("_size", &ConfettiBurst::_size)
+        .Field("_delay", &ConfettiBurst::_delay)
         .Field("_corner", &ConfettiBurst::_corner)
         .Operation("Burst", &ConfettiBurst::Burst);
 }
@@ -32,6 +34,17 @@ int ConfettiBurst::liveCount() const {
 }
 
 void ConfettiBurst::Burst() {
+    if (_delay <= 0) {
+        Shoot();
+        return;
+    }
+    Ref<ConfettiBurst> self(this);
+    Tweens().DelayedCall(nullptr, _delay, [self] {
+        if (self) self->Shoot();
+    }).SetUnscaled();
+}
+
+void ConfettiBurst::Shoot() {
     const Vec2 reach = _corner;
     const float pi = std::numbers::pi_v<float>;
     size_t reuse = 0;
@@ -52,7 +65,7 @@ void ConfettiBurst::Burst() {
             reuse = _live.size();
         }
         // Up and in from each corner, fanned so the two sprays cross above the middle.
-        const float angle = (left ? 50.0f : 130.0f) * pi / 180.0f + _random.Range(-0.35f, 0.35f);
+        const float angle = (left ? 62.0f : 118.0f) * pi / 180.0f + _random.Range(-0.3f, 0.3f);
         const float speed = _random.Range(_minSpeed, _maxSpeed);
         piece->position = {left ? -reach.x : reach.x, -reach.y};
         piece->velocity = {std::cos(angle) * speed, std::sin(angle) * speed};
@@ -82,7 +95,7 @@ void ConfettiBurst::OnUpdate() {
         }
         // Paper drags: fast throws slow down quickly, then the pieces sway as they settle.
         p.velocity.y -= _gravity * dt;
-        p.velocity *= std::exp(-1.6f * dt);
+        p.velocity *= std::exp(-1.2f * dt);
         p.flutter += p.flutterSpeed * dt;
         p.position += p.velocity * dt + Vec2{std::sin(p.flutter) * 40.0f * dt, 0};
         p.object->transform().SetLocalPosition(Vec3(p.position, 0));

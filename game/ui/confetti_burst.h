@@ -25,12 +25,13 @@ public:
     std::vector<Color> _colors;             // tints, picked at random; white without any
     int _count = 90;
     float _lifetime = 3.5f;                 // seconds
-    float _minSpeed = 650, _maxSpeed = 1050;  // canvas units per second
-    float _gravity = 900;
+    float _minSpeed = 1100, _maxSpeed = 1700;  // canvas units per second
+    float _gravity = 800;
+    float _delay = 0;                       // real seconds from Burst to the shot
     float _size = 22;                       // canvas units, the longer side of a piece
     Vec2 _corner{600, 350};                 // right launch corner, below and right of the centre
 
-    /// Shoots a new burst; pieces of an earlier burst still flying are reused.
+    /// Shoots a new burst after `_delay`; pieces of an earlier burst are reused.
     void Burst();
     int liveCount() const;
 
@@ -40,6 +41,8 @@ protected:
     void OnUpdate() override;
 
 private:
+    void Shoot();
+
     struct Piece {
         Ref<GameObject> object;
         Ref<Image> image;
