@@ -27,7 +27,8 @@ void WinUI::RegisterType(TypeRegistry& r) {
         .Field("_restartTextDelay", &WinUI::_restartTextDelay)
         .Field("_confetti", &WinUI::_confetti)
         .Field("_recordSfx", &WinUI::_recordSfx)
-        .Field("_recordSfxVolume", &WinUI::_recordSfxVolume);
+        .Field("_recordSfxVolume", &WinUI::_recordSfxVolume)
+        .Field("_recordSfxDelay", &WinUI::_recordSfxDelay);
 }
 
 void WinUI::OnEnable() {
@@ -70,8 +71,12 @@ void WinUI::Celebrate() {
         Tweens().RotateZ(text->gameObject(), 5, 0.5f).SetEase(Ease::InOutBack).SetPingPong(-1);
     }
     if (ConfettiBurst* confetti = _confetti.get()) confetti->Burst();
-    if (AudioManager* audio = AudioManager::Instance.get(); audio && _recordSfx)
-        audio->PlayOneShot(_recordSfx, _recordSfxVolume);
+    if (!_recordSfx) return;
+    Ref<WinUI> self(this);
+    Tweens().DelayedCall(nullptr, _recordSfxDelay, [self] {
+        if (self)
+            if (AudioManager* audio = AudioManager::Instance.get()) audio->PlayOneShot(self->_recordSfx, self->_recordSfxVolume);
+    }).SetUnscaled();
 }
 
 }  // namespace hk

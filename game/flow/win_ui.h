@@ -37,6 +37,7 @@ public:
     Ref<ConfettiBurst> _confetti;
     SoundClip _recordSfx;
     float _recordSfxVolume = 0.6f;
+    float _recordSfxDelay = 0;  // real seconds, so it can wait for the screen to uncover
 
     /// This run beat an earlier record (set before the first frame).
     bool newRecord() const { return _newRecord; }

@@ -140,7 +140,7 @@ def win_screen():
             "components": [{"type": "WinUI", "_congratsImage": 455, "_congratsTexts": [456],
                             "_headerScreen": 452, "_footerScreen": 459, "_completionText": 454,
                             "_playtimeText": 457, "_bestTimeText": 458, "_restartText": 461, "_confetti": 462,
-                            "_recordSfx": "sounds/win.wav"}],
+                            "_recordSfx": "sounds/new_record.wav", "_recordSfxDelay": 0.7}],
             "children": [
                 panel("Backdrop", 451, (0.08, 0.05, 0.04, 0.45)),
                 {"id": 452, "name": "Header", "transform": {"position": [0, -55, 0]},
