@@ -44,22 +44,6 @@ const char* ParseLine(std::string_view line, std::string& name, int64_t& time) {
     return nullptr;
 }
 
-// Never replaces an earlier aside copy: it may be the only record of what was lost.
-std::optional<fs::path> MoveAside(const fs::path& file, std::string& why) {
-    std::error_code ec;
-    for (int n = 0; n < 1000; ++n) {
-        fs::path aside = file;
-        aside += n == 0 ? std::string(".corrupt") : ".corrupt." + std::to_string(n);
-        if (fs::symlink_status(aside, ec).type() != fs::file_type::not_found) continue;
-        fs::rename(file, aside, ec);
-        if (!ec) return aside;
-        why = ec.message();
-        return std::nullopt;
-    }
-    why = "too many earlier .corrupt copies";
-    return std::nullopt;
-}
-
 }  // namespace
 
 AchievementService* AchievementService::Find() {
@@ -100,7 +84,7 @@ void LocalAchievementStore::Load() {
     }
     if (!firstReason) return;
     std::string why;
-    const auto aside = MoveAside(_file, why);
+    const auto aside = MoveFileAside(_file, why);
     _dirty = true;
     const std::string where = firstBad ? "line " + std::to_string(firstBad) + ": " : "";
     Log::Warning("Achievements file '{}' is damaged ({}{}); kept {} achievement(s), {}", _file.string(), where,

@@ -748,6 +748,12 @@ def fire_breath():
 
 
 
+def star(cx, cy, r_out, r_in):
+    """The ten corners of a five-pointed star, point up."""
+    return [(cx + (r_out if i % 2 == 0 else r_in) * math.cos(math.radians(-90 + i * 36)),
+             cy + (r_out if i % 2 == 0 else r_in) * math.sin(math.radians(-90 + i * 36))) for i in range(10)]
+
+
 # ---------------------------------------------------------------- achievements and the finish
 def medal(kind):
     # 96x96: a gold medal on a red ribbon; the emblem says what kind of feat it was.
@@ -776,12 +782,7 @@ def medal(kind):
             b += line(14, 60 + dy, 24, 60 + dy, PARCH_HI, 3, extra=' opacity="0.85"')
     else:
         # a star for the hidden feats
-        pts = []
-        for i in range(10):
-            r = 17 if i % 2 == 0 else 7.5
-            a = math.radians(-90 + i * 36)
-            pts.append((48 + r * math.cos(a), 61 + r * math.sin(a)))
-        b += poly(pts, GOLD_HI, stroke=GOLD_DK, sw=2.2)
+        b += poly(star(48, 61, 17, 7.5), GOLD_HI, stroke=GOLD_DK, sw=2.2)
     b += path("M30,48 Q36,36 50,34", "none", stroke=GOLD_HI, sw=3, extra=' opacity="0.7"')
     return svg(S, S, b, defs)
 
@@ -790,12 +791,7 @@ def confetti_pieces():
     # White shapes: the burst tints each piece, so one picture serves every colour.
     out = {}
     out["confetti_strip"] = svg(16, 40, rect(2, 2, 12, 36, "#ffffff", stroke="#d8d8d8", sw=1.5, rx=2))
-    pts = []
-    for i in range(10):
-        r = 14 if i % 2 == 0 else 6
-        a = math.radians(-90 + i * 36)
-        pts.append((16 + r * math.cos(a), 17 + r * math.sin(a)))
-    out["confetti_star"] = svg(32, 32, poly(pts, "#ffffff", stroke="#d8d8d8", sw=1.5))
+    out["confetti_star"] = svg(32, 32, poly(star(16, 17, 14, 6), "#ffffff", stroke="#d8d8d8", sw=1.5))
     out["confetti_curl"] = svg(24, 40, path("M12,3 Q22,10 12,20 Q2,30 12,37", "none", stroke="#ffffff", sw=6))
     return out
 
@@ -825,13 +821,7 @@ def trophy():
     b += path("M96,150 L144,150 L150,168 L90,168 Z", GOLD, sw=2.6)
     b += rect(78, 168, 84, 40, "url(#base)", sw=3, rx=4)
     b += rect(92, 178, 56, 20, PARCH, stroke=GOLD_DK, sw=2, rx=2)
-    # a star on the cup
-    pts = []
-    for i in range(10):
-        r = 16 if i % 2 == 0 else 7
-        a = math.radians(-90 + i * 36)
-        pts.append((120 + r * math.cos(a), 62 + r * math.sin(a)))
-    b += poly(pts, PARCH_HI, stroke=GOLD_DK, sw=2)
+    b += poly(star(120, 62, 16, 7), PARCH_HI, stroke=GOLD_DK, sw=2)  # a star on the cup
     return svg(W, H, b, defs)
 
 
