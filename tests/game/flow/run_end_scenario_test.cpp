@@ -172,5 +172,28 @@ TEST_F(RunToTheEnd, TheRunReportIsWrittenAtExitAndParses) {
     EXPECT_EQ(RunApp(options, Hooks()), 1) << "a report that cannot be written fails the run";
 }
 
+TEST_F(RunToTheEnd, AnUnlockDuringPlaySlidesAToastInOverTheHud) {
+    AppSession session;
+    std::string error;
+    ASSERT_TRUE(session.Start(Headless(dir), Hooks(), error) && session.LoadFirstScene(error)) << error;
+    Engine& engine = session.engine();
+    engine.RunFrames(75);
+    session.input().Inject(InputEvent::KeyDown(KeyCode::Space));
+    engine.RunFrame();
+    session.input().Inject(InputEvent::KeyUp(KeyCode::Space));
+    engine.RunFrames(30);
+    ASSERT_NE(AchievementManager::Instance.get(), nullptr);
+    AchievementManager::Instance->UnlockAchievement(AchievementId::EXTRA_DRAGON_HEAD);
+    AchievementToastUI* toast = AchievementManager::Instance->_toast.get();
+    engine.RunFrames(30);
+    Shot(session, "toast_in_play");
+    EXPECT_TRUE(toast->gameObject().activeInHierarchy());
+    EXPECT_EQ(toast->_titleText->gameObject().GetComponent<TextLabel>()->text(), "Head Start");
+    EXPECT_EQ(toast->_descriptionText->gameObject().GetComponent<TextLabel>()->text(), "Stand on the dragon's head.");
+    engine.RunFrames(60 * 5);
+    EXPECT_FALSE(toast->gameObject().activeSelf()) << "gone again after a few seconds";
+    EXPECT_EQ(Main::Instance->_state, Main::GameState::Game) << "play goes on";
+}
+
 }  // namespace
 }  // namespace hk
