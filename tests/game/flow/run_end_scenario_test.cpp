@@ -94,6 +94,17 @@ protected:
         EXPECT_EQ(main->_state, Main::GameState::Complete) << "the prompt has come";
         report = RunReport(engine, Hooks());
         win = nullptr;
+
+        // A click restarts the game under a fade, the laps kept.
+        Ref<Main> ended(main);
+        session.input().Inject(InputEvent::PointerDown(0));
+        engine.RunFrame();
+        session.input().Inject(InputEvent::PointerUp(0));
+        engine.RunFrames(120);
+        EXPECT_FALSE(ended) << "the old game is gone";
+        ASSERT_NE(Main::Instance.get(), nullptr);
+        EXPECT_EQ(Main::Instance->_state, Main::GameState::Loading);
+        lapsAfterRestart = Main::_lapCount;
     }
 
     static void Shot(AppSession& session, const std::string& name) {
@@ -108,6 +119,7 @@ protected:
     WinUI* win = nullptr;
     std::string playtimeText, bestText, completionText, toastTitle;
     bool newRecord = false, toastShown = false;
+    int lapsAfterRestart = -1;
     nlohmann::ordered_json report;
 };
 
@@ -121,6 +133,7 @@ TEST_F(RunToTheEnd, TheRecordAndTheAchievementsSurviveTheProgram) {
     EXPECT_EQ(toastTitle, "Under Ten") << "the title from the level data";
     EXPECT_TRUE(report["runEnded"].get<bool>());
     EXPECT_EQ(report["laps"].get<int>(), 1);
+    EXPECT_EQ(lapsAfterRestart, 1);
     const float first = report["runTime"].get<float>();
     EXPECT_NEAR(first, 5.0f, 0.05f);
 
