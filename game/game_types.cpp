@@ -10,7 +10,13 @@
 #include "game/flow/area_exit_point.h"
 #include "game/flow/camera_bounds.h"
 #include "game/flow/check_point_trigger.h"
+#include "game/flow/achievement_manager.h"
+#include "game/flow/achievement_trigger.h"
 #include "game/flow/scene_helper.h"
+#include "game/flow/win_ui.h"
+#include "game/ui/achievement_toast_ui.h"
+#include "game/ui/confetti_burst.h"
+#include "game/ui/game_hud.h"
 #include "game/flow/stage_manager.h"
 #include "game/ui/base_screen_ui.h"
 #include "game/ui/base_ui.h"
@@ -111,6 +117,12 @@ void RegisterGameTypes(TypeRegistry& r) {
     SpriteAnimData::RegisterType(r);
     SpriteAnimator::RegisterType(r);
     CameraController::RegisterType(r);
+    AchievementManager::RegisterType(r);
+    AchievementTrigger::RegisterType(r);
+    AchievementToastUI::RegisterType(r);
+    GameHUD::RegisterType(r);
+    ConfettiBurst::RegisterType(r);
+    WinUI::RegisterType(r);
 }
 
 }  // namespace hk
