@@ -168,6 +168,10 @@ void PlayerController::OnUpdate() {
 }
 
 void PlayerController::UpdateControls() {
+    // Until the run starts (loading, the title) no key may change the world.
+    if (const Main* main = Main::Instance.get();
+        main && (main->_state == Main::GameState::Loading || main->_state == Main::GameState::Title))
+        return;
     if (Input::GetKeyDown(_fullResetKey)) {
         Log::Info("从新开始");
         GameplayUtils::RestartGame(true);

@@ -102,6 +102,8 @@ game = [
         # Half the stock sword command (250 degrees a second, torque 125): the form-0 blade then
         # vaults the knight instead of flinging it, and still lifts it five times over.
         "type": "PlayerController", "_playerActor": 10, "_sword": 11, "_swordTorque": 250,
+        # Control begins with the run: Main's StartGame hands it over.
+        "_allowControl": False,
         "_respawnPos": [-6, 0.05, 0], "_checkPointPos": [-6, 0.05, 0]}]},
     {"id": 10, "name": "Knight", "layer": PLAYER, "transform": {"position": [-6, 0.05, 0]},
      "components": [
@@ -144,10 +146,12 @@ game = [
               text("Start prompt", 23, "Press any key", 36, [0, 0.44], [1, 0.54], (0.25, 0.16, 0.1, 1),
                    [{"type": "TextUI"}]),
           ]},
+         # The pause toggle sits outside the HUD (which Main hides at creation), so it is set up
+         # with the scene: it hides the pause screen and restores the time scale at once.
+         {"id": 35, "name": "Pause toggle", "components": [
+             {"type": "PauseButtonUI", "_pauseButton": 31, "_unpauseButton": 32, "_pauseScreen": 50}]},
          {"id": 30, "name": "HUD", "components": [{"type": "BaseScreenUI"}],
           "children": [
-              {"id": 35, "name": "Pause toggle", "components": [
-                  {"type": "PauseButtonUI", "_pauseButton": 31, "_unpauseButton": 32, "_pauseScreen": 50}]},
               corner_button("Pause", 31, -50, "sprites/icon_pause.svg", 35, "PauseButtonUI"),
               corner_button("Resume", 32, -50, "sprites/icon_play.svg", 35, "PauseButtonUI"),
               # Each mute button shows the sound as it is: waves while on, crossed out while muted.
@@ -157,7 +161,9 @@ game = [
               corner_button("Unmute", 34, -134, "sprites/icon_mute.svg", 36, "MuteButtonUI"),
           ]},
          # A plain panel that slides down while paused; the full pause screen replaces it later.
-         {"id": 50, "name": "Pause screen", "components": [{"type": "BaseScreenUI"}],
+         # It loads hidden, where its slide starts: one screen up, switched off.
+         {"id": 50, "name": "Pause screen", "active": False, "transform": {"position": [0, 700, 0]},
+          "components": [{"type": "BaseScreenUI"}],
           "children": [
               {"id": 51, "name": "Panel", "components": [
                   {"type": "RectTransform", "_anchorMin": [0.5, 0.5], "_anchorMax": [0.5, 0.5], "_sizeDelta": [520, 260]},
