@@ -54,8 +54,9 @@ Found Changed(const SDL_Surface& a, const SDL_Surface& b, const Rect& region) {
 }
 
 // The plain pause panel: dark brown, nearly opaque, 520 x 260 canvas units in the middle of the
-// view (700 units are 1080 pixels); its inside, clear of the edges the slide starts from.
-constexpr Rect kPanelInside{600, 360, 720, 360};
+// view (700 units are 1080 pixels, so pixels 559..1361 by 339..741). Its lower part, which the
+// title's logo and prompt leave clear, is the last to arrive and the first to leave.
+constexpr Rect kPanelInside{600, 610, 720, 110};
 bool PanelDark(const SDL_Surface& f, int x, int y) {
     const Rgb p = At(f, x, y);
     return p.r < 90 && p.g < 75 && p.b < 70;
@@ -93,7 +94,7 @@ TEST_F(FirstMinute, NoPausePanelOnTheTitleAndThePauseSlidesInAndOut) {
     EXPECT_LT(PanelShare(*playing), 0.3f);
 
     Tap(KeyCode::Escape);
-    const SurfacePtr sliding = After(0.45);  // of its 0.66 s
+    const SurfacePtr sliding = After(0.55);  // of its 0.66 s
     const SurfacePtr paused = After(1.0);
     EXPECT_GT(PanelShare(*paused), 0.7f) << "the panel is down while paused";
     const float slidingShare = PanelShare(*sliding);
@@ -101,8 +102,9 @@ TEST_F(FirstMinute, NoPausePanelOnTheTitleAndThePauseSlidesInAndOut) {
     EXPECT_LT(slidingShare, PanelShare(*paused) - 0.1f) << "not there at once";
 
     Tap(KeyCode::Escape);
-    const SurfacePtr leaving = After(0.25);
-    EXPECT_LT(PanelShare(*leaving), PanelShare(*paused) - 0.1f) << "on its way out";
+    const SurfacePtr leaving = After(0.12);
+    EXPECT_GT(PanelShare(*leaving), 0.1f) << "on its way out";
+    EXPECT_LT(PanelShare(*leaving), PanelShare(*paused) - 0.1f) << "not gone at once";
     const SurfacePtr resumed = After(0.5);  // past the 0.66 s slide
     EXPECT_LT(PanelShare(*resumed), 0.3f) << "gone once its slide is over";
 }
