@@ -17,7 +17,7 @@ install_missing() {
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
-    echo "Installing ${#missing[@]} Debian packages: ${missing[*]}"
+    echo "Installing ${#missing[@]} missing Debian package(s): ${missing[*]}"
     local sudo="" log
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
     # The package manager's progress goes to a log, shown only when something fails.
@@ -30,7 +30,7 @@ install_missing() {
         exit 1
     fi
     rm -f "$log"
-    echo "Installed ${#missing[@]} packages."
+    echo "Installed ${#missing[@]} package(s)."
 }
 
 # Parallel build jobs: HK_JOBS, else one per core.
