@@ -44,15 +44,15 @@ jobs() {
 }
 
 build() {  # build DIR CMAKE-ARGS...
-    local dir=$1 n
+    local dir=$1
     shift
-    n=$(jobs)
     cmake -S . -B "$dir" "$@" >/dev/null
-    cmake --build "$dir" -j "$n"
+    cmake --build "$dir" -j "$JOBS"
 }
 
 mode=${1:-play}
 [ $# -gt 0 ] && shift
+JOBS=$(jobs)  # a bad HK_JOBS stops here, before anything is installed
 install_missing
 case "$mode" in
     play)
