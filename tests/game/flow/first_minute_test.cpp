@@ -158,13 +158,17 @@ TEST_F(FirstMinute, KeysOnTheTitleLeaveTheWorldAlone) {
     const float blade = controller->_sword->transform().localEulerAngles().z;
     Ref<Main> main(Main::Instance.get());
 
-    // Held from loading into the title, with the checkpoint and restart keys tapped.
+    // Held from loading into the title, with the checkpoint, restart and pause keys tapped.
     session.input().Inject(InputEvent::KeyDown(KeyCode::D));
     session.input().Inject(InputEvent::KeyDown(KeyCode::RightArrow));
     Tap(KeyCode::R);
     Tap(KeyCode::Alpha0);
+    Tap(KeyCode::Escape);
     Frames(1.5);
     ASSERT_TRUE(main) << "no restart";
+    ASSERT_NE(PauseButtonUI::Instance.get(), nullptr);
+    EXPECT_FALSE(PauseButtonUI::Instance->_isPaused) << "no pause";
+    EXPECT_EQ(Time::TimeScale(), 1.0f);
     EXPECT_EQ(main->_state, Main::GameState::Title) << "held keys do not start the run";
     EXPECT_NEAR(knight->transform().position().x, start.x, 0.01f);
     EXPECT_NEAR(controller->_sword->transform().localEulerAngles().z, blade, 0.5f);
