@@ -62,7 +62,7 @@ case "$mode" in
     test)
         build build/test -DCMAKE_BUILD_TYPE=Debug -DHK_SANITIZE=ON -DHK_BUILD_TESTS=ON
         export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
-        ctest --test-dir build/test --output-on-failure -j "$(jobs)" "$@"
+        ctest --test-dir build/test --output-on-failure -j "$JOBS" "$@"
         ;;
     bench)
         build build/bench -DCMAKE_BUILD_TYPE=Release -DHK_BUILD_TESTS=OFF -DHK_BUILD_BENCH=ON
