@@ -3,10 +3,22 @@
 fader) and assets/scenes/sandbox.json (the first level: three stages along x and the dragon's
 room). Run from the repository root; the output is committed."""
 import json
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import tiled_map  # noqa: E402
 
 PLAYER, SWORD, TRIGGER, ONE_WAY = 1, 3, 4, 5
 STAGE_SPACING = 30
 next_id = [100]
+try:
+    LEVEL_MAP = tiled_map.TiledMap("assets/maps/level.tmj")
+except tiled_map.MapError as e:
+    sys.exit(str(e))
+# The knight starts at the map's spawn point, its feet a hair above the ground.
+(_spawn,) = LEVEL_MAP.objects_of("Spawn")
+SPAWN_X, SPAWN_Y = _spawn["x"], _spawn["y"] + 0.05
 # The game camera's half-height in world units: the one value that sets how large the knight
 # is on screen. The longest blade standing upright (its tip 7.4 above the feet) must fit under
 # the top of the view, which is CAMERA_LIFT + VIEW_HALF above the feet.
@@ -103,10 +115,25 @@ def text(name, id_, label, size, anchor_min, anchor_max, color=(0.18, 0.12, 0.1,
                             "_verticalAlignment": "Middle", "_color": list(color)}, *extra]}
 
 
+# With --verify nothing is written: the script fails naming each committed file that differs
+# from what it would write (the level map was edited and the script not re-run).
+VERIFY = "--verify" in sys.argv[1:]
+stale = []
+
+
 def write(path, objects):
+    text = json.dumps({"objects": objects}, indent=1) + "\n"
+    if VERIFY:
+        try:
+            with open(path) as f:
+                same = f.read() == text
+        except OSError:
+            same = False
+        if not same:
+            stale.append(path)
+        return
     with open(path, "w") as f:
-        json.dump({"objects": objects}, f, indent=1)
-        f.write("\n")
+        f.write(text)
 
 
 # Scene 0 ------------------------------------------------------------------------------------
@@ -312,7 +339,7 @@ game = [
                   source(6, "Effects", False)]},
     # The rig follows the knight's feet and looks 3 units ahead; the camera sits above the rig,
     # so the view shows more sky than ground and the longest blade upright.
-    {"id": 9, "name": "Camera rig", "transform": {"position": [-6, 0, 0]},
+    {"id": 9, "name": "Camera rig", "transform": {"position": [SPAWN_X, SPAWN_Y - 0.05, 0]},
      "components": [{"type": "CameraController", "_cam": 7, "_lookAheadoffset": 3}],
      "children": [{"id": 7, "name": "Camera", "transform": {"position": [0, CAMERA_LIFT, -10]},
                    "components": [{"type": "Camera", "_size": VIEW_HALF, "_background": [0.55, 0.72, 0.88, 1]}],
@@ -323,8 +350,8 @@ game = [
         "type": "PlayerController", "_playerActor": 10, "_sword": 11, "_swordTorque": 250,
         # Control begins with the run: Main's StartGame hands it over.
         "_allowControl": False,
-        "_respawnPos": [-6, 0.05, 0], "_checkPointPos": [-6, 0.05, 0]}]},
-    {"id": 10, "name": "Knight", "layer": PLAYER, "transform": {"position": [-6, 0.05, 0]},
+        "_respawnPos": [SPAWN_X, SPAWN_Y, 0], "_checkPointPos": [SPAWN_X, SPAWN_Y, 0]}]},
+    {"id": 10, "name": "Knight", "layer": PLAYER, "transform": {"position": [SPAWN_X, SPAWN_Y, 0]},
      "components": [
          {"type": "RigidBody", "_mass": 2.5, "_freezeRotation": True, "_linearDrag": 0.5},
          {"type": "BoxCollider", "_size": [0.8, 1.2], "_offset": [0, 0.6], "_friction": 0},
@@ -338,7 +365,7 @@ game = [
           "_idleAnim": "animations/knight_idle.json", "_moveAnim": "animations/knight_walk.json",
           "_fallAnim": "animations/knight_fall.json",
           "_animations": ["animations/knight_idle.json", "animations/knight_walk.json", "animations/knight_fall.json"]}]},
-    {"id": 11, "name": "Sword", "layer": SWORD, "transform": {"position": [-6, 0.45, 0]},
+    {"id": 11, "name": "Sword", "layer": SWORD, "transform": {"position": [SPAWN_X, SPAWN_Y + 0.4, 0]},
      "components": [
          {"type": "RigidBody", "_mass": 1},
          {"type": "HingeJoint", "_connectedBody": 10, "_anchor": [0, 0], "_connectedAnchor": [0, 0.4],
@@ -450,49 +477,81 @@ def entry_point(name, x, y, id_):
             "components": [{"type": "AreaEntryPoint", "_id": id_}]}
 
 
+# The first level is drawn in Tiled (assets/maps/level.tmj; see tiled_map.py for its conventions).
 # Stage 0 teaches the four moves at form 0 (a blade 1.2 long): walk, get over a step, push
 # across a gap (its pit is shallow enough to climb out of) and climb a wall as high as the blade.
-BOTTOM = -10  # deeper than the camera ever looks
-stage0 = [
-    block("Ground left", -14, 6, BOTTOM, 0, right=-1.5),
-    block("Step", 0, 2, 0, 1, left=0, right=0),
-    block("Pit floor", 6, 8, BOTTOM, -1.5),
-    block("Ground right", 8, 26, BOTTOM, 0, left=-1.5),
-    block("Wall", 12, 14, 0, 1.25, "sprites/tile_wall_brick.svg", "sprites/tile_wall_brick.svg"),
-    {"id": oid(), "name": "Plank", "layer": ONE_WAY, "transform": {"position": [-4, 2.7, 0]},
-     "components": [{"type": "BoxCollider", "_size": [3, 0.3], "_friction": 1.0},
-                    {"type": "OneWayEffector", "_useOneWay": True, "_surfaceArc": 170}],
-     "children": [{"id": oid(), "name": f"Plank {i}", "transform": {"position": [i, -0.35, 0]},
-                   "components": [sprite("sprites/tile_platform_oneway.svg", 1)]} for i in (-1, 0, 1)]},
-    # The start checkpoint stands just behind the knight's start, where it can be seen.
-    checkpoint("Start checkpoint", -7.6, 0, start=True),
-    checkpoint("Checkpoint after the wall", 17, 0),
-    # Behind the start, a cave mouth leads to the side cave; coming out, the knight stands
-    # beside it (entry point 1).
-    cave_mouth("Cave mouth", -12.3, "scenes/side_cave.json", "side_cave", 0),
-    entry_point("From the cave", -10, 0.05, 1),
-]
 # Later stages are built for the longer blades they are played with.
-stage1 = [block("Ground", 26, 56, BOTTOM, 0), block("Ledge", 40, 43, 0, 2.5, left=0, right=0),
-          checkpoint("Checkpoint on the ledge", 41.5, 2.5)]
-stage2 = [block("Ground", 56, 86, BOTTOM, 0), block("Steps", 66, 68, 0, 2, left=0),
-          block("Steps high", 68, 70, 0, 3.5, left=2, right=0),
-          checkpoint("Checkpoint on the high step", 69, 3.5)]
+BOTTOM = -10  # deeper than the camera ever looks
 
-# The camera rig stays where the view (centred CAMERA_LIFT above the rig) shows only the level:
-# from its left end at x -14 to the last dragon's room, a unit above the ground's bottom at -10.
-CAMERA_MIN = [round(-14 + VIEW_HALF * VIEW_ASPECT + 0.08, 2), BOTTOM + 1 + VIEW_HALF - CAMERA_LIFT]
+
+def one_way_platform(o):
+    """A plank the blade and the knight pass from below and stand on from above."""
+    cx, cy, w = o["x"] + o["w"] / 2, o["y"] + o["h"] / 2, o["w"]
+    return {"id": oid(), "name": o["name"], "layer": ONE_WAY, "transform": {"position": [cx, cy, 0]},
+            "components": [{"type": "BoxCollider", "_size": [w, o["h"]], "_friction": 1.0},
+                           {"type": "OneWayEffector", "_useOneWay": True, "_surfaceArc": 170}],
+            "children": [{"id": oid(), "name": f"{o['name']} {i}", "transform": {"position": [i, -0.35, 0]},
+                          "components": [sprite("sprites/tile_platform_oneway.svg", 1)]}
+                         for i in range(-int(w // 2), int(w // 2) + 1)]}
+
+
+def map_object(o, shift):
+    """The game object for one object of the map's object layer, in its part's own x."""
+    x, y, p = o["x"] - shift, o["y"], o["props"]
+    kind = o["class"]
+    if kind == "Checkpoint":
+        return checkpoint(o["name"], x, y, start=bool(p.get("start", False)))
+    if kind == "CaveMouth":
+        return cave_mouth(o["name"], x, p["scene"], p["sceneName"], p["entry"])
+    if kind == "EntryPoint":
+        return entry_point(o["name"], x, y, p["id"])
+    if kind == "OneWayPlatform":
+        return one_way_platform(dict(o, x=x))
+    if kind == "Dragon":
+        return {"id": oid(), "name": o["name"], "transform": {"position": [x, y, 0]},
+                "components": [sprite("sprites/dragon_sleep.svg", 5)]}
+    if kind == "AchievementTrigger":
+        return {"id": oid(), "name": o["name"], "layer": TRIGGER, "transform": {"position": [x, y, 0]},
+                "components": [{"type": "BoxCollider", "_size": [o["w"], o["h"]], "_offset": [o["w"] / 2, o["h"] / 2],
+                                "_isTrigger": True},
+                               {"type": "AchievementTrigger", "_id": p["achievement"],
+                                "_requiredSwordLength": p.get("requiredSwordLength", -1)}]}
+    raise tiled_map.MapError(f"{LEVEL_MAP.path}: {o['where']}: no game object for class {kind!r}")
+
+
+PLACED = {"Stage", "DragonRoom", "CameraArea", "Spawn"}  # read by the level itself, not made objects
+
+
+def part_objects(level_map, part):
+    """A part's tile layers and the objects standing in it."""
+    objs = tiled_map.tilemap_objects(part, level_map.layers, oid)
+    for o in level_map.objects:
+        if o["class"] not in PLACED and level_map.part_at(o["x"] + o["w"] / 2, o["y"] + 0.01) is part:
+            objs.append(map_object(o, part.shift))
+    return objs
+
+
+def camera_limits(level_map):
+    """The camera rig stays where the view (centred CAMERA_LIFT above the rig) shows only the
+    map's camera area."""
+    (area,) = level_map.objects_of("CameraArea")
+    half_w = VIEW_HALF * VIEW_ASPECT + 0.08
+    lo = [round(area["x"] + half_w, 2), round(area["y"] + VIEW_HALF - CAMERA_LIFT, 2)]
+    hi = [round(area["x"] + area["w"] - half_w, 2), round(area["y"] + area["h"] - VIEW_HALF - CAMERA_LIFT, 2)]
+    return lo, hi
+
+
+CAMERA_MIN, CAMERA_MAX = camera_limits(LEVEL_MAP)
+stage_ids = [60 + s.index for s in LEVEL_MAP.parts if s.kind == "stage"]
 level = [
     {"id": 80, "name": "Scene", "components": [{"type": "SceneHelper", "_minBounds": 81, "_maxBounds": 82}],
      "children": [{"id": 81, "name": "Camera min", "transform": {"position": [*CAMERA_MIN, 0]}},
-                  {"id": 82, "name": "Camera max", "transform": {"position": [85.7, 20, 0]}}]},
+                  {"id": 82, "name": "Camera max", "transform": {"position": [*CAMERA_MAX, 0]}}]},
     {"id": 50, "name": "Stages", "components": [{
-        "type": "StageManager", "_stages": [60, 61, 62], "_dragonRoom": 70, "_stageSpacing": STAGE_SPACING}],
-     "children": [stage(0, stage0), stage(1, stage1), stage(2, stage2),
-                  {"id": 70, "name": "Dragon room", "children": [
-                      block("Room floor", -4, 10, BOTTOM, 0),
-                      {"id": oid(), "name": "Dragon", "transform": {"position": [5, 0, 0]},
-                       "components": [sprite("sprites/dragon_sleep.svg", 5)]}]}]},
+        "type": "StageManager", "_stages": stage_ids, "_dragonRoom": 70, "_stageSpacing": STAGE_SPACING}],
+     "children": [*[stage(p.index, part_objects(LEVEL_MAP, p)) for p in LEVEL_MAP.parts if p.kind == "stage"],
+                  {"id": 70, "name": "Dragon room", "children": part_objects(LEVEL_MAP, LEVEL_MAP.room_part)}]},
+    {"id": 90, "name": "World", "children": part_objects(LEVEL_MAP, LEVEL_MAP.world)},
 ]
 write("assets/scenes/sandbox.json", level)
 
@@ -530,3 +589,6 @@ cave = [
     entry_point("From the open level", 231, 0.05, 0),
 ]
 write("assets/scenes/side_cave.json", cave)
+
+if stale:
+    sys.exit("out of date (run python3 tools/levels/make_levels.py): " + ", ".join(stale))
