@@ -1,0 +1,194 @@
+// Every committed replay (tests/replays/*.txt) played headless through the real level data and
+// judged by the run report:
+// - "# crossing: stage S form F" plays a practice run begun at stage F (so the sword has grown F
+//   times and the stages up to F are open), with the knight put down at the start of stage S;
+//   it passes when the knight ends beyond the stage's end, the right edge of stage S in the
+//   level map. Frame 1 is the first frame after the knight stands there.
+// - "# full run" plays the game from its first frame, title and all; it passes when the run
+//   ended (the completion sequence started) within 3:00 of run time.
+// A failure names the replay, where the knight was at the end and the furthest it came.
+
+#include "game/flow/main.h"
+#include "game/flow/run_report.h"
+#include "game/flow/stage_manager.h"
+#include "game/player/player_actor.h"
+#include "game/player/player_controller.h"
+#include "platform/input/replay_file.h"
+#include "support/booted_game.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <sstream>
+
+namespace hk::test {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr double kFullRunLimit = 180;  // seconds: TIME_SUB_3 within reach
+constexpr int kSettleFrames = 30;      // the knight put down comes to rest before the replay
+
+struct Stage {
+    float x0 = 0, x1 = 0;  // world x of its left and right edges
+};
+
+// The stages' extents and the spawn, read from the level map the level data is made from.
+struct LevelMap {
+    std::vector<Stage> stages;
+    float spawnX = 0, spawnY = 0;
+};
+
+LevelMap ReadLevelMap() {
+    std::ifstream in(fs::path(HK_ASSET_ROOT) / "maps/level.tmj");
+    const json map = json::parse(in);
+    float originX = 0, topY = 0;
+    for (const json& p : map["properties"]) {
+        if (p["name"] == "originX") originX = p["value"].get<float>();
+        if (p["name"] == "topY") topY = p["value"].get<float>();
+    }
+    const float px = map["tilewidth"].get<float>();
+    LevelMap out;
+    for (const json& layer : map["layers"]) {
+        if (layer["type"] != "objectgroup") continue;
+        for (const json& o : layer["objects"]) {
+            const std::string kind = o.value("class", o.value("type", ""));
+            const float x = originX + o["x"].get<float>() / px;
+            if (kind == "Spawn") {
+                out.spawnX = x;
+                out.spawnY = topY - o["y"].get<float>() / px;
+            }
+            if (kind != "Stage") continue;
+            int index = -1;
+            for (const json& p : o["properties"])
+                if (p["name"] == "index") index = p["value"].get<int>();
+            if (index < 0) continue;
+            if (out.stages.size() <= static_cast<size_t>(index)) out.stages.resize(static_cast<size_t>(index) + 1);
+            out.stages[static_cast<size_t>(index)] = {x, x + o["width"].get<float>() / px};
+        }
+    }
+    return out;
+}
+
+struct ReplayCase {
+    std::string name;  // the file's stem
+    fs::path path;
+    bool fullRun = false;
+    int stage = 0, form = 0;
+};
+
+std::vector<ReplayCase> FindReplays() {
+    std::vector<ReplayCase> out;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(HK_REPLAY_DIR, ec)) {
+        if (entry.path().extension() != ".txt") continue;
+        ReplayCase c{entry.path().stem().string(), entry.path()};
+        std::ifstream in(entry.path());
+        std::string line;
+        static const std::regex crossing(R"(#\s*crossing:\s*stage\s+(\d+)\s+form\s+(\d+))");
+        std::smatch m;
+        while (std::getline(in, line)) {
+            if (std::regex_search(line, m, crossing)) {
+                c.stage = std::stoi(m[1]);
+                c.form = std::stoi(m[2]);
+                break;
+            }
+            if (line.find("# full run") != std::string::npos) {
+                c.fullRun = true;
+                break;
+            }
+        }
+        out.push_back(std::move(c));
+    }
+    std::sort(out.begin(), out.end(), [](const ReplayCase& a, const ReplayCase& b) { return a.name < b.name; });
+    return out;
+}
+
+void PrintTo(const ReplayCase& c, std::ostream* os) { *os << c.path.filename().string(); }
+
+class Replays : public BootedGame, public ::testing::WithParamInterface<ReplayCase> {
+protected:
+    void SetUp() override {
+        if (!GetParam().fullRun) StageManager::s_resetStage = GetParam().form;
+        BootedGame::SetUp();
+    }
+    void TearDown() override { StageManager::s_resetStage = 0; }
+
+    /// Plays the replay to its last frame, keeping the knight's furthest x.
+    void Play(ReplayFile replay) {
+        const int64_t frames = replay.lastFrame();
+        session.input().PlayReplay(std::move(replay));
+        // HK_REPLAY_TRACE=1 prints the knight's place every half second, for tuning a replay.
+        const char* trace = std::getenv("HK_REPLAY_TRACE");
+        for (int64_t i = 1; i <= frames; ++i) {
+            engine().RunFrame();
+            if (!PlayerController::Instance || !PlayerController::Instance->_playerActor) continue;
+            const Vec3 at = PlayerController::Instance->_playerActor->transform().position();
+            furthest = std::max(furthest, at.x);
+            if (trace && *trace && i % 30 == 0) std::printf("frame %lld: %.2f, %.2f\n", static_cast<long long>(i), at.x, at.y);
+        }
+    }
+    json Report() {
+        nlohmann::ordered_json r;
+        AddRunReport(engine(), r);
+        return json::parse(r.dump());
+    }
+    std::string Where(const json& r) const {
+        std::ostringstream s;
+        s << GetParam().path.filename().string() << ": the knight ended at (" << r["knight"][0].get<float>() << ", "
+          << r["knight"][1].get<float>() << "), got as far as x " << furthest << ", stage " << r["activeStage"]
+          << ", form " << r["swordForm"] << ", run time " << r["runTime"] << " s";
+        return s.str();
+    }
+    float furthest = -1e9f;
+};
+
+TEST_P(Replays, ReachTheirEnd) {
+    const ReplayCase& c = GetParam();
+    std::string error;
+    std::optional<ReplayFile> replay = ReplayFile::Load(c.path, error);
+    ASSERT_TRUE(replay) << error;
+    if (c.fullRun) {
+        Play(std::move(*replay));
+        const json r = Report();
+        EXPECT_TRUE(r["runEnded"].get<bool>()) << Where(r);
+        EXPECT_LE(r["runTime"].get<double>(), kFullRunLimit) << Where(r);
+        return;
+    }
+    const LevelMap level = ReadLevelMap();
+    ASSERT_LT(static_cast<size_t>(c.stage), level.stages.size()) << c.name << ": no such stage";
+    ASSERT_LE(c.stage, c.form) << c.name << ": a stage is crossed with its own form or a longer one";
+    Frames(1.2);  // the title is up after 1 s
+    Tap(KeyCode::Space);
+    ASSERT_EQ(Main::Instance->_state, Main::GameState::Game) << c.name;
+    engine().RunFrames(kSettleFrames);  // the controller's first update grows the sword
+    const Stage& stage = level.stages[static_cast<size_t>(c.stage)];
+    const Vec3 start = c.stage == 0 ? Vec3{level.spawnX, level.spawnY + 0.05f, 0} : Vec3{stage.x0 + 1, 0.05f, 0};
+    PlayerController::Instance->TeleportPlayer(start);
+    engine().RunFrames(kSettleFrames);
+    const json before = Report();
+    ASSERT_EQ(before["swordForm"].get<int>(), c.form) << c.name;
+    ASSERT_EQ(before["activeStage"].get<int>(), c.form) << c.name;
+
+    Play(std::move(*replay));
+    const json r = Report();
+    EXPECT_GE(r["knight"][0].get<float>(), stage.x1) << Where(r) << "; the stage ends at x " << stage.x1;
+}
+
+INSTANTIATE_TEST_SUITE_P(Committed, Replays, ::testing::ValuesIn(FindReplays()),
+                         [](const ::testing::TestParamInfo<ReplayCase>& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace hk::test
