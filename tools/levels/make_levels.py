@@ -77,6 +77,12 @@ def source(id_, name, loop):
     return {"id": id_, "name": name, "components": [{"type": "AudioSource", "_loop": loop}]}
 
 
+def win_music_cue(delay=1.5):
+    """For the completion screen's object: Main fades the music out as the screen is shown, and
+    this brings the win music in after it (the audio manager's PlayWin)."""
+    return {"type": "AudioCue", "_sequence": "Win", "_delay": delay}
+
+
 game = [
     {"id": 1, "name": "Main", "components": [{
         "type": "Main", "_titleScreen": 21, "_startLabel": 23, "_gameHUD": 30,
