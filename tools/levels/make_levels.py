@@ -87,7 +87,9 @@ game = [
     {"id": 1, "name": "Main", "components": [{
         "type": "Main", "_titleScreen": 21, "_startLabel": 23, "_gameHUD": 30,
         "_startingScene": {"_scenePath": "scenes/sandbox.json", "_sceneName": "sandbox"},
-        "_gameStartSfx": "sounds/game_start.wav", "_winSfx": "sounds/win.wav", "_camController": 9}]},
+        # The stings play over the music's cross-fades: at these volumes they ring out over it.
+        "_gameStartSfx": "sounds/game_start.wav", "_gameStartSfcVolume": 0.25,
+        "_winSfx": "sounds/win.wav", "_winSfxVolume": 0.35, "_camController": 9}]},
     # Main plays the start and win stings itself, so the manager's own stock sequences carry
     # only the music and the ambience. The output gain brings the stock volumes (music at 0.065)
     # up to a normal loudness in play.

@@ -167,11 +167,12 @@ TEST_F(SoundMix, TitleThenPlayThenStandingStill) {
     const double title = loudness.Integrated(1.5, playFrom);
     const double play = loudness.Integrated(playFrom, playTo);
     const double music = loudness.Integrated(stillFrom, stillTo);
-    // The first second and a half of play is the cross-fade from the title music.
-    const std::vector<double> playMomentary = within(momentary, 4, playFrom + 1.5, playTo);
+    // The start sting counts as an effect; the quietest moment is looked for after the first
+    // second and a half, the cross-fade from the title music.
+    const std::vector<double> playMomentary = within(momentary, 4, playFrom, playTo);
     const std::vector<double> playShort = within(shortTerm, 30, playFrom, playTo);
     const double loudestMomentary = test::MaxOf(playMomentary), loudestShort = test::MaxOf(playShort);
-    const double quietestMomentary = test::Percentile(playMomentary, 0);
+    const double quietestMomentary = test::Percentile(within(momentary, 4, playFrom + 1.5, playTo), 0);
 
     std::printf(
         "mix: %.1f s captured, peak %.1f dBFS, %zu clipped samples; %d landings, %d lift-offs\n"
