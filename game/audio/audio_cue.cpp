@@ -2,6 +2,7 @@
 
 #include "game/audio/audio_manager.h"
 #include "game/events/event_manager.h"
+#include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/data/type_registry.h"
 #include "platform/tween/tween_service.h"
@@ -31,7 +32,8 @@ void AudioCue::OnEnable() {
 
 void AudioCue::OnDisable() {
     EventManager::onGameStarted.Unregister(this, &AudioCue::OnGameStarted);
-    Tweens().Cancel(_pending, false);
+    if (_pending) gameObject().engine().tweens().Cancel(_pending, false);
+    _pending = {};
 }
 
 void AudioCue::OnGameStarted() { Schedule(); }
@@ -42,7 +44,7 @@ void AudioCue::Schedule() {
         return;
     }
     Ref<AudioCue> self(this);
-    _pending = Tweens().DelayedCall(&gameObject(), _delay, [self] {
+    _pending = gameObject().engine().tweens().DelayedCall(&gameObject(), _delay, [self] {
         if (self) self->Play();
     }).id();
 }
