@@ -187,7 +187,7 @@ std::vector<Piece> catalogue() {
   struct Land {
     double knock_hz, knock_end_hz, grit_hz, grit_lp, ring, scatter;
   };
-  const Land lands[] = {{250, 185, 1700, 1100, 0.07, 0.0}, {200, 150, 1300, 900, 0.09, 0.025},
+  const Land lands[] = {{250, 185, 1700, 1100, 0.07, 0.0}, {225, 170, 1300, 900, 0.09, 0.025},
                         {310, 230, 2100, 1400, 0.06, 0.04}};
   for (int k = 0; k < 3; ++k) {
     const Land l = lands[k];
