@@ -15,10 +15,14 @@
 #include "platform/input/replay_file.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/render_service.h"
+#include "platform/settings/atomic_file.h"
 #include "platform/settings/settings_store.h"
+#include "platform/storefront/local_achievement_store.h"
 #include "platform/ui/ui_event_system.h"
 
 #include <SDL.h>
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <system_error>
@@ -108,6 +112,8 @@ bool AppSession::Start(const AppOptions& options, const GameHooks& hooks, std::s
     audioConfig.dummyDriver = options.headless;
     engine.AddService(std::make_unique<AudioService>(audioConfig));
     _scenes = engine.AddService(std::make_unique<SceneManager>(engine, *_assets));
+    engine.AddService(std::make_unique<LocalAchievementStore>(
+        config.settingsFile.empty() ? fs::path() : LocalAchievementStore::PathBeside(config.settingsFile)));
     InstallAssetResolvers(*_assets, engine);
 
     if (fs::exists(_assetRoot / kPhysicsSettings, ec)) {
@@ -131,6 +137,16 @@ bool AppSession::LoadFirstScene(std::string& error, int buildIndex) {
     std::error_code ec;
     if (!fs::exists(_assetRoot / kSceneList, ec)) return true;
     return _scenes->LoadSceneList(kSceneList, error) && _scenes->LoadFirstScene(buildIndex, error);
+}
+
+nlohmann::ordered_json RunReport(Engine& engine, const GameHooks& hooks) {
+    nlohmann::ordered_json report;
+    report["frames"] = engine.clock().frameCount;
+    report["gameTime"] = engine.clock().time;
+    if (hooks.report) hooks.report(engine, report);
+    const PhysicsWorld* physics = engine.GetService<PhysicsWorld>();
+    report["physicsHash"] = physics ? fmt::format("{:016x}", physics->StateHash()) : "";
+    return report;
 }
 
 int RunApp(const AppOptions& options, const GameHooks& hooks) {
@@ -163,6 +179,13 @@ int RunApp(const AppOptions& options, const GameHooks& hooks) {
         if (stopAfterReplay && !session.input().isReplaying()) break;
     }
     session.input().StopRecording();
+    if (!options.reportFile.empty()) {
+        std::error_code ec;
+        if (!WriteFileAtomically(options.reportFile, RunReport(engine, hooks).dump(2) + "\n", ec)) {
+            Log::Error("cannot write the run report '{}': {}", options.reportFile, ec.message());
+            return 1;
+        }
+    }
     return 0;
 }
 

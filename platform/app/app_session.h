@@ -5,6 +5,8 @@
 
 #include "platform/app/app_options.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -26,7 +28,12 @@ struct GameHooks {
     std::function<void(TypeRegistry&)> registerTypes;
     /// Runs once the services exist and the first scene is loaded.
     std::function<void(Engine&)> setUp;
+    /// Adds the game's fields to the run report written at exit (--report).
+    std::function<void(Engine&, nlohmann::ordered_json&)> report;
 };
+
+/// The run report of `--report`: the engine's fields (frames, gameTime, physicsHash), then the game's.
+nlohmann::ordered_json RunReport(Engine& engine, const GameHooks& hooks);
 
 /// The asset folder: `override`, else $HINGEKNIGHT_ASSETS, else the nearest "assets" folder
 /// beside or above the executable, else ./assets.

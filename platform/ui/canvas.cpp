@@ -108,7 +108,7 @@ void Canvas::DrawScreen(RenderService& service) {
         if (auto* img = go.GetComponent<Image>(); img && img->isActiveAndEnabled()) img->DrawAt(service, bl, br, tl);
         if (auto* label = go.GetComponent<TextLabel>(); label && label->isActiveAndEnabled()) {
             const Rect out{std::min(bl.x, br.x), std::min(tl.y, bl.y), std::fabs(br.x - bl.x), std::fabs(bl.y - tl.y)};
-            label->DrawInRect(service, out, scale * std::fabs(space.scale.y));
+            label->DrawInRect(service, out, scale * std::fabs(space.scale.y), go.transform().localEulerAngles().z);
         }
     });
 }

@@ -2,8 +2,9 @@
 // UI layout of an object under a canvas, in canvas units (y up). The anchors pick a part
 // of the parent's rectangle; the object's local position moves its pivot from the anchors'
 // reference point (with the default centred anchors, (0, 0) is the parent's centre); the
-// local scale of its transform scales it, and its children, about the pivot. Rotation is
-// not applied to UI.
+// local scale of its transform scales it, and its children, about the pivot. Of rotation, only
+// an element's own z rotation turns its text, about the centre of its rectangle; pictures,
+// children and hit tests are not turned.
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"

@@ -747,6 +747,84 @@ def fire_breath():
     return svg(W, H, b, defs)
 
 
+
+def star(cx, cy, r_out, r_in):
+    """The ten corners of a five-pointed star, point up."""
+    return [(cx + (r_out if i % 2 == 0 else r_in) * math.cos(math.radians(-90 + i * 36)),
+             cy + (r_out if i % 2 == 0 else r_in) * math.sin(math.radians(-90 + i * 36))) for i in range(10)]
+
+
+# ---------------------------------------------------------------- achievements and the finish
+def medal(kind):
+    # 96x96: a gold medal on a red ribbon; the emblem says what kind of feat it was.
+    S = 96
+    defs = (rad("mface", 44, 52, 34, [(0, GOLD_HI), (0.7, GOLD), (1, GOLD_DK)])
+            + vgrad("ribbon", 0, 40, RED_HI, RED_DK))
+    b = poly([(30, 4), (46, 4), (54, 40), (38, 40)], "url(#ribbon)", sw=2.4)
+    b += poly([(66, 4), (50, 4), (42, 40), (58, 40)], "url(#ribbon)", sw=2.4)
+    b += circle(48, 60, 31, "url(#mface)", sw=3)
+    b += circle(48, 60, 24, "none", stroke=GOLD_DK, sw=2)
+    if kind == "stage":
+        # the knight's blade, point up
+        b += path("M48,38 L52,45 L52,68 L44,68 L44,45 Z", STEEL_HI, sw=2)
+        b += rect(38, 68, 20, 5, GOLD_DK, sw=1.8, rx=2)
+        b += rect(45.5, 73, 5, 8, LEATHER_HI, sw=1.6)
+    elif kind == "time":
+        # a clock face with its hands at speed
+        b += circle(48, 60, 17, PARCH_HI, sw=2.2)
+        for i in range(12):
+            a = math.radians(i * 30)
+            b += line(48 + 13 * math.sin(a), 60 - 13 * math.cos(a), 48 + 15.5 * math.sin(a), 60 - 15.5 * math.cos(a),
+                      INK_SOFT, 1.6)
+        b += line(48, 60, 48, 47, INK, 3) + line(48, 60, 57, 64, INK, 3)
+        b += circle(48, 60, 2.4, RED, stroke=None)
+        for dy in (-8, 0, 8):  # speed lines
+            b += line(14, 60 + dy, 24, 60 + dy, PARCH_HI, 3, extra=' opacity="0.85"')
+    else:
+        # a star for the hidden feats
+        b += poly(star(48, 61, 17, 7.5), GOLD_HI, stroke=GOLD_DK, sw=2.2)
+    b += path("M30,48 Q36,36 50,34", "none", stroke=GOLD_HI, sw=3, extra=' opacity="0.7"')
+    return svg(S, S, b, defs)
+
+
+def confetti_pieces():
+    # White shapes: the burst tints each piece, so one picture serves every colour.
+    out = {}
+    out["confetti_strip"] = svg(16, 40, rect(2, 2, 12, 36, "#ffffff", stroke="#d8d8d8", sw=1.5, rx=2))
+    out["confetti_star"] = svg(32, 32, poly(star(16, 17, 14, 6), "#ffffff", stroke="#d8d8d8", sw=1.5))
+    out["confetti_curl"] = svg(24, 40, path("M12,3 Q22,10 12,20 Q2,30 12,37", "none", stroke="#ffffff", sw=6))
+    return out
+
+
+def trophy():
+    # 240x220: the cup for a finished run, with laurels.
+    W, H = 240, 220
+    defs = (lin("cup", 70, 0, 170, 0, [(0, GOLD_DK), (0.35, GOLD_HI), (0.6, GOLD), (1, GOLD_DK)])
+            + vgrad("base", 170, 215, WOOD_HI, WOOD_DK)
+            + vgrad("leaf", 40, 200, MOSS_HI, MOSS_DK))
+    b = ""
+    for side in (-1, 1):  # laurel branches on an arc around the cup, from the foot upwards
+        for i in range(7):
+            a = math.radians(100 + 16 * i)
+            x = 120 - side * 92 * math.cos(a)
+            y = 112 + 92 * math.sin(a)
+            along = math.degrees(a) - 180  # a leaf lies along its branch
+            rot = along if side < 0 else -along
+            b += g(ellipse(0, 0, 8, 17, "url(#leaf)", sw=2), transform=f"translate({x:.1f},{y:.1f}) rotate({rot:.1f})")
+    b += path("M72,30 Q52,30 50,52 Q50,82 84,92", "none", stroke=INK, sw=10)
+    b += path("M72,30 Q52,30 50,52 Q50,82 84,92", "none", stroke=GOLD, sw=5)
+    b += path("M168,30 Q188,30 190,52 Q190,82 156,92", "none", stroke=INK, sw=10)
+    b += path("M168,30 Q188,30 190,52 Q190,82 156,92", "none", stroke=GOLD, sw=5)
+    b += path("M68,22 L172,22 Q172,104 128,122 L128,150 L112,150 L112,122 Q68,104 68,22 Z", "url(#cup)", sw=3)
+    b += ellipse(120, 22, 52, 8, GOLD_DK, sw=2.5)
+    b += path("M88,34 Q86,78 110,104", "none", stroke=GOLD_HI, sw=5, extra=' opacity="0.75"')
+    b += path("M96,150 L144,150 L150,168 L90,168 Z", GOLD, sw=2.6)
+    b += rect(78, 168, 84, 40, "url(#base)", sw=3, rx=4)
+    b += rect(92, 178, 56, 20, PARCH, stroke=GOLD_DK, sw=2, rx=2)
+    b += poly(star(120, 62, 16, 7), PARCH_HI, stroke=GOLD_DK, sw=2)  # a star on the cup
+    return svg(W, H, b, defs)
+
+
 # ---------------------------------------------------------------- main
 def main():
     out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
@@ -771,6 +849,10 @@ def main():
     files["dragon_sleep"] = dragon(False)
     files["dragon_awake"] = dragon(True)
     files["fire_breath"] = fire_breath()
+    for kind in ("stage", "time", "extra"):
+        files[f"medal_{kind}"] = medal(kind)
+    files.update(confetti_pieces())
+    files["trophy"] = trophy()
     for name, text in files.items():
         with open(os.path.join(out_dir, name + ".svg"), "w", encoding="utf-8") as fh:
             fh.write(text)

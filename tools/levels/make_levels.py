@@ -82,6 +82,143 @@ def win_music_cue(delay=1.5):
     this brings the win music in after it (the audio manager's PlayWin)."""
     return {"type": "AudioCue", "_sequence": "Win", "_delay": delay}
 
+# The run's clock, the vitals, the completion screen and the achievements (ids 400-499) ----------
+INK = (0.18, 0.12, 0.1, 1)
+GOLD_TEXT = (0.97, 0.84, 0.48, 1)
+PANEL = (0.16, 0.11, 0.09, 0.88)
+
+
+def rect(anchor_min, anchor_max, size=(0, 0), pivot=None):
+    r = {"type": "RectTransform", "_anchorMin": list(anchor_min), "_anchorMax": list(anchor_max),
+         "_sizeDelta": list(size)}
+    if pivot:
+        r["_pivot"] = list(pivot)
+    return r
+
+
+def label(name, id_, template, size, color, align="Center", valign="Middle", at=(0, 0),
+          anchors=((0, 0), (1, 1)), box=(0, 0), extra=(), active=True):
+    o = {"id": id_, "name": name, "transform": {"position": [at[0], at[1], 0]},
+         "components": [rect(anchors[0], anchors[1], box),
+                        {"type": "TextLabel", "_text": template, "_fontSize": size, "_alignment": align,
+                         "_verticalAlignment": valign, "_color": list(color)}, *extra]}
+    if not active:
+        o["active"] = False
+    return o
+
+
+def panel(name, id_, color, anchors=((0, 0), (1, 1)), box=(0, 0), at=(0, 0), extra=(), children=()):
+    return {"id": id_, "name": name, "transform": {"position": [at[0], at[1], 0]},
+            "components": [rect(anchors[0], anchors[1], box), {"type": "Image", "_color": list(color),
+                                                               "_raycastTarget": False}, *extra],
+            "children": list(children)}
+
+
+def hud_component():
+    return {"type": "GameHUD", "_playtimeText": 401, "_hpText": 403, "_mpText": 404, "_potionsText": 405,
+            "_baseAtkText": 406, "_moneyText": 407}
+
+
+def hud_labels():
+    """The run's clock large at the top; the framework's vitals small in the top left corner."""
+    vitals = [("HP", 403, "<color=#E8705E>HP</color> {0}/{1}"), ("MP", 404, "<color=#7FB2F0>MP</color> {0}/{1}"),
+              ("Potions", 405, "<color=#C58BE8>Potions</color> {0}/{1}"),
+              ("Attack", 406, "<color=#F7D77A>Attack</color> {0}"), ("Money", 407, "<color=#F7D77A>Gold</color> {0}")]
+    return [
+        label("Timer", 401, "{0}", 46, INK, anchors=((0.5, 1), (0.5, 1)), box=(820, 64), at=(0, -44),
+              extra=[{"type": "TextUI"}]),
+        panel("Vitals", 402, (0.12, 0.08, 0.07, 0.45), anchors=((0, 1), (0, 1)), box=(124, 94), at=(72, -57),
+              children=[label(n, i, t, 14, CREAM, align="Left", anchors=((0, 1), (1, 1)), box=(-14, 17),
+                               at=(0, -12 - 17.5 * k), extra=[{"type": "TextUI"}])
+                        for k, (n, i, t) in enumerate(vitals)]),
+    ]
+
+
+CONFETTI_COLORS = [[0.91, 0.3, 0.24, 1], [0.97, 0.77, 0.18, 1], [0.27, 0.62, 0.92, 1], [0.45, 0.78, 0.35, 1],
+                   [0.84, 0.45, 0.86, 1], [1, 1, 1, 1]]
+
+
+def win_screen():
+    """Inactive until the run ends; Main switches it on under the fade."""
+    return {"id": 450, "name": "Completion screen", "active": False,
+            "components": [{"type": "WinUI", "_congratsImage": 455, "_congratsTexts": [456],
+                            "_headerScreen": 452, "_footerScreen": 459, "_completionText": 454,
+                            "_playtimeText": 457, "_bestTimeText": 458, "_restartText": 461, "_confetti": 462,
+                            "_recordSfx": "sounds/new_record.wav", "_recordSfxDelay": 0.7},
+                           win_music_cue()],
+            "children": [
+                panel("Backdrop", 451, (0.08, 0.05, 0.04, 0.45)),
+                {"id": 452, "name": "Header", "transform": {"position": [0, -55, 0]},
+                 "components": [rect((0, 1), (1, 1), (0, 110)),
+                                {"type": "BaseScreenUI", "_outPos": [0, 1, 0], "_originalPos": [0, -55, 0]}],
+                 "children": [panel("Band", 453, PANEL),
+                              label("Completion", 454, "The dragon is beaten!", 54, CREAM, extra=[{"type": "TextUI"}])]},
+                {"id": 455, "name": "Trophy", "transform": {"position": [0, 122, 0]},
+                 "components": [rect((0.5, 0.5), (0.5, 0.5), (240, 220)),
+                                {"type": "Image", "_sprite": "sprites/trophy.svg", "_raycastTarget": False},
+                                {"type": "ImageUI", "_image": 455}]},
+                label("Congratulations", 456, "Congratulations!", 40, CREAM, anchors=((0.5, 0.5), (0.5, 0.5)),
+                      box=(800, 56), at=(0, -8), extra=[{"type": "TextUI"}]),
+                label("Run time", 457, "<size=45%>Your time</size><br>{0}", 84, GOLD_TEXT,
+                      anchors=((0.5, 0.5), (0.5, 0.5)), box=(900, 170), at=(0, -125), extra=[{"type": "TextUI"}]),
+                label("Best time", 458, "Best time  {0}", 30, CREAM, anchors=((0.5, 0.5), (0.5, 0.5)),
+                      box=(800, 44), at=(0, -238), extra=[{"type": "TextUI"}]),
+                {"id": 459, "name": "Footer", "transform": {"position": [0, 40, 0]},
+                 "components": [rect((0, 0), (1, 0), (0, 80)),
+                                {"type": "BaseScreenUI", "_outPos": [0, -1, 0], "_originalPos": [0, 40, 0]}],
+                 "children": [panel("Band", 460, PANEL),
+                              label("Restart prompt", 461, "Click to run again", 34, CREAM,
+                                    extra=[{"type": "TextUI", "_visibleOnAwake": False}])]},
+                {"id": 462, "name": "Confetti",
+                 "components": [rect((0, 0), (1, 1)),
+                                {"type": "ConfettiBurst", "_colors": CONFETTI_COLORS, "_delay": 0.7,
+                                 "_pieces": ["sprites/confetti_strip.svg", "sprites/confetti_star.svg",
+                                             "sprites/confetti_curl.svg"]}]},
+            ]}
+
+
+ACHIEVEMENTS = [
+    ("COMPLETE_STAGE_1", "Wake the Dragon", "Drive the sword into the dragon on the first stage.", "stage"),
+    ("COMPLETE_STAGE_2", "Longer Reach", "Finish the second stage.", "stage"),
+    ("COMPLETE_STAGE_3", "Halfway Hero", "Finish the third stage.", "stage"),
+    ("COMPLETE_STAGE_4", "Nearly There", "Finish the fourth stage.", "stage"),
+    ("COMPLETE_STAGE_5", "Dragon Slayer", "Finish the last stage.", "stage"),
+    ("TIME_SUB_10", "Under Ten", "Finish a run in 10 minutes or less.", "time"),
+    ("TIME_SUB_5", "Under Five", "Finish a run in 5 minutes or less.", "time"),
+    ("TIME_SUB_4", "Under Four", "Finish a run in 4 minutes or less.", "time"),
+    ("TIME_SUB_3_30", "Three and a Half", "Finish a run in 3:30 or less.", "time"),
+    ("TIME_SUB_3", "Lightning Knight", "Finish a run in 3 minutes or less.", "time"),
+    ("EXTRA_DRAGON_HEAD", "Head Start", "Stand on the dragon's head.", "extra"),
+    ("EXTRA_LENGTH_2_TOP_PATH", "High Road", "Take the top path with the third blade.", "extra"),
+    ("EXTRA_SKIP_STAGE_4", "Shortcut", "Skip past the fourth stage.", "extra"),
+]
+
+
+def achievements():
+    """The manager with every achievement's title, description and icon, and the toast that
+    announces an unlock, on its own canvas above the fader."""
+    manager = {"id": 480, "name": "Achievements", "components": [{
+        "type": "AchievementManager", "_toast": 472,
+        "_achievements": [{"_id": i, "_title": t, "_description": d, "_icon": f"sprites/medal_{k}.svg"}
+                          for i, t, d, k in ACHIEVEMENTS]}]}
+    toast = {"id": 470, "name": "Overlay", "components": [
+        {"type": "Canvas", "_sortOrder": 2, "_referenceResolution": [1244.44, 700]}],
+        "children": [{"id": 471, "name": "Toast place", "transform": {"position": [-234, -166, 0]},
+                      "components": [rect((1, 1), (1, 1), (440, 92))],
+                      "children": [panel("Toast", 472, PANEL, extra=[
+                          {"type": "AchievementToastUI", "_outPos": [0.75, 0, 0], "_originalPos": [0, 0, 0],
+                           "_icon": 473, "_titleText": 474, "_descriptionText": 475,
+                           "_transitionInTime": 0.4, "_transitionOutTime": 0.4}], children=[
+                          {"id": 473, "name": "Icon", "transform": {"position": [46, 0, 0]},
+                           "components": [rect((0, 0.5), (0, 0.5), (72, 72)),
+                                          {"type": "Image", "_sprite": "sprites/medal_time.svg",
+                                           "_raycastTarget": False}]},
+                          label("Title", 474, "{0}", 25, GOLD_TEXT, align="Left", anchors=((0, 0.5), (1, 1)),
+                                box=(-104, 0), at=(44, -2), extra=[{"type": "TextUI"}]),
+                          label("Description", 475, "{0}", 16, CREAM, align="Left", anchors=((0, 0), (1, 0.5)),
+                                box=(-104, 0), at=(44, 4), extra=[{"type": "TextUI"}])])]}]}
+    return [manager, toast]
+
 
 game = [
     {"id": 1, "name": "Main", "components": [{
@@ -89,7 +226,8 @@ game = [
         "_startingScene": {"_scenePath": "scenes/sandbox.json", "_sceneName": "sandbox"},
         # The stings play over the music's cross-fades: at these volumes they ring out over it.
         "_gameStartSfx": "sounds/game_start.wav", "_gameStartSfcVolume": 0.25,
-        "_winSfx": "sounds/win.wav", "_winSfxVolume": 0.35, "_camController": 9}]},
+        "_winSfx": "sounds/win.wav", "_winSfxVolume": 0.35, "_camController": 9,
+        "_winScreen": 450}]},
     # Main plays the start and win stings itself, so the manager's own stock sequences carry
     # only the music and the ambience. The output gain brings the stock volumes (music at 0.065)
     # up to a normal loudness in play.
@@ -158,8 +296,9 @@ game = [
               text("Start prompt", 23, "Press any key", 36, [0, 0.44], [1, 0.54], (0.25, 0.16, 0.1, 1),
                    [{"type": "TextUI"}]),
           ]},
-         {"id": 30, "name": "HUD", "components": [{"type": "BaseScreenUI"}],
+         {"id": 30, "name": "HUD", "components": [hud_component()],
           "children": [
+              *hud_labels(),
               {"id": 35, "name": "Pause toggle", "components": [
                   {"type": "PauseButtonUI", "_pauseButton": 31, "_unpauseButton": 32, "_pauseScreen": 50}]},
               corner_button("Pause", 31, -50, "sprites/icon_pause.svg", 35, "PauseButtonUI"),
@@ -181,9 +320,11 @@ game = [
                    text("Hint", 53, "Esc to resume", 30, [0, 0.1], [1, 0.4], CREAM),
                ]},
           ]},
+         win_screen(),
          {"id": 40, "name": "Fader", "components": [
              {"type": "Image", "_color": [0.05, 0.05, 0.08, 1]}, {"type": "Fader"}]},
      ]},
+    *achievements(),
 ]
 write("assets/scenes/game.json", game)
 

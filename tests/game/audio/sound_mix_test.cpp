@@ -113,6 +113,20 @@ TEST_F(MusicOfTheRun, TitleMusicOnTheTitleGameMusicAndWindInPlayAgainAfterAResta
     }
 }
 
+TEST_F(MusicOfTheRun, TheEndOfARunFadesTheMusicOutThenTheWinMusicComesIn) {
+    using testing::EndsWith;
+    Frames(1.5);
+    StartARun();
+    AudioManager* audio = AudioManager::Instance.get();
+    ASSERT_NE(audio, nullptr);
+    Main::Instance->EndGame();  // what the last stage's dragon does
+    Frames(2.2);                // the fade covers the screen (1 s), the music fades out (1 s)
+    EXPECT_EQ(Playing(audio->_bgmSource), "") << "a moment of quiet for the sting";
+    Frames(1.6);
+    EXPECT_THAT(Playing(audio->_bgmSource), EndsWith("music_win.wav"));
+    EXPECT_THAT(Playing(audio->_ambientBgmSource), EndsWith("ambience_wind.wav")) << "the wind stays";
+}
+
 TEST_F(SoundMix, TitleThenPlayThenStandingStill) {
     // Title: the game's first sound is its music, not the knight settling on the ground.
     Play(0.2);

@@ -130,5 +130,33 @@ TEST_F(CanvasTest, ScreenUiCoversTheWorldAndTheOverlayCoversTheHud) {
     EXPECT_EQ(at(100, 500), (std::array<int, 3>{0, 255, 0}));
 }
 
+// A label turned by its element's z rotation draws its line turned about the element's centre.
+TEST_F(CanvasTest, ALabelTurnsWithItsElementsZRotation) {
+    GameObject* go = engine.CreateObject("label", &canvas->transform());
+    go->AddComponent<RectTransform>()->Stretch();
+    auto* label = go->AddComponent<TextLabel>("HHHHHHHH");
+    label->SetFontSize(80);
+    label->SetAlignment(TextAlignment::Center);
+    label->SetVerticalAlignment(TextVerticalAlignment::Middle);
+    const auto inkBox = [&] {
+        Frame();
+        SurfacePtr f = render->CaptureFrame();
+        int x0 = f->w, y0 = f->h, x1 = -1, y1 = -1;
+        for (int y = 0; y < f->h; ++y)
+            for (int x = 0; x < f->w; ++x)
+                if (static_cast<const Uint8*>(f->pixels)[y * f->pitch + x * 4] > 128) {
+                    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+        return std::array<int, 4>{x0, y0, x1, y1};
+    };
+    const auto flat = inkBox();
+    EXPECT_GT(flat[2] - flat[0], 3 * (flat[3] - flat[1])) << "one wide line";
+    go->transform().SetLocalEulerAngles({0, 0, 90});
+    const auto turned = inkBox();
+    EXPECT_GT(turned[3] - turned[1], 3 * (turned[2] - turned[0])) << "stood on its end";
+    EXPECT_NEAR((turned[0] + turned[2]) / 2, (flat[0] + flat[2]) / 2, 4) << "about the same centre";
+    EXPECT_NEAR((turned[1] + turned[3]) / 2, (flat[1] + flat[3]) / 2, 4);
+}
+
 }  // namespace
 }  // namespace hk::test
