@@ -33,6 +33,12 @@ KeyCode ReadKey(const std::string& key, KeyCode def) {
 
 void WriteKey(const std::string& key, KeyCode code) { Settings().SetInt(key, static_cast<int>(code)); }
 
+// Loading and the title come before the run: no key may change the world then.
+bool BeforeTheRun() {
+    const Main* main = Main::Instance.get();
+    return main && (main->_state == Main::GameState::Loading || main->_state == Main::GameState::Title);
+}
+
 }  // namespace
 
 void PlayerController::OnCreate() {
@@ -151,7 +157,8 @@ void PlayerController::OnUpdate() {
         }
     }
 
-    if (Input::GetKeyDown(KeyCode::Escape) && PauseButtonUI::Instance) PauseButtonUI::Instance->Toggle();
+    if (Input::GetKeyDown(KeyCode::Escape) && PauseButtonUI::Instance && !BeforeTheRun())
+        PauseButtonUI::Instance->Toggle();
 
     // Every frame, paused or not, so a key let go during the pause never stays pressed.
     ReadBindingKeys();
@@ -168,6 +175,7 @@ void PlayerController::OnUpdate() {
 }
 
 void PlayerController::UpdateControls() {
+    if (BeforeTheRun()) return;
     if (Input::GetKeyDown(_fullResetKey)) {
         Log::Info("从新开始");
         GameplayUtils::RestartGame(true);

@@ -177,7 +177,11 @@ void RenderService::DrawQuad(const Texture* texture, const Rect& src, Vec2 bl, V
     if (_viewport.w > 0 && (hi.x < _viewport.x || hi.y < _viewport.y || lo.x > _viewport.xMax() || lo.y > _viewport.yMax()))
         return;
     if (Near(bl.y, br.y) && Near(bl.x, tl.x)) {
-        const SDL_FRect dst{std::min(bl.x, br.x), std::min(tl.y, bl.y), std::fabs(br.x - bl.x), std::fabs(bl.y - tl.y)};
+        // Edges on whole pixels, rounded each on its own: quads that share an edge (tiles) then
+        // meet exactly, with neither a gap nor an overlap at any camera position.
+        const float x0 = std::round(std::min(bl.x, br.x)), x1 = std::round(std::max(bl.x, br.x));
+        const float y0 = std::round(std::min(tl.y, bl.y)), y1 = std::round(std::max(tl.y, bl.y));
+        const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
         if (dst.w <= 0 || dst.h <= 0) return;
         if (!tex) {
             SetDrawColor(color);

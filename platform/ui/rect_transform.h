@@ -12,6 +12,7 @@
 
 namespace hk {
 
+class GameObject;
 class TypeRegistry;
 
 /// Maps a point of an element's own space to canvas units: canvas = offset + scale * local.
@@ -38,5 +39,11 @@ public:
     /// The space of this object's rectangle and children, given its parent's rectangle and space.
     UiSpace SpaceIn(const Rect& parentRect, const UiSpace& parentSpace) const;
 };
+
+/// The rectangle and space of UI element `go` inside its parent's. An element without a
+/// RectTransform fills its parent, moved by its local position and scaled about its centre by
+/// its local scale, so a panel that is only a transform still slides and grows.
+void LayOutElement(const GameObject& go, const Rect& parentRect, const UiSpace& parentSpace, Rect& rect,
+                   UiSpace& space);
 
 }  // namespace hk

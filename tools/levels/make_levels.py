@@ -7,7 +7,16 @@ import json
 PLAYER, SWORD, ONE_WAY = 1, 3, 5
 STAGE_SPACING = 30
 next_id = [100]
-TILE_SCALE = 1.02
+# The game camera's half-height in world units: the one value that sets how large the knight
+# is on screen. The longest blade standing upright (its tip 7.4 above the feet) must fit under
+# the top of the view, which is CAMERA_LIFT + VIEW_HALF above the feet.
+VIEW_HALF = 6.0
+CAMERA_LIFT = 2.5  # the camera sits this far above its rig, which follows the knight's feet
+VIEW_ASPECT = 16 / 9
+# Tile rows cut to fit a block's height use these slices of a tile (its top part).
+SLICES = (0.25, 0.5, 0.75)
+EDGE_ART = {"sprites/tile_ground_top.svg": "sprites/tile_ground_top_edge.svg",
+            "sprites/tile_ground_fill.svg": "sprites/tile_ground_edge.svg"}
 
 
 def oid():
@@ -19,32 +28,71 @@ def sprite(path, order=0, layer=0):
     return {"type": "SpriteRenderer", "_sprite": path, "_sortingLayer": layer, "_order": order}
 
 
-def tiles(name, x0, x1, y, path, order=1):
-    # A hair over one unit, so neighbouring tiles overlap and no seam of sky shows between them.
-    return [{"id": oid(), "name": f"{name} {x}",
-             "transform": {"position": [x + 0.5, y + 0.5, 0], "scale": [TILE_SCALE, TILE_SCALE, 1]},
-             "components": [sprite(path, order)]} for x in range(int(x0), int(x1))]
+def tile(name, x, y, h, path, mirror=False, order=1):
+    """One tile whose cell is x..x+1, y..y+h. Tiles are exactly one unit wide and the renderer
+    puts their edges on whole pixels, so neighbours join without overlap or seam. A row less
+    than a unit high shows the top part of the tile (a slice), not a squashed whole one."""
+    if h < 1 - 1e-6:
+        cut = min(SLICES, key=lambda c: abs(c - h))
+        assert abs(cut - h) < 1e-6, f"{name}: no tile slice for a row {h} high"
+        path = f"{path}#top{round(cut * 100)}"
+    t = {"position": [x + 0.5, y + h / 2, 0]}
+    if mirror:
+        t["scale"] = [-1, 1, 1]
+    return {"id": oid(), "name": f"{name} {x}", "transform": t, "components": [sprite(path, order)]}
 
 
-def block(name, x0, x1, y0, y1, top="sprites/tile_ground_top.svg", fill="sprites/tile_ground_fill.svg"):
+def block(name, x0, x1, y0, y1, top="sprites/tile_ground_top.svg", fill="sprites/tile_ground_fill.svg",
+          left=None, right=None):
     """Solid ground from x0..x1, y0..y1 (world units) with one collider, placed at the origin.
-    Whole rows of tiles are laid from the top down; what is left at the bottom gets one row of
-    tiles squeezed to fit."""
+    Whole rows of tiles are laid from the top down; what is left at the bottom is a row of
+    tile slices. `left` and `right` give the height above which that side faces open air; its
+    tiles there show the block's edge (ground art only)."""
     children = []
+    rows = []
     y = y1 - 1
-    while y >= y0:
-        children += tiles(name, x0, x1, y, top if y == y1 - 1 else fill)
+    while y >= y0 - 1e-6:
+        rows.append((y, 1.0))
         y -= 1
-    rest = y + 1 - y0
-    if rest > 1e-6:
-        for t in tiles(name, x0, x1, y0, top if y1 - y0 < 1 else fill):
-            t["transform"] = {"position": [t["transform"]["position"][0], y0 + rest / 2, 0],
-                              "scale": [TILE_SCALE, rest * TILE_SCALE, 1]}
-            children.append(t)
+    if y + 1 - y0 > 1e-6:
+        rows.append((y0, y + 1 - y0))
+    for i, (ry, h) in enumerate(rows):
+        art = top if i == 0 else fill
+        for x in range(int(x0), int(x1)):
+            edge = EDGE_ART.get(art)
+            if edge and x == int(x0) and left is not None and ry + h > left + 1e-6:
+                children.append(tile(name, x, ry, h, edge, mirror=True))
+            elif edge and x == int(x1) - 1 and right is not None and ry + h > right + 1e-6:
+                children.append(tile(name, x, ry, h, edge))
+            else:
+                children.append(tile(name, x, ry, h, art))
     return {"id": oid(), "name": name,
             "components": [{"type": "BoxCollider", "_size": [x1 - x0, y1 - y0],
                             "_offset": [(x0 + x1) / 2, (y0 + y1) / 2], "_friction": 1.0}],
             "children": children}
+
+
+def backdrop():
+    """The layers behind the level, below the camera: the sky stays with the view, the far
+    layers give back most of the camera's motion, the near hills less (ParallaxLayer)."""
+    k = 2 * VIEW_HALF / 10.8 * 1.04  # a 1080-pixel picture a little over the view's height
+    repeat = 19.2 * k
+    layers = [("Sky", "bg_sky", (0, 0), 0),
+              ("Mountains", "bg_mountains", (0.08, 0.05), 0.2),
+              ("Far ridge", "bg_ridge_far", (0.2, 0.15), 0.6),
+              ("Near hills", "bg_hills_near", (0.4, 0.3), 0.9)]
+    out = []
+    for order, (name, art, scroll, lift) in enumerate(layers):
+        # Centred on the view while the rig stands at height 0, then raised by `lift`.
+        origin = [0, scroll[1] * CAMERA_LIFT + lift]
+        copies = (0,) if scroll == (0, 0) else (-1, 0, 1)
+        out.append({"id": oid(), "name": name, "transform": {"position": [0, origin[1], 15]},
+                    "components": [{"type": "ParallaxLayer", "_scroll": list(scroll), "_origin": origin,
+                                    "_repeatWidth": 0 if len(copies) == 1 else repeat}],
+                    "children": [{"id": oid(), "name": f"{name} {i}",
+                                  "transform": {"position": [i * repeat, 0, 0], "scale": [k, k, 1]},
+                                  "components": [sprite(f"sprites/{art}.svg", -100 + order, -1)]} for i in copies]})
+    return out
 
 
 def text(name, id_, label, size, anchor_min, anchor_max, color=(0.18, 0.12, 0.1, 1), extra=()):
@@ -242,18 +290,19 @@ game = [
                   # Under the surviving manager, so it is there for every run after a restart too.
                   {"id": "game_music_cue", "name": "Game music cue", "components": [
                       {"type": "AudioCue", "_sequence": "GameStart", "_moment": "GameStarted"}]}]},
-    # The rig follows the knight's feet and looks 3 units ahead; the camera sits 2.5 above the
-    # rig, so the view (16 tall) shows more sky than ground and the longest blade upright.
+    # The rig follows the knight's feet and looks 3 units ahead; the camera sits above the rig,
+    # so the view shows more sky than ground and the longest blade upright.
     {"id": 9, "name": "Camera rig", "transform": {"position": [-6, 0, 0]},
      "components": [{"type": "CameraController", "_cam": 7, "_lookAheadoffset": 3}],
-     "children": [{"id": 7, "name": "Camera", "transform": {"position": [0, 2.5, -10]},
-                   "components": [{"type": "Camera", "_size": 8, "_background": [0.55, 0.72, 0.88, 1]}],
-                   "children": [{"id": 8, "name": "Sky", "transform": {"position": [0, 0, 15], "scale": [1.65, 1.65, 1]},
-                                 "components": [sprite("sprites/background.svg", -100, -1)]}]}]},
+     "children": [{"id": 7, "name": "Camera", "transform": {"position": [0, CAMERA_LIFT, -10]},
+                   "components": [{"type": "Camera", "_size": VIEW_HALF, "_background": [0.55, 0.72, 0.88, 1]}],
+                   "children": backdrop()}]},
     {"id": 12, "name": "Player", "components": [{
         # Half the stock sword command (250 degrees a second, torque 125): the form-0 blade then
         # vaults the knight instead of flinging it, and still lifts it five times over.
         "type": "PlayerController", "_playerActor": 10, "_sword": 11, "_swordTorque": 250,
+        # Control begins with the run: Main's StartGame hands it over.
+        "_allowControl": False,
         "_respawnPos": [-6, 0.05, 0], "_checkPointPos": [-6, 0.05, 0]}]},
     {"id": 10, "name": "Knight", "layer": PLAYER, "transform": {"position": [-6, 0.05, 0]},
      "components": [
@@ -290,17 +339,24 @@ game = [
                       "_rate": 0, "_maxParticles": 80}}]},
     {"id": 20, "name": "UI", "components": [{"type": "Canvas", "_sortOrder": 1, "_referenceResolution": [1244.44, 700]}],
      "children": [
+         # The drawn logo (1200 x 300 pixels, shown 800 x 200) and the prompt on a dark plate.
          {"id": 21, "name": "Title", "components": [{"type": "BaseScreenUI"}],
           "children": [
-              text("Name", 22, "Hinge Knight", 96, [0, 0.55], [1, 0.85]),
-              text("Start prompt", 23, "Press any key", 36, [0, 0.44], [1, 0.54], (0.25, 0.16, 0.1, 1),
-                   [{"type": "TextUI"}]),
+              {"id": 22, "name": "Logo", "components": [
+                  {"type": "RectTransform", "_anchorMin": [0.5, 0.75], "_anchorMax": [0.5, 0.75], "_sizeDelta": [800, 200]},
+                  {"type": "Image", "_sprite": "sprites/title_logo.svg", "_raycastTarget": False}]},
+              {"id": 24, "name": "Start plate", "components": [
+                  {"type": "RectTransform", "_anchorMin": [0.5, 0.5], "_anchorMax": [0.5, 0.5], "_sizeDelta": [400, 64]},
+                  {"type": "Image", "_color": [0.16, 0.11, 0.09, 0.82], "_raycastTarget": False}],
+               "children": [text("Start prompt", 23, "Press any key", 38, [0, 0], [1, 1], CREAM, [{"type": "TextUI"}])]},
           ]},
+         # The pause toggle sits outside the HUD (which Main hides at creation), so it is set up
+         # with the scene: it hides the pause screen and restores the time scale at once.
+         {"id": 35, "name": "Pause toggle", "components": [
+             {"type": "PauseButtonUI", "_pauseButton": 31, "_unpauseButton": 32, "_pauseScreen": 50}]},
          {"id": 30, "name": "HUD", "components": [hud_component()],
           "children": [
               *hud_labels(),
-              {"id": 35, "name": "Pause toggle", "components": [
-                  {"type": "PauseButtonUI", "_pauseButton": 31, "_unpauseButton": 32, "_pauseScreen": 50}]},
               corner_button("Pause", 31, -50, "sprites/icon_pause.svg", 35, "PauseButtonUI"),
               corner_button("Resume", 32, -50, "sprites/icon_play.svg", 35, "PauseButtonUI"),
               # Each mute button shows the sound as it is: waves while on, crossed out while muted.
@@ -310,7 +366,9 @@ game = [
               corner_button("Unmute", 34, -134, "sprites/icon_mute.svg", 36, "MuteButtonUI"),
           ]},
          # A plain panel that slides down while paused; the full pause screen replaces it later.
-         {"id": 50, "name": "Pause screen", "components": [{"type": "BaseScreenUI"}],
+         # It loads hidden, where its slide starts: one screen up, switched off.
+         {"id": 50, "name": "Pause screen", "active": False, "transform": {"position": [0, 700, 0]},
+          "components": [{"type": "BaseScreenUI"}],
           "children": [
               {"id": 51, "name": "Panel", "components": [
                   {"type": "RectTransform", "_anchorMin": [0.5, 0.5], "_anchorMax": [0.5, 0.5], "_sizeDelta": [520, 260]},
@@ -338,10 +396,10 @@ def stage(index, children):
 # across a gap (its pit is shallow enough to climb out of) and climb a wall as high as the blade.
 BOTTOM = -10  # deeper than the camera ever looks
 stage0 = [
-    block("Ground left", -14, 6, BOTTOM, 0),
-    block("Step", 0, 2, 0, 1),
+    block("Ground left", -14, 6, BOTTOM, 0, right=-1.5),
+    block("Step", 0, 2, 0, 1, left=0, right=0),
     block("Pit floor", 6, 8, BOTTOM, -1.5),
-    block("Ground right", 8, 26, BOTTOM, 0),
+    block("Ground right", 8, 26, BOTTOM, 0, left=-1.5),
     block("Wall", 12, 14, 0, 1.25, "sprites/tile_wall_brick.svg", "sprites/tile_wall_brick.svg"),
     {"id": oid(), "name": "Plank", "layer": ONE_WAY, "transform": {"position": [-4, 2.7, 0]},
      "components": [{"type": "BoxCollider", "_size": [3, 0.3], "_friction": 1.0},
@@ -352,14 +410,16 @@ stage0 = [
      "components": [sprite("sprites/checkpoint_lit.svg", 0)]},
 ]
 # Later stages are built for the longer blades they are played with.
-stage1 = [block("Ground", 26, 56, BOTTOM, 0), block("Ledge", 40, 43, 0, 2.5)]
-stage2 = [block("Ground", 56, 86, BOTTOM, 0), block("Steps", 66, 68, 0, 2), block("Steps high", 68, 70, 0, 3.5)]
+stage1 = [block("Ground", 26, 56, BOTTOM, 0), block("Ledge", 40, 43, 0, 2.5, left=0, right=0)]
+stage2 = [block("Ground", 56, 86, BOTTOM, 0), block("Steps", 66, 68, 0, 2, left=0),
+          block("Steps high", 68, 70, 0, 3.5, left=2, right=0)]
 
-# The camera rig stays where the view (16 tall, 28.4 wide, centred 2.5 above the rig) shows only
-# the level: from its left end at x -14 to the last dragon's room, above the ground's bottom at -10.
+# The camera rig stays where the view (centred CAMERA_LIFT above the rig) shows only the level:
+# from its left end at x -14 to the last dragon's room, a unit above the ground's bottom at -10.
+CAMERA_MIN = [round(-14 + VIEW_HALF * VIEW_ASPECT + 0.08, 2), BOTTOM + 1 + VIEW_HALF - CAMERA_LIFT]
 level = [
     {"id": 80, "name": "Scene", "components": [{"type": "SceneHelper", "_minBounds": 81, "_maxBounds": 82}],
-     "children": [{"id": 81, "name": "Camera min", "transform": {"position": [0.3, -3.5, 0]}},
+     "children": [{"id": 81, "name": "Camera min", "transform": {"position": [*CAMERA_MIN, 0]}},
                   {"id": 82, "name": "Camera max", "transform": {"position": [85.7, 20, 0]}}]},
     {"id": 50, "name": "Stages", "components": [{
         "type": "StageManager", "_stages": [60, 61, 62], "_dragonRoom": 70, "_stageSpacing": STAGE_SPACING}],

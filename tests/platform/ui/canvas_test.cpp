@@ -158,5 +158,72 @@ TEST_F(CanvasTest, ALabelTurnsWithItsElementsZRotation) {
     EXPECT_NEAR((turned[1] + turned[3]) / 2, (flat[1] + flat[3]) / 2, 4);
 }
 
+// What is drawn, not where the layout says it is: a panel that is only a transform (no
+// rectangle of its own) slides, grows and fades every kind of widget below it.
+TEST_F(CanvasTest, APanelWithoutItsOwnRectangleMovesScalesAndFadesWhatItDraws) {
+    enum class Kind { Plain, Sprite, Label };
+    SurfacePtr pixel(SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32));
+    SDL_FillRect(pixel.get(), nullptr, SDL_MapRGBA(pixel->format, 255, 255, 255, 255));
+    Sprite white;
+    white.texture = render->CreateTexture(pixel.get(), "white");
+    white.rect = {0, 0, 1, 1};
+    for (Kind kind : {Kind::Plain, Kind::Sprite, Kind::Label}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        GameObject* panel = engine.CreateObject("panel", &canvas->transform());
+        GameObject* widget = engine.CreateObject("widget", &panel->transform());
+        auto* rt = widget->AddComponent<RectTransform>();
+        rt->sizeDelta = {400, 200};
+        Image* image = nullptr;
+        TextLabel* label = nullptr;
+        if (kind == Kind::Label) {
+            label = widget->AddComponent<TextLabel>("WWWW");
+            label->SetFontSize(150);
+            label->SetAlignment(TextAlignment::Center);
+            label->SetVerticalAlignment(TextVerticalAlignment::Middle);
+        } else {
+            image = widget->AddComponent<Image>();
+            if (kind == Kind::Sprite) image->SetSprite(white);
+        }
+        const auto drawn = [&] {
+            Frame();
+            SurfacePtr f = render->CaptureFrame();
+            Rect box{0, 0, 0, 0};
+            int xMin = 1 << 20, yMin = 1 << 20, xMax = -1, yMax = -1, brightest = 0;
+            for (int y = 0; y < f->h; ++y)
+                for (int x = 0; x < f->w; ++x) {
+                    const Uint8 v = static_cast<const Uint8*>(f->pixels)[y * f->pitch + x * 4];
+                    brightest = std::max<int>(brightest, v);
+                    if (v < 40) continue;
+                    xMin = std::min(xMin, x), yMin = std::min(yMin, y), xMax = std::max(xMax, x), yMax = std::max(yMax, y);
+                }
+            if (xMax >= 0) box = {float(xMin), float(yMin), float(xMax - xMin + 1), float(yMax - yMin + 1)};
+            return std::pair{box, brightest};
+        };
+        const auto [home, full] = drawn();
+        ASSERT_GT(home.w, 0) << "drawn at all";
+        EXPECT_NEAR(home.x + home.w / 2, 480, 3);
+
+        panel->transform().SetLocalPosition({200, 300, 0});  // 100 px right, 150 px up
+        const auto [moved, _m] = drawn();
+        EXPECT_NEAR(moved.x - home.x, 100, 1.5);
+        EXPECT_NEAR(moved.y - home.y, -150, 1.5);
+
+        panel->transform().SetLocalPosition({0, 0, 0});
+        panel->transform().SetLocalScale({0.5f, 0.5f, 1});  // about the view's centre
+        const auto [shrunk, _s] = drawn();
+        EXPECT_NEAR(shrunk.w, home.w / 2, 3 + home.w * 0.03f);  // glyphs are hinted per size
+        EXPECT_NEAR(shrunk.x + shrunk.w / 2, 480, 3);
+        EXPECT_NEAR(shrunk.y + shrunk.h / 2, home.y + home.h / 2, 3);
+
+        panel->transform().SetLocalScale({1, 1, 1});
+        if (image) image->SetAlpha(0.5f);
+        else label->SetAlpha(0.5f);
+        const auto [faded, half] = drawn();
+        EXPECT_NEAR(half, full / 2, 12) << "the fade's alpha";
+        GameObject::Destroy(panel);
+        Frame();
+    }
+}
+
 }  // namespace
 }  // namespace hk::test
