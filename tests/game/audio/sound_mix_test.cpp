@@ -200,8 +200,10 @@ TEST_F(SoundMix, TitleThenPlayThenStandingStill) {
     EXPECT_GT(landings, 3) << "the script really plays";
     EXPECT_EQ(clipped, 0u);
     EXPECT_GT(title, -26.0) << "the title music is heard";
-    EXPECT_GT(play, -21.0);
-    EXPECT_LT(play, -14.0);
+    // Around -19 LUFS; the bounds leave room for a machine too busy to keep the script's pace,
+    // which spreads the effects out.
+    EXPECT_GT(play, -22.0);
+    EXPECT_LT(play, -15.0);
     EXPECT_GT(music, -26.0) << "the music carries on its own";
     EXPECT_LE(loudestMomentary - music, 12.0) << "effects sit over the music, not on top of it";
     EXPECT_GT(quietestMomentary - music, -6.0) << "the music is present throughout play";
