@@ -67,7 +67,7 @@ inline std::vector<Biquad> KWeighting(double rate) {
 /// Interleaved float frames at a rate, with their K-weighted power per 100 ms step.
 class Loudness {
 public:
-    Loudness(const std::vector<float>& samples, int channels, int rate) : _rate(rate) {
+    Loudness(const std::vector<float>& samples, int channels, int rate) {
         const size_t frames = samples.size() / static_cast<size_t>(channels);
         const size_t step = static_cast<size_t>(rate) / 10;
         std::vector<std::vector<Biquad>> filters(static_cast<size_t>(channels), KWeighting(rate));
@@ -127,7 +127,6 @@ public:
     double seconds() const { return static_cast<double>(_steps.size()) / 10; }
 
 private:
-    int _rate;
     std::vector<double> _steps;
 };
 
