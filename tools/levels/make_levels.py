@@ -274,7 +274,7 @@ game = [
         "_startingScene": {"_scenePath": "scenes/sandbox.json", "_sceneName": "sandbox"},
         # The stings play over the music's cross-fades: at these volumes they ring out over it.
         "_gameStartSfx": "sounds/game_start.wav", "_gameStartSfcVolume": 0.25,
-        "_winSfx": "sounds/win.wav", "_winSfxVolume": 0.35, "_camController": 9,
+        "_winSfx": "sounds/win.wav", "_winSfxVolume": 0.25, "_camController": 9,
         "_winScreen": 450}]},
     # Main plays the start and win stings itself, so the manager's own stock sequences carry
     # only the music and the ambience. The output gain brings the stock volumes (music at 0.065)

@@ -127,7 +127,7 @@ TEST_F(MusicOfTheRun, TheEndOfARunFadesTheMusicOutThenTheWinMusicComesIn) {
     EXPECT_THAT(Playing(audio->_ambientBgmSource), EndsWith("ambience_wind.wav")) << "the wind stays";
 }
 
-TEST_F(SoundMix, TitleThenPlayThenStandingStill) {
+TEST_F(SoundMix, TitleThenPlayThenStandingStillThenTheEnd) {
     // Title: the game's first sound is its music, not the knight settling on the ground.
     Play(0.2);
     ASSERT_NE(AudioManager::Instance.get(), nullptr);
@@ -157,6 +157,12 @@ TEST_F(SoundMix, TitleThenPlayThenStandingStill) {
     Play(4.0);
     const double stillTo = Mark();
     ASSERT_EQ(Main::Instance->_state, Main::GameState::Game);
+    // The end of the run: the win sting as the music fades out, then the win music.
+    Main::Instance->EndGame();
+    Play(4.5);
+    const double winFrom = Mark();
+    Play(2.5);
+    const double winTo = Mark();
 
     const int rate = audio->frequency();
     if (const char* wav = std::getenv("HK_MIX_WAV"); wav && *wav) test::WriteWav16(wav, heard, static_cast<uint32_t>(rate), 2);
@@ -187,15 +193,18 @@ TEST_F(SoundMix, TitleThenPlayThenStandingStill) {
     const std::vector<double> playShort = within(shortTerm, 30, playFrom, playTo);
     const double loudestMomentary = test::MaxOf(playMomentary), loudestShort = test::MaxOf(playShort);
     const double quietestMomentary = test::Percentile(within(momentary, 4, playFrom + 1.5, playTo), 0);
+    const double winMusic = loudness.Integrated(winFrom, winTo);
+    const double loudestEnd = test::MaxOf(within(momentary, 4, stillTo, winTo));
 
     std::printf(
         "mix: %.1f s captured, peak %.1f dBFS, %zu clipped samples; %d landings, %d lift-offs\n"
         "mix: title %.1f LUFS, play %.1f LUFS, standing still (music and wind) %.1f LUFS\n"
         "mix: loudest 400 ms in play %.1f LUFS (%+.1f LU over the music), loudest 3 s %.1f LUFS (%+.1f LU)\n"
-        "mix: quietest 400 ms in play %.1f LUFS (%+.1f LU); play over standing still %+.1f LU\n",
+        "mix: quietest 400 ms in play %.1f LUFS (%+.1f LU); play over standing still %+.1f LU\n"
+        "mix: win music %.1f LUFS, loudest 400 ms at the end of the run %.1f LUFS (%+.1f LU over it)\n",
         Mark(), 20 * std::log10(std::max(peak, 1e-9f)), clipped, landings, liftOffs, title, play, music,
         loudestMomentary, loudestMomentary - music, loudestShort, loudestShort - music, quietestMomentary,
-        quietestMomentary - music, play - music);
+        quietestMomentary - music, play - music, winMusic, loudestEnd, loudestEnd - winMusic);
 
     EXPECT_GT(landings, 3) << "the script really plays";
     EXPECT_EQ(clipped, 0u);
@@ -207,6 +216,8 @@ TEST_F(SoundMix, TitleThenPlayThenStandingStill) {
     EXPECT_GT(music, -26.0) << "the music carries on its own";
     EXPECT_LE(loudestMomentary - music, 12.0) << "effects sit over the music, not on top of it";
     EXPECT_GT(quietestMomentary - music, -6.0) << "the music is present throughout play";
+    EXPECT_GT(winMusic, -26.0) << "the win music comes in after the end of the run";
+    EXPECT_LE(loudestEnd - winMusic, 12.0) << "the win sting rings out without a jolt";
 }
 
 }  // namespace
