@@ -13,7 +13,7 @@ Conventions of our maps (the level's author keeps to them in Tiled):
 - Tile layers have the properties `solid` (bool, default true: its cells collide), `order`
   (order in the sorting layer, default 1), `physicsLayer` (default 0) and `friction`
   (default 1).
-- Rectangles of class `Stage` (property `index`) and `DragonRoom` (property `left`, the room's
+- Rectangles of class `Stage` (property `index`, and `tint`, a colour laid over its tiles) and `DragonRoom` (property `left`, the room's
   own x at the rectangle's left edge) say which part of the level a cell or object belongs to.
   Everything else belongs to the world around the stages.
 Objects are returned as plain records (class, name, world position and size, properties) for
@@ -48,8 +48,9 @@ class Tile:
 class Part:
     """One part of the level: its cells per tile layer, in the part's own coordinates."""
 
-    def __init__(self, kind, index, name, shift):
+    def __init__(self, kind, index, name, shift, tint=None):
         self.kind, self.index, self.name, self.shift = kind, index, name, shift  # shift: world x - own x
+        self.tint = tint  # [r, g, b, a] laid over its tiles, or None
         self.cells = {}  # layer name -> {(x, y): (tile, mirrored)}, x and y of the cell's bottom-left
 
 
@@ -177,7 +178,7 @@ class TiledMap:
         self.stages.sort(key=lambda o: o["props"]["index"])
         if [s["props"]["index"] for s in self.stages] != list(range(len(self.stages))):
             self.error("Stage objects", "stage indices must run 0, 1, 2, ... without gaps")
-        self.parts = [Part("stage", s["props"]["index"], s["name"], 0) for s in self.stages]
+        self.parts = [Part("stage", s["props"]["index"], s["name"], 0, self._color(s, "tint")) for s in self.stages]
         self.world = Part("world", None, "World", 0)
         self.parts.append(self.world)
         if self.room:
@@ -190,6 +191,22 @@ class TiledMap:
             for (x, y), cell in layer["cells"].items():
                 part = self.part_at(x + 0.5, y + 0.5)
                 part.cells[layer["name"]][(x - part.shift, y)] = cell
+
+    def _color(self, o, key):
+        """A colour property ("#AARRGGBB" or "#RRGGBB", as Tiled writes them) as [r, g, b, a]."""
+        v = o["props"].get(key)
+        if v is None:
+            return None
+        try:
+            digits = v.lstrip("#")
+            if len(digits) == 6:
+                digits = "ff" + digits
+            if len(digits) != 8:
+                raise ValueError
+            a, r, g, b = (int(digits[i:i + 2], 16) / 255 for i in range(0, 8, 2))
+        except (AttributeError, ValueError):
+            self.error(o["where"], f"{key} is not a colour like #ffrrggbb")
+        return [round(r, 3), round(g, 3), round(b, 3), round(a, 3)]
 
     @staticmethod
     def _inside(o, x, y):
@@ -273,5 +290,7 @@ def tilemap_objects(part, layers, next_id):
                "components": [{"type": "TilemapRenderer", "_order": layer["order"], "_tiles": palette,
                                "_width": w, "_height": h, "_cells": grid}],
                "children": children}
+        if part.tint:
+            obj["components"][0]["_color"] = part.tint
         out.append(obj)
     return out
