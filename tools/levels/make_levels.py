@@ -4,7 +4,11 @@ fader) and assets/scenes/sandbox.json (the first level: three stages along x and
 room). Run from the repository root; the output is committed."""
 import json
 
-PLAYER, SWORD, ONE_WAY = 1, 3, 5
+PLAYER, SWORD = 1, 3
+# The sword's growth and its motor per form (see the sword's template below).
+SWORD_GROWTH, SWORD_LAST_GROWTH = 0.5, 0.55
+SWORD_TORQUE = [125, 125, 125, 160, 211]
+SWORD_SPEED_CAP = [525, 350, 262, 210, 164]
 STAGE_SPACING = 30
 next_id = [100]
 TILE_SCALE = 1.02
@@ -124,8 +128,16 @@ game = [
           "_autoConfigureConnectedAnchor": False},
          # Our blade pictures have their pivot at the pommel, on the hinge, and stretch with the
         # blade: they need no shift per form.
+        # The blade grows 0.6 a form (0.66 to the last): 1.2, 1.8, 2.4, 3.0, 3.84 long. The stock
+        # growth to 6.96 outgrows any motor the forms 0 and 1 can live with.
+        # The motor per form (torque, speed cap in degrees a second): at least the form-0 torque
+        # and about 1.6 times what lifting the knight on a flat blade takes, and slow enough that
+        # the tip moves no faster than about 11 units a second, so a long blade lifts without
+        # flinging. The sword command (250) is below the caps of forms 0 to 2.
         {"type": "Sword", "_swordJoint": 11, "_model": 13, "_end": 14, "_swordSpriteRenderer": 15,
          "_graphicShiftIncrement": 0, "_lastFormGraphicShift": 0,
+         "_swordGrowthIncrement": SWORD_GROWTH, "_lastFormIncrement": SWORD_LAST_GROWTH,
+         "_formMotorTorque": SWORD_TORQUE, "_formMotorSpeedCap": SWORD_SPEED_CAP,
           "_scrapParticles": 16, "_hitSfx": ["sounds/sword_hit_1.wav", "sounds/sword_hit_2.wav"],
           "_swordSprites": [f"sprites/sword_form_{i}.svg" for i in range(5)]}],
      "children": [{"id": 13, "name": "Blade", "layer": SWORD,
@@ -188,7 +200,8 @@ stage0 = [
     block("Pit floor", 6, 8, BOTTOM, -1.5),
     block("Ground right", 8, 26, BOTTOM, 0),
     block("Wall", 12, 14, 0, 1.25, "sprites/tile_wall_brick.svg", "sprites/tile_wall_brick.svg"),
-    {"id": oid(), "name": "Plank", "layer": ONE_WAY, "transform": {"position": [-4, 2.7, 0]},
+    # One-way platforms stay on the Default layer, where the knight's ground check looks.
+    {"id": oid(), "name": "Plank", "transform": {"position": [-4, 2.7, 0]},
      "components": [{"type": "BoxCollider", "_size": [3, 0.3], "_friction": 1.0},
                     {"type": "OneWayEffector", "_useOneWay": True, "_surfaceArc": 170}],
      "children": [{"id": oid(), "name": f"Plank {i}", "transform": {"position": [i, -0.35, 0]},
@@ -197,7 +210,7 @@ stage0 = [
      "components": [sprite("sprites/checkpoint_lit.svg", 0)]},
 ]
 # Later stages are built for the longer blades they are played with.
-stage1 = [block("Ground", 26, 56, BOTTOM, 0), block("Ledge", 40, 43, 0, 2.5)]
+stage1 = [block("Ground", 26, 56, BOTTOM, 0), block("Ledge", 40, 43, 0, 2)]
 stage2 = [block("Ground", 56, 86, BOTTOM, 0), block("Steps", 66, 68, 0, 2), block("Steps high", 68, 70, 0, 3.5)]
 
 # The camera rig stays where the view (16 tall, 28.4 wide, centred 2.5 above the rig) shows only
