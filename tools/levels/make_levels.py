@@ -7,8 +7,8 @@ import json
 PLAYER, SWORD = 1, 3
 # The sword's growth and its motor per form (see the sword's template below).
 SWORD_GROWTH, SWORD_LAST_GROWTH = 0.5, 0.55
-SWORD_TORQUE = [125, 125, 125, 160, 211]
-SWORD_SPEED_CAP = [525, 350, 262, 210, 164]
+SWORD_TORQUE = [125, 125, 150, 200, 260]
+SWORD_SPEED_CAP = [0, 0, 230, 180, 120]
 STAGE_SPACING = 30
 next_id = [100]
 TILE_SCALE = 1.02
@@ -130,10 +130,10 @@ game = [
         # blade: they need no shift per form.
         # The blade grows 0.6 a form (0.66 to the last): 1.2, 1.8, 2.4, 3.0, 3.84 long. The stock
         # growth to 6.96 outgrows any motor the forms 0 and 1 can live with.
-        # The motor per form (torque, speed cap in degrees a second): at least the form-0 torque
-        # and about 1.6 times what lifting the knight on a flat blade takes, and slow enough that
-        # the tip moves no faster than about 11 units a second, so a long blade lifts without
-        # flinging. The sword command (250) is below the caps of forms 0 to 2.
+        # The motor per form (torque, speed cap in degrees a second; 0 is the stock value): at
+        # least the form-0 torque and about twice what lifting the knight on a flat blade takes,
+        # and from form 2 slow enough that the tip moves at about 9.5 units a second (8 at the
+        # last form), so a long blade lifts without flinging. Measured with tools/reach_sweep.
         {"type": "Sword", "_swordJoint": 11, "_model": 13, "_end": 14, "_swordSpriteRenderer": 15,
          "_graphicShiftIncrement": 0, "_lastFormGraphicShift": 0,
          "_swordGrowthIncrement": SWORD_GROWTH, "_lastFormIncrement": SWORD_LAST_GROWTH,

@@ -5,7 +5,7 @@
 //
 //   reach_sweep [--forms 0,1,2,3,4] [--ledges FROM:TO:STEP] [--gaps FROM:TO:STEP]
 //               [--torque T0,T1,..] [--cap C0,C1,..] [--growth X] [--last-growth X]
-//               [--command X] [--csv FILE] [--assets DIR] [--trace]
+//               [--command X] [--run-up X] [--csv FILE] [--assets DIR] [--trace]
 //
 // A ledge counts as reliable when every attempt climbs it: the sword key is pressed at five
 // moments around reaching the wall, with and without the walk key kept down, and let go on
@@ -42,7 +42,7 @@ using namespace hk;
 constexpr const char* kUsage =
     "Usage: reach_sweep [--forms 0,1,2,3,4] [--ledges FROM:TO:STEP] [--gaps FROM:TO:STEP]\n"
     "                   [--torque T0,T1,..] [--cap C0,C1,..] [--growth X] [--last-growth X]\n"
-    "                   [--command X] [--csv FILE] [--assets DIR] [--trace]\n";
+    "                   [--command X] [--run-up X] [--csv FILE] [--assets DIR] [--trace]\n";
 
 constexpr float kX0 = 1000;      // far right of every level, where the test geometry goes
 constexpr float kHalfWidth = 0.4f;  // of the knight's box
@@ -58,6 +58,7 @@ struct Options {
     float growth = -1, lastGrowth = -1, command = -1;
     std::string csv, assets;
     bool trace = false;
+    float runUp = 3;
 };
 
 bool ParseFloat(std::string_view v, float& out) {
@@ -108,6 +109,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         else if (a == "--growth") ok = ParseFloat(v, o.growth);
         else if (a == "--last-growth") ok = ParseFloat(v, o.lastGrowth);
         else if (a == "--command") ok = ParseFloat(v, o.command);
+        else if (a == "--run-up") ok = ParseFloat(v, o.runUp) && o.runUp > 0;
         else if (a == "--csv") o.csv = v;
         else if (a == "--assets") o.assets = v;
         else ok = false;
@@ -128,6 +130,8 @@ struct Attempt {
     float time = 0;       // from the sword press to standing on the far side or the top
     float peakSpeed = 0;  // of the knight after the press
     std::string failure;  // empty on success
+    bool stranded = false;  // ended at rest off the ground (perched or propped on the blade)
+    bool freed = false;     // stranded, and a short hold of an arrow key put it back on its feet
 };
 
 class Sweep {
@@ -215,17 +219,17 @@ public:
         if (trace) std::fprintf(stderr, "ledge %.2f %s\n", height, script);
         BuildLedge(height);
         const float wallX = kX0 - kHalfWidth;
-        PlaceKnight(wallX - 3.0f);
+        PlaceKnight(wallX - runUp);
         Key(KeyCode::D, true);
         // Before the wall: press where the walk takes that long to get there (3 units a second).
         const float pressAt = offset < 0 ? wallX + 3.0f * offset : wallX - 0.02f;
         int frames = 0;
-        while (X() < pressAt && frames++ < Frames(3)) Step();
+        while (X() < pressAt && frames++ < Frames(2 + runUp)) Step();
         if (offset > 0) Run(offset);
         if (!keepWalking) Key(KeyCode::D, false);
         Key(KeyCode::RightArrow, true);
         const Vec2 start = Pos();
-        int held = 0, onTopFor = -1;
+        int held = 0, onTopFor = -1, standing = 0;
         // Standing over the top; a blade lying back over the edge may prop the knight a little
         // above it, which is fine while it still stands (and can walk).
         auto onTop = [&] {
@@ -236,7 +240,9 @@ public:
             Step();
             ++held;
             a.peakSpeed = std::max(a.peakSpeed, Speed());
-            if (onTopFor < 0 && onTop()) {
+            // Standing: on top for a tenth of a second, not just touching down.
+            standing = onTop() ? standing + 1 : 0;
+            if (onTopFor < 0 && standing >= Frames(0.1)) {
                 onTopFor = 0;
                 a.time = static_cast<float>(held / kFps);
             }
@@ -251,6 +257,7 @@ public:
         Run(1.0);
         a.success = onTop() && X() < kX0 + kTopWidth;
         if (!a.success) a.failure = LedgeFailure(height, start, held >= Frames(6));
+        CheckStranded(a);
         return a;
     }
 
@@ -265,10 +272,10 @@ public:
         a.script = script;
         if (trace) std::fprintf(stderr, "gap %.2f %s\n", width, script);
         BuildGap(width);
-        PlaceKnight(kX0 - 4.0f - lead);
+        PlaceKnight(kX0 - runUp - 1.0f - lead);
         Key(KeyCode::D, true);
         int frames = 0;
-        while (X() < kX0 - lead && frames++ < Frames(4)) Step();
+        while (X() < kX0 - lead && frames++ < Frames(3 + runUp)) Step();
         Key(KeyCode::RightArrow, true);
         const float farSide = kX0 + width;
         int held = 0;
@@ -301,10 +308,28 @@ public:
             else if (X() <= kX0) a.failure = "stayed back";
             else a.failure = knight->_isGrounded() ? "stuck" : "propped";
         }
+        CheckStranded(a);
         return a;
     }
 
 private:
+    /// A knight left off the ground must not be trapped there: a short hold of either arrow
+    /// key should put it back on its feet.
+    void CheckStranded(Attempt& a) {
+        if (knight->_isGrounded()) return;
+        a.stranded = true;
+        for (KeyCode key : {KeyCode::LeftArrow, KeyCode::RightArrow}) {
+            Key(key, true);
+            Run(0.3);
+            Key(key, false);
+            Run(1.0);
+            if (knight->_isGrounded()) {
+                a.freed = true;
+                return;
+            }
+        }
+    }
+
     Engine& engine() { return session.engine(); }
     static int Frames(double seconds) { return static_cast<int>(std::lround(seconds * kFps)); }
     void Step() {
@@ -361,6 +386,7 @@ private:
 
 public:
     bool trace = false;  // every frame of every attempt to stderr
+    float runUp = 3;     // walk before the wall, or before the press point of a gap
 };
 
 std::vector<float> Steps(float from, float to, float step) {
@@ -451,6 +477,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     sweep.trace = o.trace;
+    sweep.runUp = o.runUp;
     std::vector<Attempt> all;
     const float ledgeOffsets[] = {-0.3f, -0.15f, 0.0f, 0.2f, 0.5f};
     const std::vector<float> leads = Steps(0, 5, 0.25f);
@@ -493,7 +520,12 @@ int main(int argc, char** argv) {
             gaps.push_back(std::move(row));
         }
         const Reach ledge(ledges, false), gap(gaps, true);
-        std::printf("form %d, blade %.2f\n", form, sweep.BladeLength());
+        int tries = 0, stranded = 0, freed = 0;
+        for (const std::vector<Row>* rows : {&ledges, &gaps})
+            for (const Row& r : *rows)
+                for (const Attempt& a : r.counted) ++tries, stranded += a.stranded, freed += a.freed;
+        std::printf("form %d, blade %.2f: %d of %d attempts left the knight off the ground, %d of them freed by a "
+                    "short hold\n", form, sweep.BladeLength(), stranded, tries, freed);
         std::printf("  ledge %.2f: climb %.2f s, peak speed %.2f (max %.2f), above it: %s; reliable at %s\n", ledge.size,
                     ledge.medianTime, ledge.medianPeak, ledge.maxPeak, ledge.nextFailure.c_str(), ledge.sizesPassed.c_str());
         std::printf("  gap %.2f: press %s before the edge, across in %.2f s, peak speed %.2f (max %.2f), above it: %s; "
@@ -504,10 +536,10 @@ int main(int argc, char** argv) {
     }
     if (!o.csv.empty()) {
         std::ofstream out(o.csv);
-        out << "kind,form,size,script,success,time,peak_speed,failure\n";
+        out << "kind,form,size,script,success,time,peak_speed,failure,stranded,freed\n";
         for (const Attempt& a : all)
             out << a.kind << ',' << a.form << ',' << a.size << ',' << a.script << ',' << a.success << ',' << a.time << ','
-                << a.peakSpeed << ',' << a.failure << '\n';
+                << a.peakSpeed << ',' << a.failure << ',' << a.stranded << ',' << a.freed << '\n';
         if (!out) {
             std::fprintf(stderr, "reach_sweep: cannot write %s\n", o.csv.c_str());
             return 1;
