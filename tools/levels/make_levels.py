@@ -228,3 +228,48 @@ level = [
                        "components": [sprite("sprites/dragon_sleep.svg", 5)]}]}]},
 ]
 write("assets/scenes/sandbox.json", level)
+
+
+# The sword course ---------------------------------------------------------------------------
+# One station per form, each 40 units long: flat ground, a ledge as high as the form reliably
+# climbs, flat ground, a gap as wide as it reliably crosses (over a pit 2 deep), flat ground.
+# The sizes are the reach table measured by tools/reach_sweep; the scenario tests play them.
+# Before the first station, a one-way plank to stand and walk on.
+COURSE_LEDGES = [1.0, 2.0, 2.5, 3.0, 3.5]
+COURSE_GAPS = [2.0, 2.75, 3.5, 3.75, 4.0]
+COURSE_STATION = 40
+COURSE_LEDGE_AT, COURSE_LEDGE_TOP, COURSE_GAP_AT = 8, 6, 24  # offsets into a station and the top width
+
+
+def course_station(k):
+    x0 = k * COURSE_STATION
+    ledge, gap = x0 + COURSE_LEDGE_AT, x0 + COURSE_GAP_AT
+    end = x0 + COURSE_STATION
+    w = COURSE_GAPS[k]
+    return {"id": 300 + k, "name": f"Form {k}", "children": [
+        block(f"Form {k} ground", x0, gap, BOTTOM, 0),
+        block(f"Form {k} ledge", ledge, ledge + COURSE_LEDGE_TOP, 0, COURSE_LEDGES[k],
+              "sprites/tile_wall_brick.svg", "sprites/tile_wall_brick.svg"),
+        block(f"Form {k} pit floor", gap, gap + w, BOTTOM, -2),
+        block(f"Form {k} far ground", gap + w, end, BOTTOM, 0),
+        # The form's blade planted at the start of its station, as a sign.
+        {"id": oid(), "name": f"Form {k} sign", "transform": {"position": [x0 + 2, 1.0, 0], "rotation": [0, 0, 180]},
+         "components": [sprite(f"sprites/sword_form_{k}.svg", 0)]},
+    ]}
+
+
+course = [
+    {"id": 280, "name": "Scene", "components": [{"type": "SceneHelper", "_minBounds": 281, "_maxBounds": 282}],
+     "children": [{"id": 281, "name": "Camera min", "transform": {"position": [0.3, -3.5, 0]}},
+                  {"id": 282, "name": "Camera max", "transform": {"position": [5 * COURSE_STATION - 14.3, 20, 0]}}]},
+    {"id": 290, "name": "Stages", "components": [{"type": "StageManager", "_stages": [291], "_stageSpacing": 0}],
+     "children": [{"id": 291, "name": "Course", "children": [
+         block("Start ground", -14, 0, BOTTOM, 0),
+         {"id": oid(), "name": "Plank", "transform": {"position": [-9, 2.2, 0]},
+          "components": [{"type": "BoxCollider", "_size": [4, 0.3], "_friction": 1.0},
+                         {"type": "OneWayEffector", "_useOneWay": True, "_surfaceArc": 170}],
+          "children": [{"id": oid(), "name": f"Plank {i}", "transform": {"position": [i, -0.35, 0]},
+                        "components": [sprite("sprites/tile_platform_oneway.svg", 1)]} for i in (-1.5, -0.5, 0.5, 1.5)]},
+         *[course_station(k) for k in range(5)]]}]},
+]
+write("assets/scenes/sword_course.json", course)

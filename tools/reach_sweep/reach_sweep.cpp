@@ -430,7 +430,8 @@ float Median(std::vector<float> v) {
 struct Reach {
     float size = 0;
     std::string sizesPassed, window = "-", nextFailure = "-";
-    float medianTime = 0, medianPeak = 0, maxPeak = 0;
+    float medianTime = 0, medianPeak = 0, maxPeak = 0;  // over every size up to the reach
+    float timeAtReach = 0, peakAtReach = 0;               // medians at the reach itself
 
     Reach(const std::vector<Row>& rows, bool gap) {
         std::vector<float> times, peaks;
@@ -450,12 +451,17 @@ struct Reach {
             }
             size = r.size;
             window = r.window;
+            std::vector<float> rowTimes, rowPeaks;
             for (const Attempt& a : r.counted) {
                 if (!a.success) continue;
-                times.push_back(a.time);
-                peaks.push_back(a.peakSpeed);
+                rowTimes.push_back(a.time);
+                rowPeaks.push_back(a.peakSpeed);
                 maxPeak = std::max(maxPeak, a.peakSpeed);
             }
+            times.insert(times.end(), rowTimes.begin(), rowTimes.end());
+            peaks.insert(peaks.end(), rowPeaks.begin(), rowPeaks.end());
+            timeAtReach = Median(rowTimes);
+            peakAtReach = Median(rowPeaks);
         }
         medianTime = Median(times);
         medianPeak = Median(peaks);
@@ -526,12 +532,14 @@ int main(int argc, char** argv) {
                 for (const Attempt& a : r.counted) ++tries, stranded += a.stranded, freed += a.freed;
         std::printf("form %d, blade %.2f: %d of %d attempts left the knight off the ground, %d of them freed by a "
                     "short hold\n", form, sweep.BladeLength(), stranded, tries, freed);
-        std::printf("  ledge %.2f: climb %.2f s, peak speed %.2f (max %.2f), above it: %s; reliable at %s\n", ledge.size,
-                    ledge.medianTime, ledge.medianPeak, ledge.maxPeak, ledge.nextFailure.c_str(), ledge.sizesPassed.c_str());
-        std::printf("  gap %.2f: press %s before the edge, across in %.2f s, peak speed %.2f (max %.2f), above it: %s; "
-                    "reliable at %s\n",
-                    gap.size, gap.window.c_str(), gap.medianTime, gap.medianPeak, gap.maxPeak, gap.nextFailure.c_str(),
-                    gap.sizesPassed.c_str());
+        std::printf("  ledge %.2f: climb %.2f s there (%.2f s over all up to it), peak speed %.2f there (max %.2f), "
+                    "above it: %s; reliable at %s\n",
+                    ledge.size, ledge.timeAtReach, ledge.medianTime, ledge.peakAtReach, ledge.maxPeak,
+                    ledge.nextFailure.c_str(), ledge.sizesPassed.c_str());
+        std::printf("  gap %.2f: press %s before the edge, across in %.2f s there (%.2f s over all up to it), peak "
+                    "speed %.2f there (max %.2f), above it: %s; reliable at %s\n",
+                    gap.size, gap.window.c_str(), gap.timeAtReach, gap.medianTime, gap.peakAtReach, gap.maxPeak,
+                    gap.nextFailure.c_str(), gap.sizesPassed.c_str());
         std::fflush(stdout);
     }
     if (!o.csv.empty()) {
