@@ -120,6 +120,30 @@ TEST_F(SwordCourse, Form2ClimbsItsLedgeAndCrossesItsGapWhereForm1CannotClimb) { 
 TEST_F(SwordCourse, Form3ClimbsItsLedgeAndCrossesItsGapWhereForm2CannotClimb) { PlayStation(3); }
 TEST_F(SwordCourse, Form4ClimbsItsLedgeAndCrossesItsGapWhereForm3CannotClimb) { PlayStation(4); }
 
+// The blade's side, as the README teaches it: with the blade lying in front (as after a climb),
+// a short hold of the left key, let go once the blade tips past upright, swings it behind without
+// moving the knight, at every form.
+TEST_F(SwordCourse, AShortHoldOfTheLeftKeyLaysTheBladeBehindWithoutMovingTheKnight) {
+    for (int form = 0; form < 5; ++form) {
+        SetForm(form);
+        StandAt(-3);  // the blade comes back upright
+        Hold(KeyCode::RightArrow, 0.3);
+        Frames(1.5);
+        const float x = Where().x;
+        ASSERT_GT(sword->_end->transform().position().x, x) << "form " << form << ": the blade lies in front";
+        Press(KeyCode::LeftArrow);
+        int held = 0;
+        for (; held < FramesIn(1.5) && sword->_end->transform().position().x > sword->transform().position().x; ++held)
+            engine().RunFrame();
+        Release(KeyCode::LeftArrow);
+        EXPECT_LT(held, FramesIn(1.0)) << "form " << form << ": a short hold";
+        Frames(1.5);
+        EXPECT_LT(sword->_end->transform().position().x, Where().x) << "form " << form << ": behind";
+        EXPECT_NEAR(Where().x, x, 0.3f) << "form " << form << ": the knight stayed put";
+        EXPECT_TRUE(knight->_isGrounded()) << "form " << form;
+    }
+}
+
 // One-way platforms sit on the Default layer, where the ground check looks: the knight dropped
 // onto the course's plank stands on it and walks along it.
 TEST_F(SwordCourse, TheKnightStandsAndWalksOnAOneWayPlank) {
