@@ -7,8 +7,8 @@ import json
 PLAYER, SWORD, TRIGGER = 1, 3, 4
 # The sword's growth and its motor per form (see the sword's template below).
 SWORD_GROWTH, SWORD_LAST_GROWTH = 0.5, 0.55
-SWORD_TORQUE = [125, 125, 150, 200, 260]
-SWORD_SPEED_CAP = [0, 0, 230, 180, 120]
+SWORD_TORQUE = [125, 125, 180, 240, 260]
+SWORD_SPEED_CAP = [0, 0, 200, 150, 120]
 STAGE_SPACING = 30
 next_id = [100]
 # The game camera's half-height in world units: the one value that sets how large the knight
@@ -352,9 +352,10 @@ game = [
         # The blade grows 0.6 a form (0.66 to the last): 1.2, 1.8, 2.4, 3.0, 3.84 long. The stock
         # growth to 6.96 outgrows any motor the forms 0 and 1 can live with.
         # The motor per form (torque, speed cap in degrees a second; 0 is the stock value): at
-        # least the form-0 torque and about twice what lifting the knight on a flat blade takes,
-        # and from form 2 slow enough that the tip moves at about 9.5 units a second (8 at the
-        # last form), so a long blade lifts without flinging. Measured with tools/reach_sweep.
+        # least the form-0 torque and twice or more what lifting the knight on a flat blade
+        # takes, and from form 2 slow enough that the tip moves at about 8 units a second, so a
+        # long blade lifts without flinging and climbs its highest ledge in one vault. Measured
+        # with tools/reach_sweep.
         {"type": "Sword", "_swordJoint": 11, "_model": 13, "_end": 14, "_swordSpriteRenderer": 15,
          "_graphicShiftIncrement": 0, "_lastFormGraphicShift": 0,
          "_swordGrowthIncrement": SWORD_GROWTH, "_lastFormIncrement": SWORD_LAST_GROWTH,
@@ -551,7 +552,7 @@ write("assets/scenes/side_cave.json", cave)
 # The sizes are the reach table measured by tools/reach_sweep; the scenario tests play them.
 # Before the first station, a one-way plank to stand and walk on.
 COURSE_LEDGES = [1.0, 2.0, 2.5, 3.0, 3.5]
-COURSE_GAPS = [2.0, 2.75, 3.5, 3.75, 4.0]
+COURSE_GAPS = [2.0, 2.75, 3.25, 3.5, 4.0]
 COURSE_STATION = 40
 COURSE_LEDGE_AT, COURSE_LEDGE_TOP, COURSE_GAP_AT = 8, 6, 24  # offsets into a station and the top width
 

@@ -19,10 +19,10 @@ namespace {
 constexpr float kStation = 40;
 constexpr float kLedgeAt = 8, kLedgeTop = 6, kGapAt = 24;
 constexpr float kLedges[] = {1.0f, 2.0f, 2.5f, 3.0f, 3.5f};
-constexpr float kGaps[] = {2.0f, 2.75f, 3.5f, 3.75f, 4.0f};
+constexpr float kGaps[] = {2.0f, 2.75f, 3.25f, 3.5f, 4.0f};
 // Where to press the sword key for each form's gap: this far short of the edge (the middle of
 // the window of press points that work, longer blades need to start their swing earlier).
-constexpr float kGapPress[] = {1.0f, 1.0f, 1.0f, 2.0f, 4.0f};
+constexpr float kGapPress[] = {1.0f, 1.0f, 1.5f, 2.75f, 4.0f};
 constexpr float kHalfWidth = 0.4f;  // of the knight's box
 
 class SwordCourse : public KnightScenario {
