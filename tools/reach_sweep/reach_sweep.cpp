@@ -527,9 +527,8 @@ int main(int argc, char** argv) {
         }
         const Reach ledge(ledges, false), gap(gaps, true);
         int tries = 0, stranded = 0, freed = 0;
-        for (const std::vector<Row>* rows : {&ledges, &gaps})
-            for (const Row& r : *rows)
-                for (const Attempt& a : r.counted) ++tries, stranded += a.stranded, freed += a.freed;
+        for (const Attempt& a : all)
+            if (a.form == form) ++tries, stranded += a.stranded, freed += a.freed;
         std::printf("form %d, blade %.2f: %d of %d attempts left the knight off the ground, %d of them freed by a "
                     "short hold\n", form, sweep.BladeLength(), stranded, tries, freed);
         std::printf("  ledge %.2f: climb %.2f s there (%.2f s over all up to it), peak speed %.2f there (max %.2f), "
