@@ -57,6 +57,8 @@ public:
 
     bool _isLoading() const { return _loading; }
     int loadedSceneIndex() const { return _loadedSceneIndex; }
+    /// This frame's presses belong to the title: it is showing, or the game started this frame.
+    bool titleTakesThisFramesPresses() const;
 
     void StartGame();
     void EndGame();
@@ -92,6 +94,7 @@ private:
     static void EntityPass(void (*step)(class BaseEntity&));
 
     bool _loading = false;
+    int64_t _gameStartedFrame = -1;
 };
 
 }  // namespace hk

@@ -151,7 +151,9 @@ void PlayerController::OnUpdate() {
         }
     }
 
-    if (Input::GetKeyDown(KeyCode::Escape) && PauseButtonUI::Instance) PauseButtonUI::Instance->Toggle();
+    // The press that leaves the title starts the run and nothing more.
+    const bool titlePress = Main::Instance && Main::Instance->titleTakesThisFramesPresses();
+    if (Input::GetKeyDown(KeyCode::Escape) && PauseButtonUI::Instance && !titlePress) PauseButtonUI::Instance->Toggle();
 
     // Every frame, paused or not, so a key let go during the pause never stays pressed.
     ReadBindingKeys();
