@@ -85,6 +85,10 @@ void RenderService::OpenWindow() {
     _window = SDL_CreateWindow(_options.title.c_str(), place.x, place.y, place.w, place.h,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!_window) return;
+    if (_options.fitToDesktop) {
+        _openedAt = place;
+        _settleFrames = 60;
+    }
     _renderer = CreateWindowRenderer(_window, _options.vsync, _options.renderDriver);
     _events = std::make_unique<WindowEvents>(_window);
 }
@@ -376,8 +380,22 @@ void RenderService::RestoreWindowedPlace() {
     SDL_SetWindowPosition(_window, _windowedPlace->x, _windowedPlace->y);
 }
 
+// A window manager may put its frame, not the window, where a new window was asked to open; the
+// stored place would then creep down by a title bar each run. Once the frame's size is known,
+// move the window once to where it was asked to be (SDL then allows for the frame).
+void RenderService::SettlePlace() {
+    if (_settleFrames <= 0 || _fullscreen) return;
+    --_settleFrames;
+    int top = 0, left = 0, x = 0, y = 0;
+    if (SDL_GetWindowBordersSize(_window, &top, &left, nullptr, nullptr) != 0 || (top <= 0 && left <= 0)) return;
+    SDL_GetWindowPosition(_window, &x, &y);
+    if (x != _openedAt.x || y != _openedAt.y) SDL_SetWindowPosition(_window, _openedAt.x, _openedAt.y);
+    _settleFrames = 0;
+}
+
 bool RenderService::UpdateWindowState() {
     if (!_events) return true;
+    SettlePlace();
     if (_events->TakePlacementChanged()) {
         SDL_RenderSetViewport(_renderer, nullptr);
         StoreWindowedPlace();

@@ -174,6 +174,7 @@ private:
     bool UpdateWindowState();
     void StoreWindowedPlace();
     void RestoreWindowedPlace();
+    void SettlePlace();
     bool SkipUnchangedFrame(const Camera* camera, int64_t frame);
     void SleepOutFrame();
     template <class... T>
@@ -194,6 +195,8 @@ private:
     uint64_t _lastFrameEnd = 0;  // performance counter, for sleeping out undrawn frames
     std::unique_ptr<WindowEvents> _events;
     std::optional<WindowRect> _windowedPlace;  // the last place seen while windowed
+    WindowRect _openedAt;                      // the place asked for at opening
+    int _settleFrames = 0;                     // frames left to see the window manager's placing
     // While time stands still draw calls are only hashed first; an equal hash skips drawing.
     bool _fingerprinting = false;
     uint64_t _hash = 0;
