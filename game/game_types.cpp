@@ -6,7 +6,13 @@
 #include "game/camera/camera_controller.h"
 #include "game/entities/base_actor.h"
 #include "game/entities/base_entity.h"
+#include "game/flow/achievement_manager.h"
+#include "game/flow/achievement_trigger.h"
 #include "game/flow/scene_helper.h"
+#include "game/flow/win_ui.h"
+#include "game/ui/achievement_toast_ui.h"
+#include "game/ui/confetti_burst.h"
+#include "game/ui/game_hud.h"
 #include "game/flow/stage_manager.h"
 #include "game/ui/base_screen_ui.h"
 #include "game/ui/base_ui.h"
@@ -97,6 +103,12 @@ void RegisterGameTypes(TypeRegistry& r) {
     SpriteAnimData::RegisterType(r);
     SpriteAnimator::RegisterType(r);
     CameraController::RegisterType(r);
+    AchievementManager::RegisterType(r);
+    AchievementTrigger::RegisterType(r);
+    AchievementToastUI::RegisterType(r);
+    GameHUD::RegisterType(r);
+    ConfettiBurst::RegisterType(r);
+    WinUI::RegisterType(r);
 }
 
 }  // namespace hk

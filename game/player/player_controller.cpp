@@ -33,6 +33,14 @@ KeyCode ReadKey(const std::string& key, KeyCode def) {
 
 void WriteKey(const std::string& key, KeyCode code) { Settings().SetInt(key, static_cast<int>(code)); }
 
+// Loading and the title come before the run: no key may change the world then.
+bool BeforeTheRun() {
+    const Main* main = Main::Instance.get();
+    // The press that leaves the title starts the run and nothing more.
+    return main && (main->_state == Main::GameState::Loading || main->_state == Main::GameState::Title ||
+                    main->gameStartedThisFrame());
+}
+
 }  // namespace
 
 void PlayerController::OnCreate() {
@@ -151,9 +159,8 @@ void PlayerController::OnUpdate() {
         }
     }
 
-    // The press that leaves the title starts the run and nothing more.
-    const bool titlePress = Main::Instance && Main::Instance->titleTakesThisFramesPresses();
-    if (Input::GetKeyDown(KeyCode::Escape) && PauseButtonUI::Instance && !titlePress) PauseButtonUI::Instance->Toggle();
+    if (Input::GetKeyDown(KeyCode::Escape) && PauseButtonUI::Instance && !BeforeTheRun())
+        PauseButtonUI::Instance->Toggle();
 
     // Every frame, paused or not, so a key let go during the pause never stays pressed.
     ReadBindingKeys();
@@ -170,6 +177,7 @@ void PlayerController::OnUpdate() {
 }
 
 void PlayerController::UpdateControls() {
+    if (BeforeTheRun()) return;
     if (Input::GetKeyDown(_fullResetKey)) {
         Log::Info("从新开始");
         GameplayUtils::RestartGame(true);

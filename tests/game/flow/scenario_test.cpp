@@ -11,6 +11,7 @@
 #include "game/ui/mute_button_ui.h"
 #include "game/ui/pause_button_ui.h"
 #include "platform/core/time.h"
+#include "platform/render/camera.h"
 #include "support/booted_game.h"
 
 namespace hk {
@@ -97,7 +98,8 @@ TEST_F(Scenario, TheCameraKeepsToTheLevelsBounds) {
     ASSERT_TRUE(cam->_minBounds && cam->_maxBounds) << "the level's scene helper handed them over";
     PlayerController::Instance->TeleportPlayer({-13, 0.05f, 0});
     Frames(1.0);
-    const float halfWidth = 8 * RenderService::kViewAspect;  // the game camera's half-height is 8
+    ASSERT_NE(Camera::Main(), nullptr);
+    const float halfWidth = Camera::Main()->size() * RenderService::kViewAspect;
     EXPECT_GE(cam->transform().position().x - halfWidth, -14.0f);
 }
 
