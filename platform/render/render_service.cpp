@@ -274,7 +274,7 @@ void RenderService::DrawTriangles(const Texture* texture, std::span<const SDL_Ve
 
 void RenderService::DrawGlyph(char32_t codepoint, int pixelSize, Vec2 topLeft, Color color, float degrees, Vec2 pivot) {
     if (!_renderer || color.a <= 0) return;
-    if (_fingerprinting) return Mix(codepoint, pixelSize, topLeft, color);
+    if (_fingerprinting) return Mix(codepoint, pixelSize, topLeft, color, degrees, pivot);
     const Glyph& g = _fonts->GetGlyph(pixelSize, codepoint);
     if (!g.texture) return;
     SDL_SetTextureColorMod(g.texture, ColorByte(color.r), ColorByte(color.g), ColorByte(color.b));
