@@ -2,10 +2,15 @@
 
 #include "game/animation/sprite_anim_data.h"
 #include "game/animation/sprite_animator.h"
+#include "game/audio/audio_cue.h"
 #include "game/audio/audio_manager.h"
 #include "game/camera/camera_controller.h"
 #include "game/entities/base_actor.h"
 #include "game/entities/base_entity.h"
+#include "game/flow/area_entry_point.h"
+#include "game/flow/area_exit_point.h"
+#include "game/flow/camera_bounds.h"
+#include "game/flow/check_point_trigger.h"
 #include "game/flow/achievement_manager.h"
 #include "game/flow/achievement_trigger.h"
 #include "game/flow/scene_helper.h"
@@ -23,6 +28,7 @@
 #include "game/ui/text_ui.h"
 #include "game/flow/main.h"
 #include "game/player/player_actor.h"
+#include "game/player/mobile_controls_ui.h"
 #include "game/player/player_controller.h"
 #include "game/player/sword.h"
 #include "game/ui/scale_in_ui.h"
@@ -69,6 +75,13 @@ void StageManager::RegisterType(TypeRegistry& r) {
 }
 
 namespace {
+void RegisterAreaTypes(TypeRegistry& r) {
+    CheckPointTrigger::RegisterType(r);
+    AreaEntryPoint::RegisterType(r);
+    AreaExitPoint::RegisterType(r);
+    CameraBounds::RegisterType(r);
+}
+
 void RegisterWidgets(TypeRegistry& r) {
     r.Component<TextUI>("TextUI")
         .Field("_text", &TextUI::_text)
@@ -86,6 +99,7 @@ void RegisterGameTypes(TypeRegistry& r) {
     Main::RegisterType(r);
     GameplayUtils::RegisterType(r);
     AudioManager::RegisterType(r);
+    AudioCue::RegisterType(r);
     BaseUI::RegisterType(r);
     BaseScreenUI::RegisterType(r);
     ScaleInUI::RegisterType(r);
@@ -94,11 +108,13 @@ void RegisterGameTypes(TypeRegistry& r) {
     MuteButtonUI::RegisterType(r);
     StageManager::RegisterType(r);
     SceneHelper::RegisterType(r);
+    RegisterAreaTypes(r);
     BaseEntity::RegisterType(r);
     BaseActor::RegisterType(r);
     PlayerActor::RegisterType(r);
     Sword::RegisterType(r);
     PlayerController::RegisterType(r);
+    MobileControlsUI::RegisterType(r);
     SpriteFrameData::RegisterType(r);
     SpriteAnimData::RegisterType(r);
     SpriteAnimator::RegisterType(r);

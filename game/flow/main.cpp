@@ -11,6 +11,7 @@
 #include "game/ui/fader.h"
 #include "game/ui/text_ui.h"
 #include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "platform/data/scene_manager.h"
 #include "platform/data/type_registry.h"
 #include "platform/input/input.h"
@@ -59,6 +60,7 @@ void Main::RegisterType(TypeRegistry& r) {
         .Operation("EndGame", &Main::EndGame)
         .Operation("CompleteGame", &Main::CompleteGame)
         .Operation("LoadScene", &Main::LoadScene)
+        .Operation("TransitionToScene", static_cast<void (Main::*)(int)>(&Main::TransitionToScene))
         .Operation("SaveShowMilliseconds", &Main::SaveShowMilliseconds)
         .Operation("SaveShowBestTimeSetting", &Main::SaveShowBestTimeSetting)
         .Operation("SaveShowLaps", &Main::SaveShowLaps)
@@ -93,6 +95,15 @@ void Main::OnSceneLoaded(SceneHandle scene, LoadSceneMode) {
     _loadedScene = scene;
     _loadedSceneIndex = scene.buildIndex();
     _loading = false;
+    if (_uncoverOnLoad) {
+        _uncoverOnLoad = false;
+        StartRoutine(UncoverAfterTransition());
+    }
+}
+
+Routine Main::UncoverAfterTransition() {
+    co_await WaitForNextFrame();
+    if (Fader* fader = Fader::Instance.get()) fader->FadeIn(_transitionFadeTime, 0, nullptr);
 }
 
 void Main::EntityPass(void (*step)(BaseEntity&)) {
@@ -170,6 +181,7 @@ void Main::CompleteGame() {
 
 void Main::TransitionToScene(int sceneIndex) {
     _loading = true;
+    _uncoverOnLoad = true;
     Ref<Main> self(this);
     auto then = [self, sceneIndex] {
         if (self) self->StartRoutine(self->HandleSceneTransition(sceneIndex));
@@ -181,6 +193,7 @@ void Main::TransitionToScene(int sceneIndex) {
 void Main::TransitionToScene(const std::string& scene, int entryPointId) {
     _entryPointId = entryPointId;
     _loading = true;
+    _uncoverOnLoad = true;
     Ref<Main> self(this);
     auto then = [self, scene] {
         if (self) self->LoadScene(scene);
@@ -209,6 +222,16 @@ Routine Main::UnloadThenLoad(int sceneIndex, std::string sceneName) {
     else load = scenes->LoadSceneAsync(sceneName, LoadSceneMode::Additive);
     auto loaded = [load] { return load->isDone(); };
     co_await WaitUntil(loaded);
+    if (load->failed()) {
+        // A level naming a scene we do not have must not leave the player stuck behind a
+        // covered screen with the controls blocked.
+        Log::Error("{}", load->error());
+        _loading = false;
+        if (_uncoverOnLoad) {
+            _uncoverOnLoad = false;
+            if (Fader* fader = Fader::Instance.get()) fader->FadeIn(_transitionFadeTime, 0, nullptr);
+        }
+    }
 }
 
 void Main::RestoreSettings() {

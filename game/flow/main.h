@@ -114,10 +114,14 @@ private:
     /// The fast-run achievements this run's time earns, largest threshold first.
     void UnlockTimeAchievements();
     Routine UnloadThenLoad(int sceneIndex, std::string sceneName);
+    /// After an area transition: one frame on, when the new scene's entry point has placed the
+    /// player and snapped the camera, uncover the screen over the transition's fade time.
+    Routine UncoverAfterTransition();
     static void EntityPass(void (*step)(class BaseEntity&));
 
     bool _loading = false;
     int64_t _gameStartedFrame = -1;
+    bool _uncoverOnLoad = false;  // a transition covered the screen for the load under way
 };
 
 }  // namespace hk

@@ -2,6 +2,8 @@
 
 #include "game/camera/camera_controller.h"
 #include "game/events/event_manager.h"
+#include "game/flow/area_entry_point.h"
+#include "game/flow/check_point_trigger.h"
 #include "game/flow/gameplay_utils.h"
 #include "game/flow/main.h"
 #include "game/flow/stage_manager.h"
@@ -235,6 +237,9 @@ void PlayerController::ReturnToCheckPoint() {
 }
 
 void PlayerController::RespawnPlayer() {
+    // The start checkpoint keeps its glow: the respawn puts the player back beside it.
+    if (CheckPointTrigger* active = CheckPointTrigger::s_activeCheckPoint.get(); active && !active->_isStart)
+        active->Deactivate();
     _checkPointPos = _respawnPos;
     TeleportPlayer(_respawnPos);
 }
@@ -302,6 +307,7 @@ void PlayerController::RegisterType(TypeRegistry& r) {
         .Field("_maxPotions", &PlayerController::_maxPotions)
         .Field("_potionsCount", &PlayerController::_potionsCount)
         .Field("_money", &PlayerController::_money)
+        .Field("_spawnPoint", &PlayerController::_spawnPoint)
         .Field("_moveLeftKey", &PlayerController::_moveLeftKey)
         .Field("_moveRightKey", &PlayerController::_moveRightKey)
         .Field("_swordLeftKey", &PlayerController::_swordLeftKey)

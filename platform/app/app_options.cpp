@@ -52,6 +52,10 @@ bool ParseAppOptions(const std::vector<std::string_view>& args, AppOptions& out,
             if (!flag(out.headless)) return false;
         } else if (arg == "--editor") {
             if (!flag(out.editor)) return false;
+        } else if (arg == "--touch" || arg == "--no-touch") {
+            bool on = false;
+            if (!flag(on)) return false;
+            out.touchControls = arg == "--touch";  // the last one given wins
         } else if (arg == "--version") {
             if (!flag(out.showVersion)) return false;
         } else if (arg == "--help" || arg == "-h") {
@@ -129,6 +133,8 @@ std::string AppUsage(std::string_view program) {
         "  --check              validate every level data file and exit (1 on the first bad one)\n"
         "  --debug-draw         outline colliders, joints and contacts\n"
         "  --editor             turn on the developer debug keys\n"
+        "  --touch              always show the on-screen touch controls\n"
+        "  --no-touch           never show them (by default they appear at the first touch)\n"
         "  --version            print the version and exit\n"
         "  --help               print this help and exit\n",
         program);

@@ -23,6 +23,7 @@ struct AppOptions {
     bool debugDraw = false;         // outline colliders and joints
     bool inMemorySettings = false;  // tools: never read or write the player's settings file
     bool editor = false;            // editor-only debug keys
+    std::optional<bool> touchControls;  // --touch / --no-touch; unset: shown once a touch arrives
     bool showVersion = false;
     bool showHelp = false;
 };

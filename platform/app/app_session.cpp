@@ -103,6 +103,9 @@ AppSession::~AppSession() {
 
 bool AppSession::Start(const AppOptions& options, const GameHooks& hooks, std::string& error) {
     if (options.editor) Application::SetEditor(true);
+    if (options.touchControls)
+        Application::SetTouchControls(*options.touchControls ? Application::TouchControls::On
+                                                             : Application::TouchControls::Off);
     TypeRegistry& registry = TypeRegistry::Global();
     RegisterAll(registry, hooks);
 

@@ -511,6 +511,37 @@ def checkpoint(lit):
     return svg(CW, CH, b, defs)
 
 
+# ---------------------------------------------------------------- cave
+# The side cave: its mouth in the open level (240x300 px, pivot bottom centre), and the dark
+# rock behind the cave's inside (1920x1080, pivot centre, stretched over the cave).
+def cave_mouth():
+    defs = (vgrad("rock", 0, 300, STONE_HI, STONE_DKR, STONE)
+            + rad("dark", 120, 250, 150, [(0, "#050404", 1), (0.6, "#1a1412", 1), (1, "#3a302a", 1)]))
+    b = path("M4,300 L10,170 Q18,60 70,28 Q120,0 170,28 Q222,60 230,170 L236,300 Z", "url(#rock)")
+    for x, y, r in ((40, 120, 9), (196, 110, 8), (62, 60, 6), (178, 54, 7), (24, 220, 8), (214, 236, 9)):
+        b += circle(x, y, r, STONE_DK, stroke=None)
+    b += path("M50,300 L54,190 Q60,100 120,84 Q180,100 186,190 L190,300 Z", "url(#dark)")
+    # a few stalactite teeth on the lip of the opening
+    b += poly([(86, 96), (94, 96), (90, 116)], STONE_DK, sw=1.6)
+    b += poly([(140, 92), (150, 95), (144, 118)], STONE_DK, sw=1.6)
+    return svg(240, 300, b, defs)
+
+
+def cave_backdrop():
+    w, h = 1920, 1080
+    defs = vgrad("cave", 0, h, "#3b312c", "#161110", "#261e1b")
+    b = rect(0, 0, w, h, "url(#cave)", stroke=None)
+    # far rock: soft blotches and hanging teeth, all dim so the level reads in front
+    for i, (x, r) in enumerate(((150, 160), (520, 210), (900, 170), (1290, 230), (1700, 180))):
+        b += ellipse(x, 620 + (i % 2) * 80, r * 1.6, r, "#2c2420", stroke=None)
+    for x in range(60, w, 140):
+        d = 90 + (x * 37) % 120
+        b += poly([(x - 34, 0), (x + 34, 0), (x + 4, d)], "#1f1916", stroke=None)
+    for x, y in ((300, 300), (760, 210), (1180, 340), (1560, 260)):
+        b += circle(x, y, 4, "#8fb6c0", stroke=None, extra=' opacity="0.35"')  # damp glints
+    return svg(w, h, b, defs)
+
+
 # ---------------------------------------------------------------- UI
 def ui_panel():
     # 96x96, nine-slice at 24 px: decorated corners, plain edges, plain centre
@@ -996,6 +1027,8 @@ def main():
     files["tile_step_block"] = tile_step_block()
     files["checkpoint_unlit"] = checkpoint(False)
     files["checkpoint_lit"] = checkpoint(True)
+    files["cave_mouth"] = cave_mouth()
+    files["cave_backdrop"] = cave_backdrop()
     files["ui_panel"] = ui_panel()
     files["ui_button_normal"] = ui_button(False)
     files["ui_button_pressed"] = ui_button(True)

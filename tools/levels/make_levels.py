@@ -4,7 +4,7 @@ fader) and assets/scenes/sandbox.json (the first level: three stages along x and
 room). Run from the repository root; the output is committed."""
 import json
 
-PLAYER, SWORD, ONE_WAY = 1, 3, 5
+PLAYER, SWORD, TRIGGER, ONE_WAY = 1, 3, 4, 5
 STAGE_SPACING = 30
 next_id = [100]
 # The game camera's half-height in world units: the one value that sets how large the knight
@@ -125,6 +125,45 @@ def source(id_, name, loop):
     return {"id": id_, "name": name, "components": [{"type": "AudioSource", "_loop": loop}]}
 
 
+def win_music_cue(delay=1.5):
+    """For the completion screen's object: Main fades the music out as the screen is shown, and
+    this brings the win music in after it (the audio manager's PlayWin)."""
+    return {"type": "AudioCue", "_sequence": "Win", "_delay": delay}
+
+
+def touch_button(name, id_, anchor, at, icon, press=None, release=None, click=None):
+    """A 120-unit button of the on-screen controls: held ones bound to the player controller (12)."""
+    bind = lambda op: [{"target": 12, "component": "PlayerController", "operation": op}]
+    image = {"type": "Image", "_sprite": icon}
+    if press:
+        button = {"type": "HoldableButton", "onPointerDown": bind(press), "onPointerUp": bind(release)}
+    else:  # a tap: drawn as the held buttons are at rest
+        button = {"type": "Button", "onClick": click}
+        image["_color"] = [1, 1, 1, 0.7]
+    return {"id": id_, "name": name, "transform": {"position": [at[0], at[1], 0]},
+            "components": [{"type": "RectTransform", "_anchorMin": anchor, "_anchorMax": anchor, "_sizeDelta": [120, 120]},
+                           image, button]}
+
+
+def touch_controls():
+    """Walking under the left thumb, the sword under the right, the checkpoint above it. Hidden
+    until a touch arrives (or --touch)."""
+    return {"id": 70, "name": "Touch controls", "components": [{
+                "type": "MobileControlsUI", "_moveLeft": 72, "_moveRight": 73, "_swordLeft": 74,
+                "_swordRight": 75, "_panel": 71}],
+            "children": [{"id": 71, "name": "Buttons", "children": [
+                touch_button("Walk left", 72, [0, 0], [100, 100], "sprites/icon_walk_left.svg",
+                             "OnPressMoveLeft", "OnUpMoveLeft"),
+                touch_button("Walk right", 73, [0, 0], [240, 100], "sprites/icon_walk_right.svg",
+                             "OnPressMoveRight", "OnUpMoveRight"),
+                touch_button("Sword left", 74, [1, 0], [-240, 100], "sprites/icon_sword_ccw.svg",
+                             "OnPressMouseLeft", "OnUpMouseLeft"),
+                touch_button("Sword right", 75, [1, 0], [-100, 100], "sprites/icon_sword_cw.svg",
+                             "OnPressMouseRight", "OnUpMouseRight"),
+                touch_button("Checkpoint", 76, [1, 0], [-100, 240], "sprites/icon_checkpoint.svg",
+                             click=[{"target": 70, "component": "MobileControlsUI", "operation": "Checkpoint"}]),
+            ]}]}
+
 
 # The run's clock, the vitals, the completion screen and the achievements (ids 400-499) ----------
 INK = (0.18, 0.12, 0.1, 1)
@@ -188,7 +227,8 @@ def win_screen():
             "components": [{"type": "WinUI", "_congratsImage": 455, "_congratsTexts": [456],
                             "_headerScreen": 452, "_footerScreen": 459, "_completionText": 454,
                             "_playtimeText": 457, "_bestTimeText": 458, "_restartText": 461, "_confetti": 462,
-                            "_recordSfx": "sounds/new_record.wav", "_recordSfxDelay": 0.7}],
+                            "_recordSfx": "sounds/new_record.wav", "_recordSfxDelay": 0.7},
+                           win_music_cue()],
             "children": [
                 panel("Backdrop", 451, (0.08, 0.05, 0.04, 0.45)),
                 {"id": 452, "name": "Header", "transform": {"position": [0, -55, 0]},
@@ -267,16 +307,24 @@ game = [
     {"id": 1, "name": "Main", "components": [{
         "type": "Main", "_titleScreen": 21, "_startLabel": 23, "_gameHUD": 30,
         "_startingScene": {"_scenePath": "scenes/sandbox.json", "_sceneName": "sandbox"},
-        "_gameStartSfx": "sounds/game_start.wav", "_winSfx": "sounds/win.wav", "_camController": 9,
+        # The stings play over the music's cross-fades: at these volumes they ring out over it.
+        "_gameStartSfx": "sounds/game_start.wav", "_gameStartSfcVolume": 0.25,
+        "_winSfx": "sounds/win.wav", "_winSfxVolume": 0.25, "_camController": 9,
         "_winScreen": 450}]},
+    # Main plays the start and win stings itself, so the manager's own stock sequences carry
+    # only the music and the ambience. The output gain brings the stock volumes (music at 0.065)
+    # up to a normal loudness in play.
     {"id": 2, "name": "Audio", "components": [{
         "type": "AudioManager", "_bgmSource": 3, "_crossfadeBGM": 4, "_ambientBgmSource": 5, "_sfxSource": 6,
-        "_restartSfx": "sounds/restart.wav", "_winSfx": "sounds/win.wav", "_gameStartSfx": "sounds/game_start.wav",
+        "_restartSfx": "sounds/restart.wav",
         "_titleMusic": "music/music_title.wav", "_gameMusic": "music/music_game.wav",
         "_winMusic": "music/music_win.wav", "_ambientSound": "music/ambience_wind.wav",
-        "_uiClickSfx": ["sounds/ui_click.wav"]}],
+        "_uiClickSfx": ["sounds/ui_click.wav"], "_outputGainDb": 13}],
      "children": [source(3, "Music A", True), source(4, "Music B", True), source(5, "Ambience", True),
-                  source(6, "Effects", False)]},
+                  source(6, "Effects", False),
+                  # Under the surviving manager, so it is there for every run after a restart too.
+                  {"id": "game_music_cue", "name": "Game music cue", "components": [
+                      {"type": "AudioCue", "_sequence": "GameStart", "_moment": "GameStarted"}]}]},
     # The rig follows the knight's feet and looks 3 units ahead; the camera sits above the rig,
     # so the view shows more sky than ground and the longest blade upright.
     {"id": 9, "name": "Camera rig", "transform": {"position": [-6, 0, 0]},
@@ -297,8 +345,8 @@ game = [
          {"type": "BoxCollider", "_size": [0.8, 1.2], "_offset": [0, 0.6], "_friction": 0},
          # Quick to its walking pace, and no faster: speed comes from the sword.
         {"type": "PlayerActor", "_maxHP": 10, "_moveForce": 20, "_maxMoveSpeed": 3,
-         "_landSfx": ["sounds/land.wav"], "_landSfxVolume": 0.7,
-         "_liftSfx": ["sounds/lift_off.wav"], "_liftSfxVolume": 0.5,
+         "_landSfx": [f"sounds/land_{i}.wav" for i in (1, 2, 3)], "_landSfxVolume": 0.35,
+         "_liftSfx": [f"sounds/lift_off_{i}.wav" for i in (1, 2, 3)], "_liftSfxVolume": 0.25,
          "_onDamageSounds": ["sounds/damage.wav"], "_deathSounds": ["sounds/death.wav"]},
          sprite("sprites/knight_idle_0.svg", 10),
          {"type": "SpriteAnimator", "_handleMovement": True, "_defaultAnim": "animations/knight_idle.json",
@@ -314,7 +362,7 @@ game = [
         # blade: they need no shift per form.
         {"type": "Sword", "_swordJoint": 11, "_model": 13, "_end": 14, "_swordSpriteRenderer": 15,
          "_graphicShiftIncrement": 0, "_lastFormGraphicShift": 0,
-          "_scrapParticles": 16, "_hitSfx": ["sounds/sword_hit_1.wav", "sounds/sword_hit_2.wav"],
+          "_scrapParticles": 16, "_hitSfx": [f"sounds/sword_hit_{i}.wav" for i in (1, 2, 3)], "_hitVolume": 0.35,
           "_swordSprites": [f"sprites/sword_form_{i}.svg" for i in range(5)]}],
      "children": [{"id": 13, "name": "Blade", "layer": SWORD,
                    "components": [{"type": "BoxCollider", "_size": [0.1, 1.2], "_offset": [0, 0.6], "_friction": 2.0}],
@@ -353,6 +401,7 @@ game = [
               corner_button("Mute", 33, -134, "sprites/icon_unmute.svg", 36, "MuteButtonUI"),
               dict(corner_button("Unmute", 34, -134, "sprites/icon_mute.svg", 36, "MuteButtonUI"), active=False),
           ]},
+         touch_controls(),
          # A plain panel that slides down while paused; the full pause screen replaces it later.
          # It loads hidden, where its slide starts: one screen up, switched off.
          {"id": 50, "name": "Pause screen", "active": False, "transform": {"position": [0, 700, 0]},
@@ -380,6 +429,43 @@ def stage(index, children):
     return {"id": 60 + index, "name": f"Stage {index}", "children": children}
 
 
+# Level pieces shared by the level scenes.
+def checkpoint(name, x, y, start=False):
+    """A post whose brazier lights when the knight's body reaches its trigger (the Trigger layer
+    meets only the Player layer)."""
+    post, glow = oid(), oid()
+    return {"id": oid(), "name": name, "layer": TRIGGER, "transform": {"position": [x, y, 0]},
+            "components": [
+                {"type": "BoxCollider", "_size": [0.8, 2.0], "_offset": [0, 1.0], "_isTrigger": True},
+                {"type": "CheckPointTrigger", "_isStart": start, "_particleSystem": glow, "_post": post,
+                 "_sfx": ["sounds/checkpoint.wav"], "_sfxVolume": 0.5,
+                 "_litSprite": "sprites/checkpoint_lit.svg", "_unlitSprite": "sprites/checkpoint_unlit.svg"}],
+            "children": [
+                {"id": post, "name": "Post", "components": [sprite("sprites/checkpoint_unlit.svg", 2)]},
+                # Embers rising from the brazier while lit; the activation throws a burst.
+                {"id": glow, "name": "Embers", "transform": {"position": [0, 1.05, 0]},
+                 "components": [{"type": "ParticleEmitter", "_emitting": False, "_order": 3, "_settings": {
+                     "_lifetime": 0.9, "_startSpeed": 0.9, "_spreadDegrees": 50, "_startSize": 0.11, "_endSize": 0.02,
+                     "_startColor": [1, 0.85, 0.35, 1], "_endColor": [1, 0.35, 0.08, 0], "_gravity": [0, 0.6],
+                     "_rate": 7, "_maxParticles": 40}}]}]}
+
+
+def cave_mouth(name, x, scene_path, scene_name, entry_id):
+    """The way into (or out of) the side cave: its picture and an exit trigger reached by the
+    knight's body only."""
+    return {"id": oid(), "name": name, "layer": TRIGGER, "transform": {"position": [x, 0, 0]},
+            "components": [
+                {"type": "BoxCollider", "_size": [1.0, 2.4], "_offset": [0, 1.2], "_isTrigger": True},
+                {"type": "AreaExitPoint", "_scene": {"_scenePath": scene_path, "_sceneName": scene_name},
+                 "_entryPointId": entry_id},
+                sprite("sprites/cave_mouth.svg", -1)]}
+
+
+def entry_point(name, x, y, id_):
+    return {"id": oid(), "name": name, "transform": {"position": [x, y, 0]},
+            "components": [{"type": "AreaEntryPoint", "_id": id_}]}
+
+
 # Stage 0 teaches the four moves at form 0 (a blade 1.2 long): walk, get over a step, push
 # across a gap (its pit is shallow enough to climb out of) and climb a wall as high as the blade.
 BOTTOM = -10  # deeper than the camera ever looks
@@ -394,13 +480,20 @@ stage0 = [
                     {"type": "OneWayEffector", "_useOneWay": True, "_surfaceArc": 170}],
      "children": [{"id": oid(), "name": f"Plank {i}", "transform": {"position": [i, -0.35, 0]},
                    "components": [sprite("sprites/tile_platform_oneway.svg", 1)]} for i in (-1, 0, 1)]},
-    {"id": oid(), "name": "Checkpoint", "transform": {"position": [-9, 0, 0]},
-     "components": [sprite("sprites/checkpoint_lit.svg", 0)]},
+    # The start checkpoint stands just behind the knight's start, where it can be seen.
+    checkpoint("Start checkpoint", -7.6, 0, start=True),
+    checkpoint("Checkpoint after the wall", 17, 0),
+    # Behind the start, a cave mouth leads to the side cave; coming out, the knight stands
+    # beside it (entry point 1).
+    cave_mouth("Cave mouth", -12.3, "scenes/side_cave.json", "side_cave", 0),
+    entry_point("From the cave", -10, 0.05, 1),
 ]
 # Later stages are built for the longer blades they are played with.
-stage1 = [block("Ground", 26, 56, BOTTOM, 0), block("Ledge", 40, 43, 0, 2.5, left=0, right=0)]
+stage1 = [block("Ground", 26, 56, BOTTOM, 0), block("Ledge", 40, 43, 0, 2.5, left=0, right=0),
+          checkpoint("Checkpoint on the ledge", 41.5, 2.5)]
 stage2 = [block("Ground", 56, 86, BOTTOM, 0), block("Steps", 66, 68, 0, 2, left=0),
-          block("Steps high", 68, 70, 0, 3.5, left=2, right=0)]
+          block("Steps high", 68, 70, 0, 3.5, left=2, right=0),
+          checkpoint("Checkpoint on the high step", 69, 3.5)]
 
 # The camera rig stays where the view (centred CAMERA_LIFT above the rig) shows only the level:
 # from its left end at x -14 to the last dragon's room, a unit above the ground's bottom at -10.
@@ -418,3 +511,38 @@ level = [
                        "components": [sprite("sprites/dragon_sleep.svg", 5)]}]}]},
 ]
 write("assets/scenes/sandbox.json", level)
+
+
+# The side cave ------------------------------------------------------------------------------
+# A small scene of its own, far from the open level (only one level scene is loaded at a time,
+# but its bounds must not let the camera see past its rock). The knight comes in at its right
+# end beside the way out, and finds a lit brazier on a ledge to the left.
+CAVE_X0, CAVE_X1, CAVE_ROOF = 196, 236, 7.5
+CAVE_HALF_WIDTH = round(VIEW_HALF * VIEW_ASPECT + 0.08, 2)
+CAVE_FLOOR = -(VIEW_HALF - CAMERA_LIFT) - 0.5  # the view's bottom with the rig at 0, and a little more
+ROCK = ("sprites/tile_wall_brick.svg", "sprites/tile_wall_brick.svg")
+cave = [
+    {"id": 80, "name": "Scene", "components": [{"type": "SceneHelper", "_minBounds": 81, "_maxBounds": 82}],
+     # The view sees no further than the rock laid here.
+     "children": [{"id": 81, "name": "Camera min", "transform": {"position": [CAVE_X0 + CAVE_HALF_WIDTH, 0, 0]}},
+                  {"id": 82, "name": "Camera max", "transform": {"position": [CAVE_X1 - CAVE_HALF_WIDTH, 0.5, 0]}}]},
+    # The camera's area for the level's author, as a trigger no one else reaches.
+    {"id": 83, "name": "Camera area", "layer": TRIGGER,
+     "components": [{"type": "CompositeCollider", "_isTrigger": True}, {"type": "CameraBounds"}],
+     "children": [{"id": 84, "name": "Area", "components": [
+         {"type": "BoxCollider", "_size": [CAVE_X1 - CAVE_X0, 20], "_offset": [(CAVE_X0 + CAVE_X1) / 2, 0]}]}]},
+    {"id": 85, "name": "Cave rock behind", "transform": {"position": [(CAVE_X0 + CAVE_X1) / 2, 2, 0],
+                                                          "scale": [2.2, 2.4, 1]},
+     "components": [sprite("sprites/cave_backdrop.svg", -90, -1)]},
+    block("Cave floor", CAVE_X0, CAVE_X1, CAVE_FLOOR, 0, "sprites/tile_ground_fill.svg"),
+    block("Cave roof", CAVE_X0, CAVE_X1, CAVE_ROOF, CAVE_ROOF + 3, *ROCK),
+    block("Left wall", CAVE_X0, CAVE_X0 + 2, 0, CAVE_ROOF, *ROCK),
+    block("Right wall", CAVE_X1 - 1, CAVE_X1, 0, CAVE_ROOF, *ROCK),
+    block("Rock step", 222, 224, 0, 0.5, *ROCK),
+    block("Ledge", 204, 212, 0, 1.25, *ROCK),
+    checkpoint("Cave checkpoint", 232, 0, start=True),
+    checkpoint("Ledge brazier", 207, 1.25),
+    cave_mouth("Way out", 234.3, "scenes/sandbox.json", "sandbox", 1),
+    entry_point("From the open level", 231, 0.05, 0),
+]
+write("assets/scenes/side_cave.json", cave)

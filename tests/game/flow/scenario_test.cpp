@@ -96,7 +96,7 @@ TEST_F(Scenario, TheCameraKeepsToTheLevelsBounds) {
     CameraController* cam = Main::Instance->_camController.get();
     ASSERT_NE(cam, nullptr);
     ASSERT_TRUE(cam->_minBounds && cam->_maxBounds) << "the level's scene helper handed them over";
-    PlayerController::Instance->TeleportPlayer({-13, 0.05f, 0});
+    PlayerController::Instance->TeleportPlayer({-11.2f, 0.05f, 0});  // short of the cave mouth
     Frames(1.0);
     ASSERT_NE(Camera::Main(), nullptr);
     const float halfWidth = Camera::Main()->size() * RenderService::kViewAspect;

@@ -27,6 +27,13 @@ TEST(AppOptions, ParsesEveryOption) {
     EXPECT_EQ(shots.replayFile, "r.txt");
     EXPECT_EQ(shots.reportFile, "out/run.json");
     EXPECT_TRUE(shots.check);
+
+    AppOptions touch;
+    EXPECT_FALSE(touch.touchControls) << "unset: the game decides";
+    ASSERT_TRUE(ParseAppOptions({"--no-touch", "--touch"}, touch, error)) << error;
+    EXPECT_EQ(touch.touchControls, true) << "the last one given wins";
+    ASSERT_TRUE(ParseAppOptions({"--no-touch"}, touch, error)) << error;
+    EXPECT_EQ(touch.touchControls, false);
 }
 
 TEST(AppOptions, BadInputNamesTheOption) {
@@ -40,6 +47,7 @@ TEST(AppOptions, BadInputNamesTheOption) {
         {{"--settings-dir="}, "--settings-dir"},  {{"--screenshot", "0:a.png"}, "0:a.png"},
         {{"--screenshot", "12"}, "12"},        {{"--screenshot", "x:a.png"}, "x:a.png"},
         {{"--replay"}, "--replay"},            {{"--record="}, "--record"},
+        {{"--touch=yes"}, "--touch"},
         {{"--report"}, "--report"},            {{"--report="}, "--report"},
     };
     for (const auto& c : cases) {
