@@ -406,12 +406,13 @@ game = [
           "children": [
               *hud_labels(),
               corner_button("Pause", 31, -50, "sprites/icon_pause.svg", 35, "PauseButtonUI"),
-              corner_button("Resume", 32, -50, "sprites/icon_play.svg", 35, "PauseButtonUI"),
+              # Only the icons for a fresh run (playing, sound on) start shown.
+              dict(corner_button("Resume", 32, -50, "sprites/icon_play.svg", 35, "PauseButtonUI"), active=False),
               # Each mute button shows the sound as it is: waves while on, crossed out while muted.
               {"id": 36, "name": "Mute toggle", "components": [
                   {"type": "MuteButtonUI", "_muteButton": 33, "_unmuteButton": 34}]},
               corner_button("Mute", 33, -134, "sprites/icon_unmute.svg", 36, "MuteButtonUI"),
-              corner_button("Unmute", 34, -134, "sprites/icon_mute.svg", 36, "MuteButtonUI"),
+              dict(corner_button("Unmute", 34, -134, "sprites/icon_mute.svg", 36, "MuteButtonUI"), active=False),
           ]},
          touch_controls(),
          # A plain panel that slides down while paused; the full pause screen replaces it later.
