@@ -13,7 +13,10 @@
 #include "game/flow/stage_manager.h"
 #include "game/player/player_actor.h"
 #include "game/player/player_controller.h"
+#include "game/player/sword.h"
+#include "platform/input/key_code.h"
 #include "platform/input/replay_file.h"
+#include "platform/physics/rigid_body.h"
 #include "support/booted_game.h"
 
 #include <nlohmann/json.hpp>
@@ -147,6 +150,25 @@ protected:
           << ", form " << r["swordForm"] << ", run time " << r["runTime"] << " s";
         return s.str();
     }
+    /// Plays the title and a practice run begun at stage `form`, and puts the knight down at
+    /// the start of stage `index`.
+    void StartCrossing(int index, int form, Stage& stage) {
+        const std::string name = GetParam().name;
+        const LevelMap level = ReadLevelMap();
+        ASSERT_LT(static_cast<size_t>(index), level.stages.size()) << name << ": no such stage";
+        ASSERT_LE(index, form) << name << ": a stage is crossed with its own form or a longer one";
+        Frames(1.2);  // the title is up after 1 s
+        Tap(KeyCode::Space);
+        ASSERT_EQ(Main::Instance->_state, Main::GameState::Game) << name;
+        engine().RunFrames(kSettleFrames);  // the controller's first update grows the sword
+        stage = level.stages[static_cast<size_t>(index)];
+        const Vec3 start = index == 0 ? Vec3{level.spawnX, level.spawnY + 0.05f, 0} : Vec3{stage.x0 + 1, 0.05f, 0};
+        PlayerController::Instance->TeleportPlayer(start);
+        engine().RunFrames(kSettleFrames);
+        const json before = Report();
+        ASSERT_EQ(before["swordForm"].get<int>(), form) << name;
+        ASSERT_EQ(before["activeStage"].get<int>(), form) << name;
+    }
     float furthest = -1e9f;
 };
 
@@ -162,24 +184,97 @@ TEST_P(Replays, ReachTheirEnd) {
         EXPECT_LE(r["runTime"].get<double>(), kFullRunLimit) << Where(r);
         return;
     }
-    const LevelMap level = ReadLevelMap();
-    ASSERT_LT(static_cast<size_t>(c.stage), level.stages.size()) << c.name << ": no such stage";
-    ASSERT_LE(c.stage, c.form) << c.name << ": a stage is crossed with its own form or a longer one";
-    Frames(1.2);  // the title is up after 1 s
-    Tap(KeyCode::Space);
-    ASSERT_EQ(Main::Instance->_state, Main::GameState::Game) << c.name;
-    engine().RunFrames(kSettleFrames);  // the controller's first update grows the sword
-    const Stage& stage = level.stages[static_cast<size_t>(c.stage)];
-    const Vec3 start = c.stage == 0 ? Vec3{level.spawnX, level.spawnY + 0.05f, 0} : Vec3{stage.x0 + 1, 0.05f, 0};
-    PlayerController::Instance->TeleportPlayer(start);
-    engine().RunFrames(kSettleFrames);
-    const json before = Report();
-    ASSERT_EQ(before["swordForm"].get<int>(), c.form) << c.name;
-    ASSERT_EQ(before["activeStage"].get<int>(), c.form) << c.name;
-
+    Stage stage;
+    ASSERT_NO_FATAL_FAILURE(StartCrossing(c.stage, c.form, stage));
     Play(std::move(*replay));
     const json r = Report();
     EXPECT_GE(r["knight"][0].get<float>(), stage.x1) << Where(r) << "; the stage ends at x " << stage.x1;
+}
+
+// Not a check: HK_REPLAY_RECORD=DIR records each replay again from its plan (tests/replays/plans/
+// <name>.plan, the route in moves that wait for the knight: "down D", "up RightArrow", "wait 1.5",
+// "until x 39.6 y 2", "until blocked", "until grounded", "until behind" (the blade's tip behind
+// its hinge), each "until" with an optional "max S") and
+// writes DIR/<name>.txt, which then replays the same frames exactly.
+TEST_P(Replays, RecordFromPlan) {
+    const char* out = std::getenv("HK_REPLAY_RECORD");
+    const ReplayCase& c = GetParam();
+    const fs::path planPath = fs::path(HK_REPLAY_DIR) / "plans" / (c.name + ".plan");
+    if (!out || !*out || c.fullRun || !fs::exists(planPath)) GTEST_SKIP() << "only with HK_REPLAY_RECORD and a plan";
+    Stage stage;
+    ASSERT_NO_FATAL_FAILURE(StartCrossing(c.stage, c.form, stage));
+    PlayerActor& knight = *PlayerController::Instance->_playerActor;
+    ReplayFile recorded;
+    int64_t frame = 0;
+    const auto step = [&] {
+        engine().RunFrame();
+        ++frame;
+    };
+    std::ifstream plan(planPath);
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(plan, line)) {
+        ++lineNo;
+        if (const auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+        std::istringstream words(line);
+        std::string verb, what;
+        if (!(words >> verb)) continue;
+        const std::string where = planPath.filename().string() + ":" + std::to_string(lineNo);
+        if (verb == "down" || verb == "up") {
+            ASSERT_TRUE(words >> what) << where;
+            const std::optional<KeyCode> key = KeyCodeFromName(what);
+            ASSERT_TRUE(key) << where << ": no key " << what;
+            const InputEvent e = verb == "down" ? InputEvent::KeyDown(*key) : InputEvent::KeyUp(*key);
+            session.input().Inject(e);
+            recorded.Add(frame + 1, e);
+        } else if (verb == "wait") {
+            double seconds = 0;
+            ASSERT_TRUE(words >> seconds) << where;
+            for (int i = 0; i < FramesIn(seconds); ++i) step();
+        } else if (verb == "until") {
+            // "until x 40 y 1.9" waits for both; "blocked" and "grounded" for the walk to stop or the feet to land.
+            std::optional<float> x, y;
+            bool blocked = false, grounded = false, behind = false;
+            double limit = 10;
+            while (words >> what) {
+                float v = 0;
+                if (what == "x" || what == "y" || what == "max") {
+                    ASSERT_TRUE(words >> v) << where;
+                    (what == "x" ? x : what == "y" ? y : x) = what == "max" ? x : std::optional<float>(v);
+                    if (what == "max") limit = v;
+                } else if (what == "blocked" || what == "grounded" || what == "behind") {
+                    (what == "blocked" ? blocked : what == "grounded" ? grounded : behind) = true;
+                } else {
+                    FAIL() << where << ": unknown condition " << what;
+                }
+            }
+            int still = 0;
+            bool reached = false;
+            for (int i = 0; i < FramesIn(limit) && !reached; ++i) {
+                step();
+                const Vec3 at = knight.transform().position();
+                still = std::abs(knight._rigidBody->velocity().x) < 0.05f ? still + 1 : 0;
+                const Sword& sword = *PlayerController::Instance->_sword;
+                reached = (!x || at.x >= *x) && (!y || at.y >= *y) && (!blocked || still >= 6) &&
+                          (!grounded || knight._isGrounded()) &&
+                          (!behind || sword._end->transform().position().x < sword.transform().position().x);
+            }
+            ASSERT_TRUE(reached) << where << ": not reached; the knight is at " << knight.transform().position().x
+                                 << ", " << knight.transform().position().y;
+        } else {
+            FAIL() << where << ": unknown move " << verb;
+        }
+    }
+    step();
+    ReplayFile file;
+    std::string text = "hingeknight-replay 1\n# crossing: stage " + std::to_string(c.stage) + " form " +
+                       std::to_string(c.form) + "\n# Recorded from plans/" + c.name + ".plan.\n";
+    for (const ReplayEntry& e : recorded.entries()) text += ReplayFile::FormatLine(e.frame, e.event) + "\n";
+    text += "# the crossing's last frame\n" + std::to_string(frame) + " key-up D\n";
+    fs::create_directories(out);
+    std::ofstream(fs::path(out) / (c.name + ".txt")) << text;
+    std::printf("%s: %lld frames, the knight at %.2f, %.2f\n", c.name.c_str(), static_cast<long long>(frame),
+                knight.transform().position().x, knight.transform().position().y);
 }
 
 INSTANTIATE_TEST_SUITE_P(Committed, Replays, ::testing::ValuesIn(FindReplays()),
