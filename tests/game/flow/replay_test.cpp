@@ -206,9 +206,15 @@ TEST_P(Replays, RecordFromPlan) {
     PlayerActor& knight = *PlayerController::Instance->_playerActor;
     ReplayFile recorded;
     int64_t frame = 0;
+    const char* trace = std::getenv("HK_REPLAY_TRACE");
     const auto step = [&] {
         engine().RunFrame();
         ++frame;
+        if (trace && *trace && frame % 15 == 0) {
+            const Sword& sword = *PlayerController::Instance->_sword;
+            const Vec3 at = knight.transform().position(), tip = sword._end->transform().position();
+            std::printf("frame %lld: %.2f, %.2f, tip %.2f, %.2f\n", static_cast<long long>(frame), at.x, at.y, tip.x, tip.y);
+        }
     };
     std::ifstream plan(planPath);
     std::string line;
