@@ -506,7 +506,7 @@ HEAD_RISE = 4.0  # how far the head lifts when the dragon wakes
 CAMERA_MAX_X = round(STAGE_SPACING * 3 + ROOM_WALL + 1 - VIEW_HALF * VIEW_ASPECT - 0.08, 2)
 
 GREETINGS = [
-    "Who dares wake me?\nOh. A knight with a toothpick.",
+    "Who dares wake me? Oh.\nA knight with a toothpick.",
     "You again? That blade has\ngrown. Your wit has not.",
     "Back so soon? I was\nhaving a lovely dream.",
     "Longer sword, same knight.\nI am almost impressed.",
@@ -515,18 +515,18 @@ GREETINGS = [
 DRAGON_LINES = [
     "Ow! My nose!\nGo away and grow up.",
     "Still ticklish.\nHere, warm yourself.",
-    "Enough poking!\nBack to the start with you.",
+    "Enough poking! Back to\nthe start with you.",
     "You never learn.\nNeither does your sword.",
 ]
-LAST_DRAGON_LINE = "Fine! FINE! You win.\nNow let an old dragon sleep."
+LAST_DRAGON_LINE = "Fine! FINE! You win.\nLet an old lizard sleep."
 SMITH_AFTER_STAGE = [
-    "Singed again? Let me\nstretch that blade for you.",
+    "Singed again? Let me\nstretch that blade a bit.",
     "Longer still. Try not to\npoke your own eye out.",
     "Smells of dragon breath.\nHere, a bit more steel.",
     "One more stretch: the\nlongest sword in the land.",
 ]
 SMITH_LINES = [
-    "The dragon sleeps at the far\nend. Give it a good poke!",
+    "The dragon sleeps yonder.\nGive it a good poke!",
     "A longer blade reaches\nhigher. Mind the ledge.",
     "Vault, lad, vault! The\nsword does the climbing.",
     "Nearly there. It gets\ngrumpier every time.",
@@ -629,11 +629,11 @@ def blacksmith_dialog(path):
 
 def blacksmith(x):
     """The blacksmith at his anvil near the start, facing the way the knight goes. His range
-    takes in the knight's start, so he greets it and his comment after a stage closes once the
-    knight walks on."""
+    takes in the start checkpoint but not the knight's start, so he is quiet under the title and
+    talks when the knight walks over or comes back to the checkpoint."""
     return {"id": 9050, "name": "Blacksmith", "layer": TRIGGER, "transform": {"position": [x, 0, 0]},
             "components": [
-                {"type": "BoxCollider", "_size": [6.5, 4], "_offset": [1.85, 2], "_isTrigger": True},
+                {"type": "BoxCollider", "_size": [4.1, 4], "_offset": [0.25, 2], "_isTrigger": True},
                 {"type": "BlackSmith", "_dialogUI": 9051, "_dialogData": "dialog/blacksmith.json",
                  "_flavorAnims": ["animations/blacksmith_hammer.json"], "_minFlavorAnimTime": 2.5,
                  "_maxFlavorAnimTime": 6},

@@ -63,7 +63,7 @@ TEST_F(DragonScenario, TheBladeCompletesStageZeroAndTheKnightStartsStageOneWithA
     EXPECT_FLOAT_EQ(HeadY(), 0) << "awake";
     Frames(2.0);
     session.input().Inject(InputEvent::KeyUp(KeyCode::D));
-    EXPECT_TRUE(Speaking(dragon, "Who dares wake me?\nOh. A knight with a toothpick."));
+    EXPECT_TRUE(Speaking(dragon, "Who dares wake me? Oh.\nA knight with a toothpick."));
     Shot("dragon_greeting");
     EXPECT_LT(knight->transform().position().x, ChestX()) << "the dragon's body is solid";
     EXPECT_GT(knight->transform().position().x, ChestX() - 1.2f) << "the knight stands at its chest";
