@@ -114,5 +114,33 @@ TEST_F(DragonScenario, TheBladeCompletesStageZeroAndTheKnightStartsStageOneWithA
     Shot("blacksmith_line");
 }
 
+TEST_F(DragonScenario, EveryStageCompletesInTurnAndTheLastEndsTheRun) {
+    StageManager* stages = StageManager::Instance.get();
+    const int count = static_cast<int>(stages->_stages.size());
+    for (int stage = 0; stage < count; ++stage) {
+        ASSERT_EQ(stages->_activeStage, stage);
+        ASSERT_EQ(pc->_sword->length(), stage);
+        // At the chest with the blade upright, then swung forward: this stage's blade reaches.
+        pc->TeleportPlayer({ChestX() - 1.5f, 0.05f, 0});
+        session.input().Inject(InputEvent::KeyDown(KeyCode::D));
+        Frames(1.0);
+        session.input().Inject(InputEvent::KeyUp(KeyCode::D));
+        pc->TeleportPlayer(knight->transform().position());
+        Frames(0.2);
+        ASSERT_FALSE(stages->_stageComplete) << "stage " << stage << ": the upright blade stays clear";
+        session.input().Inject(InputEvent::KeyDown(KeyCode::RightArrow));
+        for (int i = 0; i < 90 && !stages->_stageComplete; ++i) engine().RunFrame();
+        session.input().Inject(InputEvent::KeyUp(KeyCode::RightArrow));
+        ASSERT_TRUE(stages->_stageComplete) << "stage " << stage;
+        EXPECT_TRUE(dragon->_swordTriggers[static_cast<size_t>(stage)]->_activated);
+        Frames(6.0);
+    }
+    EXPECT_EQ(stages->_activeStage, count - 1);
+    EXPECT_EQ(Main::Instance->_state, Main::GameState::Ending) << "the last dragon ends the run";
+    EXPECT_TRUE(stages->_stageComplete);
+    Frames(2.0);
+    Shot("dragon_run_end");
+}
+
 }  // namespace
 }  // namespace hk
