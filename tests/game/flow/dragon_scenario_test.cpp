@@ -2,6 +2,7 @@
 // sword trigger, and the end sequence taking the knight back to the start on the next stage.
 
 #include "game/characters/black_smith.h"
+#include "game/flow/achievement_manager.h"
 #include "game/characters/dialog_ui.h"
 #include "game/flow/dragon.h"
 #include "game/flow/main.h"
@@ -21,6 +22,8 @@ namespace {
 
 class DragonScenario : public test::BootedGame {
 protected:
+    ~DragonScenario() override { AchievementManager::s_unlockedNames.clear(); }
+
     void SetUp() override {
         BootedGame::SetUp();
         engine().RunFrames(75);
@@ -88,6 +91,7 @@ TEST_F(DragonScenario, TheBladeCompletesStageZeroAndTheKnightStartsStageOneWithA
     ASSERT_TRUE(stages->_stageComplete);
     const float timeAtHit = Main::Instance->_playtime;
     EXPECT_TRUE(dragon->_swordTriggers[0]->_activated);
+    EXPECT_EQ(AchievementManager::s_unlockedNames, std::vector<std::string>{"COMPLETE_STAGE_1"}) << "the stage's achievement";
     Frames(1.0);
     EXPECT_TRUE(Speaking(dragon, dragon->_swordTriggers[0]->_dialog));
     EXPECT_FALSE(pc->_allowControl);
