@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the level data (the knight's animations in assets/animations are written by hand): assets/scenes/game.json (scene 0: Main, audio, camera, title, HUD,
-fader) and assets/scenes/sandbox.json (the first level: three stages along x and the dragon's
-room). Run from the repository root; the output is committed."""
+"""Writes the level data (the animations in assets/animations are written by hand): assets/scenes/game.json (scene 0: Main, audio, camera, title, HUD,
+fader) and assets/scenes/sandbox.json (the first level: three stages along x, the dragon's room
+and the blacksmith, whose lines go to assets/dialog/blacksmith.json). Run from the repository
+root; the output is committed."""
 import json
 
 PLAYER, SWORD, TRIGGER, SWORD_TRIGGER = 1, 3, 4, 6
@@ -602,7 +603,7 @@ def dragon_room(stages):
                    "_isTrigger": True},
                   {"type": "Dragon", "_headSpriteRenderer": 9023, "_head": head, "_eyes": eyes, "_fireAnimator": fire,
                    "_asleepSprite": "sprites/dragon_head_asleep.svg", "_awakeSprite": "sprites/dragon_head_awake.svg",
-                   "_headSleepPosition": -HEAD_RISE, "_wakeSfx": ["sounds/dragon_wake.wav"], "_wakeSfxVolume": 0.6,
+                   "_headSleepPosition": -HEAD_RISE, "_eyesSleepScale": 0.04, "_wakeSfx": ["sounds/dragon_wake.wav"], "_wakeSfxVolume": 0.6,
                    "_fireSfx": ["sounds/fire.wav"], "_dialogUI": 9040,
                    "_swordTriggers": [9000 + i for i in range(stages)]}],
               "children": [

@@ -132,6 +132,7 @@ TEST_F(DragonScenario, EveryStageCompletesInTurnAndTheLastEndsTheRun) {
         pc->TeleportPlayer(knight->transform().position());
         Frames(0.2);
         ASSERT_FALSE(stages->_stageComplete) << "stage " << stage << ": the upright blade stays clear";
+        Shot("dragon_stage_" + std::to_string(stage));
         session.input().Inject(InputEvent::KeyDown(KeyCode::RightArrow));
         for (int i = 0; i < 90 && !stages->_stageComplete; ++i) engine().RunFrame();
         session.input().Inject(InputEvent::KeyUp(KeyCode::RightArrow));
