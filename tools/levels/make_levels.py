@@ -586,6 +586,17 @@ def sword_triggers(count):
     return out
 
 
+def own_ids(first, build, *args):
+    """Builds with ids counted from `first`, so that the objects made here do not move the ids of
+    every scene written after them."""
+    saved = next_id[0]
+    next_id[0] = first
+    try:
+        return build(*args)
+    finally:
+        next_id[0] = saved
+
+
 def dragon_room(stages):
     """The room beyond the active stage (StageManager moves it): floor, the dragon lying with its
     chest at DRAGON_X, the greeting trigger in front, the wall behind. The floor hides the neck
@@ -668,8 +679,8 @@ level = [
     {"id": 50, "name": "Stages", "components": [{
         "type": "StageManager", "_stages": [60, 61, 62], "_dragonRoom": 70, "_stageSpacing": STAGE_SPACING}],
      "children": [stage(0, stage0), stage(1, stage1), stage(2, stage2),
-                  dragon_room(3)]},
-    blacksmith(-9.6),
+                  own_ids(20000, dragon_room, 3)]},
+    own_ids(21000, blacksmith, -9.6),
 ]
 write("assets/scenes/sandbox.json", level)
 blacksmith_dialog("assets/dialog/blacksmith.json")
