@@ -640,7 +640,7 @@ def dragon_room(stages):
                   *sword_triggers(stages)]}
     return {"id": 70, "name": "Dragon room", "children": [
         # The ground goes on past the wall, so the view never looks into a void.
-        block("Room floor", -4, ROOM_WALL + 12, BOTTOM, 0, order=8),
+        block("Room floor", -4, ROOM_WALL + 15, BOTTOM, 0, order=8),
         block("Room wall", ROOM_WALL, ROOM_WALL + 1, 0, 16, "sprites/tile_wall_brick.svg", "sprites/tile_wall_brick.svg",
               order=8),
         greeting, dragon]}

@@ -118,6 +118,15 @@ TEST_F(DragonScenario, TheBladeCompletesStageZeroAndTheKnightStartsStageOneWithA
     Shot("blacksmith_line");
 }
 
+TEST_F(DragonScenario, BehindTheDragonTheRoomEndsInAWallOnFirmGround) {
+    pc->TeleportPlayer({ChestX() + 6, 0.05f, 0});
+    Hold(KeyCode::D, 3.0);
+    const Vec3 at = knight->transform().position();
+    EXPECT_LT(at.x, ChestX() + 8) << "the wall stops the knight";
+    EXPECT_NEAR(at.y, 0, 0.1f) << "on the ground";
+    Shot("dragon_wall");
+}
+
 TEST_F(DragonScenario, EveryStageCompletesInTurnAndTheLastEndsTheRun) {
     StageManager* stages = StageManager::Instance.get();
     const int count = static_cast<int>(stages->_stages.size());
