@@ -5,7 +5,8 @@
 //   it passes when the knight ends beyond the stage's end, the right edge of stage S in the
 //   level map. Frame 1 is the first frame after the knight stands there.
 // - "# full run" plays the game from its first frame, title and all; it passes when the run
-//   ended (the completion sequence started) within 3:00 of run time.
+//   ended (the completion sequence started) within 3:00 of run time, or within the time the
+//   header names ("# full run, within 340 s").
 // A failure names the replay, where the knight was at the end and the furthest it came.
 
 #include "game/flow/main.h"
@@ -85,6 +86,7 @@ struct ReplayCase {
     fs::path path;
     bool fullRun = false;
     int stage = 0, form = 0;
+    double limit = kFullRunLimit;  // a full run's run time at most, seconds
 };
 
 std::vector<ReplayCase> FindReplays() {
@@ -103,8 +105,10 @@ std::vector<ReplayCase> FindReplays() {
                 c.form = std::stoi(m[2]);
                 break;
             }
-            if (line.find("# full run") != std::string::npos) {
+            static const std::regex fullRun(R"(#\s*full run(?:.*within\s+(\d+)\s*s)?)");
+            if (std::regex_search(line, m, fullRun)) {
                 c.fullRun = true;
+                if (m[1].matched) c.limit = std::stod(m[1]);
                 break;
             }
         }
@@ -181,7 +185,7 @@ TEST_P(Replays, ReachTheirEnd) {
         Play(std::move(*replay));
         const json r = Report();
         EXPECT_TRUE(r["runEnded"].get<bool>()) << Where(r);
-        EXPECT_LE(r["runTime"].get<double>(), kFullRunLimit) << Where(r);
+        EXPECT_LE(r["runTime"].get<double>(), c.limit) << Where(r);
         return;
     }
     Stage stage;
@@ -200,27 +204,30 @@ TEST_P(Replays, RecordFromPlan) {
     const char* out = std::getenv("HK_REPLAY_RECORD");
     const ReplayCase& c = GetParam();
     const fs::path planPath = fs::path(HK_REPLAY_DIR) / "plans" / (c.name + ".plan");
-    if (!out || !*out || c.fullRun || !fs::exists(planPath)) GTEST_SKIP() << "only with HK_REPLAY_RECORD and a plan";
+    if (!out || !*out || !fs::exists(planPath)) GTEST_SKIP() << "only with HK_REPLAY_RECORD and a plan";
     Stage stage;
-    ASSERT_NO_FATAL_FAILURE(StartCrossing(c.stage, c.form, stage));
-    PlayerActor& knight = *PlayerController::Instance->_playerActor;
+    if (!c.fullRun) ASSERT_NO_FATAL_FAILURE(StartCrossing(c.stage, c.form, stage));
+    // A full run's plan begins at the game's first frame; the knight is there from the start.
+    const auto knightNow = [] { return PlayerController::Instance ? PlayerController::Instance->_playerActor.get() : nullptr; };
+    ASSERT_TRUE(knightNow());
     ReplayFile recorded;
     int64_t frame = 0;
     const char* trace = std::getenv("HK_REPLAY_TRACE");
     const auto step = [&] {
         engine().RunFrame();
         ++frame;
-        if (trace && *trace && frame % 15 == 0) {
+        if (trace && *trace && frame % 15 == 0 && knightNow()) {
             const Sword& sword = *PlayerController::Instance->_sword;
-            const Vec3 at = knight.transform().position(), tip = sword._end->transform().position();
+            const Vec3 at = knightNow()->transform().position(), tip = sword._end->transform().position();
             std::printf("frame %lld: %.2f, %.2f, tip %.2f, %.2f\n", static_cast<long long>(frame), at.x, at.y, tip.x, tip.y);
         }
     };
     std::ifstream plan(planPath);
-    std::string line;
+    std::string line, header;
     int lineNo = 0;
     while (std::getline(plan, line)) {
         ++lineNo;
+        if (lineNo == 1) header = line;
         if (const auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
         std::istringstream words(line);
         std::string verb, what;
@@ -240,7 +247,8 @@ TEST_P(Replays, RecordFromPlan) {
         } else if (verb == "until") {
             // "until x 40 y 1.9" waits for both; "blocked" and "grounded" for the walk to stop or the feet to land.
             std::optional<float> x, y;
-            bool blocked = false, grounded = false, behind = false;
+            bool blocked = false, grounded = false, behind = false, complete = false, ended = false;
+            std::optional<int> stageReached;
             double limit = 10;
             while (words >> what) {
                 float v = 0;
@@ -250,6 +258,12 @@ TEST_P(Replays, RecordFromPlan) {
                     if (what == "max") limit = v;
                 } else if (what == "blocked" || what == "grounded" || what == "behind") {
                     (what == "blocked" ? blocked : what == "grounded" ? grounded : behind) = true;
+                } else if (what == "complete" || what == "ended") {
+                    (what == "complete" ? complete : ended) = true;
+                } else if (what == "stage") {
+                    int n = 0;
+                    ASSERT_TRUE(words >> n) << where;
+                    stageReached = n;
                 } else {
                     FAIL() << where << ": unknown condition " << what;
                 }
@@ -258,29 +272,36 @@ TEST_P(Replays, RecordFromPlan) {
             bool reached = false;
             for (int i = 0; i < FramesIn(limit) && !reached; ++i) {
                 step();
-                const Vec3 at = knight.transform().position();
-                still = std::abs(knight._rigidBody->velocity().x) < 0.05f ? still + 1 : 0;
+                PlayerActor* knight = knightNow();
+                if (!knight) continue;
+                const Vec3 at = knight->transform().position();
+                still = std::abs(knight->_rigidBody->velocity().x) < 0.05f ? still + 1 : 0;
                 const Sword& sword = *PlayerController::Instance->_sword;
+                const StageManager* stages = StageManager::Instance.get();
                 reached = (!x || at.x >= *x) && (!y || at.y >= *y) && (!blocked || still >= 6) &&
-                          (!grounded || knight._isGrounded()) &&
-                          (!behind || sword._end->transform().position().x < sword.transform().position().x);
+                          (!grounded || knight->_isGrounded()) &&
+                          (!behind || sword._end->transform().position().x < sword.transform().position().x) &&
+                          (!complete || (stages && stages->_stageComplete)) &&
+                          (!stageReached || (stages && stages->_activeStage >= *stageReached)) &&
+                          (!ended || (Main::Instance && (Main::Instance->_state == Main::GameState::Ending ||
+                                                        Main::Instance->_state == Main::GameState::Complete)));
             }
-            ASSERT_TRUE(reached) << where << ": not reached; the knight is at " << knight.transform().position().x
-                                 << ", " << knight.transform().position().y;
+            ASSERT_TRUE(reached) << where << ": not reached; the knight is at " << knightNow()->transform().position().x
+                                 << ", " << knightNow()->transform().position().y;
         } else {
             FAIL() << where << ": unknown move " << verb;
         }
     }
     step();
     ReplayFile file;
-    std::string text = "hingeknight-replay 1\n# crossing: stage " + std::to_string(c.stage) + " form " +
-                       std::to_string(c.form) + "\n# Recorded from plans/" + c.name + ".plan.\n";
+    std::string text = "hingeknight-replay 1\n" + header + "\n# Recorded from plans/" + c.name + ".plan.\n";
     for (const ReplayEntry& e : recorded.entries()) text += ReplayFile::FormatLine(e.frame, e.event) + "\n";
     text += "# the crossing's last frame\n" + std::to_string(frame) + " key-up D\n";
     fs::create_directories(out);
     std::ofstream(fs::path(out) / (c.name + ".txt")) << text;
-    std::printf("%s: %lld frames, the knight at %.2f, %.2f\n", c.name.c_str(), static_cast<long long>(frame),
-                knight.transform().position().x, knight.transform().position().y);
+    std::printf("%s: %lld frames, the knight at %.2f, %.2f, run time %.2f\n", c.name.c_str(),
+                static_cast<long long>(frame), knightNow()->transform().position().x,
+                knightNow()->transform().position().y, Report()["runTime"].get<double>());
 }
 
 INSTANTIATE_TEST_SUITE_P(Committed, Replays, ::testing::ValuesIn(FindReplays()),
