@@ -60,6 +60,9 @@ public:
 
     /// Bumped on every write to this transform or any ancestor's; lets services spot moves by code.
     uint64_t changeStamp() const;
+    /// Bumped whenever any transform anywhere changes parent; lets services keep what they
+    /// derived from the hierarchy until it changes.
+    static uint64_t hierarchyEpoch();
 
 private:
     friend class GameObject;
@@ -72,6 +75,9 @@ private:
     Quat _localRotation{1, 0, 0, 0};
     Vec3 _localScale{1, 1, 1};
     uint64_t _stamp = 0;
+    // The world matrix as of changeStamp() == _worldStamp; rebuilt on the first read after a change.
+    mutable Mat4 _world{1.0f};
+    mutable uint64_t _worldStamp = UINT64_MAX;
 };
 
 }  // namespace hk

@@ -11,13 +11,14 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <numbers>
+#include <thread>
 
 namespace hk {
 
 namespace {
-constexpr double kPacedFrameSeconds = 1.0 / 60.0;
 constexpr Color kLetterbox = Color::Black();
 constexpr Color kNoCamera = Color::FromBytes(24, 24, 24);
 constexpr int kDebugCircleSegments = 24;
@@ -25,7 +26,56 @@ constexpr int kDebugCircleSegments = 24;
 SDL_Color ToSdl(Color c) { return {ColorByte(c.r), ColorByte(c.g), ColorByte(c.b), ColorByte(c.a)}; }
 
 bool Near(float a, float b) { return std::fabs(a - b) < 0.01f; }
+
+// The software renderer blits without conversion only between equal formats; every target
+// it draws into here is this one.
+constexpr Uint32 kSoftwareFormat = SDL_PIXELFORMAT_ARGB8888;
+// Pre-scaled copies unused for this many drawn frames are dropped (checked every kEvictEvery).
+constexpr int64_t kScaledKeepFrames = 120;
+constexpr int64_t kEvictEvery = 64;
+
+uint64_t g_screenLayerEpoch = 0;
+
+bool AllOpaque(const SDL_Surface& s) {
+    if (!SDL_ISPIXELFORMAT_ALPHA(s.format->format)) return true;
+    if (s.format->BytesPerPixel != 4 || !s.format->Amask) return false;
+    const Uint32 mask = s.format->Amask;
+    for (int y = 0; y < s.h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) + y * s.pitch);
+        for (int x = 0; x < s.w; ++x)
+            if ((row[x] & mask) != mask) return false;
+    }
+    return true;
+}
+
+void FlipPixels(SDL_Surface& s, int flip) {
+    auto* base = static_cast<Uint8*>(s.pixels);
+    if (flip & SDL_FLIP_HORIZONTAL) {
+        for (int y = 0; y < s.h; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(base + y * s.pitch);
+            std::reverse(row, row + s.w);
+        }
+    }
+    if (flip & SDL_FLIP_VERTICAL) {
+        for (int y = 0; y < s.h / 2; ++y)
+            std::swap_ranges(base + y * s.pitch, base + y * s.pitch + s.w * 4, base + (s.h - 1 - y) * s.pitch);
+    }
+}
+
+// What SDL's software renderer makes of a float rectangle: it truncates each field.
+SDL_Rect SoftwareRect(float x, float y, float w, float h) {
+    return {static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h)};
+}
 }  // namespace
+
+size_t RenderService::ScaledKeyHash::operator()(const ScaledKey& k) const {
+    uint64_t h = k.texture * 0x9E3779B97F4A7C15ULL;
+    for (int v : {k.x, k.y, k.w, k.h, k.width, k.height, k.flip})
+        h = (h ^ static_cast<uint32_t>(v)) * 0x100000001B3ULL;
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
+void RenderService::NoteScreenLayersChanged() { ++g_screenLayerEpoch; }
 
 RenderService::RenderService(const RenderOptions& options) : _options(options) {
     _options.width = std::max(1, _options.width);
@@ -56,6 +106,13 @@ RenderService::RenderService(const RenderOptions& options) : _options(options) {
         }
     }
     if (!_renderer) Log::Error("Render: no renderer: {}", SDL_GetError());
+    _fast = _software && _options.fastSoftwarePath;
+    if (_window) {
+        SDL_DisplayMode mode{};
+        const int display = SDL_GetWindowDisplayIndex(_window);
+        const double hz = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+        _pacer = FramePacer(hz, _vsyncActive);
+    }
     if (_renderer) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     _fonts = std::make_unique<FontCache>(_renderer);
     _world.reserve(4096);
@@ -63,6 +120,9 @@ RenderService::RenderService(const RenderOptions& options) : _options(options) {
 }
 
 RenderService::~RenderService() {
+    for (Renderer* r : _renderers) r->_service = nullptr;
+    for (ScreenLayer* l : _layers) l->_service = nullptr;
+    EvictScaledCopies(true);
     // Sprites may outlive us; their textures must not outlive the renderer.
     _fonts.reset();
     for (auto& [path, t] : _textures)
@@ -90,9 +150,26 @@ std::shared_ptr<Texture> RenderService::LoadTexture(const std::string& path) {
 
 std::shared_ptr<Texture> RenderService::CreateTexture(SDL_Surface* surface, std::string name) {
     if (!surface) return nullptr;
-    SDL_Texture* t = _renderer ? SDL_CreateTextureFromSurface(_renderer, surface) : nullptr;
-    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    auto texture = std::make_shared<Texture>(t, surface->w, surface->h, std::move(name));
+    SDL_Texture* t = nullptr;
+    bool opaque = false;
+    if (_fast) {
+        // In the target's format, so that blits copy instead of converting; streaming, so the
+        // pre-scaled copies can read the pixels without a second copy of them.
+        SurfacePtr converted(SDL_ConvertSurfaceFormat(surface, kSoftwareFormat, 0));
+        if (converted) {
+            opaque = AllOpaque(*converted);
+            t = SDL_CreateTexture(_renderer, kSoftwareFormat, SDL_TEXTUREACCESS_STREAMING, converted->w, converted->h);
+            if (t && SDL_UpdateTexture(t, nullptr, converted->pixels, converted->pitch) != 0) {
+                SDL_DestroyTexture(t);
+                t = nullptr;
+            }
+        }
+        if (t) SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    } else if (_renderer) {
+        t = SDL_CreateTextureFromSurface(_renderer, surface);
+        if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    }
+    auto texture = std::make_shared<Texture>(t, surface->w, surface->h, std::move(name), opaque);
     std::erase_if(_madeTextures, [](const std::weak_ptr<Texture>& w) { return w.expired(); });
     _madeTextures.push_back(texture);
     return texture;
@@ -115,6 +192,7 @@ Vec2 RenderService::outputSize() const {
 }
 
 Rect RenderService::viewport() const {
+    if (_inFrame) return _viewport;
     const Vec2 out = outputSize();
     float w = out.x, h = out.x / kViewAspect;
     if (h > out.y) {
@@ -151,6 +229,14 @@ Vec2 RenderService::WorldToOutput(const Camera& camera, Vec3 world) const {
     return {v.x + v.w * 0.5f + (world.x - c.x) * ppu, v.y + v.h * 0.5f - (world.y - c.y) * ppu};
 }
 
+bool RenderService::InView(const Camera& camera, Vec2 centre, float radius) const {
+    const Rect v = viewport();
+    const float ppu = PixelsPerUnit(camera);
+    const Vec3 c = camera.transform().position();
+    const float halfW = v.w * 0.5f / ppu + radius, halfH = v.h * 0.5f / ppu + radius;
+    return std::fabs(centre.x - c.x) <= halfW && std::fabs(centre.y - c.y) <= halfH;
+}
+
 Vec3 RenderService::OutputToWorld(const Camera& camera, Vec2 output) const {
     const Rect v = viewport();
     const float ppu = PixelsPerUnit(camera);
@@ -176,14 +262,17 @@ void RenderService::DrawQuad(const Texture* texture, const Rect& src, Vec2 bl, V
     const Vec2 hi = glm::max(glm::max(bl, br), glm::max(tl, tr));
     if (_viewport.w > 0 && (hi.x < _viewport.x || hi.y < _viewport.y || lo.x > _viewport.xMax() || lo.y > _viewport.yMax()))
         return;
-    if (Near(bl.y, br.y) && Near(bl.x, tl.x)) {
+    const bool axisAligned = Near(bl.y, br.y) && Near(bl.x, tl.x);
+    if (tex && _fast && DrawFast(*texture, src, bl, br, tl, color, axisAligned)) return;
+    if (axisAligned) {
         const SDL_FRect dst{std::min(bl.x, br.x), std::min(tl.y, bl.y), std::fabs(br.x - bl.x), std::fabs(bl.y - tl.y)};
         if (dst.w <= 0 || dst.h <= 0) return;
         if (!tex) {
-            SetDrawColor(color);
-            SDL_RenderFillRectF(_renderer, &dst);
+            FillRect({dst.x, dst.y, dst.w, dst.h}, color);
             return;
         }
+        FlushBackground();
+        if (texture->opaque()) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);  // as the fast path left it
         const SDL_Rect s{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.w), static_cast<int>(src.h)};
         int flip = SDL_FLIP_NONE;
         if (br.x < bl.x) flip |= SDL_FLIP_HORIZONTAL;
@@ -194,6 +283,7 @@ void RenderService::DrawQuad(const Texture* texture, const Rect& src, Vec2 bl, V
         else SDL_RenderCopyExF(_renderer, tex, &s, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
         return;
     }
+    FlushBackground();
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
     if (texture && texture->width() > 0 && texture->height() > 0) {
         u0 = src.x / static_cast<float>(texture->width());
@@ -208,14 +298,147 @@ void RenderService::DrawQuad(const Texture* texture, const Rect& src, Vec2 bl, V
                              {{tr.x, tr.y}, c, {u1, v0}}};
     static constexpr int kQuad[6] = {0, 1, 2, 1, 3, 2};
     if (tex) {
+        if (texture->opaque()) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
         SDL_SetTextureColorMod(tex, 255, 255, 255);
         SDL_SetTextureAlphaMod(tex, 255);
     }
     SDL_RenderGeometry(_renderer, tex, v, 4, kQuad, 6);
 }
 
+bool RenderService::DrawFast(const Texture& texture, const Rect& src, Vec2 bl, Vec2 br, Vec2 tl, Color color,
+                             bool axisAligned) {
+    const SDL_Rect s{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.w), static_cast<int>(src.h)};
+    if (s.w <= 0 || s.h <= 0) return true;
+    const Uint8 alpha = ColorByte(color.a);
+    if (axisAligned) {
+        const SDL_Rect dst = SoftwareRect(std::min(bl.x, br.x), std::min(tl.y, bl.y), std::fabs(br.x - bl.x),
+                                          std::fabs(bl.y - tl.y));
+        if (dst.w <= 0 || dst.h <= 0) return true;
+        int flip = SDL_FLIP_NONE;
+        if (br.x < bl.x) flip |= SDL_FLIP_HORIZONTAL;
+        if (tl.y > bl.y) flip |= SDL_FLIP_VERTICAL;
+        SDL_Texture* from = texture.sdl();
+        SDL_Rect fromRect = s;
+        bool opaque = texture.opaque();
+        if (dst.w != s.w || dst.h != s.h || flip != SDL_FLIP_NONE) {
+            const Scaled* copy = ScaledCopy(texture, s, dst.w, dst.h, flip);
+            if (!copy) return false;
+            from = copy->texture;
+            fromRect = {0, 0, dst.w, dst.h};
+            opaque = copy->opaque;
+        }
+        opaque = opaque && alpha == 255;
+        if (opaque && CoversView(dst)) _backgroundPending = false;
+        FlushBackground();
+        SDL_SetTextureBlendMode(from, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(from, ColorByte(color.r), ColorByte(color.g), ColorByte(color.b));
+        SDL_SetTextureAlphaMod(from, alpha);
+        SDL_RenderCopy(_renderer, from, &fromRect, &dst);
+        return true;
+    }
+    // Turned: the triangles sample a copy at the size it has on screen.
+    const int w = static_cast<int>(std::lround(glm::length(br - bl)));
+    const int h = static_cast<int>(std::lround(glm::length(tl - bl)));
+    if (w <= 0 || h <= 0) return true;
+    SDL_Texture* from = texture.sdl();
+    bool opaque = texture.opaque();
+    float u0 = static_cast<float>(s.x) / static_cast<float>(texture.width());
+    float u1 = static_cast<float>(s.x + s.w) / static_cast<float>(texture.width());
+    float v0 = static_cast<float>(s.y) / static_cast<float>(texture.height());
+    float v1 = static_cast<float>(s.y + s.h) / static_cast<float>(texture.height());
+    if (w != s.w || h != s.h) {
+        const Scaled* copy = ScaledCopy(texture, s, w, h, SDL_FLIP_NONE);
+        if (!copy) return false;
+        from = copy->texture;
+        opaque = copy->opaque;
+        u0 = v0 = 0;
+        u1 = v1 = 1;
+    }
+    FlushBackground();
+    const Vec2 tr = br + tl - bl;
+    const SDL_Color c = ToSdl(color);
+    const SDL_Vertex v[4] = {{{bl.x, bl.y}, c, {u0, v1}},
+                             {{br.x, br.y}, c, {u1, v1}},
+                             {{tl.x, tl.y}, c, {u0, v0}},
+                             {{tr.x, tr.y}, c, {u1, v0}}};
+    static constexpr int kQuad[6] = {0, 1, 2, 1, 3, 2};
+    SDL_SetTextureBlendMode(from, opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(from, 255, 255, 255);
+    SDL_SetTextureAlphaMod(from, 255);
+    SDL_RenderGeometry(_renderer, from, v, 4, kQuad, 6);
+    return true;
+}
+
+const RenderService::Scaled* RenderService::ScaledCopy(const Texture& texture, const SDL_Rect& s, int width,
+                                                       int height, int flip) {
+    const ScaledKey key{texture.id(), s.x, s.y, s.w, s.h, width, height, flip};
+    if (auto it = _scaled.find(key); it != _scaled.end()) {
+        it->second.lastUsed = _framesDrawn;
+        return &it->second;
+    }
+    // A size that changes from one frame to the next (a tween) would make a copy per frame: such
+    // a sprite goes through SDL until its size settles.
+    const ScaledKey source{texture.id(), s.x, s.y, s.w, s.h, 0, 0, 0};
+    auto [miss, first] = _scaledMisses.try_emplace(source, ScaledMiss{-1, width, height});
+    const bool changing = !first && miss->second.frame == _framesDrawn - 1 &&
+                          (miss->second.width != width || miss->second.height != height);
+    miss->second = {_framesDrawn, width, height};
+    if (changing) return nullptr;
+    // A huge zoom is cheaper to clip than to copy whole.
+    const Vec2 out = _scaledFor;
+    if (static_cast<double>(width) * height > 4.0 * std::max(out.x * out.y, 1.0f)) return nullptr;
+
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture.sdl(), nullptr, &pixels, &pitch) != 0) return nullptr;
+    SurfacePtr whole(
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels, texture.width(), texture.height(), 32, pitch, kSoftwareFormat));
+    SurfacePtr scaled(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kSoftwareFormat));
+    bool made = whole && scaled;
+    if (made && width == s.w && height == s.h) {
+        SDL_SetSurfaceBlendMode(whole.get(), SDL_BLENDMODE_NONE);
+        SDL_Rect from = s;
+        made = SDL_BlitSurface(whole.get(), &from, scaled.get(), nullptr) == 0;
+    } else if (made) {
+        made = SDL_SoftStretchLinear(whole.get(), &s, scaled.get(), nullptr) == 0;
+    }
+    SDL_UnlockTexture(texture.sdl());
+    if (!made) return nullptr;
+    FlipPixels(*scaled, flip);
+    SDL_Texture* t = SDL_CreateTexture(_renderer, kSoftwareFormat, SDL_TEXTUREACCESS_STATIC, width, height);
+    if (!t) return nullptr;
+    SDL_UpdateTexture(t, nullptr, scaled->pixels, scaled->pitch);
+    const auto [it, added] = _scaled.emplace(key, Scaled{t, AllOpaque(*scaled), _framesDrawn});
+    return &it->second;
+}
+
+void RenderService::EvictScaledCopies(bool all) {
+    const int64_t before = _framesDrawn - kScaledKeepFrames;
+    for (auto it = _scaled.begin(); it != _scaled.end();) {
+        if (all || it->second.lastUsed < before) {
+            SDL_DestroyTexture(it->second.texture);
+            it = _scaled.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::erase_if(_scaledMisses, [&](const auto& m) { return all || m.second.frame < before; });
+}
+
+bool RenderService::CoversView(const SDL_Rect& r) const {
+    return r.x <= _viewport.x && r.y <= _viewport.y && r.x + r.w >= _viewport.xMax() && r.y + r.h >= _viewport.yMax();
+}
+
+void RenderService::FlushBackground() {
+    if (!_backgroundPending) return;
+    _backgroundPending = false;
+    FillRect(_viewport, _background);
+}
+
 void RenderService::FillRect(const Rect& r, Color color) {
     if (!_renderer || color.a <= 0 || r.w <= 0 || r.h <= 0) return;
+    if (_fast && ColorByte(color.a) == 255 && CoversView(SoftwareRect(r.x, r.y, r.w, r.h))) _backgroundPending = false;
+    FlushBackground();
     SetDrawColor(color);
     const SDL_FRect f{r.x, r.y, r.w, r.h};
     SDL_RenderFillRectF(_renderer, &f);
@@ -224,6 +447,7 @@ void RenderService::FillRect(const Rect& r, Color color) {
 void RenderService::DrawTriangles(const Texture* texture, std::span<const SDL_Vertex> vertices,
                                   std::span<const int> indices) {
     if (!_renderer || vertices.empty()) return;
+    FlushBackground();
     SDL_Texture* tex = texture ? texture->sdl() : nullptr;
     if (tex) {
         SDL_SetTextureColorMod(tex, 255, 255, 255);
@@ -237,6 +461,7 @@ void RenderService::DrawGlyph(char32_t codepoint, int pixelSize, Vec2 topLeft, C
     if (!_renderer || color.a <= 0) return;
     const Glyph& g = _fonts->GetGlyph(pixelSize, codepoint);
     if (!g.texture) return;
+    FlushBackground();
     SDL_SetTextureColorMod(g.texture, ColorByte(color.r), ColorByte(color.g), ColorByte(color.b));
     SDL_SetTextureAlphaMod(g.texture, ColorByte(color.a));
     const SDL_FRect dst{std::round(topLeft.x), std::round(topLeft.y), static_cast<float>(g.width),
@@ -251,6 +476,7 @@ void RenderService::DebugCircle(Vec2 centre, float radius, Color color) {
 }
 
 void RenderService::DrawDebug(const Camera& camera) {
+    if (!_debug.empty()) FlushBackground();
     for (const DebugShape& d : _debug) {
         SetDrawColor(d.color);
         if (d.radius < 0) {
@@ -303,7 +529,10 @@ void RenderService::SaveRequestedScreenshots(int64_t frame) {
 
 void RenderService::SetFullscreen(bool fullscreen) {
     if (!_window) return;
-    if (SDL_SetWindowFullscreen(_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) _fullscreen = fullscreen;
+    if (SDL_SetWindowFullscreen(_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+        _fullscreen = fullscreen;
+        _pacer.Reset();
+    }
 }
 
 void RenderService::HandleWindowKeys() {
@@ -311,43 +540,108 @@ void RenderService::HandleWindowKeys() {
     if (Input::GetKeyDown(KeyCode::F11) || (alt && Input::GetKeyDown(KeyCode::Return))) SetFullscreen(!_fullscreen);
 }
 
-void RenderService::Collect(GameObject& go) {
-    if (!go.activeInHierarchy()) return;
-    if (auto* layer = go.GetComponent<ScreenLayer>()) {
-        // Its subtree is UI even while the layer is switched off.
-        if (layer->isActiveAndEnabled()) _screen.push_back({layer->sortOrder(), go.id(), layer});
-        return;
-    }
-    _componentScratch.clear();
-    go.GetComponents(_componentScratch);
-    for (size_t i = 0; i < _componentScratch.size(); ++i) {
-        Renderer* r = _componentScratch[i];
-        if (r->isActiveAndEnabled()) _world.push_back({r->sortingLayer(), r->orderInLayer(), go.id(), i, r});
-    }
-    for (Transform* child : go.transform().children()) Collect(child->gameObject());
+void RenderService::SetFastSoftwarePath(bool on) {
+    _options.fastSoftwarePath = on;
+    _fast = _software && on;
+    EvictScaledCopies(true);
 }
 
-void RenderService::Pace() {
-    if (_options.headless || _vsyncActive) return;
-    const uint64_t freq = SDL_GetPerformanceFrequency();
-    const uint64_t now = SDL_GetPerformanceCounter();
-    if (_lastPresent != 0) {
-        const double elapsed = static_cast<double>(now - _lastPresent) / static_cast<double>(freq);
-        if (elapsed < kPacedFrameSeconds) SDL_Delay(static_cast<Uint32>((kPacedFrameSeconds - elapsed) * 1000.0));
+void RenderService::Register(Renderer& r) {
+    if (r._service) return;
+    r._service = this;
+    r._slot = _renderers.size();
+    r._placed = false;
+    int index = 0;
+    for (const auto& c : r.gameObject().components()) {
+        if (c.get() == &r) break;
+        if (dynamic_cast<const Renderer*>(c.get())) ++index;
     }
-    _lastPresent = SDL_GetPerformanceCounter();
+    r._indexOnObject = index;
+    _renderers.push_back(&r);
+    _listsDirty = true;
 }
 
-void RenderService::Render() {
+void RenderService::Unregister(Renderer& r) {
+    if (r._service != this) return;
+    Renderer* last = _renderers.back();
+    _renderers[r._slot] = last;
+    last->_slot = r._slot;
+    _renderers.pop_back();
+    r._service = nullptr;
+    _listsDirty = true;
+}
+
+void RenderService::Register(ScreenLayer& l) {
+    if (l._service) return;
+    l._service = this;
+    l._slot = _layers.size();
+    _layers.push_back(&l);
+    _listsDirty = true;
+}
+
+void RenderService::Unregister(ScreenLayer& l) {
+    if (l._service != this) return;
+    ScreenLayer* last = _layers.back();
+    _layers[l._slot] = last;
+    last->_slot = l._slot;
+    _layers.pop_back();
+    l._service = nullptr;
+    _listsDirty = true;
+}
+
+void RenderService::AdoptEnabled() {
+    if (_adopted) return;
+    _adopted = true;
     Engine* engine = Engine::CurrentOrNull();
-    if (!_renderer || !engine) return;
-    HandleWindowKeys();
-    _viewport = viewport();
+    if (!engine || engine->GetService<RenderService>() != this) return;
+    for (const auto& obj : engine->objects()) {
+        for (const auto& c : obj->components()) {
+            if (!c->isActiveAndEnabled()) continue;
+            if (auto* r = dynamic_cast<Renderer*>(c.get())) Register(*r);
+            else if (auto* l = dynamic_cast<ScreenLayer*>(c.get())) Register(*l);
+        }
+    }
+}
 
-    _world.clear();
-    _screen.clear();
-    for (const auto& obj : engine->objects())
-        if (!obj->transform().parent()) Collect(*obj);
+void RenderService::RefreshDrawLists() {
+    bool sort = false;
+    const uint64_t hierarchy = Transform::hierarchyEpoch();
+    const bool moved = hierarchy != _listsHierarchy || g_screenLayerEpoch != _listsLayers;
+    if (_listsDirty || moved) {
+        _listsDirty = false;
+        _listsHierarchy = hierarchy;
+        _listsLayers = g_screenLayerEpoch;
+        _world.clear();
+        for (Renderer* r : _renderers) {
+            if (moved || !r->_placed) {
+                // Below a screen layer (even one switched off) it is UI, drawn by that layer.
+                r->_belowScreenLayer = false;
+                for (const Transform* t = &r->transform(); t && !r->_belowScreenLayer; t = t->parent())
+                    r->_belowScreenLayer = t->gameObject().GetComponent<ScreenLayer>() != nullptr;
+                r->_placed = true;
+            }
+            if (!r->_belowScreenLayer)
+                _world.push_back({r->_sortingLayer, r->_order, r->gameObject().id(),
+                                  static_cast<size_t>(r->_indexOnObject), r});
+        }
+        _screen.clear();
+        for (ScreenLayer* l : _layers) _screen.push_back({l->sortOrder(), l->gameObject().id(), l});
+        sort = true;
+    } else {
+        // A sort key changed by code since the last frame.
+        for (WorldItem& item : _world) {
+            if (item.layer == item.renderer->_sortingLayer && item.order == item.renderer->_order) continue;
+            item.layer = item.renderer->_sortingLayer;
+            item.order = item.renderer->_order;
+            sort = true;
+        }
+        for (ScreenItem& item : _screen) {
+            if (item.order == item.layer->sortOrder()) continue;
+            item.order = item.layer->sortOrder();
+            sort = true;
+        }
+    }
+    if (!sort) return;
     std::sort(_world.begin(), _world.end(), [](const WorldItem& a, const WorldItem& b) {
         if (a.layer != b.layer) return a.layer < b.layer;
         if (a.order != b.order) return a.order < b.order;
@@ -357,6 +651,31 @@ void RenderService::Render() {
     std::sort(_screen.begin(), _screen.end(), [](const ScreenItem& a, const ScreenItem& b) {
         return a.order != b.order ? a.order < b.order : a.object < b.object;
     });
+}
+
+void RenderService::Pace() {
+    if (_options.headless) return;
+    const double now =
+        static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+    const double sleep = _pacer.FramePresented(now);
+    if (sleep > 0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
+}
+
+void RenderService::Render() {
+    Engine* engine = Engine::CurrentOrNull();
+    if (!_renderer || !engine) return;
+    HandleWindowKeys();
+    _inFrame = false;
+    _viewport = viewport();
+    const Vec2 out = outputSize();
+    _inFrame = true;
+    if (out != _scaledFor) {
+        // The copies were made for the old size.
+        EvictScaledCopies(true);
+        _scaledFor = out;
+    }
+    AdoptEnabled();
+    RefreshDrawLists();
 
     const float dt = engine->clock().deltaTime;
     for (const WorldItem& item : _world) item.renderer->Advance(dt);
@@ -366,14 +685,26 @@ void RenderService::Render() {
         std::none_of(_screenshots.begin(), _screenshots.end(), [frame](const auto& s) { return s.first == frame; })) {
         _debug.clear();
         std::erase_if(_screenshots, [frame](const auto& s) { return s.first <= frame; });
+        _inFrame = false;
         return;
     }
 
     SDL_RenderSetClipRect(_renderer, nullptr);
-    SetDrawColor(kLetterbox);
-    SDL_RenderClear(_renderer);
     Camera* camera = Camera::Main();
-    FillRect(_viewport, camera ? camera->background() : kNoCamera);
+    const Color background = camera ? camera->background() : kNoCamera;
+    if (_fast) {
+        // The bars only; the view is filled before the first thing drawn, unless that covers it.
+        if (_viewport.x > 0 || _viewport.y > 0 || _viewport.w < out.x || _viewport.h < out.y) {
+            SetDrawColor(kLetterbox);
+            SDL_RenderClear(_renderer);
+        }
+        _background = background;
+        _backgroundPending = true;
+    } else {
+        SetDrawColor(kLetterbox);
+        SDL_RenderClear(_renderer);
+        FillRect(_viewport, background);
+    }
     const SDL_Rect clip{static_cast<int>(_viewport.x), static_cast<int>(_viewport.y), static_cast<int>(_viewport.w),
                         static_cast<int>(_viewport.h)};
     SDL_RenderSetClipRect(_renderer, &clip);
@@ -383,9 +714,12 @@ void RenderService::Render() {
     }
     _debug.clear();
     for (const ScreenItem& item : _screen) item.layer->DrawScreen(*this);
+    FlushBackground();
     SDL_RenderSetClipRect(_renderer, nullptr);
+    _inFrame = false;
 
     ++_framesDrawn;
+    if (_fast && _framesDrawn % kEvictEvery == 0) EvictScaledCopies(false);
     SaveRequestedScreenshots(frame);
     if (_window) {
         SDL_RenderPresent(_renderer);

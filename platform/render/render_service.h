@@ -4,13 +4,21 @@
 // (see Renderer for the order), debug geometry when switched on, then every screen layer
 // (the UI), then presents and saves requested screenshots.
 //
-// The view is 16:9 and letterboxed inside the output with black bars. A windowed run
-// without vsync paces itself to about 60 frames a second; a headless run is unpaced.
+// The view is 16:9 and letterboxed inside the output with black bars. A windowed run paces
+// itself to the display's rate (60 Hz when unknown) by sleeping unless vsync is measured to be
+// in effect (see FramePacer); a headless run is unpaced.
+//
+// With SDL's software renderer (headless, or no GPU) textures are kept in the target's
+// format, opaque ones are drawn without blending, and scaled or flipped sprites are drawn
+// from copies pre-scaled to their size on screen, kept while they are in use, so nearly
+// every draw is a 1:1 copy. The clear and the background fill are skipped when an opaque
+// picture covers the view.
 // F11 and Alt+Enter toggle fullscreen. Window events are pumped elsewhere (input service).
 
 #include "platform/core/engine_service.h"
 #include "platform/core/math.h"
 #include "platform/render/color.h"
+#include "platform/render/frame_pacer.h"
 #include "platform/render/font_cache.h"
 #include "platform/render/rect.h"
 #include "platform/render/sprite.h"
@@ -43,6 +51,9 @@ struct RenderOptions {
     /// particles still advance every frame; this saves the software drawing, which is nearly
     /// all of a headless frame's cost.
     bool drawOnlyScreenshots = false;
+    /// The software renderer's fast path (see above); off draws everything through SDL as is,
+    /// to compare against.
+    bool fastSoftwarePath = true;
 };
 
 struct SurfaceDeleter {
@@ -65,6 +76,14 @@ public:
     SDL_Renderer* sdlRenderer() const { return _renderer; }
     /// True when the renderer is SDL's software renderer.
     bool isSoftware() const { return _software; }
+    /// The window's pacing: measured frame rate, and whether it sleeps (see FramePacer).
+    const FramePacer& pacer() const { return _pacer; }
+    /// Renderers registered (active and enabled), drawn with the world or by a screen layer.
+    size_t rendererCount() const { return _renderers.size(); }
+    /// Pre-scaled copies kept by the software fast path.
+    size_t scaledCopyCount() const { return _scaled.size(); }
+    /// A screen layer was added or removed somewhere: which renderers it owns may have changed.
+    static void NoteScreenLayersChanged();
 
     // Assets
 
@@ -91,6 +110,8 @@ public:
     float PixelsPerUnit(const Camera& camera) const;
     /// A world point (z ignored) in output pixels, y down.
     Vec2 WorldToOutput(const Camera& camera, Vec3 world) const;
+    /// A world circle overlaps the view of `camera` (for culling before the per-sprite maths).
+    bool InView(const Camera& camera, Vec2 centre, float radius) const;
     Vec3 OutputToWorld(const Camera& camera, Vec2 output) const;
 
     // Drawing, valid inside a frame (renderers and screen layers call these)
@@ -111,6 +132,8 @@ public:
     void DebugCircle(Vec2 centre, float radius, Color color);
     bool debugDraw() const { return _options.debugDraw; }
     void SetDrawOnlyScreenshots(bool on) { _options.drawOnlyScreenshots = on; }
+    /// Switches the software fast path; textures keep the form they were made in.
+    void SetFastSoftwarePath(bool on);
     void SetDebugDraw(bool on) { _options.debugDraw = on; }
 
     // Screenshots
@@ -131,6 +154,32 @@ public:
     void Render() override;
 
 private:
+    friend class Renderer;
+    friend class ScreenLayer;
+    void Register(Renderer& r);
+    void Unregister(Renderer& r);
+    void Register(ScreenLayer& l);
+    void Unregister(ScreenLayer& l);
+
+    struct ScaledKey {
+        uint64_t texture;
+        int x, y, w, h;  // source rect
+        int width, height;  // on screen
+        int flip;
+        bool operator==(const ScaledKey&) const = default;
+    };
+    struct ScaledKeyHash {
+        size_t operator()(const ScaledKey& k) const;
+    };
+    struct Scaled {
+        SDL_Texture* texture = nullptr;
+        bool opaque = false;
+        int64_t lastUsed = 0;  // drawn-frame count
+    };
+    struct ScaledMiss {
+        int64_t frame;
+        int width, height;
+    };
     struct WorldItem {
         int layer;
         int order;
@@ -149,8 +198,15 @@ private:
         float radius;  // < 0: a line
         Color color;
     };
-    void Collect(GameObject& go);
+    void AdoptEnabled();
+    void RefreshDrawLists();
     void HandleWindowKeys();
+    void BeginBackground(Color color);
+    void FlushBackground();
+    bool CoversView(const SDL_Rect& r) const;
+    const Scaled* ScaledCopy(const Texture& texture, const SDL_Rect& source, int width, int height, int flip);
+    void EvictScaledCopies(bool all);
+    bool DrawFast(const Texture& texture, const Rect& source, Vec2 bl, Vec2 br, Vec2 tl, Color color, bool axisAligned);
     void DrawDebug(const Camera& camera);
     void SaveRequestedScreenshots(int64_t frame);
     void Pace();
@@ -165,14 +221,26 @@ private:
     bool _videoStarted = false;
     bool _fullscreen = false;
     int64_t _framesDrawn = 0;
-    uint64_t _lastPresent = 0;
     Rect _viewport;
     std::unique_ptr<FontCache> _fonts;
     std::unordered_map<std::string, std::shared_ptr<Texture>> _textures;  // by path
     std::vector<std::weak_ptr<Texture>> _madeTextures;                      // made in code
     std::vector<WorldItem> _world;
     std::vector<ScreenItem> _screen;
-    std::vector<Renderer*> _componentScratch;
+    std::vector<Renderer*> _renderers;  // registered, unordered
+    std::vector<ScreenLayer*> _layers;   // registered, unordered
+    bool _adopted = false;               // renderers enabled before we existed are registered
+    bool _listsDirty = true;
+    uint64_t _listsHierarchy = UINT64_MAX;  // epochs the draw lists were built at
+    uint64_t _listsLayers = UINT64_MAX;
+    bool _fast = false;                     // the software fast path is on
+    bool _inFrame = false;                  // _viewport is this frame's
+    bool _backgroundPending = false;
+    Color _background;
+    std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> _scaled;
+    std::unordered_map<ScaledKey, ScaledMiss, ScaledKeyHash> _scaledMisses;  // by source, size and flip zeroed
+    Vec2 _scaledFor{0, 0};  // output size the copies were made for
+    FramePacer _pacer;
     std::vector<DebugShape> _debug;
     std::vector<std::pair<int64_t, std::string>> _screenshots;
 };

@@ -2,10 +2,17 @@
 
 #include <SDL.h>
 
+#include <atomic>
+
 namespace hk {
 
-Texture::Texture(SDL_Texture* texture, int width, int height, std::string name)
-    : _texture(texture), _width(width), _height(height), _name(std::move(name)) {}
+namespace {
+std::atomic<uint64_t> g_nextTextureId{1};
+}
+
+Texture::Texture(SDL_Texture* texture, int width, int height, std::string name, bool opaque)
+    : _texture(texture), _width(width), _height(height), _name(std::move(name)), _opaque(opaque),
+      _id(g_nextTextureId++) {}
 
 Texture::~Texture() { Release(); }
 

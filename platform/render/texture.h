@@ -1,6 +1,7 @@
 #pragma once
 // A GPU (or software) image loaded once and shared by every sprite cut from it.
 
+#include <cstdint>
 #include <string>
 
 struct SDL_Texture;
@@ -10,7 +11,7 @@ namespace hk {
 class Texture {
 public:
     /// Takes ownership of `texture` (may be null for a missing image).
-    Texture(SDL_Texture* texture, int width, int height, std::string name);
+    Texture(SDL_Texture* texture, int width, int height, std::string name, bool opaque = false);
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
@@ -20,6 +21,11 @@ public:
     int width() const { return _width; }
     int height() const { return _height; }
     const std::string& name() const { return _name; }
+    /// Every pixel is fully opaque: drawn at full alpha it needs no blending.
+    bool opaque() const { return _opaque; }
+    /// Unique for the process's lifetime, unlike the address: caches keyed by it never mistake
+    /// a new texture for a freed one.
+    uint64_t id() const { return _id; }
 
     /// Frees the SDL texture now; the render service calls this before its renderer goes.
     void Release();
@@ -29,6 +35,8 @@ private:
     int _width;
     int _height;
     std::string _name;
+    bool _opaque;
+    uint64_t _id;
 };
 
 }  // namespace hk
