@@ -29,7 +29,7 @@ void Transform::SetLocalScale(Vec3 s) {
     _stamp = ++g_stampCounter;
 }
 
-Mat4 Transform::localToWorldMatrix() const {
+const Mat4& Transform::localToWorldMatrix() const {
     const uint64_t stamp = changeStamp();
     if (stamp == _worldStamp) return _world;
     const Mat4 local = glm::translate(Mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *

@@ -36,7 +36,8 @@ public:
     void SetRotation(Quat q);
     /// Product of the scales up the chain (exact while no parent is rotated against a non-uniform scale).
     Vec3 lossyScale() const;
-    Mat4 localToWorldMatrix() const;
+    /// Cached; recomputed on the first read after this transform or an ancestor changed.
+    const Mat4& localToWorldMatrix() const;
     Mat4 worldToLocalMatrix() const;
     Vec3 TransformPoint(Vec3 local) const;
     Vec3 InverseTransformPoint(Vec3 world) const;

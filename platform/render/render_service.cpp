@@ -219,20 +219,21 @@ Vec2 RenderService::OutputToWindow(Vec2 output) const {
 }
 
 float RenderService::PixelsPerUnit(const Camera& camera) const {
+    if (&camera == _frameCamera) return _framePpu;
     return viewport().h / (2.0f * std::max(camera.size(), 1e-4f));
 }
 
 Vec2 RenderService::WorldToOutput(const Camera& camera, Vec3 world) const {
-    const Rect v = viewport();
+    const Rect& v = _inFrame ? _viewport : viewport();
     const float ppu = PixelsPerUnit(camera);
-    const Vec3 c = camera.transform().position();
+    const Vec2 c = &camera == _frameCamera ? _frameCentre : Vec2(camera.transform().position());
     return {v.x + v.w * 0.5f + (world.x - c.x) * ppu, v.y + v.h * 0.5f - (world.y - c.y) * ppu};
 }
 
 bool RenderService::InView(const Camera& camera, Vec2 centre, float radius) const {
-    const Rect v = viewport();
+    const Rect& v = _inFrame ? _viewport : viewport();
     const float ppu = PixelsPerUnit(camera);
-    const Vec3 c = camera.transform().position();
+    const Vec2 c = &camera == _frameCamera ? _frameCentre : Vec2(camera.transform().position());
     const float halfW = v.w * 0.5f / ppu + radius, halfH = v.h * 0.5f / ppu + radius;
     return std::fabs(centre.x - c.x) <= halfW && std::fabs(centre.y - c.y) <= halfH;
 }
@@ -709,9 +710,13 @@ void RenderService::Render() {
                         static_cast<int>(_viewport.h)};
     SDL_RenderSetClipRect(_renderer, &clip);
     if (camera) {
+        _framePpu = PixelsPerUnit(*camera);
+        _frameCentre = Vec2(camera->transform().position());
+        _frameCamera = camera;
         for (const WorldItem& item : _world) item.renderer->Draw(*this, *camera);
         if (_options.debugDraw) DrawDebug(*camera);
     }
+    _frameCamera = nullptr;
     _debug.clear();
     for (const ScreenItem& item : _screen) item.layer->DrawScreen(*this);
     FlushBackground();

@@ -236,6 +236,10 @@ private:
     bool _fast = false;                     // the software fast path is on
     bool _inFrame = false;                  // _viewport is this frame's
     bool _backgroundPending = false;
+    // The camera being drawn, as seen at the start of this frame.
+    const Camera* _frameCamera = nullptr;
+    Vec2 _frameCentre{0, 0};
+    float _framePpu = 1;
     Color _background;
     std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> _scaled;
     std::unordered_map<ScaledKey, ScaledMiss, ScaledKeyHash> _scaledMisses;  // by source, size and flip zeroed

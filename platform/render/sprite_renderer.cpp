@@ -24,7 +24,7 @@ void SpriteRenderer::Draw(RenderService& service, const Camera& camera) {
         x0 = -x0;
         x1 = -x1;
     }
-    const Mat4 m = transform().localToWorldMatrix();
+    const Mat4& m = transform().localToWorldMatrix();
     // Cull on a circle around the sprite before projecting its corners.
     const Vec2 centre{m * glm::vec4((x0 + x1) * 0.5f, (y0 + y1) * 0.5f, 0, 1)};
     const float reach = 0.5f * glm::length(size) *
