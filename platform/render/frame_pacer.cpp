@@ -38,7 +38,10 @@ double FramePacer::FramePresented(double now) {
     if (!_pacing) return 0;
     // A steady deadline, so short sleeps and late wake-ups even out; after a stall (or the
     // first frame) start again from now instead of rushing to catch up.
-    if (_deadline < 0 || now - _deadline > _period) _deadline = now;
+    if (_deadline < 0 || now - _deadline > _period) {
+        _deadline = now;
+        return 0;
+    }
     _deadline += _period;
     return std::max(_deadline - now, 0.0);
 }
