@@ -27,8 +27,8 @@ SDL_Color ToSdl(Color c) { return {ColorByte(c.r), ColorByte(c.g), ColorByte(c.b
 
 bool Near(float a, float b) { return std::fabs(a - b) < 0.01f; }
 
-// The software renderer blits without conversion only between equal formats; every target
-// it draws into here is this one.
+// The software renderer blits without conversion only between equal formats: pictures are
+// kept in this one, the headless target's (opaque ones in the window's, see _opaqueFormat).
 constexpr Uint32 kSoftwareFormat = SDL_PIXELFORMAT_ARGB8888;
 // Pre-scaled copies unused for this many drawn frames are dropped (checked every kEvictEvery).
 constexpr int64_t kScaledKeepFrames = 120;
@@ -107,6 +107,13 @@ RenderService::RenderService(const RenderOptions& options) : _options(options) {
     }
     if (!_renderer) Log::Error("Render: no renderer: {}", SDL_GetError());
     _fast = _software && _options.fastSoftwarePath;
+    if (_window && _software) {
+        // A window's surface usually has no alpha (XRGB): opaque pictures are kept in it.
+        if (SDL_Surface* surface = SDL_GetWindowSurface(_window)) {
+            const Uint32 f = surface->format->format;
+            if (f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_ARGB8888) _opaqueFormat = f;
+        }
+    }
     if (_window) {
         SDL_DisplayMode mode{};
         const int display = SDL_GetWindowDisplayIndex(_window);
@@ -158,7 +165,12 @@ std::shared_ptr<Texture> RenderService::CreateTexture(SDL_Surface* surface, std:
         SurfacePtr converted(SDL_ConvertSurfaceFormat(surface, kSoftwareFormat, 0));
         if (converted) {
             opaque = AllOpaque(*converted);
-            t = SDL_CreateTexture(_renderer, kSoftwareFormat, SDL_TEXTUREACCESS_STREAMING, converted->w, converted->h);
+            if (opaque && _opaqueFormat != kSoftwareFormat)
+                converted.reset(SDL_ConvertSurfaceFormat(converted.get(), _opaqueFormat, 0));
+        }
+        if (converted) {
+            const Uint32 format = converted->format->format;
+            t = SDL_CreateTexture(_renderer, format, SDL_TEXTUREACCESS_STREAMING, converted->w, converted->h);
             if (t && SDL_UpdateTexture(t, nullptr, converted->pixels, converted->pitch) != 0) {
                 SDL_DestroyTexture(t);
                 t = nullptr;
@@ -389,12 +401,14 @@ const RenderService::Scaled* RenderService::ScaledCopy(const Texture& texture, c
     const Vec2 out = _scaledFor;
     if (static_cast<double>(width) * height > 4.0 * std::max(out.x * out.y, 1.0f)) return nullptr;
 
+    Uint32 format = 0;
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(texture.sdl(), nullptr, &pixels, &pitch) != 0) return nullptr;
-    SurfacePtr whole(
-        SDL_CreateRGBSurfaceWithFormatFrom(pixels, texture.width(), texture.height(), 32, pitch, kSoftwareFormat));
-    SurfacePtr scaled(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kSoftwareFormat));
+    if (SDL_QueryTexture(texture.sdl(), &format, nullptr, nullptr, nullptr) != 0 ||
+        SDL_LockTexture(texture.sdl(), nullptr, &pixels, &pitch) != 0)
+        return nullptr;
+    SurfacePtr whole(SDL_CreateRGBSurfaceWithFormatFrom(pixels, texture.width(), texture.height(), 32, pitch, format));
+    SurfacePtr scaled(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format));
     bool made = whole && scaled;
     if (made && width == s.w && height == s.h) {
         SDL_SetSurfaceBlendMode(whole.get(), SDL_BLENDMODE_NONE);
@@ -406,7 +420,7 @@ const RenderService::Scaled* RenderService::ScaledCopy(const Texture& texture, c
     SDL_UnlockTexture(texture.sdl());
     if (!made) return nullptr;
     FlipPixels(*scaled, flip);
-    SDL_Texture* t = SDL_CreateTexture(_renderer, kSoftwareFormat, SDL_TEXTUREACCESS_STATIC, width, height);
+    SDL_Texture* t = SDL_CreateTexture(_renderer, format, SDL_TEXTUREACCESS_STATIC, width, height);
     if (!t) return nullptr;
     SDL_UpdateTexture(t, nullptr, scaled->pixels, scaled->pitch);
     const auto [it, added] = _scaled.emplace(key, Scaled{t, AllOpaque(*scaled), _framesDrawn});

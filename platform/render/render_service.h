@@ -234,6 +234,7 @@ private:
     uint64_t _listsHierarchy = UINT64_MAX;  // epochs the draw lists were built at
     uint64_t _listsLayers = UINT64_MAX;
     bool _fast = false;                     // the software fast path is on
+    Uint32 _opaqueFormat = SDL_PIXELFORMAT_ARGB8888;  // the target's: opaque pictures copy without conversion
     bool _inFrame = false;                  // _viewport is this frame's
     bool _backgroundPending = false;
     // The camera being drawn, as seen at the start of this frame.
