@@ -5,6 +5,8 @@
 // old path), side by side in one run; "draw" 0 skips the drawing, as headless runs do.
 // BM_LevelCopies: the level copied side by side `copies` times; the view holds the same, so
 // the frame should cost about the same.
+// BM_StartToFirstFrame: the session's start, the first scene and its first frame; "warm" 1
+// with the rasterised pictures cached on disk by an earlier run, 0 with an empty cache.
 // Counters: median frame time, and heap allocations per frame (operator new and SDL's malloc).
 
 #include "game/flow/stage_manager.h"
@@ -24,6 +26,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <new>
 #include <vector>
 
@@ -158,6 +162,43 @@ void BM_LevelCopies(benchmark::State& state) {
     RunFrames(state, engine);
     state.counters["renderers"] = static_cast<double>(session.render().rendererCount());
 }
+void BM_StartToFirstFrame(benchmark::State& state) {
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / "hk_bench_cache";
+    const bool warm = state.range(0) != 0;
+    int run = 0;
+    std::vector<double> times;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::filesystem::path dir = root / (warm ? std::string("warm") : "cold" + std::to_string(run++));
+        std::filesystem::remove_all(dir);
+        setenv("XDG_CACHE_HOME", dir.c_str(), 1);
+        if (warm) {
+            AppSession first;
+            std::string error;
+            test::StartHeadlessGame(first, error);
+        }
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        {
+            AppSession session;
+            std::string error;
+            if (!test::StartHeadlessGame(session, error)) {
+                state.SkipWithError(error.c_str());
+                break;
+            }
+            session.engine().RunFrame();
+            times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            state.PauseTiming();  // not the teardown
+        }
+        state.ResumeTiming();
+    }
+    std::filesystem::remove_all(root);
+    unsetenv("XDG_CACHE_HOME");
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2];
+}
+BENCHMARK(BM_StartToFirstFrame)->Arg(0)->Arg(1)->ArgName("warm")->Unit(benchmark::kMillisecond)->Iterations(7);
+
 BENCHMARK(BM_LevelCopies)->Arg(1)->Arg(8)->ArgName("copies")->Unit(benchmark::kMillisecond)->Iterations(300);
 
 }  // namespace

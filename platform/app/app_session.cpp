@@ -96,6 +96,7 @@ bool AppSession::Start(const AppOptions& options, const GameHooks& hooks, std::s
     renderOptions.headless = options.headless;
     renderOptions.debugDraw = options.debugDraw;
     renderOptions.drawOnlyScreenshots = options.headless;  // nobody sees the other frames
+    renderOptions.rasterCacheDir = RasterCache::DefaultDir();
     auto render = std::make_unique<RenderService>(renderOptions);
     if (!render->ok()) {
         error = "cannot start rendering";

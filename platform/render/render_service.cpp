@@ -77,7 +77,7 @@ size_t RenderService::ScaledKeyHash::operator()(const ScaledKey& k) const {
 
 void RenderService::NoteScreenLayersChanged() { ++g_screenLayerEpoch; }
 
-RenderService::RenderService(const RenderOptions& options) : _options(options) {
+RenderService::RenderService(const RenderOptions& options) : _options(options), _rasters(options.rasterCacheDir) {
     _options.width = std::max(1, _options.width);
     _options.height = std::max(1, _options.height);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
@@ -145,7 +145,13 @@ RenderService::~RenderService() {
 std::shared_ptr<Texture> RenderService::LoadTexture(const std::string& path) {
     if (auto it = _textures.find(path); it != _textures.end()) return it->second;
     std::shared_ptr<Texture> texture;
-    if (SDL_Surface* s = IMG_Load(path.c_str())) {
+    const bool vector = std::filesystem::path(path).extension() == ".svg";
+    SDL_Surface* s = vector ? _rasters.Load(path) : nullptr;
+    if (!s) {
+        s = IMG_Load(path.c_str());
+        if (s && vector) _rasters.Store(path, *s);
+    }
+    if (s) {
         texture = CreateTexture(s, path);
         SDL_FreeSurface(s);
     } else {
@@ -162,16 +168,22 @@ std::shared_ptr<Texture> RenderService::CreateTexture(SDL_Surface* surface, std:
     if (_fast) {
         // In the target's format, so that blits copy instead of converting; streaming, so the
         // pre-scaled copies can read the pixels without a second copy of them.
-        SurfacePtr converted(SDL_ConvertSurfaceFormat(surface, kSoftwareFormat, 0));
-        if (converted) {
-            opaque = AllOpaque(*converted);
-            if (opaque && _opaqueFormat != kSoftwareFormat)
-                converted.reset(SDL_ConvertSurfaceFormat(converted.get(), _opaqueFormat, 0));
+        SurfacePtr converted;
+        const SDL_Surface* pixels = surface;
+        if (surface->format->format != kSoftwareFormat) {
+            converted.reset(SDL_ConvertSurfaceFormat(surface, kSoftwareFormat, 0));
+            pixels = converted.get();
         }
-        if (converted) {
-            const Uint32 format = converted->format->format;
-            t = SDL_CreateTexture(_renderer, format, SDL_TEXTUREACCESS_STREAMING, converted->w, converted->h);
-            if (t && SDL_UpdateTexture(t, nullptr, converted->pixels, converted->pitch) != 0) {
+        if (pixels) {
+            opaque = AllOpaque(*pixels);
+            if (opaque && _opaqueFormat != kSoftwareFormat) {
+                converted.reset(SDL_ConvertSurfaceFormat(const_cast<SDL_Surface*>(pixels), _opaqueFormat, 0));
+                pixels = converted.get();
+            }
+        }
+        if (pixels) {
+            t = SDL_CreateTexture(_renderer, pixels->format->format, SDL_TEXTUREACCESS_STREAMING, pixels->w, pixels->h);
+            if (t && SDL_UpdateTexture(t, nullptr, pixels->pixels, pixels->pitch) != 0) {
                 SDL_DestroyTexture(t);
                 t = nullptr;
             }

@@ -19,6 +19,7 @@
 #include "platform/core/math.h"
 #include "platform/render/color.h"
 #include "platform/render/frame_pacer.h"
+#include "platform/render/raster_cache.h"
 #include "platform/render/font_cache.h"
 #include "platform/render/rect.h"
 #include "platform/render/sprite.h"
@@ -26,6 +27,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -54,6 +56,8 @@ struct RenderOptions {
     /// The software renderer's fast path (see above); off draws everything through SDL as is,
     /// to compare against.
     bool fastSoftwarePath = true;
+    /// Where rasterised SVG pictures are kept between runs (see RasterCache); empty: nowhere.
+    std::filesystem::path rasterCacheDir;
 };
 
 struct SurfaceDeleter {
@@ -246,6 +250,7 @@ private:
     std::unordered_map<ScaledKey, ScaledMiss, ScaledKeyHash> _scaledMisses;  // by source, size and flip zeroed
     Vec2 _scaledFor{0, 0};  // output size the copies were made for
     FramePacer _pacer;
+    RasterCache _rasters;
     std::vector<DebugShape> _debug;
     std::vector<std::pair<int64_t, std::string>> _screenshots;
 };
