@@ -34,6 +34,7 @@
 namespace {
 
 std::atomic<long> g_allocations{0};
+std::atomic<long> g_sdlAllocations{0};  // of those, SDL's
 
 SDL_malloc_func g_malloc;
 SDL_calloc_func g_calloc;
@@ -42,14 +43,17 @@ SDL_free_func g_free;
 
 void* CountedMalloc(size_t n) {
     ++g_allocations;
+    ++g_sdlAllocations;
     return g_malloc(n);
 }
 void* CountedCalloc(size_t n, size_t size) {
     ++g_allocations;
+    ++g_sdlAllocations;
     return g_calloc(n, size);
 }
 void* CountedRealloc(void* p, size_t n) {
     ++g_allocations;
+    ++g_sdlAllocations;
     return g_realloc(p, n);
 }
 
@@ -113,18 +117,20 @@ void CopyLevel(AppSession& session, int copies) {
 void RunFrames(benchmark::State& state, Engine& engine) {
     std::vector<double> times;
     times.reserve(static_cast<size_t>(state.max_iterations));
-    long allocations = 0;
+    long allocations = 0, sdl = 0;
     for (auto _ : state) {
-        const long before = g_allocations.load();
+        const long before = g_allocations.load(), sdlBefore = g_sdlAllocations.load();
         const auto start = std::chrono::steady_clock::now();
         engine.RunFrame();
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         allocations += g_allocations.load() - before;
+        sdl += g_sdlAllocations.load() - sdlBefore;
     }
     std::sort(times.begin(), times.end());
     state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2];
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    const auto frames = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
+    state.counters["sdl_allocs_per_frame"] = static_cast<double>(sdl) / frames;
 }
 
 void BM_GameFrame(benchmark::State& state) {
@@ -138,7 +144,7 @@ void BM_GameFrame(benchmark::State& state) {
     session.render().SetFastSoftwarePath(state.range(0) != 0);
     session.render().SetDrawOnlyScreenshots(state.range(1) == 0);
     session.input().Inject(InputEvent::KeyDown(KeyCode::D));
-    engine.RunFrames(120);  // a walk cycle or more: every frame's pre-scaled copy is made
+    engine.RunFrames(240);  // walk cycles: every animation frame's pre-scaled copy is made
     RunFrames(state, engine);
 }
 BENCHMARK(BM_GameFrame)

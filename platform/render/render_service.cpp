@@ -62,9 +62,12 @@ void FlipPixels(SDL_Surface& s, int flip) {
     }
 }
 
-// What SDL's software renderer makes of a float rectangle: it truncates each field.
+// What SDL's software renderer makes of a float rectangle: it truncates each field. A size a
+// hair under a whole pixel counts as that pixel, so a sprite keeps one size (and one pre-scaled
+// copy) wherever rounding noise puts it.
 SDL_Rect SoftwareRect(float x, float y, float w, float h) {
-    return {static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h)};
+    constexpr float kNoise = 1e-3f;
+    return {static_cast<int>(x), static_cast<int>(y), static_cast<int>(w + kNoise), static_cast<int>(h + kNoise)};
 }
 }  // namespace
 
