@@ -62,12 +62,17 @@ void FlipPixels(SDL_Surface& s, int flip) {
     }
 }
 
-// What SDL's software renderer makes of a float rectangle: it truncates each field. A size a
-// hair under a whole pixel counts as that pixel, so a sprite keeps one size (and one pre-scaled
-// copy) wherever rounding noise puts it.
+// What SDL's software renderer makes of a float rectangle: it truncates each field.
 SDL_Rect SoftwareRect(float x, float y, float w, float h) {
-    constexpr float kNoise = 1e-3f;
-    return {static_cast<int>(x), static_cast<int>(y), static_cast<int>(w + kNoise), static_cast<int>(h + kNoise)};
+    return {static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h)};
+}
+
+// An axis-aligned quad's edges on whole pixels, rounded each on its own: quads that share an
+// edge (tiles) then meet exactly, with neither a gap nor an overlap at any camera position.
+SDL_FRect PixelEdges(Vec2 bl, Vec2 br, Vec2 tl) {
+    const float x0 = std::round(std::min(bl.x, br.x)), x1 = std::round(std::max(bl.x, br.x));
+    const float y0 = std::round(std::min(tl.y, bl.y)), y1 = std::round(std::max(tl.y, bl.y));
+    return {x0, y0, x1 - x0, y1 - y0};
 }
 }  // namespace
 
@@ -293,7 +298,7 @@ void RenderService::DrawQuad(const Texture* texture, const Rect& src, Vec2 bl, V
     const bool axisAligned = Near(bl.y, br.y) && Near(bl.x, tl.x);
     if (tex && _fast && DrawFast(*texture, src, bl, br, tl, color, axisAligned)) return;
     if (axisAligned) {
-        const SDL_FRect dst{std::min(bl.x, br.x), std::min(tl.y, bl.y), std::fabs(br.x - bl.x), std::fabs(bl.y - tl.y)};
+        const SDL_FRect dst = PixelEdges(bl, br, tl);
         if (dst.w <= 0 || dst.h <= 0) return;
         if (!tex) {
             FillRect({dst.x, dst.y, dst.w, dst.h}, color);
@@ -339,8 +344,9 @@ bool RenderService::DrawFast(const Texture& texture, const Rect& src, Vec2 bl, V
     if (s.w <= 0 || s.h <= 0) return true;
     const Uint8 alpha = ColorByte(color.a);
     if (axisAligned) {
-        const SDL_Rect dst = SoftwareRect(std::min(bl.x, br.x), std::min(tl.y, bl.y), std::fabs(br.x - bl.x),
-                                          std::fabs(bl.y - tl.y));
+        const SDL_FRect edges = PixelEdges(bl, br, tl);
+        const SDL_Rect dst{static_cast<int>(edges.x), static_cast<int>(edges.y), static_cast<int>(edges.w),
+                           static_cast<int>(edges.h)};
         if (dst.w <= 0 || dst.h <= 0) return true;
         int flip = SDL_FLIP_NONE;
         if (br.x < bl.x) flip |= SDL_FLIP_HORIZONTAL;
@@ -487,16 +493,27 @@ void RenderService::DrawTriangles(const Texture* texture, std::span<const SDL_Ve
                        indices.empty() ? nullptr : indices.data(), static_cast<int>(indices.size()));
 }
 
-void RenderService::DrawGlyph(char32_t codepoint, int pixelSize, Vec2 topLeft, Color color) {
+void RenderService::DrawGlyph(char32_t codepoint, int pixelSize, Vec2 topLeft, Color color, float degrees, Vec2 pivot) {
     if (!_renderer || color.a <= 0) return;
     const Glyph& g = _fonts->GetGlyph(pixelSize, codepoint);
     if (!g.texture) return;
     FlushBackground();
     SDL_SetTextureColorMod(g.texture, ColorByte(color.r), ColorByte(color.g), ColorByte(color.b));
     SDL_SetTextureAlphaMod(g.texture, ColorByte(color.a));
-    const SDL_FRect dst{std::round(topLeft.x), std::round(topLeft.y), static_cast<float>(g.width),
-                        static_cast<float>(g.height)};
-    SDL_RenderCopyF(_renderer, g.texture, nullptr, &dst);
+    const float w = static_cast<float>(g.width), h = static_cast<float>(g.height);
+    if (degrees == 0) {
+        const SDL_FRect dst{std::round(topLeft.x), std::round(topLeft.y), w, h};
+        SDL_RenderCopyF(_renderer, g.texture, nullptr, &dst);
+        return;
+    }
+    // The glyph's centre goes round the pivot; the glyph turns about its own centre by the same
+    // angle. Screen y points down, so counter-clockwise is a negative angle there.
+    const float rad = degrees * std::numbers::pi_v<float> / 180.0f;
+    const float c = std::cos(rad), s = std::sin(rad);
+    const Vec2 d = topLeft + Vec2{w, h} * 0.5f - pivot;
+    const Vec2 centre = pivot + Vec2{d.x * c + d.y * s, -d.x * s + d.y * c};
+    const SDL_FRect dst{centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
+    SDL_RenderCopyExF(_renderer, g.texture, nullptr, &dst, -degrees, nullptr, SDL_FLIP_NONE);
 }
 
 void RenderService::DebugLine(Vec2 a, Vec2 b, Color color) { _debug.push_back({a, b, -1, color}); }

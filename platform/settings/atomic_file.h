@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -19,5 +21,10 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view c
                          std::error_code& error, const std::function<bool()>& beforeRename = {});
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view contents,
                          const std::function<bool()>& beforeRename = {});
+
+/// Renames a damaged `file` to `<file>.corrupt` (`.corrupt.1`, `.corrupt.2`, ... when taken),
+/// never replacing an earlier copy: that may be the only record of what was lost. The new path,
+/// or nullopt with `why` saying what failed.
+std::optional<std::filesystem::path> MoveFileAside(const std::filesystem::path& file, std::string& why);
 
 }  // namespace hk

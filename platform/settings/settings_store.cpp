@@ -161,22 +161,6 @@ ReadResult ReadWholeFile(const fs::path& file, std::string& data, std::string& w
     return failed ? ReadResult::Failed : ReadResult::Ok;
 }
 
-// Never replaces an earlier aside copy: that may be the only record of what was lost.
-std::optional<fs::path> MoveAside(const fs::path& file, std::string& why) {
-    std::error_code ec;
-    for (int n = 0; n < 1000; ++n) {
-        fs::path aside = file;
-        aside += n == 0 ? std::string(".corrupt") : ".corrupt." + std::to_string(n);
-        if (fs::symlink_status(aside, ec).type() != fs::file_type::not_found) continue;
-        fs::rename(file, aside, ec);
-        if (!ec) return aside;
-        why = ec.message();
-        return std::nullopt;
-    }
-    why = "too many earlier .corrupt copies";
-    return std::nullopt;
-}
-
 std::string AsideNote(const std::optional<fs::path>& aside, const std::string& why) {
     if (aside) return "original kept as '" + aside->string() + "'";
     return "could not move the original aside (" + why + ")";
@@ -209,7 +193,7 @@ void SettingsStore::Load() {
     switch (ReadWholeFile(_file, data, why)) {
         case ReadResult::Missing: return;
         case ReadResult::Failed: {
-            auto aside = MoveAside(_file, why);
+            auto aside = MoveFileAside(_file, why);
             _dirty = aside.has_value();
             Log::Warning("Cannot read settings file '{}': {}; using defaults, {}", _file.string(), why,
                          AsideNote(aside, why));
@@ -263,7 +247,7 @@ void SettingsStore::Load() {
     if (!firstBad) return;
 
     std::string moveWhy;
-    auto aside = MoveAside(_file, moveWhy);
+    auto aside = MoveFileAside(_file, moveWhy);
     // The salvaged values go back to disk on the next Flush, now that the original is safe.
     _dirty = aside.has_value();
     Log::Warning("Settings file '{}' is damaged (line {}: {}); {} of {} lines dropped, {}", _file.string(),
