@@ -33,6 +33,8 @@ constexpr Uint32 kSoftwareFormat = SDL_PIXELFORMAT_ARGB8888;
 // Pre-scaled copies unused for this many drawn frames are dropped (checked every kEvictEvery).
 constexpr int64_t kScaledKeepFrames = 120;
 constexpr int64_t kEvictEvery = 64;
+// Wide copies are cut into strips this wide, each hidden as far as the opaque ones over it reach.
+constexpr int kBlitStrip = 160;
 
 uint64_t g_screenLayerEpoch = 0;
 
@@ -131,6 +133,7 @@ RenderService::RenderService(const RenderOptions& options) : _options(options), 
     if (_renderer) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     _fonts = std::make_unique<FontCache>(_renderer);
     _world.reserve(4096);
+    _blits.reserve(4096);
     _screen.reserve(16);
 }
 
@@ -304,6 +307,7 @@ void RenderService::DrawQuad(const Texture* texture, const Rect& src, Vec2 bl, V
             FillRect({dst.x, dst.y, dst.w, dst.h}, color);
             return;
         }
+        FlushBlits();
         FlushBackground();
         if (texture->opaque()) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);  // as the fast path left it
         const SDL_Rect s{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.w), static_cast<int>(src.h)};
@@ -316,6 +320,7 @@ void RenderService::DrawQuad(const Texture* texture, const Rect& src, Vec2 bl, V
         else SDL_RenderCopyExF(_renderer, tex, &s, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
         return;
     }
+    FlushBlits();
     FlushBackground();
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
     if (texture && texture->width() > 0 && texture->height() > 0) {
@@ -351,23 +356,12 @@ bool RenderService::DrawFast(const Texture& texture, const Rect& src, Vec2 bl, V
         int flip = SDL_FLIP_NONE;
         if (br.x < bl.x) flip |= SDL_FLIP_HORIZONTAL;
         if (tl.y > bl.y) flip |= SDL_FLIP_VERTICAL;
-        SDL_Texture* from = texture.sdl();
-        SDL_Rect fromRect = s;
-        bool opaque = texture.opaque();
-        if (dst.w != s.w || dst.h != s.h || flip != SDL_FLIP_NONE) {
-            const Scaled* copy = ScaledCopy(texture, s, dst.w, dst.h, flip);
-            if (!copy) return false;
-            from = copy->texture;
-            fromRect = {0, 0, dst.w, dst.h};
-            opaque = copy->opaque;
-        }
-        opaque = opaque && alpha == 255;
+        Scaled* copy = ScaledCopy(texture, s, dst.w, dst.h, flip);
+        if (!copy) return false;
+        const bool opaque = copy->opaque && alpha == 255;
         if (opaque && CoversView(dst)) _backgroundPending = false;
         FlushBackground();
-        SDL_SetTextureBlendMode(from, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_SetTextureColorMod(from, ColorByte(color.r), ColorByte(color.g), ColorByte(color.b));
-        SDL_SetTextureAlphaMod(from, alpha);
-        SDL_RenderCopy(_renderer, from, &fromRect, &dst);
+        BlitToTarget(*copy->surface, dst, opaque, color);
         return true;
     }
     // Turned: the triangles sample a copy at the size it has on screen.
@@ -381,13 +375,15 @@ bool RenderService::DrawFast(const Texture& texture, const Rect& src, Vec2 bl, V
     float v0 = static_cast<float>(s.y) / static_cast<float>(texture.height());
     float v1 = static_cast<float>(s.y + s.h) / static_cast<float>(texture.height());
     if (w != s.w || h != s.h) {
-        const Scaled* copy = ScaledCopy(texture, s, w, h, SDL_FLIP_NONE);
+        Scaled* copy = ScaledCopy(texture, s, w, h, SDL_FLIP_NONE);
         if (!copy) return false;
-        from = copy->texture;
+        from = ScaledTexture(*copy);
+        if (!from) return false;
         opaque = copy->opaque;
         u0 = v0 = 0;
         u1 = v1 = 1;
     }
+    FlushBlits();
     FlushBackground();
     const Vec2 tr = br + tl - bl;
     const SDL_Color c = ToSdl(color);
@@ -403,7 +399,7 @@ bool RenderService::DrawFast(const Texture& texture, const Rect& src, Vec2 bl, V
     return true;
 }
 
-const RenderService::Scaled* RenderService::ScaledCopy(const Texture& texture, const SDL_Rect& s, int width,
+RenderService::Scaled* RenderService::ScaledCopy(const Texture& texture, const SDL_Rect& s, int width,
                                                        int height, int flip) {
     const ScaledKey key{texture.id(), s.x, s.y, s.w, s.h, width, height, flip};
     if (auto it = _scaled.find(key); it != _scaled.end()) {
@@ -441,18 +437,87 @@ const RenderService::Scaled* RenderService::ScaledCopy(const Texture& texture, c
     SDL_UnlockTexture(texture.sdl());
     if (!made) return nullptr;
     FlipPixels(*scaled, flip);
-    SDL_Texture* t = SDL_CreateTexture(_renderer, format, SDL_TEXTUREACCESS_STATIC, width, height);
-    if (!t) return nullptr;
-    SDL_UpdateTexture(t, nullptr, scaled->pixels, scaled->pitch);
-    const auto [it, added] = _scaled.emplace(key, Scaled{t, AllOpaque(*scaled), _framesDrawn});
+    const bool opaque = AllOpaque(*scaled);
+    // Skips the clear runs and copies the solid ones, blending only the pixels in between.
+    if (!opaque) SDL_SetSurfaceRLE(scaled.get(), 1);
+    const auto [it, added] = _scaled.emplace(key, Scaled{scaled.release(), nullptr, opaque, _framesDrawn});
     return &it->second;
+}
+
+SDL_Texture* RenderService::ScaledTexture(Scaled& copy) {
+    if (copy.texture) return copy.texture;
+    SDL_Surface& s = *copy.surface;
+    if (SDL_LockSurface(&s) != 0) return nullptr;
+    copy.texture = SDL_CreateTexture(_renderer, s.format->format, SDL_TEXTUREACCESS_STATIC, s.w, s.h);
+    if (copy.texture) SDL_UpdateTexture(copy.texture, nullptr, s.pixels, s.pitch);
+    SDL_UnlockSurface(&s);
+    return copy.texture;
+}
+
+// Copies wait in a run so that what later opaque copies cover (the backdrop under the ground)
+// is never drawn; anything else drawn, and the end of the frame, plays the run first.
+void RenderService::BlitToTarget(SDL_Surface& from, const SDL_Rect& dst, bool opaque, Color color) {
+    for (int x = 0; x < dst.w; x += kBlitStrip) {
+        if (_blits.size() == _blits.capacity()) FlushBlits();
+        const SDL_Rect strip{dst.x + x, dst.y, std::min(kBlitStrip, dst.w - x), dst.h};
+        _blits.push_back({&from, x, strip, color, opaque, strip.y + strip.h});
+    }
+}
+
+// Straight into the target surface, bypassing SDL's texture blit: only a plain surface blit
+// takes the run-length coded fast path. SDL's queue is flushed first, so the order holds.
+void RenderService::FlushBlits() {
+    if (_blits.empty()) return;
+    SDL_Surface* target = _target ? _target : (_window ? SDL_GetWindowSurface(_window) : nullptr);
+    if (!target) {
+        _blits.clear();
+        return;
+    }
+    const SDL_Rect clip{static_cast<int>(_viewport.x), static_cast<int>(_viewport.y), static_cast<int>(_viewport.w),
+                        static_cast<int>(_viewport.h)};
+    const int bottom = clip.y + clip.h;
+    // Back to front: how far down each copy is still seen, then what it covers for those before it.
+    _coveredFrom.assign(static_cast<size_t>(std::max(clip.w, 0)), bottom);
+    for (auto it = _blits.rbegin(); it != _blits.rend(); ++it) {
+        const int x0 = std::max(it->dst.x, clip.x), x1 = std::min(it->dst.x + it->dst.w, clip.x + clip.w);
+        if (x0 >= x1) {
+            it->visibleBottom = it->dst.y;  // beside the view
+            continue;
+        }
+        const int end = it->dst.y + it->dst.h;
+        int seen = clip.y;
+        for (int x = x0; x < x1; ++x) seen = std::max(seen, _coveredFrom[static_cast<size_t>(x - clip.x)]);
+        it->visibleBottom = std::min(end, seen);
+        if (!it->opaque) continue;
+        for (int x = x0; x < x1; ++x) {
+            int& covered = _coveredFrom[static_cast<size_t>(x - clip.x)];
+            if (end >= covered) covered = std::min(covered, it->dst.y);
+        }
+    }
+    SDL_RenderFlush(_renderer);
+    SDL_Rect before;
+    SDL_GetClipRect(target, &before);
+    SDL_SetClipRect(target, &clip);
+    for (const Blit& b : _blits) {
+        if (b.visibleBottom <= b.dst.y) continue;
+        SDL_Surface& from = *b.surface;
+        SDL_SetSurfaceBlendMode(&from, b.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetSurfaceColorMod(&from, ColorByte(b.color.r), ColorByte(b.color.g), ColorByte(b.color.b));
+        SDL_SetSurfaceAlphaMod(&from, ColorByte(b.color.a));
+        SDL_Rect source{b.sourceX, 0, b.dst.w, b.visibleBottom - b.dst.y};
+        SDL_Rect to{b.dst.x, b.dst.y, source.w, source.h};
+        SDL_BlitSurface(&from, &source, target, &to);
+    }
+    SDL_SetClipRect(target, &before);
+    _blits.clear();
 }
 
 void RenderService::EvictScaledCopies(bool all) {
     const int64_t before = _framesDrawn - kScaledKeepFrames;
     for (auto it = _scaled.begin(); it != _scaled.end();) {
         if (all || it->second.lastUsed < before) {
-            SDL_DestroyTexture(it->second.texture);
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            SDL_FreeSurface(it->second.surface);
             it = _scaled.erase(it);
         } else {
             ++it;
@@ -474,6 +539,7 @@ void RenderService::FlushBackground() {
 void RenderService::FillRect(const Rect& r, Color color) {
     if (!_renderer || color.a <= 0 || r.w <= 0 || r.h <= 0) return;
     if (_fast && ColorByte(color.a) == 255 && CoversView(SoftwareRect(r.x, r.y, r.w, r.h))) _backgroundPending = false;
+    FlushBlits();
     FlushBackground();
     SetDrawColor(color);
     const SDL_FRect f{r.x, r.y, r.w, r.h};
@@ -483,6 +549,7 @@ void RenderService::FillRect(const Rect& r, Color color) {
 void RenderService::DrawTriangles(const Texture* texture, std::span<const SDL_Vertex> vertices,
                                   std::span<const int> indices) {
     if (!_renderer || vertices.empty()) return;
+    FlushBlits();
     FlushBackground();
     SDL_Texture* tex = texture ? texture->sdl() : nullptr;
     if (tex) {
@@ -497,6 +564,7 @@ void RenderService::DrawGlyph(char32_t codepoint, int pixelSize, Vec2 topLeft, C
     if (!_renderer || color.a <= 0) return;
     const Glyph& g = _fonts->GetGlyph(pixelSize, codepoint);
     if (!g.texture) return;
+    FlushBlits();
     FlushBackground();
     SDL_SetTextureColorMod(g.texture, ColorByte(color.r), ColorByte(color.g), ColorByte(color.b));
     SDL_SetTextureAlphaMod(g.texture, ColorByte(color.a));
@@ -523,6 +591,7 @@ void RenderService::DebugCircle(Vec2 centre, float radius, Color color) {
 }
 
 void RenderService::DrawDebug(const Camera& camera) {
+    FlushBlits();
     if (!_debug.empty()) FlushBackground();
     for (const DebugShape& d : _debug) {
         SetDrawColor(d.color);
@@ -765,6 +834,7 @@ void RenderService::Render() {
     _frameCamera = nullptr;
     _debug.clear();
     for (const ScreenItem& item : _screen) item.layer->DrawScreen(*this);
+    FlushBlits();
     FlushBackground();
     SDL_RenderSetClipRect(_renderer, nullptr);
     _inFrame = false;

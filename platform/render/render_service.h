@@ -177,9 +177,19 @@ private:
         size_t operator()(const ScaledKey& k) const;
     };
     struct Scaled {
-        SDL_Texture* texture = nullptr;
+        SDL_Surface* surface = nullptr;  // run-length coded when partly transparent
+        SDL_Texture* texture = nullptr;  // made for turned draws only
         bool opaque = false;
         int64_t lastUsed = 0;  // drawn-frame count
+    };
+    // A 1:1 copy waiting in the current run of them; wide ones are cut into column strips.
+    struct Blit {
+        SDL_Surface* surface;
+        int sourceX;
+        SDL_Rect dst;
+        Color color;
+        bool opaque;
+        int visibleBottom;  // rows from here down are covered by later opaque copies
     };
     struct ScaledMiss {
         int64_t frame;
@@ -209,8 +219,11 @@ private:
     void BeginBackground(Color color);
     void FlushBackground();
     bool CoversView(const SDL_Rect& r) const;
-    const Scaled* ScaledCopy(const Texture& texture, const SDL_Rect& source, int width, int height, int flip);
+    Scaled* ScaledCopy(const Texture& texture, const SDL_Rect& source, int width, int height, int flip);
     void EvictScaledCopies(bool all);
+    SDL_Texture* ScaledTexture(Scaled& copy);
+    void BlitToTarget(SDL_Surface& from, const SDL_Rect& dst, bool opaque, Color color);
+    void FlushBlits();
     bool DrawFast(const Texture& texture, const Rect& source, Vec2 bl, Vec2 br, Vec2 tl, Color color, bool axisAligned);
     void DrawDebug(const Camera& camera);
     void SaveRequestedScreenshots(int64_t frame);
@@ -250,6 +263,8 @@ private:
     std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> _scaled;
     std::unordered_map<ScaledKey, ScaledMiss, ScaledKeyHash> _scaledMisses;  // by source, size and flip zeroed
     Vec2 _scaledFor{0, 0};  // output size the copies were made for
+    std::vector<Blit> _blits;
+    std::vector<int> _coveredFrom;  // per view column: covered from this row to the view's bottom
     FramePacer _pacer;
     RasterCache _rasters;
     std::vector<DebugShape> _debug;

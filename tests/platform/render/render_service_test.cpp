@@ -374,7 +374,8 @@ TEST_F(RenderServiceTest, ARendererBelowAScreenLayerIsLeftToItUntilMovedOut) {
 }
 
 // Scaled, mirrored, faded, turned and partly transparent sprites over an opaque backdrop
-// bigger than the view: the fast path's picture is SDL's own within a small tolerance.
+// bigger than the view, partly under opaque ground: the fast path's picture is SDL's own
+// within a small tolerance.
 TEST_F(RenderServiceTest, TheFastSoftwarePathDrawsWhatSdlDraws) {
     SurfacePtr gradient(SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32));
     for (int y = 0; y < 64; ++y)
@@ -396,6 +397,8 @@ TEST_F(RenderServiceTest, TheFastSoftwarePathDrawsWhatSdlDraws) {
     AddSprite("turned", {2.2f, -0.5f, 0}, soft, 45)->transform().SetLocalEulerAngles({0, 0, 30});
     SpriteRenderer* tinted = AddSprite("tinted", {-1, -1, 0}, backdrop, 30);
     tinted->SetColor(Color::FromBytes(255, 128, 0, 200));
+    // Opaque and across the whole view: what it covers of the others is not drawn at all.
+    AddSprite("ground", {0, -1.4f, 0}, SolidTexture(*rs, 40, 6, kGreen), 6);
 
     Frame();
     rs->Render();
