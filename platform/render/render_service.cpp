@@ -69,6 +69,18 @@ SDL_Rect SoftwareRect(float x, float y, float w, float h) {
     return {static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h)};
 }
 
+// Two triangles; `uv` is the texture's part (0..1) with its top-left at `tl`.
+void DrawParallelogram(SDL_Renderer* renderer, SDL_Texture* texture, Vec2 bl, Vec2 br, Vec2 tl, Color color, Rect uv) {
+    const Vec2 tr = br + tl - bl;
+    const SDL_Color c = ToSdl(color);
+    const SDL_Vertex v[4] = {{{bl.x, bl.y}, c, {uv.x, uv.yMax()}},
+                             {{br.x, br.y}, c, {uv.xMax(), uv.yMax()}},
+                             {{tl.x, tl.y}, c, {uv.x, uv.y}},
+                             {{tr.x, tr.y}, c, {uv.xMax(), uv.y}}};
+    static constexpr int kQuad[6] = {0, 1, 2, 1, 3, 2};
+    SDL_RenderGeometry(renderer, texture, v, 4, kQuad, 6);
+}
+
 // An axis-aligned quad's edges on whole pixels, rounded each on its own: quads that share an
 // edge (tiles) then meet exactly, with neither a gap nor an overlap at any camera position.
 SDL_FRect PixelEdges(Vec2 bl, Vec2 br, Vec2 tl) {
@@ -329,18 +341,12 @@ void RenderService::DrawQuad(const Texture* texture, const Rect& src, Vec2 bl, V
         v0 = src.y / static_cast<float>(texture->height());
         v1 = src.yMax() / static_cast<float>(texture->height());
     }
-    const SDL_Color c = ToSdl(color);
-    const SDL_Vertex v[4] = {{{bl.x, bl.y}, c, {u0, v1}},
-                             {{br.x, br.y}, c, {u1, v1}},
-                             {{tl.x, tl.y}, c, {u0, v0}},
-                             {{tr.x, tr.y}, c, {u1, v0}}};
-    static constexpr int kQuad[6] = {0, 1, 2, 1, 3, 2};
     if (tex) {
         if (texture->opaque()) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
         SDL_SetTextureColorMod(tex, 255, 255, 255);
         SDL_SetTextureAlphaMod(tex, 255);
     }
-    SDL_RenderGeometry(_renderer, tex, v, 4, kQuad, 6);
+    DrawParallelogram(_renderer, tex, bl, br, tl, color, {u0, v0, u1 - u0, v1 - v0});
 }
 
 bool RenderService::DrawFast(const Texture& texture, const Rect& src, Vec2 bl, Vec2 br, Vec2 tl, Color color,
@@ -385,17 +391,10 @@ bool RenderService::DrawFast(const Texture& texture, const Rect& src, Vec2 bl, V
     }
     FlushBlits();
     FlushBackground();
-    const Vec2 tr = br + tl - bl;
-    const SDL_Color c = ToSdl(color);
-    const SDL_Vertex v[4] = {{{bl.x, bl.y}, c, {u0, v1}},
-                             {{br.x, br.y}, c, {u1, v1}},
-                             {{tl.x, tl.y}, c, {u0, v0}},
-                             {{tr.x, tr.y}, c, {u1, v0}}};
-    static constexpr int kQuad[6] = {0, 1, 2, 1, 3, 2};
     SDL_SetTextureBlendMode(from, opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(from, 255, 255, 255);
     SDL_SetTextureAlphaMod(from, 255);
-    SDL_RenderGeometry(_renderer, from, v, 4, kQuad, 6);
+    DrawParallelogram(_renderer, from, bl, br, tl, color, {u0, v0, u1 - u0, v1 - v0});
     return true;
 }
 
@@ -662,10 +661,27 @@ void RenderService::SetFastSoftwarePath(bool on) {
     EvictScaledCopies(true);
 }
 
+template <class T>
+void RenderService::Join(std::vector<T*>& list, T& member) {
+    member._service = this;
+    member._slot = list.size();
+    list.push_back(&member);
+    _listsDirty = true;
+}
+
+template <class T>
+void RenderService::Leave(std::vector<T*>& list, T& member) {
+    if (member._service != this) return;
+    T* last = list.back();
+    list[member._slot] = last;
+    last->_slot = member._slot;
+    list.pop_back();
+    member._service = nullptr;
+    _listsDirty = true;
+}
+
 void RenderService::Register(Renderer& r) {
     if (r._service) return;
-    r._service = this;
-    r._slot = _renderers.size();
     r._placed = false;
     int index = 0;
     for (const auto& c : r.gameObject().components()) {
@@ -673,37 +689,16 @@ void RenderService::Register(Renderer& r) {
         if (dynamic_cast<const Renderer*>(c.get())) ++index;
     }
     r._indexOnObject = index;
-    _renderers.push_back(&r);
-    _listsDirty = true;
+    Join(_renderers, r);
 }
 
-void RenderService::Unregister(Renderer& r) {
-    if (r._service != this) return;
-    Renderer* last = _renderers.back();
-    _renderers[r._slot] = last;
-    last->_slot = r._slot;
-    _renderers.pop_back();
-    r._service = nullptr;
-    _listsDirty = true;
-}
+void RenderService::Unregister(Renderer& r) { Leave(_renderers, r); }
 
 void RenderService::Register(ScreenLayer& l) {
-    if (l._service) return;
-    l._service = this;
-    l._slot = _layers.size();
-    _layers.push_back(&l);
-    _listsDirty = true;
+    if (!l._service) Join(_layers, l);
 }
 
-void RenderService::Unregister(ScreenLayer& l) {
-    if (l._service != this) return;
-    ScreenLayer* last = _layers.back();
-    _layers[l._slot] = last;
-    last->_slot = l._slot;
-    _layers.pop_back();
-    l._service = nullptr;
-    _listsDirty = true;
-}
+void RenderService::Unregister(ScreenLayer& l) { Leave(_layers, l); }
 
 void RenderService::AdoptEnabled() {
     if (_adopted) return;

@@ -165,6 +165,10 @@ private:
     void Unregister(Renderer& r);
     void Register(ScreenLayer& l);
     void Unregister(ScreenLayer& l);
+    template <class T>
+    void Join(std::vector<T*>& list, T& member);
+    template <class T>
+    void Leave(std::vector<T*>& list, T& member);
 
     struct ScaledKey {
         uint64_t texture;
