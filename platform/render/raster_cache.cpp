@@ -52,6 +52,22 @@ fs::path RasterCache::EntryFor(const fs::path& source) const {
     return _dir / fmt::format("{:016x}.px", std::hash<std::string>{}(key));
 }
 
+bool RasterCache::Peek(const fs::path& source, int& width, int& height) const {
+    if (!enabled()) return false;
+    const fs::path entry = EntryFor(source);
+    if (entry.empty()) return false;
+    std::ifstream in(entry, std::ios::binary);
+    Header h{};
+    if (!in.read(reinterpret_cast<char*>(&h), sizeof h) || std::memcmp(h.magic, kMagic, 4) != 0 || h.width == 0 ||
+        h.height == 0 || h.width > kMaxSide || h.height > kMaxSide)
+        return false;
+    std::error_code ec;
+    if (fs::file_size(entry, ec) != sizeof h + static_cast<std::uintmax_t>(h.width) * h.height * 4 || ec) return false;
+    width = static_cast<int>(h.width);
+    height = static_cast<int>(h.height);
+    return true;
+}
+
 SDL_Surface* RasterCache::Load(const fs::path& source) const {
     if (!enabled()) return nullptr;
     const fs::path entry = EntryFor(source);

@@ -23,6 +23,8 @@ public:
     bool enabled() const { return !_dir.empty(); }
     /// The picture at `source` as rasterised before, or null.
     SDL_Surface* Load(const std::filesystem::path& source) const;
+    /// The size of the stored picture, reading only the entry's header; false if there is none.
+    bool Peek(const std::filesystem::path& source, int& width, int& height) const;
     /// Keeps `pixels`, the rasterised picture at `source`; failures only cost the next start time.
     void Store(const std::filesystem::path& source, const SDL_Surface& pixels) const;
 

@@ -169,6 +169,20 @@ std::shared_ptr<Texture> RenderService::LoadTexture(const std::string& path) {
     if (auto it = _textures.find(path); it != _textures.end()) return it->second;
     std::shared_ptr<Texture> texture;
     const bool vector = std::filesystem::path(path).extension() == ".svg";
+    int width = 0, height = 0;
+    if (vector && _options.headless && _rasters.Peek(path, width, height)) {
+        // Headless runs draw only the frames asked for: the pixels wait until one needs them.
+        texture = std::make_shared<Texture>(
+            [this, path](bool& opaque) {
+                SurfacePtr s(_rasters.Load(path));
+                if (!s) s.reset(IMG_Load(path.c_str()));
+                if (!s) Log::Warning("Render: cannot load image {}: {}", path, IMG_GetError());
+                return s ? MakeSdlTexture(*s, opaque) : nullptr;
+            },
+            width, height, path);
+        _textures.emplace(path, texture);
+        return texture;
+    }
     SDL_Surface* s = vector ? _rasters.Load(path) : nullptr;
     if (!s) {
         s = IMG_Load(path.c_str());
@@ -184,17 +198,16 @@ std::shared_ptr<Texture> RenderService::LoadTexture(const std::string& path) {
     return texture;
 }
 
-std::shared_ptr<Texture> RenderService::CreateTexture(SDL_Surface* surface, std::string name) {
-    if (!surface) return nullptr;
+SDL_Texture* RenderService::MakeSdlTexture(const SDL_Surface& surface, bool& opaque) {
     SDL_Texture* t = nullptr;
-    bool opaque = false;
+    opaque = false;
     if (_fast) {
         // In the target's format, so that blits copy instead of converting; streaming, so the
         // pre-scaled copies can read the pixels without a second copy of them.
         SurfacePtr converted;
-        const SDL_Surface* pixels = surface;
-        if (surface->format->format != kSoftwareFormat) {
-            converted.reset(SDL_ConvertSurfaceFormat(surface, kSoftwareFormat, 0));
+        const SDL_Surface* pixels = &surface;
+        if (surface.format->format != kSoftwareFormat) {
+            converted.reset(SDL_ConvertSurfaceFormat(const_cast<SDL_Surface*>(&surface), kSoftwareFormat, 0));
             pixels = converted.get();
         }
         if (pixels) {
@@ -213,9 +226,16 @@ std::shared_ptr<Texture> RenderService::CreateTexture(SDL_Surface* surface, std:
         }
         if (t) SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     } else if (_renderer) {
-        t = SDL_CreateTextureFromSurface(_renderer, surface);
+        t = SDL_CreateTextureFromSurface(_renderer, const_cast<SDL_Surface*>(&surface));
         if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     }
+    return t;
+}
+
+std::shared_ptr<Texture> RenderService::CreateTexture(SDL_Surface* surface, std::string name) {
+    if (!surface) return nullptr;
+    bool opaque = false;
+    SDL_Texture* t = MakeSdlTexture(*surface, opaque);
     auto texture = std::make_shared<Texture>(t, surface->w, surface->h, std::move(name), opaque);
     std::erase_if(_madeTextures, [](const std::weak_ptr<Texture>& w) { return w.expired(); });
     _madeTextures.push_back(texture);

@@ -217,6 +217,7 @@ private:
         float radius;  // < 0: a line
         Color color;
     };
+    SDL_Texture* MakeSdlTexture(const SDL_Surface& surface, bool& opaque);
     void AdoptEnabled();
     void RefreshDrawLists();
     void HandleWindowKeys();

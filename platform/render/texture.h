@@ -1,7 +1,9 @@
 #pragma once
-// A GPU (or software) image loaded once and shared by every sprite cut from it.
+// A GPU (or software) image loaded once and shared by every sprite cut from it. Its pixels may
+// be made on first use (headless runs draw few frames, often none): its size is known at once.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 struct SDL_Texture;
@@ -10,19 +12,32 @@ namespace hk {
 
 class Texture {
 public:
+    /// Makes the SDL texture and tells whether every pixel is opaque; null on failure.
+    using Loader = std::function<SDL_Texture*(bool& opaque)>;
+
     /// Takes ownership of `texture` (may be null for a missing image).
     Texture(SDL_Texture* texture, int width, int height, std::string name, bool opaque = false);
+    /// Pixels made by `loader` when first needed.
+    Texture(Loader loader, int width, int height, std::string name);
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
     /// Null once the render service that made it is gone, or if loading failed.
-    SDL_Texture* sdl() const { return _texture; }
+    SDL_Texture* sdl() const {
+        if (_loader) Load();
+        return _texture;
+    }
     int width() const { return _width; }
     int height() const { return _height; }
     const std::string& name() const { return _name; }
     /// Every pixel is fully opaque: drawn at full alpha it needs no blending.
-    bool opaque() const { return _opaque; }
+    bool opaque() const {
+        if (_loader) Load();
+        return _opaque;
+    }
+    /// The pixels are in memory (or failed to load).
+    bool loaded() const { return !_loader; }
     /// Unique for the process's lifetime, unlike the address: caches keyed by it never mistake
     /// a new texture for a freed one.
     uint64_t id() const { return _id; }
@@ -31,11 +46,14 @@ public:
     void Release();
 
 private:
-    SDL_Texture* _texture;
+    void Load() const;
+
+    mutable SDL_Texture* _texture;
     int _width;
     int _height;
     std::string _name;
-    bool _opaque;
+    mutable bool _opaque;
+    mutable Loader _loader;
     uint64_t _id;
 };
 

@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 namespace hk::test {
 namespace {
 
@@ -253,6 +255,39 @@ TEST_F(RenderServiceTest, TexturesLoadOncePerPathIncludingSvg) {
     ScopedLogCapture log;
     EXPECT_EQ(rs->LoadTexture("/nonexistent/knight.png"), nullptr);
     EXPECT_EQ(log.Count(LogLevel::Warning, "knight.png"), 1);
+}
+
+// With a picture cache, a headless run's SVG pictures keep their size at once and their pixels
+// only once a frame draws them; the first run rasterises and stores them.
+TEST(RenderServiceHeadless, CachedPicturesLoadTheirPixelsWhenFirstDrawn) {
+    const fs::path dir = fs::temp_directory_path() / ("hk_render_cache_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path svg = dir / "green.svg";
+    std::ofstream(svg) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="8">)"
+                       << R"(<rect width="16" height="8" fill="#00ff00"/></svg>)";
+    RenderOptions o;
+    o.headless = true;
+    o.width = 320;
+    o.height = 180;
+    o.rasterCacheDir = dir / "cache";
+    for (int run = 0; run < 2; ++run) {
+        Engine engine;
+        auto* rs = engine.AddService(std::make_unique<RenderService>(o));
+        auto* cam = engine.CreateObject("camera")->AddComponent<Camera>();
+        cam->SetSize(1.8f);
+        std::shared_ptr<Texture> t = rs->LoadTexture(svg.string());
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->width(), 16);
+        EXPECT_EQ(t->height(), 8);
+        EXPECT_EQ(t->loaded(), run == 0) << "run " << run;
+        engine.CreateObject("svg")->AddComponent<SpriteRenderer>(WholeSprite(t, 8));
+        engine.RunFrame(1.0 / 60);
+        EXPECT_TRUE(t->loaded());
+        SurfacePtr f = rs->CaptureFrame();
+        EXPECT_TRUE(Near(*f, 160, 90, kGreen)) << "run " << run;
+    }
+    fs::remove_all(dir);
 }
 
 TEST_F(RenderServiceTest, SwappingTheMaterialChangesTheLook) {
