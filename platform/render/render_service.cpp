@@ -788,7 +788,11 @@ void RenderService::Pace() {
     if (_options.headless) return;
     const double now =
         static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+    const bool probing = _pacer.probing();
     const double sleep = _pacer.FramePresented(now);
+    if (probing && _pacer.pacing())
+        Log::Info("Render: vsync is not in effect ({:.0f} frames a second measured); pacing to {:.0f} Hz",
+                  _pacer.measuredRate(), _pacer.targetRate());
     if (sleep > 0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
 }
 
