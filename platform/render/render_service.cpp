@@ -33,7 +33,8 @@ constexpr Uint32 kSoftwareFormat = SDL_PIXELFORMAT_ARGB8888;
 // Pre-scaled copies unused for this many drawn frames are dropped (checked every kEvictEvery).
 constexpr int64_t kScaledKeepFrames = 120;
 constexpr int64_t kEvictEvery = 64;
-// Wide copies are cut into strips this wide, each hidden as far as the opaque ones over it reach.
+// Wide opaque copies are cut into strips this wide, each hidden as far as the opaque ones over
+// it reach.
 constexpr int kBlitStrip = 160;
 
 uint64_t g_screenLayerEpoch = 0;
@@ -48,6 +49,29 @@ bool AllOpaque(const SDL_Surface& s) {
             if ((row[x] & mask) != mask) return false;
     }
     return true;
+}
+
+// Per column, the first row from which every pixel down to the bottom is opaque (s.h if none).
+std::vector<int> SolidFrom(const SDL_Surface& s) {
+    std::vector<int> from(static_cast<size_t>(s.w), s.h);
+    if (s.format->BytesPerPixel != 4 || !s.format->Amask) return from;
+    const Uint32 mask = s.format->Amask;
+    std::vector<bool> open(static_cast<size_t>(s.w), true);  // still solid from the bottom up
+    for (int y = s.h - 1; y >= 0; --y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) + y * s.pitch);
+        bool any = false;
+        for (int x = 0; x < s.w; ++x) {
+            if (!open[static_cast<size_t>(x)]) continue;
+            if ((row[x] & mask) == mask) {
+                from[static_cast<size_t>(x)] = y;
+                any = true;
+            } else {
+                open[static_cast<size_t>(x)] = false;
+            }
+        }
+        if (!any) break;
+    }
+    return from;
 }
 
 void FlipPixels(SDL_Surface& s, int flip) {
@@ -387,7 +411,7 @@ bool RenderService::DrawFast(const Texture& texture, const Rect& src, Vec2 bl, V
         const bool opaque = copy->opaque && alpha == 255;
         if (opaque && CoversView(dst)) _backgroundPending = false;
         FlushBackground();
-        BlitToTarget(*copy->surface, dst, opaque, color);
+        BlitToTarget(*copy, dst, color);
         return true;
     }
     // Turned: the triangles sample a copy at the size it has on screen.
@@ -457,9 +481,14 @@ RenderService::Scaled* RenderService::ScaledCopy(const Texture& texture, const S
     if (!made) return nullptr;
     FlipPixels(*scaled, flip);
     const bool opaque = AllOpaque(*scaled);
-    // Skips the clear runs and copies the solid ones, blending only the pixels in between.
-    if (!opaque) SDL_SetSurfaceRLE(scaled.get(), 1);
-    const auto [it, added] = _scaled.emplace(key, Scaled{scaled.release(), nullptr, opaque, _framesDrawn});
+    std::vector<int> solidFrom;
+    if (!opaque) {
+        solidFrom = SolidFrom(*scaled);
+        // Skips the clear runs and copies the solid ones, blending only the pixels in between.
+        SDL_SetSurfaceRLE(scaled.get(), 1);
+    }
+    const auto [it, added] =
+        _scaled.emplace(key, Scaled{scaled.release(), nullptr, opaque, std::move(solidFrom), _framesDrawn});
     return &it->second;
 }
 
@@ -475,11 +504,16 @@ SDL_Texture* RenderService::ScaledTexture(Scaled& copy) {
 
 // Copies wait in a run so that what later opaque copies cover (the backdrop under the ground)
 // is never drawn; anything else drawn, and the end of the frame, plays the run first.
-void RenderService::BlitToTarget(SDL_Surface& from, const SDL_Rect& dst, bool opaque, Color color) {
-    for (int x = 0; x < dst.w; x += kBlitStrip) {
+void RenderService::BlitToTarget(const Scaled& copy, const SDL_Rect& dst, Color color) {
+    const bool full = ColorByte(color.a) == 255;
+    const bool opaque = copy.opaque && full;
+    const int* solidFrom = full && !copy.solidFrom.empty() ? copy.solidFrom.data() : nullptr;
+    // A run-length coded copy is walked whole for every part blitted, so it goes in one piece.
+    const int strip = copy.opaque ? kBlitStrip : dst.w;
+    for (int x = 0; x < dst.w; x += strip) {
         if (_blits.size() == _blits.capacity()) FlushBlits();
-        const SDL_Rect strip{dst.x + x, dst.y, std::min(kBlitStrip, dst.w - x), dst.h};
-        _blits.push_back({&from, x, strip, color, opaque, strip.y + strip.h});
+        const SDL_Rect part{dst.x + x, dst.y, std::min(strip, dst.w - x), dst.h};
+        _blits.push_back({copy.surface, x, part, color, opaque, solidFrom ? solidFrom + x : nullptr, part.y + part.h});
     }
 }
 
@@ -507,10 +541,11 @@ void RenderService::FlushBlits() {
         int seen = clip.y;
         for (int x = x0; x < x1; ++x) seen = std::max(seen, _coveredFrom[static_cast<size_t>(x - clip.x)]);
         it->visibleBottom = std::min(end, seen);
-        if (!it->opaque) continue;
+        if (!it->opaque && !it->solidFrom) continue;
         for (int x = x0; x < x1; ++x) {
             int& covered = _coveredFrom[static_cast<size_t>(x - clip.x)];
-            if (end >= covered) covered = std::min(covered, it->dst.y);
+            const int top = it->dst.y + (it->solidFrom ? it->solidFrom[x - it->dst.x] : 0);
+            if (end >= covered) covered = std::min(covered, top);
         }
     }
     SDL_RenderFlush(_renderer);

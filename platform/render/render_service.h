@@ -184,6 +184,9 @@ private:
         SDL_Surface* surface = nullptr;  // run-length coded when partly transparent
         SDL_Texture* texture = nullptr;  // made for turned draws only
         bool opaque = false;
+        // Per column, the first row from which every pixel down to the bottom is opaque (a
+        // backdrop layer below its skyline); empty when opaque.
+        std::vector<int> solidFrom;
         int64_t lastUsed = 0;  // drawn-frame count
     };
     // A 1:1 copy waiting in the current run of them; wide ones are cut into column strips.
@@ -193,7 +196,8 @@ private:
         SDL_Rect dst;
         Color color;
         bool opaque;
-        int visibleBottom;  // rows from here down are covered by later opaque copies
+        const int* solidFrom;  // the copy's, for its column sourceX on; null: solid throughout if opaque
+        int visibleBottom;     // rows from here down are covered by later opaque copies
     };
     struct ScaledMiss {
         int64_t frame;
@@ -227,7 +231,7 @@ private:
     Scaled* ScaledCopy(const Texture& texture, const SDL_Rect& source, int width, int height, int flip);
     void EvictScaledCopies(bool all);
     SDL_Texture* ScaledTexture(Scaled& copy);
-    void BlitToTarget(SDL_Surface& from, const SDL_Rect& dst, bool opaque, Color color);
+    void BlitToTarget(const Scaled& copy, const SDL_Rect& dst, Color color);
     void FlushBlits();
     bool DrawFast(const Texture& texture, const Rect& source, Vec2 bl, Vec2 br, Vec2 tl, Color color, bool axisAligned);
     void DrawDebug(const Camera& camera);

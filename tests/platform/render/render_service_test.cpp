@@ -432,6 +432,18 @@ TEST_F(RenderServiceTest, TheFastSoftwarePathDrawsWhatSdlDraws) {
     AddSprite("turned", {2.2f, -0.5f, 0}, soft, 45)->transform().SetLocalEulerAngles({0, 0, 30});
     SpriteRenderer* tinted = AddSprite("tinted", {-1, -1, 0}, backdrop, 30);
     tinted->SetColor(Color::FromBytes(255, 128, 0, 200));
+    // A hill: clear above a sloping skyline, solid below it, hiding part of what is behind.
+    SurfacePtr hill(SDL_CreateRGBSurfaceWithFormat(0, 40, 20, 32, SDL_PIXELFORMAT_RGBA32));
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x) {
+            auto* p = static_cast<Uint8*>(hill->pixels) + y * hill->pitch + x * 4;
+            const bool solid = y > 6 + x / 5;
+            p[0] = 200;
+            p[1] = 60;
+            p[2] = Uint8(x * 6);
+            p[3] = solid ? 255 : (y == 6 + x / 5 ? 128 : 0);
+        }
+    AddSprite("hill", {0, 0.2f, 0}, rs->CreateTexture(hill.get(), "hill"), 8);
     // Opaque and across the whole view: what it covers of the others is not drawn at all.
     AddSprite("ground", {0, -1.4f, 0}, SolidTexture(*rs, 40, 6, kGreen), 6);
 
