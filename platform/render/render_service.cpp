@@ -321,6 +321,13 @@ void RenderService::SetFullscreen(bool fullscreen) {
     if (SDL_SetWindowFullscreen(_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) _fullscreen = fullscreen;
 }
 
+bool RenderService::SetVSync(bool on) {
+    if (!_renderer || _options.headless) return false;
+    if (SDL_RenderSetVSync(_renderer, on ? 1 : 0) != 0) return false;
+    _vsyncActive = on;
+    return true;
+}
+
 void RenderService::HandleWindowKeys() {
     const bool alt = Input::GetKey(KeyCode::LeftAlt) || Input::GetKey(KeyCode::RightAlt);
     if (Input::GetKeyDown(KeyCode::F11) || (alt && Input::GetKeyDown(KeyCode::Return))) SetFullscreen(!_fullscreen);
