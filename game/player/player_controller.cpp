@@ -38,7 +38,9 @@ void WriteKey(const std::string& key, KeyCode code) { Settings().SetInt(key, sta
 // Loading and the title come before the run: no key may change the world then.
 bool BeforeTheRun() {
     const Main* main = Main::Instance.get();
-    return main && (main->_state == Main::GameState::Loading || main->_state == Main::GameState::Title);
+    // The press that leaves the title starts the run and nothing more.
+    return main && (main->_state == Main::GameState::Loading || main->_state == Main::GameState::Title ||
+                    main->gameStartedThisFrame());
 }
 
 }  // namespace

@@ -35,14 +35,6 @@ void DisplaySettings::OnDestroy() {
 void DisplaySettings::RestoreSettings() {
     _fullscreen = Settings().GetInt(FULLSCREEN_KEY, 0) == 1;
     _vsync = Settings().GetInt(VSYNC_KEY, 1) == 1;
-    _windowSize = std::max(-1, Settings().GetInt(WINDOW_SIZE_KEY, -1));
-    // The size first, so leaving fullscreen later finds the chosen window.
-    if (!s_windowSizeApplied && _windowSize >= 0) {
-        const auto choices = WindowControl::SizeChoices();
-        _windowSize = std::min(_windowSize, static_cast<int>(choices.size()) - 1);
-        WindowControl::SetSize(choices[static_cast<size_t>(_windowSize)]);
-    }
-    s_windowSizeApplied = true;
     WindowControl::SetVSync(_vsync);
     WindowControl::SetFullscreen(_fullscreen);
 }
@@ -72,18 +64,13 @@ void DisplaySettings::SetVSync(bool on) {
 
 void DisplaySettings::NextWindowSize() {
     const auto choices = WindowControl::SizeChoices();
-    _windowSize = (_windowSize + 1) % static_cast<int>(choices.size());
-    WindowControl::SetSize(choices[static_cast<size_t>(_windowSize)]);
-    Settings().SetInt(WINDOW_SIZE_KEY, _windowSize);
-    Settings().Flush();
+    const int width = WindowControl::Size().width;
+    const auto next = std::find_if(choices.begin(), choices.end(), [width](WindowSize s) { return s.width > width; });
+    WindowControl::SetSize(next == choices.end() ? choices.front() : *next);
 }
 
 std::string DisplaySettings::WindowSizeText() const {
-    WindowSize size = WindowControl::Size();
-    if (_windowSize >= 0) {
-        const auto choices = WindowControl::SizeChoices();
-        size = choices[static_cast<size_t>(std::min(_windowSize, static_cast<int>(choices.size()) - 1))];
-    }
+    const WindowSize size = WindowControl::Size();
     return fmt::format("{} x {}", size.width, size.height);
 }
 

@@ -1,13 +1,12 @@
 #pragma once
-// The desktop's display options: fullscreen, vsync and the window's size, kept in the settings
-// store like the other options (each write flushed), applied at once and again at start.
+// The desktop's display options: fullscreen and vsync, kept in the settings store like the
+// other options (each write flushed), applied at once and again at start; and the window's size.
 //
 // Rules:
 // - F11 and Alt+Enter switch fullscreen in the engine; the change is noticed within a frame
 //   and stored, so the option and the window never disagree.
-// - The stored window size is applied once per program run, at the first creation: a restart
-//   of the game (a new scene 0) never resizes a window the player has since dragged.
-// - A stored size index past the sizes the display offers takes the largest offered.
+// - The window's size is not an option of its own: a chosen size resizes the window at once,
+//   and the window keeps its place and size across runs as it does when dragged.
 
 #include "platform/core/behaviour.h"
 #include "platform/core/ref.h"
@@ -22,22 +21,17 @@ class DisplaySettings : public Behaviour {
 public:
     static inline const std::string FULLSCREEN_KEY = "Fullscreen";
     static inline const std::string VSYNC_KEY = "VSync";
-    static inline const std::string WINDOW_SIZE_KEY = "WindowSize";
     static inline Ref<DisplaySettings> Instance;
-    /// The stored window size was applied in this program run.
-    static inline bool s_windowSizeApplied = false;
 
     bool _fullscreen = false;
     bool _vsync = true;
-    /// Index into WindowControl::SizeChoices(); -1 while none was chosen.
-    int _windowSize = -1;
 
     void RestoreSettings();
     void SetFullscreen(bool on);
     void SetVSync(bool on);
-    /// The next size offered (after the largest, the smallest), applied and stored.
+    /// The next size offered above the window's width (after the largest, the smallest).
     void NextWindowSize();
-    /// "1600 x 900", or the window's present size before one was chosen.
+    /// The window's size: "1600 x 900".
     std::string WindowSizeText() const;
 
     static void RegisterType(TypeRegistry& r);

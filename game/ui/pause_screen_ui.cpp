@@ -184,7 +184,7 @@ void PauseScreenUI::QuitToDesktop() {
 // Key capture -------------------------------------------------------------------------------
 
 void PauseScreenUI::StartCapture(const Ref<TextLabel>& label, std::function<void(KeyCode)> assign, bool controllerOnly) {
-    CancelMapping();
+    if (isCapturing()) CancelMapping();
     _captureControllerOnly = controllerOnly;
     _assignmentCoroutine = StartRoutine(HandleAssignUp(label, std::move(assign), controllerOnly));
 }
@@ -439,7 +439,7 @@ void PauseScreenUI::ShowSubmenu(int activeIndex) {
 
 void PauseScreenUI::Back() {
     DoClickFeedback();
-    CancelMapping();
+    if (isCapturing()) CancelMapping();
     _openSubmenu = -1;
     if (_subMenu) _subMenu->Hide(false);
     if (_mainMenu) _mainMenu->Show(false);

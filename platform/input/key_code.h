@@ -2,6 +2,7 @@
 // Key codes: one numbering for keyboard keys, pointer buttons and controller buttons.
 // The values are the classic SDL 1.2 key symbols, which stored key bindings use.
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -49,5 +50,8 @@ std::string_view KeyCodeName(KeyCode code);
 std::optional<KeyCode> KeyCodeFromName(std::string_view name);
 /// A controller's button or one of its stick directions and triggers.
 bool IsControllerCode(KeyCode code);
+
+/// Modifier bits of a key press.
+enum KeyModifier : uint8_t { kModifierShift = 1, kModifierControl = 2, kModifierAlt = 4 };
 
 }  // namespace hk

@@ -125,6 +125,12 @@ def source(id_, name, loop):
     return {"id": id_, "name": name, "components": [{"type": "AudioSource", "_loop": loop}]}
 
 
+def win_music_cue(delay=1.5):
+    """For the completion screen's object: Main fades the music out as the screen is shown, and
+    this brings the win music in after it (the audio manager's PlayWin)."""
+    return {"type": "AudioCue", "_sequence": "Win", "_delay": delay}
+
+
 def touch_button(name, id_, anchor, at, icon, press=None, release=None, click=None):
     """A 120-unit button of the on-screen controls: held ones bound to the player controller (12)."""
     bind = lambda op: [{"target": 12, "component": "PlayerController", "operation": op}]
@@ -221,7 +227,8 @@ def win_screen():
             "components": [{"type": "WinUI", "_congratsImage": 455, "_congratsTexts": [456],
                             "_headerScreen": 452, "_footerScreen": 459, "_completionText": 454,
                             "_playtimeText": 457, "_bestTimeText": 458, "_restartText": 461, "_confetti": 462,
-                            "_recordSfx": "sounds/new_record.wav", "_recordSfxDelay": 0.7}],
+                            "_recordSfx": "sounds/new_record.wav", "_recordSfxDelay": 0.7},
+                           win_music_cue()],
             "children": [
                 panel("Backdrop", 451, (0.08, 0.05, 0.04, 0.45)),
                 {"id": 452, "name": "Header", "transform": {"position": [0, -55, 0]},
@@ -495,17 +502,25 @@ game = [
     {"id": 1, "name": "Main", "components": [{
         "type": "Main", "_titleScreen": 21, "_startLabel": 23, "_gameHUD": 30,
         "_startingScene": {"_scenePath": "scenes/sandbox.json", "_sceneName": "sandbox"},
-        "_gameStartSfx": "sounds/game_start.wav", "_winSfx": "sounds/win.wav", "_camController": 9,
+        # The stings play over the music's cross-fades: at these volumes they ring out over it.
+        "_gameStartSfx": "sounds/game_start.wav", "_gameStartSfcVolume": 0.25,
+        "_winSfx": "sounds/win.wav", "_winSfxVolume": 0.25, "_camController": 9,
         "_winScreen": 450}]},
     {"id": 8, "name": "Display", "components": [{"type": "DisplaySettings"}]},
+    # Main plays the start and win stings itself, so the manager's own stock sequences carry
+    # only the music and the ambience. The output gain brings the stock volumes (music at 0.065)
+    # up to a normal loudness in play.
     {"id": 2, "name": "Audio", "components": [{
         "type": "AudioManager", "_bgmSource": 3, "_crossfadeBGM": 4, "_ambientBgmSource": 5, "_sfxSource": 6,
-        "_restartSfx": "sounds/restart.wav", "_winSfx": "sounds/win.wav", "_gameStartSfx": "sounds/game_start.wav",
+        "_restartSfx": "sounds/restart.wav",
         "_titleMusic": "music/music_title.wav", "_gameMusic": "music/music_game.wav",
         "_winMusic": "music/music_win.wav", "_ambientSound": "music/ambience_wind.wav",
-        "_uiClickSfx": ["sounds/ui_click.wav"]}],
+        "_uiClickSfx": ["sounds/ui_click.wav"], "_outputGainDb": 13}],
      "children": [source(3, "Music A", True), source(4, "Music B", True), source(5, "Ambience", True),
-                  source(6, "Effects", False)]},
+                  source(6, "Effects", False),
+                  # Under the surviving manager, so it is there for every run after a restart too.
+                  {"id": "game_music_cue", "name": "Game music cue", "components": [
+                      {"type": "AudioCue", "_sequence": "GameStart", "_moment": "GameStarted"}]}]},
     # The rig follows the knight's feet and looks 3 units ahead; the camera sits above the rig,
     # so the view shows more sky than ground and the longest blade upright.
     {"id": 9, "name": "Camera rig", "transform": {"position": [-6, 0, 0]},
@@ -526,8 +541,8 @@ game = [
          {"type": "BoxCollider", "_size": [0.8, 1.2], "_offset": [0, 0.6], "_friction": 0},
          # Quick to its walking pace, and no faster: speed comes from the sword.
         {"type": "PlayerActor", "_maxHP": 10, "_moveForce": 20, "_maxMoveSpeed": 3,
-         "_landSfx": ["sounds/land.wav"], "_landSfxVolume": 0.7,
-         "_liftSfx": ["sounds/lift_off.wav"], "_liftSfxVolume": 0.5,
+         "_landSfx": [f"sounds/land_{i}.wav" for i in (1, 2, 3)], "_landSfxVolume": 0.35,
+         "_liftSfx": [f"sounds/lift_off_{i}.wav" for i in (1, 2, 3)], "_liftSfxVolume": 0.25,
          "_onDamageSounds": ["sounds/damage.wav"], "_deathSounds": ["sounds/death.wav"]},
          sprite("sprites/knight_idle_0.svg", 10),
          {"type": "SpriteAnimator", "_handleMovement": True, "_defaultAnim": "animations/knight_idle.json",
@@ -543,7 +558,7 @@ game = [
         # blade: they need no shift per form.
         {"type": "Sword", "_swordJoint": 11, "_model": 13, "_end": 14, "_swordSpriteRenderer": 15,
          "_graphicShiftIncrement": 0, "_lastFormGraphicShift": 0,
-          "_scrapParticles": 16, "_hitSfx": ["sounds/sword_hit_1.wav", "sounds/sword_hit_2.wav"],
+          "_scrapParticles": 16, "_hitSfx": [f"sounds/sword_hit_{i}.wav" for i in (1, 2, 3)], "_hitVolume": 0.35,
           "_swordSprites": [f"sprites/sword_form_{i}.svg" for i in range(5)]}],
      "children": [{"id": 13, "name": "Blade", "layer": SWORD,
                    "components": [{"type": "BoxCollider", "_size": [0.1, 1.2], "_offset": [0, 0.6], "_friction": 2.0}],
@@ -574,12 +589,13 @@ game = [
           "children": [
               *hud_labels(),
               corner_button("Pause", 31, -50, "sprites/icon_pause.svg", 35, "PauseButtonUI"),
-              corner_button("Resume", 32, -50, "sprites/icon_play.svg", 35, "PauseButtonUI"),
+              # Only the icons for a fresh run (playing, sound on) start shown.
+              dict(corner_button("Resume", 32, -50, "sprites/icon_play.svg", 35, "PauseButtonUI"), active=False),
               # Each mute button shows the sound as it is: waves while on, crossed out while muted.
               {"id": 36, "name": "Mute toggle", "components": [
                   {"type": "MuteButtonUI", "_muteButton": 33, "_unmuteButton": 34}]},
               corner_button("Mute", 33, -134, "sprites/icon_unmute.svg", 36, "MuteButtonUI"),
-              corner_button("Unmute", 34, -134, "sprites/icon_mute.svg", 36, "MuteButtonUI"),
+              dict(corner_button("Unmute", 34, -134, "sprites/icon_mute.svg", 36, "MuteButtonUI"), active=False),
           ]},
          touch_controls(),
          pause_screen(),
@@ -606,7 +622,7 @@ def checkpoint(name, x, y, start=False):
             "components": [
                 {"type": "BoxCollider", "_size": [0.8, 2.0], "_offset": [0, 1.0], "_isTrigger": True},
                 {"type": "CheckPointTrigger", "_isStart": start, "_particleSystem": glow, "_post": post,
-                 "_sfx": ["sounds/checkpoint.wav"], "_sfxVolume": 0.8,
+                 "_sfx": ["sounds/checkpoint.wav"], "_sfxVolume": 0.5,
                  "_litSprite": "sprites/checkpoint_lit.svg", "_unlitSprite": "sprites/checkpoint_unlit.svg"}],
             "children": [
                 {"id": post, "name": "Post", "components": [sprite("sprites/checkpoint_unlit.svg", 2)]},

@@ -6,6 +6,7 @@
 #include "platform/input/input_service.h"
 #include "platform/render/render_service.h"
 #include "platform/render/window_control.h"
+#include "platform/render/window_placement.h"
 #include "platform/settings/settings_store.h"
 
 #include <gtest/gtest.h>
@@ -20,15 +21,12 @@ protected:
         RenderOptions o;
         o.width = 640;
         o.height = 360;
+        o.windowStore = &engine.settings();
         render = engine.AddService(std::make_unique<RenderService>(o));
         if (!render->sdlWindow()) GTEST_SKIP() << "no window with this video driver";
-        DisplaySettings::s_windowSizeApplied = false;
     }
-    void TearDown() override { DisplaySettings::s_windowSizeApplied = false; }
 
-    DisplaySettings* Create() {
-        return engine.CreateObject("Display")->AddComponent<DisplaySettings>();
-    }
+    void Frame() { engine.RunFrame(1.0 / 60); }
 
     Engine engine;
     InputService* input = nullptr;
@@ -37,36 +35,33 @@ protected:
 
 TEST_F(DisplayOnAWindow, StoredOptionsApplyAtStartAndTheFullscreenKeyIsStored) {
     Settings().SetInt(DisplaySettings::FULLSCREEN_KEY, 1);
-    Settings().SetInt(DisplaySettings::WINDOW_SIZE_KEY, 99);  // past the offered sizes: the largest
-    DisplaySettings* display = Create();
-    engine.RunFrame(1.0 / 60);
+    DisplaySettings* display = engine.CreateObject("Display")->AddComponent<DisplaySettings>();
+    Frame();
     EXPECT_TRUE(render->fullscreen());
     EXPECT_TRUE(display->_fullscreen);
-    EXPECT_EQ(display->_windowSize, static_cast<int>(WindowControl::SizeChoices().size()) - 1);
+    EXPECT_TRUE(display->_vsync);
 
     // F11 leaves fullscreen in the engine; the option follows and is stored.
     input->Inject(InputEvent::KeyDown(KeyCode::F11));
-    engine.RunFrame(1.0 / 60);
-    engine.RunFrame(1.0 / 60);
+    Frame();
+    Frame();
     EXPECT_FALSE(render->fullscreen());
     EXPECT_FALSE(display->_fullscreen);
     EXPECT_EQ(Settings().GetInt(DisplaySettings::FULLSCREEN_KEY, -1), 0);
-
-    display->NextWindowSize();  // wraps to the smallest
-    EXPECT_EQ(display->_windowSize, 0);
-    EXPECT_EQ(WindowControl::Size(), (WindowSize{1280, 720}));
-    EXPECT_EQ(display->WindowSizeText(), "1280 x 720");
 }
 
-TEST_F(DisplayOnAWindow, TheWindowSizeIsAppliedOncePerProgram) {
-    Settings().SetInt(DisplaySettings::WINDOW_SIZE_KEY, 0);
-    GameObject::Destroy(&Create()->gameObject());
-    engine.RunFrame(1.0 / 60);
+TEST_F(DisplayOnAWindow, AChosenSizeResizesTheWindowWhichKeepsIt) {
+    DisplaySettings* display = engine.CreateObject("Display")->AddComponent<DisplaySettings>();
+    Frame();
+    ASSERT_EQ(WindowControl::Size().width, 640);
+    display->NextWindowSize();  // the smallest size above 640 wide
+    Frame();
     EXPECT_EQ(WindowControl::Size(), (WindowSize{1280, 720}));
-    WindowControl::SetSize({800, 450});  // the player drags the window
-    Create();  // a restart of the game
-    engine.RunFrame(1.0 / 60);
-    EXPECT_EQ(WindowControl::Size(), (WindowSize{800, 450}));
+    EXPECT_EQ(display->WindowSizeText(), "1280 x 720");
+    const auto stored = LoadWindowRect(Settings());
+    ASSERT_TRUE(stored.has_value()) << "kept as the window's place for the next run";
+    EXPECT_EQ(stored->w, 1280);
+    EXPECT_EQ(stored->h, 720);
 }
 
 }  // namespace

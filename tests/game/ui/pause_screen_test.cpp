@@ -340,7 +340,6 @@ protected:
         dir = std::filesystem::temp_directory_path() / ("hk_pause_" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        DisplaySettings::s_windowSizeApplied = false;
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
@@ -379,22 +378,17 @@ TEST_F(PauseScreenAcrossRuns, ControllerBindingsAndDisplayOptionsSurviveTheProgr
         first->engine().RunFrame();
         screen._fullscreenToggle->SetIsOn(true);
         screen._vsyncToggle->SetIsOn(false);
-        screen.NextWindowSize();
-        EXPECT_EQ(DisplaySettings::Instance->_windowSize, 0);
         screen.QuitToDesktop();
         EXPECT_TRUE(first->engine().quitRequested());
     }
-    DisplaySettings::s_windowSizeApplied = false;
     auto second = Run();
     EXPECT_EQ(PlayerController::Instance->_pad._checkpoint, KeyCode::JoystickButton9);
     EXPECT_EQ(PauseScreenUI::Instance->_padCheckpoint->text(), "Right Stick");
     EXPECT_EQ(PlayerController::Instance->_pad._moveLeft, PadBindings::DEFAULT_MOVE_LEFT);
     EXPECT_TRUE(DisplaySettings::Instance->_fullscreen);
     EXPECT_FALSE(DisplaySettings::Instance->_vsync);
-    EXPECT_EQ(DisplaySettings::Instance->_windowSize, 0);
     EXPECT_TRUE(PauseScreenUI::Instance->_fullscreenToggle->isOn());
     EXPECT_FALSE(PauseScreenUI::Instance->_vsyncToggle->isOn());
-    EXPECT_EQ(PauseScreenUI::Instance->_windowSizeText->text(), "1280 x 720");
 }
 
 }  // namespace
