@@ -112,7 +112,10 @@ void MenuNavigator::OnUpdate() {
         _page = Ref<GameObject>(page);
         Focus(_items.empty() ? nullptr : _items.front());
     }
-    if (_items.empty() || screen->isCapturing()) return;
+    // While a capture waits its label shows in the capture's colour on the plate's own.
+    const bool capturing = screen->isCapturing();
+    if (Image* tinted = _tinted.get()) tinted->SetColor(capturing ? _tintedColor : _focusColor);
+    if (_items.empty() || capturing) return;
 
     // The pointer moving onto a widget takes the focus there.
     const Vec2 pointer = Input::MousePosition();

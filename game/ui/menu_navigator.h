@@ -7,7 +7,7 @@
 //
 // Rules:
 // - The focus is drawn by tinting the focused widget's image with `_focusColor`; the image's
-//   own colour comes back when the focus leaves.
+//   own colour comes back when the focus leaves, and while a key capture waits.
 // - A page opening focuses its first widget. Arrows pick the nearest widget in that
 //   direction on screen, wrapping to the other end of the page when there is none.
 // - Left and right on a slider move it by `_sliderStep` and count as a drag's end.

@@ -134,6 +134,12 @@ void PauseScreenUI::OnDestroy() {
 
 bool PauseScreenUI::Paused() const { return PauseButtonUI::Instance && PauseButtonUI::Instance->_isPaused; }
 
+void PauseScreenUI::OptionChange(const std::function<void()>& change) {
+    if (!Paused()) return;
+    DoClickFeedback();
+    change();
+}
+
 void PauseScreenUI::Show(bool instant) {
     Time::SetTimeScale(0);
     UpdateKeyBindText();
@@ -365,33 +371,33 @@ void PauseScreenUI::UpdateMiscSettings() {
 }
 
 void PauseScreenUI::SetPredictiveCamera(bool b) {
-    if (!Paused()) return;
-    DoClickFeedback();
-    if (CameraController* cam = CameraController::Instance.get()) cam->SetIsDynamic(b);
+    OptionChange([b] {
+        if (CameraController* cam = CameraController::Instance.get()) cam->SetIsDynamic(b);
+    });
 }
 
 void PauseScreenUI::SetCameraShake(bool b) {
-    if (!Paused()) return;
-    DoClickFeedback();
-    if (CameraController* cam = CameraController::Instance.get()) cam->SetCanShake(b);
+    OptionChange([b] {
+        if (CameraController* cam = CameraController::Instance.get()) cam->SetCanShake(b);
+    });
 }
 
 void PauseScreenUI::SetShowMilliseconds(bool b) {
-    if (!Paused()) return;
-    DoClickFeedback();
-    if (Main* main = Main::Instance.get()) main->SaveShowMilliseconds(b);
+    OptionChange([b] {
+        if (Main* main = Main::Instance.get()) main->SaveShowMilliseconds(b);
+    });
 }
 
 void PauseScreenUI::SetShowBestTime(bool b) {
-    if (!Paused()) return;
-    DoClickFeedback();
-    if (Main* main = Main::Instance.get()) main->SaveShowBestTimeSetting(b);
+    OptionChange([b] {
+        if (Main* main = Main::Instance.get()) main->SaveShowBestTimeSetting(b);
+    });
 }
 
 void PauseScreenUI::SetShowLapCounter(bool b) {
-    if (!Paused()) return;
-    DoClickFeedback();
-    if (Main* main = Main::Instance.get()) main->SaveShowLaps(b);
+    OptionChange([b] {
+        if (Main* main = Main::Instance.get()) main->SaveShowLaps(b);
+    });
 }
 
 void PauseScreenUI::UpdateDisplaySettings() {
@@ -403,21 +409,21 @@ void PauseScreenUI::UpdateDisplaySettings() {
 }
 
 void PauseScreenUI::SetFullscreen(bool b) {
-    if (!Paused()) return;
-    DoClickFeedback();
-    if (DisplaySettings* display = DisplaySettings::Instance.get()) display->SetFullscreen(b);
+    OptionChange([b] {
+        if (DisplaySettings* display = DisplaySettings::Instance.get()) display->SetFullscreen(b);
+    });
 }
 
 void PauseScreenUI::SetVSync(bool b) {
-    if (!Paused()) return;
-    DoClickFeedback();
-    if (DisplaySettings* display = DisplaySettings::Instance.get()) display->SetVSync(b);
+    OptionChange([b] {
+        if (DisplaySettings* display = DisplaySettings::Instance.get()) display->SetVSync(b);
+    });
 }
 
 void PauseScreenUI::NextWindowSize() {
-    if (!Paused()) return;
-    DoClickFeedback();
-    if (DisplaySettings* display = DisplaySettings::Instance.get()) display->NextWindowSize();
+    OptionChange([] {
+        if (DisplaySettings* display = DisplaySettings::Instance.get()) display->NextWindowSize();
+    });
     UpdateDisplaySettings();
 }
 

@@ -144,6 +144,8 @@ private:
     void StartCapture(const Ref<TextLabel>& label, std::function<void(KeyCode)> assign, bool controllerOnly);
     void StartPadCapture(const Ref<TextLabel>& label, KeyCode PadBindings::*field);
     bool Paused() const;
+    /// The option setters' rule: only while paused, then a click and the change.
+    void OptionChange(const std::function<void()>& change);
     int _openSubmenu = -1;
     bool _captureControllerOnly = false;
 };

@@ -486,7 +486,8 @@ def pause_screen():
            "children": [settings_page(), controls, stage_page(), achievements_page(), quit_page()]}
     screen = {"type": "PauseScreenUI", "_versionText": 529, "_mainMenu": 510, "_subMenu": 599,
               "_subMenus": [530, 560, 740, 760, 660], "_quitButton": 523,
-              "_defaultKeyColor": list(CREAM), "_assignIndicatorColor": [0.95, 0.3, 0.25, 1],
+              "_defaultKeyColor": list(CREAM), "_assignIndicatorColor": [1, 0.36, 0.3, 1],
+              "_activeResetStageColor": [0.33, 0.6, 0.27, 1],
               "_sfxSlider": 540, "_musicSlider": 535, "_predictiveCameraToggle": 546, "_cameraShakeToggle": 550,
               "_showMillisecondsToggle": 700, "_showBestTimeToggle": 704, "_showLapCounterToggle": 708,
               "_fullscreenToggle": 713, "_vsyncToggle": 717, "_windowSizeText": 722,
@@ -494,7 +495,7 @@ def pause_screen():
               "_sfxTestClips": ["sounds/sword_hit_1.wav", "sounds/sword_hit_2.wav"],
               "_stageSelectButtons": [746 + 2 * i for i in range(5)], **{k: v for k, v in key_refs.items()}}
     return {"id": SCREEN, "name": "Pause screen", "active": False, "transform": {"position": [0, 700, 0]},
-            "components": [screen, {"type": "MenuNavigator", "_screen": SCREEN}],
+            "components": [screen, {"type": "MenuNavigator", "_screen": SCREEN, "_focusColor": [0.7, 0.45, 0.15, 1]}],
             "children": [panel("Backdrop", 501, (0.05, 0.03, 0.02, 0.55)), main_page, sub]}
 
 
