@@ -21,6 +21,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/toggle.h"
+#include "platform/ui/ui_event_system.h"
 #include "support/booted_game.h"
 
 #include <fmt/format.h>
@@ -254,6 +255,44 @@ TEST_F(PauseScreen, KeyboardAloneReachesEveryPage) {
     Frames(0.8);
     EXPECT_FALSE(PauseButtonUI::Instance->_isPaused);
     EXPECT_FALSE(screen().gameObject().activeSelf());
+}
+
+TEST_F(PauseScreen, TheMouseWorksEveryPage) {
+    PlayAndPause();
+    const UiEventSystem* ui = engine().GetService<UiEventSystem>();
+    ASSERT_NE(ui, nullptr);
+    auto click = [&](const GameObject& target) {
+        const Rect r = ui->WindowRect(target);
+        session.input().Inject(InputEvent::PointerMove({r.x + r.w * 0.5f, r.y + r.h * 0.5f}));
+        session.input().Inject(InputEvent::PointerDown(0));
+        engine().RunFrame();
+        session.input().Inject(InputEvent::PointerUp(0));
+        engine().RunFrame();
+        Frames(0.4);
+    };
+    auto button = [&](GameObject& page, const std::string& name) -> GameObject& {
+        std::vector<Button*> buttons;
+        page.GetComponentsInChildren(buttons, false);
+        for (Button* b : buttons)
+            if (b->gameObject().name() == name) return b->gameObject();
+        ADD_FAILURE() << "no button " << name;
+        return page;
+    };
+    GameObject& main = screen()._mainMenu->gameObject();
+    const char* pages[] = {"Settings", "Controls", "Stage select", "Achievements", "Quit to desktop"};
+    for (size_t i = 0; i < std::size(pages); ++i) {
+        click(button(main, pages[i]));
+        ASSERT_EQ(screen().ActivePage(), screen()._subMenus[i].get()) << pages[i];
+        if (i == 0) {
+            click(screen()._showLapCounterToggle->gameObject());
+            EXPECT_TRUE(Main::Instance->_showLapCounter);
+        }
+        click(button(*screen()._subMenus[i], i == 4 ? "No" : "Back"));
+        EXPECT_FALSE(screen().isCapturing()) << pages[i];
+        EXPECT_EQ(screen().ActivePage(), &main);
+    }
+    click(button(main, "Resume"));
+    EXPECT_FALSE(PauseButtonUI::Instance->_isPaused);
 }
 
 TEST_F(PauseScreen, AControllerAloneOpensRebindsAndResumes) {
