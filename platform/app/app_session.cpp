@@ -222,8 +222,6 @@ int RunApp(const AppOptions& options, const GameHooks& hooks) {
         if (stopAfterReplay && !session.input().isReplaying()) break;
     }
     session.input().StopRecording();
-    // Values stored without a flush (the volumes, the window's place) are kept at exit too.
-    engine.settings().Flush();
     if (!options.reportFile.empty()) {
         std::error_code ec;
         if (!WriteFileAtomically(options.reportFile, RunReport(engine, hooks).dump(2) + "\n", ec)) {

@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace hk {
 namespace {
@@ -428,6 +429,29 @@ TEST_F(PauseScreenAcrossRuns, ControllerBindingsAndDisplayOptionsSurviveTheProgr
     EXPECT_FALSE(DisplaySettings::Instance->_vsync);
     EXPECT_TRUE(PauseScreenUI::Instance->_fullscreenToggle->isOn());
     EXPECT_FALSE(PauseScreenUI::Instance->_vsyncToggle->isOn());
+}
+
+TEST_F(PauseScreenAcrossRuns, ClosingTheWindowKeepsTheVolumes) {
+    // The volumes are stored without a flush; a window closed while paused still keeps them.
+    const auto replay = dir / "close.replay";
+    std::ofstream(replay) << "hingeknight-replay 1\n"
+                             "80 key-down Space\n81 key-up Space\n"
+                             "120 key-down Escape\n121 key-up Escape\n"
+                             "170 key-down DownArrow\n171 key-up DownArrow\n"
+                             "175 key-down Return\n176 key-up Return\n"
+                             "210 key-down LeftArrow\n211 key-up LeftArrow\n"
+                             "215 quit\n";
+    AppOptions options;
+    options.headless = true;
+    options.settingsDir = dir.string();
+    options.assetsDir = HK_ASSET_ROOT;
+    options.replayFile = replay.string();
+    options.frames = 400;
+    GameHooks hooks;
+    hooks.registerTypes = RegisterGameTypes;
+    EXPECT_EQ(RunApp(options, hooks), 0);
+    const SettingsStore stored(dir / "settings.cfg");
+    EXPECT_NEAR(stored.GetFloat(AudioManager::MUSIC_KEY, 1), 0.9f, 1e-4);
 }
 
 }  // namespace
