@@ -140,6 +140,16 @@ void PlayerController::ReadBindingKeys() {
     if (Input::GetKeyUp(_swordLeftKey)) OnUpMouseLeft();
     if (Input::GetKeyDown(_swordRightKey)) OnPressMouseRight();
     if (Input::GetKeyUp(_swordRightKey)) OnUpMouseRight();
+    // A release clears both sides, as the buttons do; a key still held on the other side takes
+    // over again, so rolling from one key to the other never leaves the knight or blade idle.
+    if (Input::GetKeyUp(_moveLeftKey) || Input::GetKeyUp(_moveRightKey)) {
+        if (Input::GetKey(_moveLeftKey) && !Input::GetKey(_moveRightKey)) OnPressMoveLeft();
+        if (Input::GetKey(_moveRightKey) && !Input::GetKey(_moveLeftKey)) OnPressMoveRight();
+    }
+    if (Input::GetKeyUp(_swordLeftKey) || Input::GetKeyUp(_swordRightKey)) {
+        if (Input::GetKey(_swordLeftKey) && !Input::GetKey(_swordRightKey)) OnPressMouseLeft();
+        if (Input::GetKey(_swordRightKey) && !Input::GetKey(_swordLeftKey)) OnPressMouseRight();
+    }
 }
 
 namespace {
