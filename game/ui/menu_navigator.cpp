@@ -105,11 +105,18 @@ void MenuNavigator::OnUpdate() {
     if (!page || !page->activeInHierarchy()) {
         Focus(nullptr);
         _page.reset();
+        _mainPageFocus.reset();
         return;
     }
     Collect(*page);
-    if (page != _page.get() || std::find(_items.begin(), _items.end(), _focused.get()) == _items.end()) {
+    const bool onMain = screen->_mainMenu && page == &screen->_mainMenu->gameObject();
+    const auto listed = [this](Selectable* s) { return s && std::find(_items.begin(), _items.end(), s) != _items.end(); };
+    if (page != _page.get()) {
+        if (!onMain && _page && _page.get() == &screen->_mainMenu->gameObject()) _mainPageFocus = _focused;
         _page = Ref<GameObject>(page);
+        Selectable* back = onMain ? _mainPageFocus.get() : nullptr;
+        Focus(listed(back) ? back : _items.empty() ? nullptr : _items.front());
+    } else if (!listed(_focused.get())) {
         Focus(_items.empty() ? nullptr : _items.front());
     }
     // While a capture waits its label shows in the capture's colour on the plate's own.

@@ -8,7 +8,8 @@
 // Rules:
 // - The focus is drawn by tinting the focused widget's image with `_focusColor`; the image's
 //   own colour comes back when the focus leaves, and while a key capture waits.
-// - A page opening focuses its first widget. Arrows pick the nearest widget in that
+// - A page opening focuses its first widget; stepping back to the main page focuses the button
+//   that left it. Arrows pick the nearest widget in that
 //   direction on screen, wrapping to the other end of the page when there is none.
 // - Left and right on a slider move it by `_sliderStep` and count as a drag's end.
 // - Nothing is read while a key capture runs: that press is the capture's.
@@ -53,6 +54,7 @@ private:
     std::vector<Selectable*> _items;  // this frame's focusable widgets, in page order
     Ref<Selectable> _focused;
     Ref<GameObject> _page;
+    Ref<Selectable> _mainPageFocus;  // the main page's focus while a sub-page is open
     Ref<Image> _tinted;
     Color _tintedColor{1, 1, 1, 1};
     float _lastPointerX = -1, _lastPointerY = -1;

@@ -223,7 +223,7 @@ TEST_F(PauseScreen, KeyboardAloneReachesEveryPage) {
     EXPECT_TRUE(PauseButtonUI::Instance->_isPaused);
 
     // Controls: Enter on a key starts a capture that does not take that Enter.
-    Press({KeyCode::DownArrow});
+    EXPECT_EQ(FocusedCaption(), "Settings") << "back where the main page was left";
     Press({KeyCode::DownArrow});
     EXPECT_EQ(FocusedCaption(), "Controls");
     Press({KeyCode::Return});
@@ -243,7 +243,10 @@ TEST_F(PauseScreen, KeyboardAloneReachesEveryPage) {
     Frames(0.4);
 
     // Up from the top wraps to the last button: quitting asks first, and "Keep playing" is safe.
-    Press({KeyCode::UpArrow});  // Resume is focused again on the page's return
+    Press({KeyCode::UpArrow});
+    Press({KeyCode::UpArrow});
+    EXPECT_EQ(FocusedCaption(), "Resume");
+    Press({KeyCode::UpArrow});
     EXPECT_EQ(FocusedCaption(), "Quit to desktop");
     Press({KeyCode::Return});
     Frames(0.4);
