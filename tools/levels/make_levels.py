@@ -936,10 +936,13 @@ blacksmith_dialog("assets/dialog/blacksmith.json")
 # A small scene of its own, far from the open level (only one level scene is loaded at a time,
 # but its bounds must not let the camera see past its rock). The knight comes in at its right
 # end beside the way out, and finds a lit brazier on a ledge to the left.
-CAVE_X0, CAVE_X1, CAVE_ROOF = 196, 236, 7.5
+# Drawn in assets/maps/side_cave.tmj: its rock, the braziers, the way out and the entry point.
+try:
+    CAVE_MAP = tiled_map.TiledMap("assets/maps/side_cave.tmj")
+except tiled_map.MapError as e:
+    sys.exit(str(e))
+CAVE_X0, CAVE_X1 = CAVE_MAP.origin_x, CAVE_MAP.origin_x + CAVE_MAP.width
 CAVE_HALF_WIDTH = round(VIEW_HALF * VIEW_ASPECT + 0.08, 2)
-CAVE_FLOOR = -(VIEW_HALF - CAMERA_LIFT) - 0.5  # the view's bottom with the rig at 0, and a little more
-ROCK = ("sprites/tile_wall_brick.svg", "sprites/tile_wall_brick.svg")
 cave = [
     {"id": 80, "name": "Scene", "components": [{"type": "SceneHelper", "_minBounds": 81, "_maxBounds": 82}],
      # The view sees no further than the rock laid here.
@@ -953,16 +956,7 @@ cave = [
     {"id": 85, "name": "Cave rock behind", "transform": {"position": [(CAVE_X0 + CAVE_X1) / 2, 2, 0],
                                                           "scale": [2.2, 2.4, 1]},
      "components": [sprite("sprites/cave_backdrop.svg", -90, -1)]},
-    block("Cave floor", CAVE_X0, CAVE_X1, CAVE_FLOOR, 0, "sprites/tile_ground_fill.svg"),
-    block("Cave roof", CAVE_X0, CAVE_X1, CAVE_ROOF, CAVE_ROOF + 3, *ROCK),
-    block("Left wall", CAVE_X0, CAVE_X0 + 2, 0, CAVE_ROOF, *ROCK),
-    block("Right wall", CAVE_X1 - 1, CAVE_X1, 0, CAVE_ROOF, *ROCK),
-    block("Rock step", 222, 224, 0, 0.5, *ROCK),
-    block("Ledge", 204, 212, 0, 1.25, *ROCK),
-    checkpoint("Cave checkpoint", 232, 0, start=True),
-    checkpoint("Ledge brazier", 207, 1.25),
-    cave_mouth("Way out", 234.3, "scenes/sandbox.json", "sandbox", 1),
-    entry_point("From the open level", 231, 0.05, 0),
+    *part_objects(CAVE_MAP, CAVE_MAP.world),
 ]
 write("assets/scenes/side_cave.json", cave)
 
@@ -972,6 +966,8 @@ write("assets/scenes/side_cave.json", cave)
 # climbs, flat ground, a gap as wide as it reliably crosses (over a pit 2 deep), flat ground.
 # The sizes are the reach table measured by tools/reach_sweep; the scenario tests play them.
 # Before the first station, a one-way plank to stand and walk on.
+# Counted ids start above the course's own (280-399), however few objects the scenes before made.
+next_id[0] = max(next_id[0], 1000)
 COURSE_LEDGES = [1.0, 2.0, 2.5, 3.0, 3.5]
 COURSE_GAPS = [2.0, 2.75, 3.25, 3.5, 4.0]
 COURSE_STATION = 40
