@@ -1,6 +1,7 @@
 #include "platform/data/field_codec.h"
 
 #include "platform/data/asset_library_state.h"
+#include "platform/data/json_text.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -58,8 +59,7 @@ namespace {
 bool ReadFloats(const json& v, size_t minCount, size_t maxCount, float* out) {
     if (!v.is_array() || v.size() < minCount || v.size() > maxCount) return false;
     for (size_t i = 0; i < v.size(); ++i) {
-        if (!v[i].is_number()) return false;
-        out[i] = v[i].get<float>();
+        if (!JsonToFloat(v[i], out[i])) return false;
     }
     return true;
 }
@@ -119,10 +119,12 @@ void ReadValue(const FieldType& t, const json& v, void* dst, const ReadContext& 
             if (dst) *static_cast<int*>(dst) = v.get<int>();
             return;
         }
-        case FieldKind::Float:
-            if (!v.is_number()) Expected(ctx, ptr, "float", v);
-            if (dst) *static_cast<float*>(dst) = v.get<float>();
+        case FieldKind::Float: {
+            float f = 0;
+            if (!JsonToFloat(v, f)) Expected(ctx, ptr, "float", v);
+            if (dst) *static_cast<float*>(dst) = f;
             return;
+        }
         case FieldKind::Bool:
             if (!v.is_boolean()) Expected(ctx, ptr, "bool", v);
             if (dst) *static_cast<bool*>(dst) = v.get<bool>();
