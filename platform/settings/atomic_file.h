@@ -20,4 +20,12 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view c
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view contents,
                          const std::function<bool()>& beforeRename = {});
 
+/// Creates `target`, which must not exist yet, with `contents`, synced. False with `error`
+/// (file_exists when the name is taken); a partly written file is removed.
+bool WriteNewFile(const std::filesystem::path& target, std::string_view contents, std::error_code& error);
+
+/// Removes the temporary files of `target` that a killed writer left behind: those whose
+/// process is gone. Returns how many went.
+int RemoveStaleTemporaries(const std::filesystem::path& target);
+
 }  // namespace hk
