@@ -20,6 +20,7 @@
 
 #include <SDL.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <system_error>
 
@@ -35,6 +36,52 @@ constexpr const char* kPhysicsSettings = "physics/settings.json";
 bool LooksLikeAssets(const fs::path& dir) {
     std::error_code ec;
     return fs::is_directory(dir / "sprites", ec) || fs::is_directory(dir / "scenes", ec);
+}
+
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+extern "C" void OnStopSignal(int signal) { g_stopSignal = signal; }
+
+// SIGTERM and SIGINT end the frame loop like a quit, so the run shuts down in order and
+// flushes the settings, headless too (there, no quit event is ever read). A second signal
+// ends the process at once.
+class StopSignals {
+public:
+    StopSignals() {
+        g_stopSignal = 0;
+        struct sigaction action {};
+        action.sa_handler = OnStopSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        sigaction(SIGTERM, &action, &_term);
+        sigaction(SIGINT, &action, &_int);
+    }
+    ~StopSignals() {
+        sigaction(SIGTERM, &_term, nullptr);
+        sigaction(SIGINT, &_int, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+    int received() const { return g_stopSignal; }
+
+private:
+    struct sigaction _term {};
+    struct sigaction _int {};
+};
+
+// Every output the command line asked for was written; else says which was not.
+bool OutputsWritten(AppSession& session, int64_t lastFrame) {
+    bool ok = true;
+    for (const auto& [frame, path] : session.render().pendingScreenshots()) {
+        Log::Error("screenshot {} of frame {} was not taken: the run ended after frame {}", path, frame, lastFrame);
+        ok = false;
+    }
+    if (const int failed = session.render().failedScreenshots(); failed > 0) {
+        Log::Error("{} screenshot{} could not be written", failed, failed == 1 ? "" : "s");
+        ok = false;
+    }
+    if (!session.input().StopRecording()) ok = false;
+    return ok;
 }
 
 void RegisterAll(TypeRegistry& registry, const GameHooks& hooks) {
@@ -154,16 +201,22 @@ int RunApp(const AppOptions& options, const GameHooks& hooks) {
         return 1;
     }
     Engine& engine = session.engine();
+    const StopSignals signals;
     if (hooks.setUp) hooks.setUp(engine);
 
     const bool stopAfterReplay = !options.replayFile.empty() && !options.frames;
     for (int64_t frame = 0; !options.frames || frame < *options.frames; ++frame) {
+        if (signals.received()) break;
         engine.RunFrame();
         if (engine.quitRequested()) break;
         if (stopAfterReplay && !session.input().isReplaying()) break;
     }
-    session.input().StopRecording();
-    return 0;
+    if (const int signal = signals.received()) {
+        Log::Info("stopped by {}", signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        session.input().StopRecording();
+        return 128 + signal;
+    }
+    return OutputsWritten(session, engine.clock().frameCount) ? 0 : 1;
 }
 
 }  // namespace hk

@@ -1,0 +1,125 @@
+// The executable's run as a whole: how it ends and what its exit code says.
+
+#include "platform/app/app_options.h"
+#include "platform/app/app_session.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/settings/settings_store.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace hk {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AppRunTest : public ::testing::Test {
+protected:
+    AppRunTest() {
+        dir = fs::temp_directory_path() / ("hk_app_run_" + std::to_string(::getpid()) + "_" +
+                                           std::to_string(std::random_device{}()));
+        fs::create_directories(dir / "assets/scenes");
+        fs::create_directories(dir / "settings");
+        std::ofstream(dir / "assets/scenes/scenes.json") << R"({"scenes": ["scenes/empty.json"]})";
+        std::ofstream(dir / "assets/scenes/empty.json") << R"({"objects": []})";
+        options.headless = true;
+        options.assetsDir = (dir / "assets").string();
+        options.settingsDir = (dir / "settings").string();
+    }
+    ~AppRunTest() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    fs::path dir;
+    AppOptions options;
+};
+
+TEST_F(AppRunTest, EveryRequestedOutputThatIsNotWrittenFailsTheRun) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int64_t, std::string>> screenshots;
+        std::string record;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"full disk", {{2, "/dev/full"}}, "", "1 screenshot could not be written"},
+        {"unwritable path", {{2, (dir / "missing/shot.png").string()}}, "", "1 screenshot could not be written"},
+        {"frame never reached", {{9, (dir / "late.png").string()}}, "", "was not taken: the run ended after frame 3"},
+        {"recording on a full disk", {}, "/dev/full", "writing the replay file failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppOptions o = options;
+        o.frames = 3;
+        o.screenshots = c.screenshots;
+        o.recordFile = c.record;
+        ScopedLogCapture log;
+        EXPECT_EQ(RunApp(o), 1);
+        EXPECT_GE(log.Count(LogLevel::Error, c.message), 1);
+    }
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+
+    AppOptions o = options;
+    o.frames = 3;
+    o.screenshots = {{3, (dir / "shot.png").string()}};
+    o.recordFile = (dir / "run.replay").string();
+    EXPECT_EQ(RunApp(o), 0);
+    EXPECT_GT(fs::file_size(dir / "shot.png"), 100u);
+    EXPECT_TRUE(fs::exists(dir / "run.replay"));
+}
+
+// A headless run without --frames runs until it is told to stop.
+int StopWith(int signal, const AppOptions& options, const fs::path& settingsFile) {
+    int ready[2];
+    if (::pipe(ready) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ready[0]);
+        GameHooks hooks;
+        hooks.setUp = [&](Engine& engine) {
+            engine.settings().SetInt("best_time_ms", 65300);  // unflushed until the run ends
+            const char byte = 1;
+            (void)!::write(ready[1], &byte, 1);
+        };
+        ::_exit(RunApp(options, hooks));
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    const bool started = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // well into the frame loop
+    ::kill(child, signal);
+    int status = 0;
+    for (int waited = 0; waited < 200 && ::waitpid(child, &status, WNOHANG) == 0; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (::waitpid(child, &status, WNOHANG) == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        return -2;  // never stopped
+    }
+    if (!started || !WIFEXITED(status)) return -3;
+    return SettingsStore(settingsFile).GetInt("best_time_ms") == 65300 ? WEXITSTATUS(status) : -4;
+}
+
+TEST_F(AppRunTest, TermAndIntEndAHeadlessRunWithTheSettingsFlushed) {
+    const fs::path file = dir / "settings/settings.cfg";
+    EXPECT_EQ(StopWith(SIGTERM, options, file), 128 + SIGTERM);
+    fs::remove(file);
+    EXPECT_EQ(StopWith(SIGINT, options, file), 128 + SIGINT);
+}
+
+}  // namespace
+}  // namespace hk
