@@ -200,10 +200,10 @@ void AudioSource::RegisterType(TypeRegistry& r) {
 void RigidBody::RegisterType(TypeRegistry& r) {
     r.Component<RigidBody>("RigidBody")
         .Field("_bodyType", &RigidBody::_type)
-        .Field("_mass", &RigidBody::_levelMass)
+        .Field("_mass", &RigidBody::_levelMass).AtLeast(0)
         .Field("_gravityScale", &RigidBody::_gravityScale)
-        .Field("_linearDrag", &RigidBody::_linearDrag)
-        .Field("_angularDrag", &RigidBody::_angularDrag)
+        .Field("_linearDrag", &RigidBody::_linearDrag).AtLeast(0)
+        .Field("_angularDrag", &RigidBody::_angularDrag).AtLeast(0)
         .Field("_freezeRotation", &RigidBody::_freezeRotation)
         .Field("_velocity", &RigidBody::_velocity)
         .Field("_angularVelocity", &RigidBody::_angularVelocity);
@@ -213,23 +213,23 @@ void Collider::RegisterType(TypeRegistry& r) {
     r.Component<Collider>("Collider")
         .Field("_offset", &Collider::_offset)
         .Field("_isTrigger", &Collider::_isTrigger)
-        .Field("_friction", &Collider::_friction)
+        .Field("_friction", &Collider::_friction).AtLeast(0)
         .Field("_bounciness", &Collider::_bounciness)
-        .Field("_density", &Collider::_density);
+        .Field("_density", &Collider::_density).AtLeast(0);
 }
 
 void BoxCollider::RegisterType(TypeRegistry& r) {
-    r.Component<BoxCollider>("BoxCollider").Base<Collider>().Field("_size", &BoxCollider::_size);
+    r.Component<BoxCollider>("BoxCollider").Base<Collider>().Field("_size", &BoxCollider::_size).AtLeast(0);
 }
 
 void CircleCollider::RegisterType(TypeRegistry& r) {
-    r.Component<CircleCollider>("CircleCollider").Base<Collider>().Field("_radius", &CircleCollider::_radius);
+    r.Component<CircleCollider>("CircleCollider").Base<Collider>().Field("_radius", &CircleCollider::_radius).AtLeast(0);
 }
 
 void CapsuleCollider::RegisterType(TypeRegistry& r) {
     r.Component<CapsuleCollider>("CapsuleCollider")
         .Base<Collider>()
-        .Field("_size", &CapsuleCollider::_size)
+        .Field("_size", &CapsuleCollider::_size).AtLeast(0)
         .Field("_direction", &CapsuleCollider::_direction);
 }
 
@@ -245,13 +245,13 @@ void CompositeCollider::RegisterType(TypeRegistry& r) { r.Component<CompositeCol
 
 void HingeJoint::RegisterType(TypeRegistry& r) {
     r.Component<HingeJoint>("HingeJoint")
-        .Field("_connectedBody", &HingeJoint::_connected)
+        .Field("_connectedBody", &HingeJoint::_connected).NotOwnObject()
         .Field("_anchor", &HingeJoint::_anchor)
         .Field("_connectedAnchor", &HingeJoint::_connectedAnchor)
         .Field("_autoConfigureConnectedAnchor", &HingeJoint::_autoConnectedAnchor)
         .Field("_useMotor", &HingeJoint::_useMotor)
         .Field("_motorSpeed", &HingeJoint::_motor, &JointMotor::motorSpeed)
-        .Field("_maxMotorTorque", &HingeJoint::_motor, &JointMotor::maxMotorTorque)
+        .Field("_maxMotorTorque", &HingeJoint::_motor, &JointMotor::maxMotorTorque).AtLeast(0)
         .Field("_useLimits", &HingeJoint::_useLimits)
         .Field("_lowerAngle", &HingeJoint::_limits, &JointAngleLimits::min)
         .Field("_upperAngle", &HingeJoint::_limits, &JointAngleLimits::max)

@@ -211,6 +211,19 @@ void ReadValue(const FieldType& t, const json& v, void* dst, const ReadContext& 
     }
 }
 
+void CheckFieldLimits(const FieldInfo& field, const json& v, const ReadContext& ctx, const std::string& ptr) {
+    if (!field.atLeast) return;
+    const float least = *field.atLeast;
+    auto below = [&](const json& n) {
+        float f = 0;
+        return JsonToFloat(n, f) && f < least;
+    };
+    bool bad = below(v);
+    if (v.is_array())
+        for (const json& n : v) bad = bad || below(n);
+    if (bad) Fail(ctx, ptr, fmt::format("expected {} {}, got {}", v.is_array() ? "components of at least" : "at least", least, Describe(v)));
+}
+
 void ReadRecord(const TypeInfo& record, const json& object, void* dst, const ReadContext& ctx,
                 const std::string& ptr, std::initializer_list<std::string_view> reserved) {
     for (const auto& [key, value] : object.items()) {
@@ -219,6 +232,7 @@ void ReadRecord(const TypeInfo& record, const json& object, void* dst, const Rea
         const std::string at = PointerAppend(ptr, key);
         if (!f) Fail(ctx, at, fmt::format("{} has no field {}", record.name, key));
         ReadValue(*f->type, value, dst ? f->access(dst) : nullptr, ctx, at);
+        CheckFieldLimits(*f, value, ctx, at);
     }
     if (dst && record.afterLoad) record.afterLoad(dst);
 }

@@ -353,7 +353,7 @@ struct Binder {
     }
 };
 
-void ApplyComponent(const LevelFile::ComponentDecl& decl, const std::string& pointer, Component* c,
+void ApplyComponent(const LevelFile::ComponentDecl& decl, int object, const std::string& pointer, Component* c,
                     const ReadContext& ctx, const Binder& binder) {
     const TypeRegistry& registry = ctx.registry;
     for (const auto& [key, value] : Node(decl.node).items()) {
@@ -361,6 +361,10 @@ void ApplyComponent(const LevelFile::ComponentDecl& decl, const std::string& poi
         const std::string at = PointerAppend(pointer, key);
         if (const FieldInfo* f = registry.FindField(*decl.type, key)) {
             ReadValue(*f->type, value, c ? f->access(static_cast<void*>(c)) : nullptr, ctx, at);
+            CheckFieldLimits(*f, value, ctx, at);
+            if (f->notOwnObject && (value.is_number_integer() || value.is_string()) &&
+                binder.file.Find(IdKey(value)) == object)
+                Fail(ctx, at, fmt::format("{} may not name its own object", key));
         } else if (const EventInfo* ev = registry.FindEvent(*decl.type, key)) {
             binder.Bind(*ev, value, c, at);
         } else {
@@ -380,7 +384,7 @@ bool LevelFile::Validate(AssetLibrary::State& assets, std::string& error) const 
             const auto& comps = _objects[i].components;
             if (comps.empty()) continue;
             const std::string at = PointerOf(static_cast<int>(i)) + "/components/";
-            for (size_t k = 0; k < comps.size(); ++k) ApplyComponent(comps[k], at + std::to_string(k), nullptr, ctx, binder);
+            for (size_t k = 0; k < comps.size(); ++k) ApplyComponent(comps[k], static_cast<int>(i), at + std::to_string(k), nullptr, ctx, binder);
         }
     } catch (const DataError& e) {
         error = e.what();
@@ -423,7 +427,8 @@ std::vector<GameObject*> LevelFile::Instantiate(AssetLibrary::State& assets, Eng
             if (comps.empty()) continue;
             const std::string at = PointerOf(static_cast<int>(i)) + "/components/";
             for (size_t k = 0; k < comps.size(); ++k)
-                ApplyComponent(comps[k], at + std::to_string(k), live[i]->components()[k].get(), ctx, binder);
+                ApplyComponent(comps[k], static_cast<int>(i), at + std::to_string(k), live[i]->components()[k].get(), ctx,
+                               binder);
         }
     } catch (const DataError& e) {
         // Checked at load; only an asset changed on disk since then gets here.

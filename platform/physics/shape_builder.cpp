@@ -54,6 +54,7 @@ void ShapeBuilder::AddPolygon(const Vec2* points, int count) {
     p.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         const Vec2 q = _frame.Apply(points[i]);
+        if (!std::isfinite(q.x) || !std::isfinite(q.y)) return;  // Box2D aborts on such a shape
         if (!p.empty() && glm::distance(p.back(), q) < kMinLength) continue;
         p.push_back(q);
     }
@@ -61,7 +62,7 @@ void ShapeBuilder::AddPolygon(const Vec2* points, int count) {
     int n = static_cast<int>(p.size());
     if (n < 3) return;
     const float area = SignedArea(p.data(), n);
-    if (std::fabs(area) < kMinArea) return;
+    if (std::fabs(area) < kMinArea || !std::isfinite(area)) return;
     if (area < 0) std::reverse(p.begin(), p.end());  // a mirroring scale turns the winding
 
     if (n <= b2_maxPolygonVertices && IsConvexCcw(p.data(), n)) {
@@ -114,9 +115,9 @@ void ShapeBuilder::AddBox(Vec2 center, Vec2 size, float angleDegrees) {
 void ShapeBuilder::AddCircle(Vec2 center, float radius) {
     const float scale = std::max(glm::length(_frame.a), glm::length(_frame.b));
     const float r = radius * scale;
-    if (!(r > 0)) return;
-    b2CircleShape shape;
     const Vec2 c = _frame.Apply(center);
+    if (!(r > 0) || !std::isfinite(r) || !std::isfinite(c.x) || !std::isfinite(c.y)) return;
+    b2CircleShape shape;
     shape.m_p.Set(c.x, c.y);
     shape.m_radius = r;
     Create(shape);
@@ -124,7 +125,7 @@ void ShapeBuilder::AddCircle(Vec2 center, float radius) {
 
 void ShapeBuilder::AddSegment(Vec2 from, Vec2 to) {
     const Vec2 a = _frame.Apply(from), b = _frame.Apply(to);
-    if (glm::distance(a, b) < kMinLength) return;
+    if (!(glm::distance(a, b) >= kMinLength) || !std::isfinite(glm::distance(a, b))) return;
     b2EdgeShape shape;
     shape.SetTwoSided(b2Vec2(a.x, a.y), b2Vec2(b.x, b.y));
     Create(shape);
