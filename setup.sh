@@ -60,10 +60,11 @@ case "$mode" in
         failed=0
         for target in rich_text composite_format replay_file settings level_data; do
             # New inputs go to a working corpus in the build folder; the committed seeds stay as they are.
-            work=build/fuzz/corpus/$target crashes=build/fuzz/crashes/$target
+            work=build/fuzz/corpus/$target crashes=build/fuzz/crashes/$target dict=()
             mkdir -p "$work" "$crashes"
+            [ -f "tests/fuzz/$target.dict" ] && dict=(-dict="tests/fuzz/$target.dict")
             echo "== $target: ${seconds}s"
-            if ! "build/fuzz/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
+            if ! "build/fuzz/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=65536 -timeout=10 "${dict[@]}" \
                     -artifact_prefix="$crashes/" "$work" "tests/fuzz/corpus/$target" 2>&1 | tail -n 4; then
                 failed=1
             fi

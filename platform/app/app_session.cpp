@@ -180,19 +180,33 @@ bool AppSession::LoadFirstScene(std::string& error, int buildIndex) {
     return _scenes->LoadSceneList(kSceneList, error) && _scenes->LoadFirstScene(buildIndex, error);
 }
 
-int RunApp(const AppOptions& options, const GameHooks& hooks) {
-    if (options.check) {
-        TypeRegistry& registry = TypeRegistry::Global();
-        RegisterAll(registry, hooks);
-        const fs::path root = FindAssetRoot(options.assetsDir);
-        std::string error;
-        if (!CheckLevelData(root, error, registry, kSceneList)) {
-            Log::Error("{}", error);
-            return 1;
-        }
-        Log::Info("level data in {} is valid", root.string());
-        return 0;
+namespace {
+
+// --check: everything the game would load, loaded the way the game loads it (images and sounds
+// decoded, sprite sheets read, the physics settings applied), so that data it passes starts.
+int CheckAll(const AppOptions& options, const GameHooks& hooks) {
+    AppOptions quiet;
+    quiet.headless = true;
+    quiet.inMemorySettings = true;
+    quiet.assetsDir = options.assetsDir;
+    quiet.editor = options.editor;
+    AppSession session;
+    std::string error;
+    const bool ok = session.Start(quiet, hooks, error) &&
+                    CheckLevelData(session.assetRoot(), error, TypeRegistry::Global(), kSceneList,
+                                   [&](AssetLibrary& assets) { InstallAssetResolvers(assets, session.engine()); });
+    if (!ok) {
+        Log::Error("{}", error);
+        return 1;
     }
+    Log::Info("level data in {} is valid", session.assetRoot().string());
+    return 0;
+}
+
+}  // namespace
+
+int RunApp(const AppOptions& options, const GameHooks& hooks) {
+    if (options.check) return CheckAll(options, hooks);
 
     AppSession session;
     std::string error;

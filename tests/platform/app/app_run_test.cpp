@@ -25,9 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class AppRunTest : public ::testing::Test {
-protected:
-    AppRunTest() {
+// A throwaway asset folder with one empty scene, and options that run the game on it headless.
+struct TempGame {
+    TempGame() {
         dir = fs::temp_directory_path() / ("hk_app_run_" + std::to_string(::getpid()) + "_" +
                                            std::to_string(std::random_device{}()));
         fs::create_directories(dir / "assets/scenes");
@@ -38,14 +38,18 @@ protected:
         options.assetsDir = (dir / "assets").string();
         options.settingsDir = (dir / "settings").string();
     }
-    ~AppRunTest() override {
+    ~TempGame() {
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
+    TempGame(const TempGame&) = delete;
+    TempGame& operator=(const TempGame&) = delete;
 
     fs::path dir;
     AppOptions options;
 };
+
+class AppRunTest : public ::testing::Test, protected TempGame {};
 
 TEST_F(AppRunTest, EveryRequestedOutputThatIsNotWrittenFailsTheRun) {
     struct Case {
@@ -79,6 +83,58 @@ TEST_F(AppRunTest, EveryRequestedOutputThatIsNotWrittenFailsTheRun) {
     EXPECT_EQ(RunApp(o), 0);
     EXPECT_GT(fs::file_size(dir / "shot.png"), 100u);
     EXPECT_TRUE(fs::exists(dir / "run.replay"));
+}
+
+void Write(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+TEST_F(AppRunTest, CheckLoadsEverythingTheGameLoads) {
+    const std::string svg =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4"/></svg>)";
+    std::string layers;
+    for (int i = 0; i < 33; ++i) layers += (i ? ", \"L" : "\"L") + std::to_string(i) + "\"";
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"image that does not decode",
+         {{"scenes/empty.json", R"({"objects": [{"components": [{"type": "SpriteRenderer", "_sprite": "sprites/a.png"}]}]})"},
+          {"sprites/a.png", "not a picture"}},
+         "cannot load sprite \"sprites/a.png\""},
+        {"sound that does not decode",
+         {{"scenes/empty.json", R"({"objects": [{"components": [{"type": "AudioSource", "_clip": "sounds/a.wav"}]}]})"},
+          {"sounds/a.wav", "RIFF, but no sound"}},
+         "cannot load sound \"sounds/a.wav\""},
+        {"sprite sheet with a size of 0",
+         {{"scenes/empty.json", R"({"objects": [{"components": [{"type": "SpriteRenderer", "_sprite": "sprites/a.svg"}]}]})"},
+          {"sprites/a.svg", svg},
+          {"sprites/sprites.json", R"({"sprites": {"a.svg": {"size": [0, 4], "pivot": [2, 2]}}})"}},
+         "sprites.json: /sprites/a.svg/size: expected positive [x, y] pixels"},
+        {"33 physics layers", {{"physics/settings.json", R"({"type": "PhysicsSettings", "_layers": [)" + layers + "]}"}},
+         "_layers: 33 layers named, at most 32"},
+        {"an ignored pair of unknown layers",
+         {{"physics/settings.json",
+           R"({"type": "PhysicsSettings", "_ignoredPairs": [{"_a": "Default", "_b": "Swrod"}]})"}},
+         "_ignoredPairs/0: no layer named \"Swrod\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempGame fresh;
+        for (const auto& [path, text] : c.files) Write(fresh.dir / "assets" / path, text);
+        AppOptions o = fresh.options;
+        o.check = true;
+        ScopedLogCapture log;
+        EXPECT_EQ(RunApp(o), 1);
+        EXPECT_EQ(log.Count(LogLevel::Error, c.error), 1);
+    }
+    AppOptions o = options;
+    o.check = true;
+    ScopedLogCapture log;
+    EXPECT_EQ(RunApp(o), 0);
 }
 
 // A headless run without --frames runs until it is told to stop.
