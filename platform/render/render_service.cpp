@@ -3,6 +3,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/render/camera.h"
+#include "platform/render/image_limits.h"
 #include "platform/render/renderer.h"
 #include "platform/render/screen_layer.h"
 
@@ -86,7 +87,10 @@ RenderService::~RenderService() {
 std::shared_ptr<Texture> RenderService::LoadTexture(const std::string& path) {
     if (auto it = _textures.find(path); it != _textures.end()) return it->second;
     std::shared_ptr<Texture> texture;
-    if (SDL_Surface* s = IMG_Load(path.c_str())) {
+    std::string tooLarge;
+    if (!ImageWithinLimits(path, tooLarge)) {
+        Log::Warning("Render: cannot load image {}", tooLarge);
+    } else if (SDL_Surface* s = IMG_Load(path.c_str())) {
         texture = CreateTexture(s, path);
         SDL_FreeSurface(s);
     } else {
