@@ -6,6 +6,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/data/asset_library.h"
+#include "platform/data/object_dump.h"
 #include "platform/data/type_registry.h"
 #include "platform/physics/layers.h"
 #include "platform/physics/physics_world.h"
@@ -50,6 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!error.empty()) {
         HK_FUZZ_CHECK(error.starts_with("fuzz.json: "), "error without the file name: %s", error.c_str());
         return 0;
+    }
+    // What was created writes back to level data that loads again.
+    for (const hk::GameObject* root : roots) {
+        const std::string dump = hk::DumpObject(*root, Registry());
+        std::string again;
+        const auto copies = assets.InstantiateText(dump, "dump.json", engine, nullptr, again);
+        HK_FUZZ_CHECK(again.empty() && copies.size() == 1, "a dump does not load back: %s\n%s", again.c_str(), dump.c_str());
     }
     engine.RunFrames(3);
     return 0;
