@@ -1,5 +1,6 @@
 // Hinge Knight: the game executable.
 
+#include "game/flow/run_report.h"
 #include "game/game_types.h"
 #include "platform/app/app_session.h"
 #include "platform/app/app_options.h"
@@ -28,5 +29,6 @@ int main(int argc, char** argv) {
     }
     hk::GameHooks hooks;
     hooks.registerTypes = hk::RegisterGameTypes;
+    hooks.report = hk::AddRunReport;
     return hk::RunApp(options, hooks);
 }

@@ -6,7 +6,17 @@
 #include "game/camera/camera_controller.h"
 #include "game/entities/base_actor.h"
 #include "game/entities/base_entity.h"
+#include "game/flow/area_entry_point.h"
+#include "game/flow/area_exit_point.h"
+#include "game/flow/camera_bounds.h"
+#include "game/flow/check_point_trigger.h"
+#include "game/flow/achievement_manager.h"
+#include "game/flow/achievement_trigger.h"
 #include "game/flow/scene_helper.h"
+#include "game/flow/win_ui.h"
+#include "game/ui/achievement_toast_ui.h"
+#include "game/ui/confetti_burst.h"
+#include "game/ui/game_hud.h"
 #include "game/flow/stage_manager.h"
 #include "game/ui/base_screen_ui.h"
 #include "game/ui/base_ui.h"
@@ -17,6 +27,7 @@
 #include "game/ui/text_ui.h"
 #include "game/flow/main.h"
 #include "game/player/player_actor.h"
+#include "game/player/mobile_controls_ui.h"
 #include "game/player/player_controller.h"
 #include "game/player/sword.h"
 #include "game/ui/scale_in_ui.h"
@@ -63,6 +74,13 @@ void StageManager::RegisterType(TypeRegistry& r) {
 }
 
 namespace {
+void RegisterAreaTypes(TypeRegistry& r) {
+    CheckPointTrigger::RegisterType(r);
+    AreaEntryPoint::RegisterType(r);
+    AreaExitPoint::RegisterType(r);
+    CameraBounds::RegisterType(r);
+}
+
 void RegisterWidgets(TypeRegistry& r) {
     r.Component<TextUI>("TextUI")
         .Field("_text", &TextUI::_text)
@@ -88,15 +106,23 @@ void RegisterGameTypes(TypeRegistry& r) {
     MuteButtonUI::RegisterType(r);
     StageManager::RegisterType(r);
     SceneHelper::RegisterType(r);
+    RegisterAreaTypes(r);
     BaseEntity::RegisterType(r);
     BaseActor::RegisterType(r);
     PlayerActor::RegisterType(r);
     Sword::RegisterType(r);
     PlayerController::RegisterType(r);
+    MobileControlsUI::RegisterType(r);
     SpriteFrameData::RegisterType(r);
     SpriteAnimData::RegisterType(r);
     SpriteAnimator::RegisterType(r);
     CameraController::RegisterType(r);
+    AchievementManager::RegisterType(r);
+    AchievementTrigger::RegisterType(r);
+    AchievementToastUI::RegisterType(r);
+    GameHUD::RegisterType(r);
+    ConfettiBurst::RegisterType(r);
+    WinUI::RegisterType(r);
 }
 
 }  // namespace hk

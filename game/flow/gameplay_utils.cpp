@@ -3,6 +3,7 @@
 #include "game/audio/audio_manager.h"
 #include "game/entities/base_entity.h"
 #include "game/flow/main.h"
+#include "game/flow/stage_manager.h"
 #include "platform/core/engine.h"
 #include "platform/data/scene_manager.h"
 #include "platform/data/type_registry.h"
@@ -23,6 +24,7 @@ void GameplayUtils::RestartGame(bool clearLaps) {
         Main::_lapCount = 0;
         Main::_totalLapTime = 0;
     }
+    StageManager::s_areaStage.reset();
     if (Main* main = Main::Instance.get()) GameObject::Destroy(&main->gameObject());
     if (SceneManager* scenes = SceneManager::Find()) scenes->LoadSceneAsync(0, LoadSceneMode::Single);
 }

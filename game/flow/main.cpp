@@ -1,6 +1,8 @@
 #include "game/flow/main.h"
 
 #include "game/camera/camera_controller.h"
+#include "game/flow/achievement_manager.h"
+#include "game/flow/stage_manager.h"
 #include "game/entities/base_entity.h"
 #include "game/player/player_actor.h"
 #include "game/player/player_controller.h"
@@ -9,11 +11,16 @@
 #include "game/ui/fader.h"
 #include "game/ui/text_ui.h"
 #include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "platform/data/scene_manager.h"
 #include "platform/data/type_registry.h"
 #include "platform/input/input.h"
 #include "platform/settings/settings_store.h"
+#include "platform/text/composite_format.h"
 #include "platform/tween/tween_service.h"
+
+#include <cmath>
+#include <cstdint>
 
 namespace hk {
 
@@ -52,7 +59,12 @@ void Main::RegisterType(TypeRegistry& r) {
         .Operation("StartGame", &Main::StartGame)
         .Operation("EndGame", &Main::EndGame)
         .Operation("CompleteGame", &Main::CompleteGame)
-        .Operation("LoadScene", &Main::LoadScene);
+        .Operation("LoadScene", &Main::LoadScene)
+        .Operation("TransitionToScene", static_cast<void (Main::*)(int)>(&Main::TransitionToScene))
+        .Operation("SaveShowMilliseconds", &Main::SaveShowMilliseconds)
+        .Operation("SaveShowBestTimeSetting", &Main::SaveShowBestTimeSetting)
+        .Operation("SaveShowLaps", &Main::SaveShowLaps)
+        .Operation("ResetPlayerPrefs", &Main::ResetPlayerPrefs);
 }
 
 void Main::OnCreate() {
@@ -83,6 +95,15 @@ void Main::OnSceneLoaded(SceneHandle scene, LoadSceneMode) {
     _loadedScene = scene;
     _loadedSceneIndex = scene.buildIndex();
     _loading = false;
+    if (_uncoverOnLoad) {
+        _uncoverOnLoad = false;
+        StartRoutine(UncoverAfterTransition());
+    }
+}
+
+Routine Main::UncoverAfterTransition() {
+    co_await WaitForNextFrame();
+    if (Fader* fader = Fader::Instance.get()) fader->FadeIn(_transitionFadeTime, 0, nullptr);
 }
 
 void Main::EntityPass(void (*step)(BaseEntity&)) {
@@ -136,7 +157,7 @@ void Main::StartGame() {
 void Main::EndGame() {
     _state = GameState::Ending;
     if (_gameHUD) _gameHUD->Hide(false);
-    // Fast-run achievements are granted here once the achievement manager exists.
+    UnlockTimeAchievements();
     Ref<Main> self(this);
     auto covered = [self] {
         if (!self) return;
@@ -157,6 +178,7 @@ void Main::CompleteGame() {
 
 void Main::TransitionToScene(int sceneIndex) {
     _loading = true;
+    _uncoverOnLoad = true;
     Ref<Main> self(this);
     auto then = [self, sceneIndex] {
         if (self) self->StartRoutine(self->HandleSceneTransition(sceneIndex));
@@ -168,6 +190,7 @@ void Main::TransitionToScene(int sceneIndex) {
 void Main::TransitionToScene(const std::string& scene, int entryPointId) {
     _entryPointId = entryPointId;
     _loading = true;
+    _uncoverOnLoad = true;
     Ref<Main> self(this);
     auto then = [self, scene] {
         if (self) self->LoadScene(scene);
@@ -196,6 +219,16 @@ Routine Main::UnloadThenLoad(int sceneIndex, std::string sceneName) {
     else load = scenes->LoadSceneAsync(sceneName, LoadSceneMode::Additive);
     auto loaded = [load] { return load->isDone(); };
     co_await WaitUntil(loaded);
+    if (load->failed()) {
+        // A level naming a scene we do not have must not leave the player stuck behind a
+        // covered screen with the controls blocked.
+        Log::Error("{}", load->error());
+        _loading = false;
+        if (_uncoverOnLoad) {
+            _uncoverOnLoad = false;
+            if (Fader* fader = Fader::Instance.get()) fader->FadeIn(_transitionFadeTime, 0, nullptr);
+        }
+    }
 }
 
 void Main::RestoreSettings() {
@@ -204,6 +237,81 @@ void Main::RestoreSettings() {
     _showBestTime = s.GetInt(BEST_TIME_SETTING_KEY, 1) == 1;
     _bestTime = s.GetFloat(BEST_TIME_VALUE_KEY, 0);
     _showLapCounter = s.GetInt(LAP_COUNTER_KEY, 0) == 1;
+}
+
+std::string Main::GetTimeString(float time) const {
+    // Rounded to what is shown first, then split: rounding the seconds alone made 59.9996 s "0:60.000".
+    const auto floorDiv = [](int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); };
+    if (_showMilliseconds) {
+        const auto ms = static_cast<int64_t>(std::llround(static_cast<double>(time) * 1000.0));
+        const int64_t minutes = floorDiv(ms, 60000);
+        const double seconds = static_cast<double>(ms - minutes * 60000) / 1000.0;
+        return Format("{0}:{1:00.000}", minutes, seconds).text;
+    }
+    const auto whole = static_cast<int64_t>(std::floor(static_cast<double>(time)));
+    const int64_t minutes = floorDiv(whole, 60);
+    return Format("{0}:{1:D2}", minutes, whole - minutes * 60).text;
+}
+
+std::string Main::GetLapCounter() const {
+    if (!_showLapCounter) return {};
+    const bool ending = _state == GameState::Ending || _state == GameState::Complete;
+    const char* prefix = ending ? "<br><size=40%>" : "<pos=35%>";
+    return Format("{0}Lap: {1} - Total: {2}", prefix, _lapCount + 1, GetTimeString(_totalLapTime)).text;
+}
+
+std::string Main::GetPlaytime() const {
+    const bool ending = _state == GameState::Ending || _state == GameState::Complete;
+    const int size = ending ? 70 : 100;
+    const std::string practice =
+        StageManager::s_resetStage != 0 ? Format("<color=#FFFF00>({0}) ", StageManager::s_resetStage + 1).text : "";
+    return Format("<size={0}%>{1}{2}</size>{3}", size, practice, GetTimeString(_playtime), GetLapCounter()).text;
+}
+
+std::string Main::GetBestTime() const { return _bestTime <= 0 ? NO_RECORD_TEXT : GetTimeString(_bestTime); }
+
+void Main::SaveShowMilliseconds(bool show) {
+    _showMilliseconds = show;
+    Settings().SetInt(MILLISECONDS_KEY, show ? 1 : 0);
+    Settings().Flush();
+}
+
+void Main::SaveShowBestTimeSetting(bool show) {
+    _showBestTime = show;
+    Settings().SetInt(BEST_TIME_SETTING_KEY, show ? 1 : 0);
+    Settings().Flush();
+}
+
+void Main::SaveShowLaps(bool show) {
+    _showLapCounter = show;
+    Settings().SetInt(LAP_COUNTER_KEY, show ? 1 : 0);
+    Settings().Flush();
+}
+
+bool Main::SaveBestTime() {
+    if (_bestTime <= 0 || _playtime < _bestTime) {
+        _bestTime = _playtime;
+        Settings().SetFloat(BEST_TIME_VALUE_KEY, _bestTime);
+        Settings().Flush();
+        return true;
+    }
+    return false;
+}
+
+void Main::ResetPlayerPrefs() {
+    _bestTime = 0;
+    Settings().DeleteAll();
+    Settings().Flush();
+}
+
+void Main::UnlockTimeAchievements() {
+    AchievementManager* achievements = AchievementManager::Instance.get();
+    if (!achievements) return;
+    if (_playtime <= 600) achievements->UnlockAchievement(AchievementId::TIME_SUB_10);
+    if (_playtime <= 300) achievements->UnlockAchievement(AchievementId::TIME_SUB_5);
+    if (_playtime <= 240) achievements->UnlockAchievement(AchievementId::TIME_SUB_4);
+    if (_playtime <= 210) achievements->UnlockAchievement(AchievementId::TIME_SUB_3_30);
+    if (_playtime <= 180) achievements->UnlockAchievement(AchievementId::TIME_SUB_3);
 }
 
 }  // namespace hk

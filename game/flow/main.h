@@ -32,6 +32,7 @@ public:
     static inline const std::string BEST_TIME_SETTING_KEY = "BestTimeSetting";
     static inline const std::string BEST_TIME_VALUE_KEY = "BestTimeValue";
     static inline const std::string LAP_COUNTER_KEY = "LapCounter";
+    static inline const std::string NO_RECORD_TEXT = "No record";
 
     Ref<BaseUI> _titleScreen;
     Ref<TextUI> _startLabel;
@@ -73,6 +74,26 @@ public:
     /// Reads the timer and record options from the settings store; an int is on only when it is 1.
     void RestoreSettings();
 
+    /// Minutes and seconds ("1:05", or "1:05.300" with thousandths). The time is rounded to the
+    /// shown precision before it is split (thousandths to nearest, whole seconds down), so a
+    /// seconds field never reads 60: 119.9996 s gives "2:00.000".
+    std::string GetTimeString(float time) const;
+    /// The whole timer label: size tag, yellow practice prefix, the run time, the lap part.
+    std::string GetPlaytime() const;
+    /// The lap number and total lap time, or empty while the option is off.
+    std::string GetLapCounter() const;
+    /// The best time, or "No record".
+    std::string GetBestTime() const;
+    /// Each sets its option, stores it as 1 or 0 and flushes; labels change when next built.
+    void SaveShowMilliseconds(bool show);
+    void SaveShowBestTimeSetting(bool show);
+    void SaveShowLaps(bool show);
+    /// Records this run's time when there is no record yet or it is faster (a tie is not);
+    /// true when it did.
+    bool SaveBestTime();
+    /// Forgets the record and erases every stored setting; options in memory stay until the next start.
+    void ResetPlayerPrefs();
+
     static void RegisterType(TypeRegistry& r);
 
 protected:
@@ -88,10 +109,16 @@ protected:
 
 private:
     void OnSceneLoaded(SceneHandle scene, LoadSceneMode mode);
+    /// The fast-run achievements this run's time earns, largest threshold first.
+    void UnlockTimeAchievements();
     Routine UnloadThenLoad(int sceneIndex, std::string sceneName);
+    /// After an area transition: one frame on, when the new scene's entry point has placed the
+    /// player and snapped the camera, uncover the screen over the transition's fade time.
+    Routine UncoverAfterTransition();
     static void EntityPass(void (*step)(class BaseEntity&));
 
     bool _loading = false;
+    bool _uncoverOnLoad = false;  // a transition covered the screen for the load under way
 };
 
 }  // namespace hk

@@ -1,5 +1,6 @@
 #include "game/flow/stage_manager.h"
 
+#include "game/flow/main.h"
 #include "platform/core/game_object.h"
 
 #include <algorithm>
@@ -12,7 +13,15 @@ void StageManager::OnCreate() {
         return;
     }
     Instance = this;
-    SetStage(s_resetStage);
+    SetStage(s_areaStage.value_or(s_resetStage));
+    s_areaStage.reset();
+}
+
+void StageManager::OnDestroy() {
+    if (Instance.get() != this) return;
+    Instance.reset();
+    // Unloaded by an area transition while the run goes on (a restart destroys Main first).
+    if (Main::Instance && !Main::Instance->isDestroying()) s_areaStage = _activeStage;
 }
 
 void StageManager::SetStage(int stageNum) {

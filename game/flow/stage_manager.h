@@ -5,6 +5,7 @@
 #include "platform/core/behaviour.h"
 #include "platform/core/ref.h"
 
+#include <optional>
 #include <vector>
 
 namespace hk {
@@ -18,6 +19,9 @@ public:
     static inline int s_resetStage = 0;
     /// A run that begins anywhere but the first stage is practice.
     static bool s_isPractice() { return s_resetStage != 0; }
+    /// The stage reached when the player left this level for another area in the same run; the
+    /// level's next StageManager resumes there instead of at s_resetStage. A restart forgets it.
+    static inline std::optional<int> s_areaStage;
 
     Ref<GameObject> _dragonRoom;
     std::vector<Ref<GameObject>> _stages;
@@ -34,6 +38,7 @@ public:
 
 protected:
     void OnCreate() override;
+    void OnDestroy() override;
 };
 
 }  // namespace hk

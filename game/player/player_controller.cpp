@@ -2,6 +2,8 @@
 
 #include "game/camera/camera_controller.h"
 #include "game/events/event_manager.h"
+#include "game/flow/area_entry_point.h"
+#include "game/flow/check_point_trigger.h"
 #include "game/flow/gameplay_utils.h"
 #include "game/flow/main.h"
 #include "game/flow/stage_manager.h"
@@ -32,6 +34,12 @@ KeyCode ReadKey(const std::string& key, KeyCode def) {
 }
 
 void WriteKey(const std::string& key, KeyCode code) { Settings().SetInt(key, static_cast<int>(code)); }
+
+// Loading and the title come before the run: no key may change the world then.
+bool BeforeTheRun() {
+    const Main* main = Main::Instance.get();
+    return main && (main->_state == Main::GameState::Loading || main->_state == Main::GameState::Title);
+}
 
 }  // namespace
 
@@ -151,7 +159,8 @@ void PlayerController::OnUpdate() {
         }
     }
 
-    if (Input::GetKeyDown(KeyCode::Escape) && PauseButtonUI::Instance) PauseButtonUI::Instance->Toggle();
+    if (Input::GetKeyDown(KeyCode::Escape) && PauseButtonUI::Instance && !BeforeTheRun())
+        PauseButtonUI::Instance->Toggle();
 
     // Every frame, paused or not, so a key let go during the pause never stays pressed.
     ReadBindingKeys();
@@ -168,6 +177,7 @@ void PlayerController::OnUpdate() {
 }
 
 void PlayerController::UpdateControls() {
+    if (BeforeTheRun()) return;
     if (Input::GetKeyDown(_fullResetKey)) {
         Log::Info("从新开始");
         GameplayUtils::RestartGame(true);
@@ -225,6 +235,9 @@ void PlayerController::ReturnToCheckPoint() {
 }
 
 void PlayerController::RespawnPlayer() {
+    // The start checkpoint keeps its glow: the respawn puts the player back beside it.
+    if (CheckPointTrigger* active = CheckPointTrigger::s_activeCheckPoint.get(); active && !active->_isStart)
+        active->Deactivate();
     _checkPointPos = _respawnPos;
     TeleportPlayer(_respawnPos);
 }
@@ -292,6 +305,7 @@ void PlayerController::RegisterType(TypeRegistry& r) {
         .Field("_maxPotions", &PlayerController::_maxPotions)
         .Field("_potionsCount", &PlayerController::_potionsCount)
         .Field("_money", &PlayerController::_money)
+        .Field("_spawnPoint", &PlayerController::_spawnPoint)
         .Field("_moveLeftKey", &PlayerController::_moveLeftKey)
         .Field("_moveRightKey", &PlayerController::_moveRightKey)
         .Field("_swordLeftKey", &PlayerController::_swordLeftKey)

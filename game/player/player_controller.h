@@ -12,8 +12,6 @@
 //   manager, fader or camera controller skips the step that needs it. Without a fader the
 //   checkpoint return happens at once.
 // - Teleporting switches off and snaps CameraController::Instance (Main holds no camera).
-// - _spawnPoint and checkpoint deactivation wait for their classes; RespawnPlayer only
-//   moves the player.
 
 #include "game/characters/i_interactable.h"
 #include "game/items/ability_id.h"
@@ -27,6 +25,7 @@
 
 namespace hk {
 
+class AreaEntryPoint;
 class Camera;
 class PlayerActor;
 class Sword;
@@ -68,6 +67,7 @@ public:
     int _money = 100;
     /// The last object announced as in range; may be empty.
     Ref<IInteractable> _interactionTarget;
+    Ref<AreaEntryPoint> _spawnPoint;  // nothing reads it
     KeyCode _moveLeftKey = DEFAULT_MOVE_LEFT_KEY;
     KeyCode _moveRightKey = DEFAULT_MOVE_RIGHT_KEY;
     KeyCode _swordLeftKey = DEFAULT_SWORD_LEFT_KEY;
@@ -100,7 +100,8 @@ public:
     /// Fade out, move the player to _checkPointPos, fade in. Ignored while one is in progress
     /// or the stage is complete.
     void ReturnToCheckPoint();
-    /// Moves the player to _respawnPos and makes that the checkpoint position.
+    /// Switches off the active checkpoint (never a start one), moves the player to _respawnPos
+    /// and makes that the checkpoint position.
     void RespawnPlayer();
     /// Dynamic body, unit scale, position `pos` with the camera snapped, sword rotation reset.
     /// The velocity stays.

@@ -52,6 +52,10 @@ bool ParseAppOptions(const std::vector<std::string_view>& args, AppOptions& out,
             if (!flag(out.headless)) return false;
         } else if (arg == "--editor") {
             if (!flag(out.editor)) return false;
+        } else if (arg == "--touch" || arg == "--no-touch") {
+            bool on = false;
+            if (!flag(on)) return false;
+            out.touchControls = arg == "--touch";  // the last one given wins
         } else if (arg == "--version") {
             if (!flag(out.showVersion)) return false;
         } else if (arg == "--help" || arg == "-h") {
@@ -86,14 +90,17 @@ bool ParseAppOptions(const std::vector<std::string_view>& args, AppOptions& out,
                 return false;
             }
             out.screenshots.emplace_back(frame, std::string(v.substr(colon + 1)));
-        } else if (arg == "--record" || arg == "--replay" || arg == "--assets") {
+        } else if (arg == "--record" || arg == "--replay" || arg == "--assets" || arg == "--report") {
             const std::string_view name = arg;
             if (!value(v)) return false;
             if (v.empty()) {
                 error = fmt::format("{} expects a path", name);
                 return false;
             }
-            (name == "--record" ? out.recordFile : name == "--replay" ? out.replayFile : out.assetsDir) = std::string(v);
+            (name == "--record"   ? out.recordFile
+             : name == "--replay" ? out.replayFile
+             : name == "--report" ? out.reportFile
+                                  : out.assetsDir) = std::string(v);
         } else if (arg == "--settings-dir") {
             if (!value(v)) return false;
             if (v.empty()) {
@@ -120,9 +127,14 @@ std::string AppUsage(std::string_view program) {
         "  --screenshot F:FILE  save frame F (1 = the first) as a PNG; may be repeated\n"
         "  --record FILE        write this session's input to a replay file\n"
         "  --replay FILE        play a replay file instead of live input\n"
+        "  --report FILE        at exit, write a JSON run report: frames, gameTime, state, runTime,\n"
+        "                       bestTime, activeStage, swordForm, knight, runEnded, laps,\n"
+        "                       totalLapTime, achievements, physicsHash (see the README)\n"
         "  --check              validate every level data file and exit (1 on the first bad one)\n"
         "  --debug-draw         outline colliders, joints and contacts\n"
         "  --editor             turn on the developer debug keys\n"
+        "  --touch              always show the on-screen touch controls\n"
+        "  --no-touch           never show them (by default they appear at the first touch)\n"
         "  --version            print the version and exit\n"
         "  --help               print this help and exit\n",
         program);

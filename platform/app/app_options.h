@@ -18,10 +18,12 @@ struct AppOptions {
     std::vector<std::pair<int64_t, std::string>> screenshots;  // frame (1 = first) and PNG path
     std::string recordFile;         // write the session's input as a replay
     std::string replayFile;         // play a replay instead of live input
+    std::string reportFile;         // write a JSON run report here at exit
     bool check = false;             // validate all level data and exit
     bool debugDraw = false;         // outline colliders and joints
     bool inMemorySettings = false;  // tools: never read or write the player's settings file
     bool editor = false;            // editor-only debug keys
+    std::optional<bool> touchControls;  // --touch / --no-touch; unset: shown once a touch arrives
     bool showVersion = false;
     bool showHelp = false;
 };

@@ -15,10 +15,14 @@
 #include "platform/input/replay_file.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/render_service.h"
+#include "platform/settings/atomic_file.h"
 #include "platform/settings/settings_store.h"
+#include "platform/storefront/local_achievement_store.h"
 #include "platform/ui/ui_event_system.h"
 
 #include <SDL.h>
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <csignal>
 #include <cstdlib>
@@ -100,13 +104,40 @@ fs::path FindAssetRoot(const std::string& override) {
     if (char* base = SDL_GetBasePath()) {
         fs::path dir(base);
         SDL_free(base);
+#ifdef HK_INSTALLED_ASSETS
+        if (const fs::path installed = (dir / HK_INSTALLED_ASSETS).lexically_normal(); LooksLikeAssets(installed))
+            return installed;
+#endif
         for (int up = 0; up < 6 && !dir.empty(); ++up) {
             if (LooksLikeAssets(dir / "assets")) return dir / "assets";
             if (dir == dir.parent_path()) break;
             dir = dir.parent_path();
         }
     }
+#ifdef HK_SOURCE_ASSETS
+    if (LooksLikeAssets(HK_SOURCE_ASSETS)) return fs::path(HK_SOURCE_ASSETS);
+#endif
     return fs::path("assets");
+}
+
+std::string AssetRootProblem(const fs::path& root) {
+    std::error_code ec;
+    if (fs::is_regular_file(root / kSceneList, ec)) return {};
+    const fs::path shown = fs::absolute(root, ec).lexically_normal();
+    return "no game assets in " + (ec ? root : shown).string() + " (it has no " + kSceneList +
+           "); name the asset folder with --assets DIR or HINGEKNIGHT_ASSETS=DIR";
+}
+
+std::string NoDisplayReason() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return std::string("cannot open a window: ") + SDL_GetError() + "; run with --headless to play without one";
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked))
+        return "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset or unusable); run with "
+               "--headless to play without one";
+    return {};
 }
 
 AppSession::AppSession() = default;
@@ -118,6 +149,9 @@ AppSession::~AppSession() {
 
 bool AppSession::Start(const AppOptions& options, const GameHooks& hooks, std::string& error) {
     if (options.editor) Application::SetEditor(true);
+    if (options.touchControls)
+        Application::SetTouchControls(*options.touchControls ? Application::TouchControls::On
+                                                             : Application::TouchControls::Off);
     TypeRegistry& registry = TypeRegistry::Global();
     RegisterAll(registry, hooks);
 
@@ -155,6 +189,8 @@ bool AppSession::Start(const AppOptions& options, const GameHooks& hooks, std::s
     audioConfig.dummyDriver = options.headless;
     engine.AddService(std::make_unique<AudioService>(audioConfig));
     _scenes = engine.AddService(std::make_unique<SceneManager>(engine, *_assets));
+    engine.AddService(std::make_unique<LocalAchievementStore>(
+        config.settingsFile.empty() ? fs::path() : LocalAchievementStore::PathBeside(config.settingsFile)));
     InstallAssetResolvers(*_assets, engine);
 
     if (fs::exists(_assetRoot / kPhysicsSettings, ec)) {
@@ -180,11 +216,26 @@ bool AppSession::LoadFirstScene(std::string& error, int buildIndex) {
     return _scenes->LoadSceneList(kSceneList, error) && _scenes->LoadFirstScene(buildIndex, error);
 }
 
+nlohmann::ordered_json RunReport(Engine& engine, const GameHooks& hooks) {
+    nlohmann::ordered_json report;
+    report["frames"] = engine.clock().frameCount;
+    report["gameTime"] = engine.clock().time;
+    if (hooks.report) hooks.report(engine, report);
+    const PhysicsWorld* physics = engine.GetService<PhysicsWorld>();
+    report["physicsHash"] = physics ? fmt::format("{:016x}", physics->StateHash()) : "";
+    return report;
+}
+
 namespace {
 
 // --check: everything the game would load, loaded the way the game loads it (images and sounds
 // decoded, sprite sheets read, the physics settings applied), so that data it passes starts.
 int CheckAll(const AppOptions& options, const GameHooks& hooks) {
+    const fs::path root = FindAssetRoot(options.assetsDir);
+    if (const std::string problem = AssetRootProblem(root); !problem.empty()) {
+        Log::Error("{}", problem);
+        return 1;
+    }
     AppOptions quiet;
     quiet.headless = true;
     quiet.inMemorySettings = true;
@@ -208,6 +259,15 @@ int CheckAll(const AppOptions& options, const GameHooks& hooks) {
 int RunApp(const AppOptions& options, const GameHooks& hooks) {
     if (options.check) return CheckAll(options, hooks);
 
+    if (const std::string problem = AssetRootProblem(FindAssetRoot(options.assetsDir)); !problem.empty()) {
+        Log::Error("{}", problem);
+        return 1;
+    }
+    if (!options.headless)
+        if (const std::string reason = NoDisplayReason(); !reason.empty()) {
+            Log::Error("{}", reason);
+            return 1;
+        }
     AppSession session;
     std::string error;
     if (!session.Start(options, hooks, error) || !session.LoadFirstScene(error)) {
@@ -230,7 +290,15 @@ int RunApp(const AppOptions& options, const GameHooks& hooks) {
         session.input().StopRecording();
         return 128 + signal;
     }
-    return OutputsWritten(session, engine.clock().frameCount) ? 0 : 1;
+    const bool written = OutputsWritten(session, engine.clock().frameCount);
+    if (!options.reportFile.empty()) {
+        std::error_code ec;
+        if (!WriteFileAtomically(options.reportFile, RunReport(engine, hooks).dump(2) + "\n", ec)) {
+            Log::Error("cannot write the run report '{}': {}", options.reportFile, ec.message());
+            return 1;
+        }
+    }
+    return written ? 0 : 1;
 }
 
 }  // namespace hk

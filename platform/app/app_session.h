@@ -5,6 +5,8 @@
 
 #include "platform/app/app_options.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -26,11 +28,26 @@ struct GameHooks {
     std::function<void(TypeRegistry&)> registerTypes;
     /// Runs once the services exist and the first scene is loaded.
     std::function<void(Engine&)> setUp;
+    /// Adds the game's fields to the run report written at exit (--report).
+    std::function<void(Engine&, nlohmann::ordered_json&)> report;
 };
 
-/// The asset folder: `override`, else $HINGEKNIGHT_ASSETS, else the nearest "assets" folder
-/// beside or above the executable, else ./assets.
+/// The run report of `--report`: the engine's fields (frames, gameTime, physicsHash), then the game's.
+nlohmann::ordered_json RunReport(Engine& engine, const GameHooks& hooks);
+
+/// The asset folder: `override`, else $HINGEKNIGHT_ASSETS, else the installed one
+/// (<prefix>/share/hingeknight beside <prefix>/bin), else the nearest "assets" folder beside or
+/// above the executable, else (development builds) the source tree's, else ./assets.
 std::filesystem::path FindAssetRoot(const std::string& override);
+
+/// Empty when `root` holds the game's assets (its scene list); otherwise one line naming the
+/// folder and how to choose another.
+std::string AssetRootProblem(const std::filesystem::path& root);
+
+/// Empty when a window can be shown; otherwise one line saying why not and what to do. SDL
+/// falls back to an invisible off-screen driver without a display; that counts as none unless
+/// SDL_VIDEODRIVER asked for it.
+std::string NoDisplayReason();
 
 class AppSession {
 public:

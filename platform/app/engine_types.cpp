@@ -20,6 +20,7 @@
 #include "platform/physics/rigid_body.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
+#include "platform/render/parallax_layer.h"
 #include "platform/render/particle_emitter.h"
 #include "platform/render/render_service.h"
 #include "platform/render/screen_layer.h"
@@ -117,6 +118,13 @@ void Camera::RegisterType(TypeRegistry& r) {
         .Field("_size", &Camera::_size)
         .Field("_background", &Camera::_background)
         .Field("_main", &Camera::_main);
+}
+
+void ParallaxLayer::RegisterType(TypeRegistry& r) {
+    r.Component<ParallaxLayer>("ParallaxLayer")
+        .Field("_scroll", &ParallaxLayer::_scroll)
+        .Field("_origin", &ParallaxLayer::_origin)
+        .Field("_repeatWidth", &ParallaxLayer::_repeatWidth);
 }
 
 void ScreenLayer::RegisterType(TypeRegistry& r) {
@@ -329,6 +337,7 @@ void RegisterEngineTypes(TypeRegistry& r) {
     TrailRenderer::RegisterType(r);
     TextLabel::RegisterType(r);
     Camera::RegisterType(r);
+    ParallaxLayer::RegisterType(r);
     ScreenLayer::RegisterType(r);
 
     Canvas::RegisterType(r);

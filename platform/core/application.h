@@ -13,6 +13,12 @@ struct Application {
     /// True in a developer build or when started with --editor: editor-only debug keys work.
     static bool IsEditor();
     static void SetEditor(bool editor);
+
+    /// Whether on-screen touch controls are wanted: Auto shows them on phones and once a touch
+    /// has arrived; the command line can force them on or off.
+    enum class TouchControls { Auto, On, Off };
+    static TouchControls TouchControlsMode();
+    static void SetTouchControls(TouchControls mode);
 };
 
 }  // namespace hk

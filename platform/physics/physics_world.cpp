@@ -727,4 +727,22 @@ const DebugGeometry& PhysicsWorld::CollectDebugGeometry() {
     return _debug;
 }
 
+uint64_t PhysicsWorld::StateHash() const {
+    uint64_t h = 0xcbf29ce484222325ULL;
+    auto mix = [&h](const void* data, size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) {
+            h ^= bytes[i];
+            h *= 0x100000001b3ULL;
+        }
+    };
+    for (const b2Body* b = _world->GetBodyList(); b; b = b->GetNext()) {
+        const b2Vec2 p = b->GetPosition(), v = b->GetLinearVelocity();
+        const float values[] = {p.x, p.y, b->GetAngle(), v.x, v.y, b->GetAngularVelocity()};
+        mix(values, sizeof values);
+    }
+    mix(&_stepIndex, sizeof _stepIndex);
+    return h;
+}
+
 }  // namespace hk

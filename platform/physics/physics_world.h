@@ -57,6 +57,9 @@ public:
     uint64_t stepCount() const { return _stepIndex; }
     /// Length of the last step in seconds (0 before the first).
     float lastStep() const { return _lastStep; }
+    /// A 64-bit FNV-1a hash of every body's position, angle and velocities (their bits, in the
+    /// world's body order) and the step count: two runs that simulated alike give the same value.
+    uint64_t StateHash() const;
 
     /// One simulation step of `step` seconds, with the syncing and notifications around it.
     void PhysicsStep(float step) override;

@@ -189,7 +189,11 @@ void RenderService::DrawQuad(const Texture* texture, const Rect& src, Vec2 bl, V
     if (_viewport.w > 0 && (hi.x < _viewport.x || hi.y < _viewport.y || lo.x > _viewport.xMax() || lo.y > _viewport.yMax()))
         return;
     if (Near(bl.y, br.y) && Near(bl.x, tl.x)) {
-        const SDL_FRect dst{std::min(bl.x, br.x), std::min(tl.y, bl.y), std::fabs(br.x - bl.x), std::fabs(bl.y - tl.y)};
+        // Edges on whole pixels, rounded each on its own: quads that share an edge (tiles) then
+        // meet exactly, with neither a gap nor an overlap at any camera position.
+        const float x0 = std::round(std::min(bl.x, br.x)), x1 = std::round(std::max(bl.x, br.x));
+        const float y0 = std::round(std::min(tl.y, bl.y)), y1 = std::round(std::max(tl.y, bl.y));
+        const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
         if (dst.w <= 0 || dst.h <= 0) return;
         if (!tex) {
             SetDrawColor(color);
@@ -245,15 +249,26 @@ void RenderService::DrawTriangles(const Texture* texture, std::span<const SDL_Ve
                        indices.empty() ? nullptr : indices.data(), static_cast<int>(indices.size()));
 }
 
-void RenderService::DrawGlyph(char32_t codepoint, int pixelSize, Vec2 topLeft, Color color) {
+void RenderService::DrawGlyph(char32_t codepoint, int pixelSize, Vec2 topLeft, Color color, float degrees, Vec2 pivot) {
     if (!_renderer || color.a <= 0) return;
     const Glyph& g = _fonts->GetGlyph(pixelSize, codepoint);
     if (!g.texture) return;
     SDL_SetTextureColorMod(g.texture, ColorByte(color.r), ColorByte(color.g), ColorByte(color.b));
     SDL_SetTextureAlphaMod(g.texture, ColorByte(color.a));
-    const SDL_FRect dst{std::round(topLeft.x), std::round(topLeft.y), static_cast<float>(g.width),
-                        static_cast<float>(g.height)};
-    SDL_RenderCopyF(_renderer, g.texture, nullptr, &dst);
+    const float w = static_cast<float>(g.width), h = static_cast<float>(g.height);
+    if (degrees == 0) {
+        const SDL_FRect dst{std::round(topLeft.x), std::round(topLeft.y), w, h};
+        SDL_RenderCopyF(_renderer, g.texture, nullptr, &dst);
+        return;
+    }
+    // The glyph's centre goes round the pivot; the glyph turns about its own centre by the same
+    // angle. Screen y points down, so counter-clockwise is a negative angle there.
+    const float rad = degrees * std::numbers::pi_v<float> / 180.0f;
+    const float c = std::cos(rad), s = std::sin(rad);
+    const Vec2 d = topLeft + Vec2{w, h} * 0.5f - pivot;
+    const Vec2 centre = pivot + Vec2{d.x * c + d.y * s, -d.x * s + d.y * c};
+    const SDL_FRect dst{centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
+    SDL_RenderCopyExF(_renderer, g.texture, nullptr, &dst, -degrees, nullptr, SDL_FLIP_NONE);
 }
 
 void RenderService::DebugLine(Vec2 a, Vec2 b, Color color) { _debug.push_back({a, b, -1, color}); }

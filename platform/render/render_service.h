@@ -102,8 +102,9 @@ public:
     void FillRect(const Rect& output, Color color);
     /// Triangles in output pixels; `texture` may be null.
     void DrawTriangles(const Texture* texture, std::span<const SDL_Vertex> vertices, std::span<const int> indices);
-    /// One rich-text glyph from the font cache at its output position.
-    void DrawGlyph(char32_t codepoint, int pixelSize, Vec2 topLeft, Color color);
+    /// One rich-text glyph from the font cache at its output position; with `degrees` (counter-clockwise
+    /// on screen) the glyph is turned by that much about `pivot` (output pixels).
+    void DrawGlyph(char32_t codepoint, int pixelSize, Vec2 topLeft, Color color, float degrees = 0, Vec2 pivot = {});
 
     // Debug geometry in world units, for one frame, drawn over the world when debug draw is on
 

@@ -29,12 +29,13 @@ const TextLayout& TextLabel::Layout(FontCache& fonts, float ppu, Vec2 rectPx) {
     return _layout;
 }
 
-void TextLabel::DrawInRect(RenderService& service, const Rect& rect, float ppu) {
+void TextLabel::DrawInRect(RenderService& service, const Rect& rect, float ppu, float degrees) {
     if (_color.a <= 0 || _fontSize * ppu < 1 || _text.empty()) return;
     const TextLayout& layout = Layout(service.fonts(), ppu, {rect.w, rect.h});
+    const Vec2 centre{rect.x + rect.w * 0.5f, rect.y + rect.h * 0.5f};
     for (const PlacedGlyph& g : layout.glyphs()) {
         const Color c = g.tagColored ? g.color * Color{1, 1, 1, _color.a} : _color;
-        service.DrawGlyph(g.codepoint, g.pixelSize, {rect.x + g.x, rect.y + g.y}, c);
+        service.DrawGlyph(g.codepoint, g.pixelSize, {rect.x + g.x, rect.y + g.y}, c, degrees, centre);
     }
 }
 

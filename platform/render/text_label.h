@@ -50,8 +50,9 @@ public:
     void SetPivot(Vec2 pivot) { _pivot = pivot; }
 
     const std::vector<RichTextRun>& runs() const { return _runs; }
-    /// Lays the text out in `rect` (output pixels) at `pixelsPerUnit` and draws it.
-    void DrawInRect(RenderService& service, const Rect& rect, float pixelsPerUnit);
+    /// Lays the text out in `rect` (output pixels) at `pixelsPerUnit` and draws it, turned by
+    /// `degrees` (counter-clockwise) about the rectangle's centre.
+    void DrawInRect(RenderService& service, const Rect& rect, float pixelsPerUnit, float degrees = 0);
     /// The layout of the last draw (or of a Layout call).
     const TextLayout& Layout(FontCache& fonts, float pixelsPerUnit, Vec2 rectPixels);
 

@@ -159,4 +159,35 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view c
     return WriteFileAtomically(target, contents, ignored, beforeRename);
 }
 
+std::optional<std::filesystem::path> CopyFileAside(const std::filesystem::path& file, std::string_view bytes,
+                                                   std::string& why) {
+    std::error_code ec;
+    for (int n = 0; n < 1000; ++n) {
+        std::filesystem::path aside = file;
+        aside += n == 0 ? std::string(".corrupt") : ".corrupt." + std::to_string(n);
+        if (WriteNewFile(aside, bytes, ec)) return aside;
+        if (ec != std::errc::file_exists) {
+            why = ec.message();
+            return std::nullopt;
+        }
+    }
+    why = "too many earlier .corrupt copies";
+    return std::nullopt;
+}
+
+std::optional<std::filesystem::path> MoveFileAside(const std::filesystem::path& file, std::string& why) {
+    std::error_code ec;
+    for (int n = 0; n < 1000; ++n) {
+        std::filesystem::path aside = file;
+        aside += n == 0 ? std::string(".corrupt") : ".corrupt." + std::to_string(n);
+        if (std::filesystem::symlink_status(aside, ec).type() != std::filesystem::file_type::not_found) continue;
+        std::filesystem::rename(file, aside, ec);
+        if (!ec) return aside;
+        why = ec.message();
+        return std::nullopt;
+    }
+    why = "too many earlier .corrupt copies";
+    return std::nullopt;
+}
+
 }  // namespace hk

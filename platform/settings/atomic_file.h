@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -19,6 +21,17 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view c
                          std::error_code& error, const std::function<bool()>& beforeRename = {});
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view contents,
                          const std::function<bool()>& beforeRename = {});
+
+/// Renames a damaged `file` to `<file>.corrupt` (`.corrupt.1`, `.corrupt.2`, ... when taken),
+/// never replacing an earlier copy: that may be the only record of what was lost. The new path,
+/// or nullopt with `why` saying what failed.
+std::optional<std::filesystem::path> MoveFileAside(const std::filesystem::path& file, std::string& why);
+
+/// Writes `bytes` (a damaged file's contents, as read) to the first free `<file>.corrupt`
+/// name as MoveFileAside picks it, leaving `file` where it is: until something replaces it,
+/// the original is the only copy there is. The new path, or nullopt with `why`.
+std::optional<std::filesystem::path> CopyFileAside(const std::filesystem::path& file, std::string_view bytes,
+                                                   std::string& why);
 
 /// Creates `target`, which must not exist yet, with `contents`, synced. False with `error`
 /// (file_exists when the name is taken); a partly written file is removed.

@@ -64,42 +64,6 @@ ReadResult ReadWholeFile(const fs::path& file, std::string& data, std::string& w
     return result;
 }
 
-fs::path AsideName(const fs::path& file, int n) {
-    fs::path aside = file;
-    aside += n == 0 ? std::string(".corrupt") : ".corrupt." + std::to_string(n);
-    return aside;
-}
-
-// Never replaces an earlier aside copy: that may be the only record of what was lost.
-std::optional<fs::path> MoveAside(const fs::path& file, std::string& why) {
-    std::error_code ec;
-    for (int n = 0; n < 1000; ++n) {
-        const fs::path aside = AsideName(file, n);
-        if (fs::symlink_status(aside, ec).type() != fs::file_type::not_found) continue;
-        fs::rename(file, aside, ec);
-        if (!ec) return aside;
-        why = ec.message();
-        return std::nullopt;
-    }
-    why = "too many earlier .corrupt copies";
-    return std::nullopt;
-}
-
-// A copy, not a move: until the salvaged file is in place the original is the only one there is.
-std::optional<fs::path> CopyAside(const fs::path& file, std::string_view bytes, std::string& why) {
-    std::error_code ec;
-    for (int n = 0; n < 1000; ++n) {
-        const fs::path aside = AsideName(file, n);
-        if (WriteNewFile(aside, bytes, ec)) return aside;
-        if (ec != std::errc::file_exists) {
-            why = ec.message();
-            return std::nullopt;
-        }
-    }
-    why = "too many earlier .corrupt copies";
-    return std::nullopt;
-}
-
 std::string AsideNote(const std::optional<fs::path>& aside, const std::string& why) {
     if (aside) return "original kept as '" + aside->string() + "'";
     return "could not move the original aside (" + why + ")";
@@ -164,7 +128,7 @@ void SettingsStore::Load() {
             return;
         case ReadResult::Directory: {
             // Nothing of the player's is in a directory to salvage; the settings go beside it.
-            auto aside = MoveAside(_file, why);
+            auto aside = MoveFileAside(_file, why);
             _dirty = aside.has_value();
             Log::Warning("Cannot read settings file '{}': {}; using defaults, {}", _file.string(), why,
                          AsideNote(aside, why));
@@ -186,7 +150,7 @@ void SettingsStore::Load() {
         return;
     }
     std::string copyWhy;
-    const auto aside = CopyAside(_file, data, copyWhy);
+    const auto aside = CopyFileAside(_file, data, copyWhy);
     std::string note;
     if (!aside) {
         note = "could not copy the original aside (" + copyWhy + ")";

@@ -39,12 +39,9 @@ void Visit(GameObject& parent, const Rect& parentRect, const UiSpace& space, con
     for (Transform* t : parent.transform().children()) {
         GameObject& go = t->gameObject();
         if (!go.activeInHierarchy()) continue;
-        Rect rect = parentRect;
-        UiSpace own = space;
-        if (auto* rt = go.GetComponent<RectTransform>()) {
-            rect = rt->RectIn(parentRect);
-            own = rt->SpaceIn(parentRect, space);
-        }
+        Rect rect;
+        UiSpace own;
+        LayOutElement(go, parentRect, space, rect, own);
         visit(go, rect, own);
         Visit(go, rect, own, visit);
     }
@@ -80,10 +77,9 @@ bool Canvas::Locate(const Rect& v, const GameObject& element, Rect& rect, UiSpac
     rect = {0, 0, size.x, size.y};
     space = {};
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        if (auto* rt = (*it)->GetComponent<RectTransform>()) {
-            space = rt->SpaceIn(rect, space);
-            rect = rt->RectIn(rect);
-        }
+        const Rect parentRect = rect;
+        const UiSpace parentSpace = space;
+        LayOutElement(**it, parentRect, parentSpace, rect, space);
     }
     return true;
 }
@@ -108,7 +104,7 @@ void Canvas::DrawScreen(RenderService& service) {
         if (auto* img = go.GetComponent<Image>(); img && img->isActiveAndEnabled()) img->DrawAt(service, bl, br, tl);
         if (auto* label = go.GetComponent<TextLabel>(); label && label->isActiveAndEnabled()) {
             const Rect out{std::min(bl.x, br.x), std::min(tl.y, bl.y), std::fabs(br.x - bl.x), std::fabs(bl.y - tl.y)};
-            label->DrawInRect(service, out, scale * std::fabs(space.scale.y));
+            label->DrawInRect(service, out, scale * std::fabs(space.scale.y), go.transform().localEulerAngles().z);
         }
     });
 }

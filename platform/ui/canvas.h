@@ -1,7 +1,8 @@
 #pragma once
 // The screen UI: every object below the canvas's object is a UI element, laid out by its
-// RectTransform (an element without one fills its parent). The canvas is
-// referenceResolution units wide and high when the view has that shape; otherwise it keeps
+// RectTransform (an element without one fills its parent, moved and scaled by its own
+// transform). The canvas is referenceResolution units wide and high when the view has that
+// shape; otherwise it keeps
 // a whole reference rectangle in view and grows along the longer side. Panels that slide by
 // 700 units to leave the view clear it only when that is more than half the canvas height
 // plus half their own: at 1080 units high, centred panels up to 320 units tall. A reference

@@ -1,5 +1,6 @@
 #include "platform/ui/rect_transform.h"
 
+#include "platform/core/game_object.h"
 #include "platform/core/transform.h"
 
 namespace hk {
@@ -19,12 +20,29 @@ Rect RectTransform::RectIn(const Rect& p) const {
     return {pivotAt.x - pivot.x * size.x, pivotAt.y - pivot.y * size.y, size.x, size.y};
 }
 
-UiSpace RectTransform::SpaceIn(const Rect& parentRect, const UiSpace& parentSpace) const {
-    const Rect r = RectIn(parentRect);
-    const Vec2 pivotAt{r.x + pivot.x * r.w, r.y + pivot.y * r.h};
-    const Vec3 s3 = transform().localScale();
+namespace {
+UiSpace ScaledAbout(Vec2 pivotAt, const Transform& t, const UiSpace& parentSpace) {
+    const Vec3 s3 = t.localScale();
     const Vec2 s{s3.x, s3.y};
     return {parentSpace.offset + parentSpace.scale * pivotAt * (Vec2(1, 1) - s), parentSpace.scale * s};
+}
+}  // namespace
+
+UiSpace RectTransform::SpaceIn(const Rect& parentRect, const UiSpace& parentSpace) const {
+    const Rect r = RectIn(parentRect);
+    return ScaledAbout({r.x + pivot.x * r.w, r.y + pivot.y * r.h}, transform(), parentSpace);
+}
+
+void LayOutElement(const GameObject& go, const Rect& parentRect, const UiSpace& parentSpace, Rect& rect,
+                   UiSpace& space) {
+    if (const auto* rt = go.GetComponent<RectTransform>()) {
+        rect = rt->RectIn(parentRect);
+        space = rt->SpaceIn(parentRect, parentSpace);
+        return;
+    }
+    const Vec3 lp = go.transform().localPosition();
+    rect = {parentRect.x + lp.x, parentRect.y + lp.y, parentRect.w, parentRect.h};
+    space = ScaledAbout({rect.x + 0.5f * rect.w, rect.y + 0.5f * rect.h}, go.transform(), parentSpace);
 }
 
 }  // namespace hk

@@ -2,8 +2,9 @@
 // UI layout of an object under a canvas, in canvas units (y up). The anchors pick a part
 // of the parent's rectangle; the object's local position moves its pivot from the anchors'
 // reference point (with the default centred anchors, (0, 0) is the parent's centre); the
-// local scale of its transform scales it, and its children, about the pivot. Rotation is
-// not applied to UI.
+// local scale of its transform scales it, and its children, about the pivot. Of rotation, only
+// an element's own z rotation turns its text, about the centre of its rectangle; pictures,
+// children and hit tests are not turned.
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
@@ -11,6 +12,7 @@
 
 namespace hk {
 
+class GameObject;
 class TypeRegistry;
 
 /// Maps a point of an element's own space to canvas units: canvas = offset + scale * local.
@@ -37,5 +39,11 @@ public:
     /// The space of this object's rectangle and children, given its parent's rectangle and space.
     UiSpace SpaceIn(const Rect& parentRect, const UiSpace& parentSpace) const;
 };
+
+/// The rectangle and space of UI element `go` inside its parent's. An element without a
+/// RectTransform fills its parent, moved by its local position and scaled about its centre by
+/// its local scale, so a panel that is only a transform still slides and grows.
+void LayOutElement(const GameObject& go, const Rect& parentRect, const UiSpace& parentSpace, Rect& rect,
+                   UiSpace& space);
 
 }  // namespace hk

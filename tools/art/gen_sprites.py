@@ -371,6 +371,44 @@ def tile_ground_top():
     return svg(T, T, body, defs)
 
 
+
+def side_rim(top):
+    """The right-hand face of a ground block seen from the side: a darker band of packed dirt
+    with stones and roots, outlined at the very edge. `top` is where the band starts."""
+    defs = lin("rim", 80, 0, T, 0, [(0, DIRT), (1, DIRT_DK)])
+    b = rect(80, top, T - 80, T - top, "url(#rim)", stroke=None)
+    for y, rx in ((top + 14, 5), (top + 40, 4), (top + 63, 6), (top + 86, 4)):
+        if y < T - 4:
+            b += ellipse(T - 9, y, rx, rx * 0.7, STONE_DK, stroke=DIRT_DK, sw=1.2)
+    b += path(f"M{T - 2},{top + 6} q-8,10 -4,22 q3,8 -5,16", "none", stroke=LEATHER, sw=1.6, extra=' opacity="0.7"')
+    b += line(T - 1.4, top, T - 1.4, T + 2, INK, 2.8)
+    return defs, b
+
+
+def tile_ground_edge():
+    # the fill tile with the block's right face; mirrored for the left
+    defs, rim = side_rim(-2)
+    body = rect(0, 0, T, T, DIRT, stroke=None)
+    body += path("M0,34 Q25,30 50,34 T100,34", "none", stroke=DIRT_DK, sw=1.5, extra=' opacity="0.35"')
+    body += path("M0,72 Q25,76 50,72 T100,72", "none", stroke=DIRT_DK, sw=1.5, extra=' opacity="0.35"')
+    body += pebbles(7, 5, 10, 92, [STONE, STONE_DK], margin=12)
+    return svg(T, T, body + rim, defs)
+
+
+def tile_ground_top_edge():
+    # the top tile with the moss cap rolling over the block's right corner
+    defs, rim = side_rim(16)
+    moss = ('M-4,4 L92,4 Q100,4 99,14 L98,44 Q96,52 92,44 L90,30 Q84,36 78,26 Q70,30 62,22 '
+            'Q50,30 40,22 Q30,28 20,22 Q10,30 0,22 L-4,22 Z')
+    top = tile_ground_top()
+    inner = top[top.index("</defs>") + 7:top.rindex("</svg>")]
+    tdefs = top[top.index("<defs>") + 6:top.index("</defs>")]
+    body = inner + rim + path(moss, "url(#moss)", sw=2.2)
+    body += rect(-4, 0, 96, 6, MOSS_HI, stroke=None)
+    body += path("M-2,1.4 L92,1.4 Q98.6,1.4 98.6,10 L98.6,44", "none", stroke=INK, sw=2.8)
+    return svg(T, T, body, tdefs + defs)
+
+
 def tile_wall_brick():
     defs = ""
     body = rect(0, 0, T, T, STONE_DKR, stroke=None)
@@ -471,6 +509,37 @@ def checkpoint(lit):
             b += circle(x, y, 3.2, "#3d3632", sw=1.2)
         b += path("M30,28 Q24,20 31,14 Q37,8 30,2", "none", stroke="#b8b0a8", sw=2, extra=' opacity="0.5"')
     return svg(CW, CH, b, defs)
+
+
+# ---------------------------------------------------------------- cave
+# The side cave: its mouth in the open level (240x300 px, pivot bottom centre), and the dark
+# rock behind the cave's inside (1920x1080, pivot centre, stretched over the cave).
+def cave_mouth():
+    defs = (vgrad("rock", 0, 300, STONE_HI, STONE_DKR, STONE)
+            + rad("dark", 120, 250, 150, [(0, "#050404", 1), (0.6, "#1a1412", 1), (1, "#3a302a", 1)]))
+    b = path("M4,300 L10,170 Q18,60 70,28 Q120,0 170,28 Q222,60 230,170 L236,300 Z", "url(#rock)")
+    for x, y, r in ((40, 120, 9), (196, 110, 8), (62, 60, 6), (178, 54, 7), (24, 220, 8), (214, 236, 9)):
+        b += circle(x, y, r, STONE_DK, stroke=None)
+    b += path("M50,300 L54,190 Q60,100 120,84 Q180,100 186,190 L190,300 Z", "url(#dark)")
+    # a few stalactite teeth on the lip of the opening
+    b += poly([(86, 96), (94, 96), (90, 116)], STONE_DK, sw=1.6)
+    b += poly([(140, 92), (150, 95), (144, 118)], STONE_DK, sw=1.6)
+    return svg(240, 300, b, defs)
+
+
+def cave_backdrop():
+    w, h = 1920, 1080
+    defs = vgrad("cave", 0, h, "#3b312c", "#161110", "#261e1b")
+    b = rect(0, 0, w, h, "url(#cave)", stroke=None)
+    # far rock: soft blotches and hanging teeth, all dim so the level reads in front
+    for i, (x, r) in enumerate(((150, 160), (520, 210), (900, 170), (1290, 230), (1700, 180))):
+        b += ellipse(x, 620 + (i % 2) * 80, r * 1.6, r, "#2c2420", stroke=None)
+    for x in range(60, w, 140):
+        d = 90 + (x * 37) % 120
+        b += poly([(x - 34, 0), (x + 34, 0), (x + 4, d)], "#1f1916", stroke=None)
+    for x, y in ((300, 300), (760, 210), (1180, 340), (1560, 260)):
+        b += circle(x, y, 4, "#8fb6c0", stroke=None, extra=' opacity="0.35"')  # damp glints
+    return svg(w, h, b, defs)
 
 
 # ---------------------------------------------------------------- UI
@@ -585,52 +654,167 @@ def ui_icons():
 
 
 # ---------------------------------------------------------------- background
-def background():
-    W, H = 1920, 1080
-    defs = (vgrad("sky", 0, H * 0.75, "#6f9fd0", "#f6d7a6", "#a9c4df")
-            + rad("sun", 1660, 330, 420, [(0, "#fff6d6", 0.95), (0.18, "#ffe6a8", 0.6), (1, "#ffe6a8", 0)])
-            + vgrad("hill1", 480, 900, "#a8b8c4", "#93a4b4")
-            + vgrad("hill2", 600, 1000, "#7f9a8a", "#667f72")
-            + vgrad("hill3", 720, 1080, "#5d7f4a", "#3f5a33")
-            + vgrad("mtn", 300, 800, "#8c8fa4", "#a6abbd"))
-    b = rect(0, 0, W, H, "url(#sky)", stroke=None)
+# Four layers, each 1920 px wide and repeating seamlessly across its width (every wave has a
+# whole number of periods in it): the sky, fixed to the view; the dragon's mountain; the far
+# ridge with the castle; the near hills with trees. The ridge layers carry their ground colour
+# 600 px further down, so the sky never shows under them when the camera rises.
+BW, BH, SKIRT = 1920, 1080, 600
+
+
+def ridge(y, amp, waves, phase, fill):
+    """A hill line across the whole width, closed below at the skirt's bottom."""
+    pts = [(0, BH + SKIRT)]
+    for i in range(0, 129):
+        x = i * BW / 128
+        t = x / BW * math.pi * 2
+        pts.append((x, y + amp * math.sin(t * waves + phase) + amp * 0.4 * math.sin(t * waves * 3 + phase * 1.7)))
+    pts.append((BW, BH + SKIRT))
+    return poly(pts, fill, stroke=None)
+
+
+def ridge_y(x, y, amp, waves, phase):
+    t = x / BW * math.pi * 2
+    return y + amp * math.sin(t * waves + phase) + amp * 0.4 * math.sin(t * waves * 3 + phase * 1.7)
+
+
+def bg_sky():
+    defs = (vgrad("sky", 0, BH * 0.8, "#6f9fd0", "#f6d7a6", "#a9c4df")
+            + rad("sun", 1660, 330, 420, [(0, "#fff6d6", 0.95), (0.18, "#ffe6a8", 0.6), (1, "#ffe6a8", 0)]))
+    b = rect(0, 0, BW, BH, "url(#sky)", stroke=None)
     b += circle(1660, 330, 420, "url(#sun)", stroke=None)
     b += circle(1660, 330, 70, "#fff4cf", stroke=None, extra=' opacity="0.9"')
-    # clouds: soft stacked ellipses
-    for cx, cy, s in ((300, 200, 1.0), (900, 130, 0.7), (1500, 170, 0.85), (700, 330, 0.5)):
+    for cx, cy, k in ((300, 200, 1.0), (900, 130, 0.7), (1500, 170, 0.85), (700, 330, 0.5)):
         for dx, dy, rx, ry in ((0, 0, 110, 34), (-70, 12, 70, 26), (80, 10, 80, 28), (20, -22, 60, 30)):
-            b += ellipse(cx + dx * s, cy + dy * s, rx * s, ry * s, "#ffffff", stroke=None, extra=' opacity="0.55"')
-    # the dragon's mountain far away, with a smoke trail
-    b += path("M960,900 L1240,380 Q1262,352 1284,382 L1330,440 L1380,400 L1640,900 Z",
-              "url(#mtn)", stroke=None)
-    # snow-less dark crater rim and rising smoke puffs: the dragon is home
+            b += ellipse(cx + dx * k, cy + dy * k, rx * k, ry * k, "#ffffff", stroke=None, extra=' opacity="0.55"')
+    return svg(BW, BH, b, defs)
+
+
+def bg_mountains():
+    defs = vgrad("mtn", 300, 900, "#8c8fa4", "#a6abbd") + vgrad("mtnfar", 500, 900, "#a3a9bd", "#b7bccb")
+    b = ridge(700, 45, 3, 0.8, "url(#mtnfar)")
+    # the dragon's mountain far away, smoke rising from its crater: the dragon is home
+    b += path("M960,900 L1240,380 Q1262,352 1284,382 L1330,440 L1380,400 L1640,900 Z", "url(#mtn)", stroke=None)
+    b += rect(900, 880, 800, SKIRT + 200, "#a6abbd", stroke=None)
     b += path("M1240,380 Q1262,352 1284,382 Q1262,372 1240,380 Z", "#6e7186", stroke=None)
     for i, (dx, r, o) in enumerate(((0, 16, 0.45), (-12, 22, 0.38), (6, 28, 0.3), (24, 34, 0.22), (10, 40, 0.15))):
         b += circle(1262 + dx, 340 - i * 48, r, "#d9d3cf", stroke=None, extra=f' opacity="{o}"')
+    return svg(BW, BH + SKIRT, b, defs)
 
-    def hills(y, amp, freq, phase, fill, opacity=None):
-        pts = [(0, H)]
-        for i in range(0, 97):
-            x = i * W / 96
-            yy = (y + amp * math.sin(x / W * math.pi * 2 * freq + phase)
-                  + amp * 0.4 * math.sin(x / W * math.pi * 2 * freq * 2.7 + phase * 1.7))
-            pts.append((x, yy))
-        pts.append((W, H))
-        extra = f' opacity="{opacity}"' if opacity else ""
-        return poly(pts, fill, stroke=None, extra=extra)
 
-    # a small far castle on the first ridge
-    b += path("M420,600 L420,540 L432,540 L432,528 L444,528 L444,540 L456,540 L456,500 L470,486 L484,500 "
-              "L484,540 L496,540 L496,528 L508,528 L508,540 L520,540 L520,600 Z", "#8798a8", stroke=None, extra=' transform="translate(0,60)"')
-    b += hills(640, 50, 1.5, 0.4, "url(#hill1)")
-    b += hills(760, 45, 2.2, 2.0, "url(#hill2)")
-    # trees on the middle hills as simple rounded blobs
-    for x in (150, 230, 700, 760, 1500, 1580, 1800):
-        yy = 760 + 45 * math.sin(x / W * math.pi * 2 * 2.2 + 2.0) + 18 * math.sin(x / W * math.pi * 2 * 2.2 * 2.7 + 3.4)
-        b += ellipse(x, yy - 18, 22, 32, "#5c7a64", stroke=None)
-    b += hills(900, 40, 1.2, 4.0, "url(#hill3)")
+def bg_ridge_far():
+    defs = vgrad("hill1", 560, 1000, "#a8b8c4", "#93a4b4")
+    castle = ("M420,600 L420,540 L432,540 L432,528 L444,528 L444,540 L456,540 L456,500 L470,486 L484,500 "
+              "L484,540 L496,540 L496,528 L508,528 L508,540 L520,540 L520,600 Z")
+    base = ridge_y(470, 660, 40, 2, 0.4)
+    b = path(castle, "#8193a4", stroke=None, extra=f' transform="translate(0,{base - 590:.1f})"')
+    b += rect(462, base - 78, 16, 22, "#f3d78a", stroke=None, extra=' opacity="0.6"')  # a lit window
+    b += ridge(660, 40, 2, 0.4, "url(#hill1)")
+    return svg(BW, BH + SKIRT, b, defs)
+
+
+def bg_hills_near():
+    defs = vgrad("hill2", 700, 1100, "#7f9a8a", "#667f72") + vgrad("hill3", 820, 1200, "#5d7f4a", "#3f5a33")
+    b = ridge(780, 45, 2, 2.0, "url(#hill2)")
+    for x in (150, 230, 700, 760, 1220, 1500, 1580, 1800):
+        yy = ridge_y(x, 780, 45, 2, 2.0)
+        b += rect(x - 3, yy - 14, 6, 16, "#4d5f48", stroke=None)
+        b += ellipse(x, yy - 26, 22, 32, "#5c7a64", stroke=None)
+    b += ridge(900, 40, 3, 4.0, "url(#hill3)")
+    return svg(BW, BH + SKIRT, b, defs)
+
+
+# ---------------------------------------------------------------- title logo and icon
+# The name in our own block letters: thick strokes, outlined, gold faced, with a sword under
+# it hinged at the left, as the knight's is. Letters are strokes in a 0..1 cell (y down).
+LETTERS = {
+    "H": (0.9, ["M0,0 L0,1", "M1,0 L1,1", "M0,0.5 L1,0.5"]),
+    "I": (0.5, ["M0.5,0 L0.5,1", "M0.05,0 L0.95,0", "M0.05,1 L0.95,1"]),
+    "N": (0.9, ["M0,1 L0,0 L1,1 L1,0"]),
+    "G": (0.95, ["M1,0.12 Q0.9,0 0.5,0 Q0,0 0,0.5 Q0,1 0.5,1 Q1,1 1,0.6 L1,0.52 L0.55,0.52"]),
+    "E": (0.8, ["M1,0 L0,0 L0,1 L1,1", "M0,0.5 L0.75,0.5"]),
+    "K": (0.9, ["M0,0 L0,1", "M1,0 L0.05,0.58", "M0.32,0.4 L1,1"]),
+    "T": (0.9, ["M0,0 L1,0", "M0.5,0 L0.5,1"]),
+    " ": (0.35, []),
+}
+
+
+def cell_path(d, x, y, w, h):
+    """A letter's stroke path from its unit cell to pixels."""
+    out = []
+    for tok in d.replace(",", " ").split():
+        out.append(tok)
+    res, nums = [], []
+    for tok in out:
+        if tok[0].isalpha():
+            res.append(tok[0])
+            tok = tok[1:]
+            if not tok:
+                continue
+        nums.append(float(tok))
+        if len(nums) == 2:
+            res.append(f"{x + nums[0] * w:.1f},{y + nums[1] * h:.1f}")
+            nums = []
+    return " ".join(res)
+
+
+def lettering(text, x, y, h, gap, face, ink_w, face_w, shadow=True):
+    w = h * 0.58
+    strokes = []
+    cx = x
+    for ch in text:
+        width, parts = LETTERS[ch]
+        strokes += [cell_path(d, cx, y, w * width, h) for d in parts]
+        cx += w * width + gap
+    common = ' stroke-linejoin="bevel" stroke-linecap="square" fill="none"'
+    b = ""
+    if shadow:
+        b += "".join(f'<path d="{d}" stroke="{INK}" stroke-width="{ink_w}" opacity="0.35" '
+                     f'transform="translate(5,7)"{common}/>' for d in strokes)
+    b += "".join(f'<path d="{d}" stroke="{INK}" stroke-width="{ink_w}"{common}/>' for d in strokes)
+    b += "".join(f'<path d="{d}" stroke="{face}" stroke-width="{face_w}"{common}/>' for d in strokes)
+    return b, cx - gap - x
+
+
+def title_logo():
+    W, H = 1200, 300
+    defs = (vgrad("face", 30, 170, GOLD_HI, GOLD_DK, GOLD)
+            + vgrad("blade", 214, 244, STEEL_HI, STEEL_DK, STEEL)
+            + vgrad("plate", 0, H, "#3a2a22", "#1f1612"))
+    # measure, then centre
+    _, width = lettering("HINGE KNIGHT", 0, 0, 124, 20, "x", 1, 1, shadow=False)
+    x0 = (W - width) / 2
+    b = rect(10, 8, W - 20, H - 16, "url(#plate)", stroke=GOLD_DK, sw=5, rx=36, extra=' fill-opacity="0.82"')
+    b += rect(24, 22, W - 48, H - 44, "none", stroke=GOLD, sw=2.5, rx=26, extra=' opacity="0.8"')
+    letters, _ = lettering("HINGE KNIGHT", x0, 56, 124, 20, "url(#face)", 30, 18)
+    b += letters
+    # the sword: hinge disc at the left, blade across, crossguard and grip near the hinge
+    sy = 232
+    b += path(f"M150,{sy - 10} L1010,{sy - 10} L1060,{sy} L1010,{sy + 10} L150,{sy + 10} Z", "url(#blade)", sw=3.5)
+    b += line(160, sy, 1000, sy, STEEL_MID, 2.5, ' opacity="0.8"')
+    b += rect(126, sy - 26, 14, 52, GOLD, sw=3, rx=4)
+    b += rect(86, sy - 7, 40, 14, LEATHER_HI, sw=3, rx=3)
+    b += circle(76, sy, 20, GOLD, sw=3.5)
+    b += circle(76, sy, 7, GOLD_DK, sw=2)
     return svg(W, H, b, defs)
 
+
+def app_icon():
+    S = 256
+    defs = (vgrad("bg", 0, S, "#6f9fd0", "#f6d7a6", "#a9c4df")
+            + vgrad("steel", 40, 200, STEEL_HI, STEEL_DK, STEEL)
+            + vgrad("face", 60, 200, GOLD_HI, GOLD_DK, GOLD))
+    b = rect(8, 8, S - 16, S - 16, "url(#bg)", sw=8, rx=48)
+    b += rect(12, 180, S - 24, S - 192, MOSS, stroke=None, rx=44)
+    b += rect(12, 180, S - 24, 40, MOSS, stroke=None)
+    b += rect(12, 180, S - 24, 8, MOSS_DK, stroke=None)
+    b += rect(8, 8, S - 16, S - 16, "none", sw=8, rx=48)
+    # a helmet seen from the side, and the long blade swung up from its hinge
+    b += path("M60,210 L200,40 L214,54 L84,226 Z", "url(#steel)", sw=6)
+    b += circle(70, 214, 16, GOLD, sw=6)
+    b += path("M100,196 Q100,110 150,110 Q200,110 200,196 Z", "url(#steel)", sw=7)
+    b += rect(118, 146, 70, 12, INK, stroke=None, rx=4)
+    b += path("M150,110 Q150,76 190,70 Q176,92 168,112 Z", RED, sw=5)
+    return svg(S, S, b, defs)
 
 
 # ---------------------------------------------------------------- dragon
@@ -747,6 +931,84 @@ def fire_breath():
     return svg(W, H, b, defs)
 
 
+
+def star(cx, cy, r_out, r_in):
+    """The ten corners of a five-pointed star, point up."""
+    return [(cx + (r_out if i % 2 == 0 else r_in) * math.cos(math.radians(-90 + i * 36)),
+             cy + (r_out if i % 2 == 0 else r_in) * math.sin(math.radians(-90 + i * 36))) for i in range(10)]
+
+
+# ---------------------------------------------------------------- achievements and the finish
+def medal(kind):
+    # 96x96: a gold medal on a red ribbon; the emblem says what kind of feat it was.
+    S = 96
+    defs = (rad("mface", 44, 52, 34, [(0, GOLD_HI), (0.7, GOLD), (1, GOLD_DK)])
+            + vgrad("ribbon", 0, 40, RED_HI, RED_DK))
+    b = poly([(30, 4), (46, 4), (54, 40), (38, 40)], "url(#ribbon)", sw=2.4)
+    b += poly([(66, 4), (50, 4), (42, 40), (58, 40)], "url(#ribbon)", sw=2.4)
+    b += circle(48, 60, 31, "url(#mface)", sw=3)
+    b += circle(48, 60, 24, "none", stroke=GOLD_DK, sw=2)
+    if kind == "stage":
+        # the knight's blade, point up
+        b += path("M48,38 L52,45 L52,68 L44,68 L44,45 Z", STEEL_HI, sw=2)
+        b += rect(38, 68, 20, 5, GOLD_DK, sw=1.8, rx=2)
+        b += rect(45.5, 73, 5, 8, LEATHER_HI, sw=1.6)
+    elif kind == "time":
+        # a clock face with its hands at speed
+        b += circle(48, 60, 17, PARCH_HI, sw=2.2)
+        for i in range(12):
+            a = math.radians(i * 30)
+            b += line(48 + 13 * math.sin(a), 60 - 13 * math.cos(a), 48 + 15.5 * math.sin(a), 60 - 15.5 * math.cos(a),
+                      INK_SOFT, 1.6)
+        b += line(48, 60, 48, 47, INK, 3) + line(48, 60, 57, 64, INK, 3)
+        b += circle(48, 60, 2.4, RED, stroke=None)
+        for dy in (-8, 0, 8):  # speed lines
+            b += line(14, 60 + dy, 24, 60 + dy, PARCH_HI, 3, extra=' opacity="0.85"')
+    else:
+        # a star for the hidden feats
+        b += poly(star(48, 61, 17, 7.5), GOLD_HI, stroke=GOLD_DK, sw=2.2)
+    b += path("M30,48 Q36,36 50,34", "none", stroke=GOLD_HI, sw=3, extra=' opacity="0.7"')
+    return svg(S, S, b, defs)
+
+
+def confetti_pieces():
+    # White shapes: the burst tints each piece, so one picture serves every colour.
+    out = {}
+    out["confetti_strip"] = svg(16, 40, rect(2, 2, 12, 36, "#ffffff", stroke="#d8d8d8", sw=1.5, rx=2))
+    out["confetti_star"] = svg(32, 32, poly(star(16, 17, 14, 6), "#ffffff", stroke="#d8d8d8", sw=1.5))
+    out["confetti_curl"] = svg(24, 40, path("M12,3 Q22,10 12,20 Q2,30 12,37", "none", stroke="#ffffff", sw=6))
+    return out
+
+
+def trophy():
+    # 240x220: the cup for a finished run, with laurels.
+    W, H = 240, 220
+    defs = (lin("cup", 70, 0, 170, 0, [(0, GOLD_DK), (0.35, GOLD_HI), (0.6, GOLD), (1, GOLD_DK)])
+            + vgrad("base", 170, 215, WOOD_HI, WOOD_DK)
+            + vgrad("leaf", 40, 200, MOSS_HI, MOSS_DK))
+    b = ""
+    for side in (-1, 1):  # laurel branches on an arc around the cup, from the foot upwards
+        for i in range(7):
+            a = math.radians(100 + 16 * i)
+            x = 120 - side * 92 * math.cos(a)
+            y = 112 + 92 * math.sin(a)
+            along = math.degrees(a) - 180  # a leaf lies along its branch
+            rot = along if side < 0 else -along
+            b += g(ellipse(0, 0, 8, 17, "url(#leaf)", sw=2), transform=f"translate({x:.1f},{y:.1f}) rotate({rot:.1f})")
+    b += path("M72,30 Q52,30 50,52 Q50,82 84,92", "none", stroke=INK, sw=10)
+    b += path("M72,30 Q52,30 50,52 Q50,82 84,92", "none", stroke=GOLD, sw=5)
+    b += path("M168,30 Q188,30 190,52 Q190,82 156,92", "none", stroke=INK, sw=10)
+    b += path("M168,30 Q188,30 190,52 Q190,82 156,92", "none", stroke=GOLD, sw=5)
+    b += path("M68,22 L172,22 Q172,104 128,122 L128,150 L112,150 L112,122 Q68,104 68,22 Z", "url(#cup)", sw=3)
+    b += ellipse(120, 22, 52, 8, GOLD_DK, sw=2.5)
+    b += path("M88,34 Q86,78 110,104", "none", stroke=GOLD_HI, sw=5, extra=' opacity="0.75"')
+    b += path("M96,150 L144,150 L150,168 L90,168 Z", GOLD, sw=2.6)
+    b += rect(78, 168, 84, 40, "url(#base)", sw=3, rx=4)
+    b += rect(92, 178, 56, 20, PARCH, stroke=GOLD_DK, sw=2, rx=2)
+    b += poly(star(120, 62, 16, 7), PARCH_HI, stroke=GOLD_DK, sw=2)  # a star on the cup
+    return svg(W, H, b, defs)
+
+
 # ---------------------------------------------------------------- main
 def main():
     out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
@@ -758,19 +1020,32 @@ def main():
         files[f"sword_form_{f}"] = sword(f)
     files["tile_ground_top"] = tile_ground_top()
     files["tile_ground_fill"] = tile_ground_fill()
+    files["tile_ground_edge"] = tile_ground_edge()
+    files["tile_ground_top_edge"] = tile_ground_top_edge()
     files["tile_wall_brick"] = tile_wall_brick()
     files["tile_platform_oneway"] = tile_platform()
     files["tile_step_block"] = tile_step_block()
     files["checkpoint_unlit"] = checkpoint(False)
     files["checkpoint_lit"] = checkpoint(True)
+    files["cave_mouth"] = cave_mouth()
+    files["cave_backdrop"] = cave_backdrop()
     files["ui_panel"] = ui_panel()
     files["ui_button_normal"] = ui_button(False)
     files["ui_button_pressed"] = ui_button(True)
     files.update(ui_icons())
-    files["background"] = background()
+    files["bg_sky"] = bg_sky()
+    files["bg_mountains"] = bg_mountains()
+    files["bg_ridge_far"] = bg_ridge_far()
+    files["bg_hills_near"] = bg_hills_near()
+    files["title_logo"] = title_logo()
+    files["app_icon"] = app_icon()
     files["dragon_sleep"] = dragon(False)
     files["dragon_awake"] = dragon(True)
     files["fire_breath"] = fire_breath()
+    for kind in ("stage", "time", "extra"):
+        files[f"medal_{kind}"] = medal(kind)
+    files.update(confetti_pieces())
+    files["trophy"] = trophy()
     for name, text in files.items():
         with open(os.path.join(out_dir, name + ".svg"), "w", encoding="utf-8") as fh:
             fh.write(text)

@@ -4,10 +4,19 @@ fader) and assets/scenes/sandbox.json (the first level: three stages along x and
 room). Run from the repository root; the output is committed."""
 import json
 
-PLAYER, SWORD, ONE_WAY = 1, 3, 5
+PLAYER, SWORD, TRIGGER, ONE_WAY = 1, 3, 4, 5
 STAGE_SPACING = 30
 next_id = [100]
-TILE_SCALE = 1.02
+# The game camera's half-height in world units: the one value that sets how large the knight
+# is on screen. The longest blade standing upright (its tip 7.4 above the feet) must fit under
+# the top of the view, which is CAMERA_LIFT + VIEW_HALF above the feet.
+VIEW_HALF = 6.0
+CAMERA_LIFT = 2.5  # the camera sits this far above its rig, which follows the knight's feet
+VIEW_ASPECT = 16 / 9
+# Tile rows cut to fit a block's height use these slices of a tile (its top part).
+SLICES = (0.25, 0.5, 0.75)
+EDGE_ART = {"sprites/tile_ground_top.svg": "sprites/tile_ground_top_edge.svg",
+            "sprites/tile_ground_fill.svg": "sprites/tile_ground_edge.svg"}
 
 
 def oid():
@@ -19,32 +28,71 @@ def sprite(path, order=0, layer=0):
     return {"type": "SpriteRenderer", "_sprite": path, "_sortingLayer": layer, "_order": order}
 
 
-def tiles(name, x0, x1, y, path, order=1):
-    # A hair over one unit, so neighbouring tiles overlap and no seam of sky shows between them.
-    return [{"id": oid(), "name": f"{name} {x}",
-             "transform": {"position": [x + 0.5, y + 0.5, 0], "scale": [TILE_SCALE, TILE_SCALE, 1]},
-             "components": [sprite(path, order)]} for x in range(int(x0), int(x1))]
+def tile(name, x, y, h, path, mirror=False, order=1):
+    """One tile whose cell is x..x+1, y..y+h. Tiles are exactly one unit wide and the renderer
+    puts their edges on whole pixels, so neighbours join without overlap or seam. A row less
+    than a unit high shows the top part of the tile (a slice), not a squashed whole one."""
+    if h < 1 - 1e-6:
+        cut = min(SLICES, key=lambda c: abs(c - h))
+        assert abs(cut - h) < 1e-6, f"{name}: no tile slice for a row {h} high"
+        path = f"{path}#top{round(cut * 100)}"
+    t = {"position": [x + 0.5, y + h / 2, 0]}
+    if mirror:
+        t["scale"] = [-1, 1, 1]
+    return {"id": oid(), "name": f"{name} {x}", "transform": t, "components": [sprite(path, order)]}
 
 
-def block(name, x0, x1, y0, y1, top="sprites/tile_ground_top.svg", fill="sprites/tile_ground_fill.svg"):
+def block(name, x0, x1, y0, y1, top="sprites/tile_ground_top.svg", fill="sprites/tile_ground_fill.svg",
+          left=None, right=None):
     """Solid ground from x0..x1, y0..y1 (world units) with one collider, placed at the origin.
-    Whole rows of tiles are laid from the top down; what is left at the bottom gets one row of
-    tiles squeezed to fit."""
+    Whole rows of tiles are laid from the top down; what is left at the bottom is a row of
+    tile slices. `left` and `right` give the height above which that side faces open air; its
+    tiles there show the block's edge (ground art only)."""
     children = []
+    rows = []
     y = y1 - 1
-    while y >= y0:
-        children += tiles(name, x0, x1, y, top if y == y1 - 1 else fill)
+    while y >= y0 - 1e-6:
+        rows.append((y, 1.0))
         y -= 1
-    rest = y + 1 - y0
-    if rest > 1e-6:
-        for t in tiles(name, x0, x1, y0, top if y1 - y0 < 1 else fill):
-            t["transform"] = {"position": [t["transform"]["position"][0], y0 + rest / 2, 0],
-                              "scale": [TILE_SCALE, rest * TILE_SCALE, 1]}
-            children.append(t)
+    if y + 1 - y0 > 1e-6:
+        rows.append((y0, y + 1 - y0))
+    for i, (ry, h) in enumerate(rows):
+        art = top if i == 0 else fill
+        for x in range(int(x0), int(x1)):
+            edge = EDGE_ART.get(art)
+            if edge and x == int(x0) and left is not None and ry + h > left + 1e-6:
+                children.append(tile(name, x, ry, h, edge, mirror=True))
+            elif edge and x == int(x1) - 1 and right is not None and ry + h > right + 1e-6:
+                children.append(tile(name, x, ry, h, edge))
+            else:
+                children.append(tile(name, x, ry, h, art))
     return {"id": oid(), "name": name,
             "components": [{"type": "BoxCollider", "_size": [x1 - x0, y1 - y0],
                             "_offset": [(x0 + x1) / 2, (y0 + y1) / 2], "_friction": 1.0}],
             "children": children}
+
+
+def backdrop():
+    """The layers behind the level, below the camera: the sky stays with the view, the far
+    layers give back most of the camera's motion, the near hills less (ParallaxLayer)."""
+    k = 2 * VIEW_HALF / 10.8 * 1.04  # a 1080-pixel picture a little over the view's height
+    repeat = 19.2 * k
+    layers = [("Sky", "bg_sky", (0, 0), 0),
+              ("Mountains", "bg_mountains", (0.08, 0.05), 0.2),
+              ("Far ridge", "bg_ridge_far", (0.2, 0.15), 0.6),
+              ("Near hills", "bg_hills_near", (0.4, 0.3), 0.9)]
+    out = []
+    for order, (name, art, scroll, lift) in enumerate(layers):
+        # Centred on the view while the rig stands at height 0, then raised by `lift`.
+        origin = [0, scroll[1] * CAMERA_LIFT + lift]
+        copies = (0,) if scroll == (0, 0) else (-1, 0, 1)
+        out.append({"id": oid(), "name": name, "transform": {"position": [0, origin[1], 15]},
+                    "components": [{"type": "ParallaxLayer", "_scroll": list(scroll), "_origin": origin,
+                                    "_repeatWidth": 0 if len(copies) == 1 else repeat}],
+                    "children": [{"id": oid(), "name": f"{name} {i}",
+                                  "transform": {"position": [i * repeat, 0, 0], "scale": [k, k, 1]},
+                                  "components": [sprite(f"sprites/{art}.svg", -100 + order, -1)]} for i in copies]})
+    return out
 
 
 def text(name, id_, label, size, anchor_min, anchor_max, color=(0.18, 0.12, 0.1, 1), extra=()):
@@ -77,11 +125,183 @@ def source(id_, name, loop):
     return {"id": id_, "name": name, "components": [{"type": "AudioSource", "_loop": loop}]}
 
 
+def touch_button(name, id_, anchor, at, icon, press=None, release=None, click=None):
+    """A 120-unit button of the on-screen controls: held ones bound to the player controller (12)."""
+    bind = lambda op: [{"target": 12, "component": "PlayerController", "operation": op}]
+    image = {"type": "Image", "_sprite": icon}
+    if press:
+        button = {"type": "HoldableButton", "onPointerDown": bind(press), "onPointerUp": bind(release)}
+    else:  # a tap: drawn as the held buttons are at rest
+        button = {"type": "Button", "onClick": click}
+        image["_color"] = [1, 1, 1, 0.7]
+    return {"id": id_, "name": name, "transform": {"position": [at[0], at[1], 0]},
+            "components": [{"type": "RectTransform", "_anchorMin": anchor, "_anchorMax": anchor, "_sizeDelta": [120, 120]},
+                           image, button]}
+
+
+def touch_controls():
+    """Walking under the left thumb, the sword under the right, the checkpoint above it. Hidden
+    until a touch arrives (or --touch)."""
+    return {"id": 70, "name": "Touch controls", "components": [{
+                "type": "MobileControlsUI", "_moveLeft": 72, "_moveRight": 73, "_swordLeft": 74,
+                "_swordRight": 75, "_panel": 71}],
+            "children": [{"id": 71, "name": "Buttons", "children": [
+                touch_button("Walk left", 72, [0, 0], [100, 100], "sprites/icon_walk_left.svg",
+                             "OnPressMoveLeft", "OnUpMoveLeft"),
+                touch_button("Walk right", 73, [0, 0], [240, 100], "sprites/icon_walk_right.svg",
+                             "OnPressMoveRight", "OnUpMoveRight"),
+                touch_button("Sword left", 74, [1, 0], [-240, 100], "sprites/icon_sword_ccw.svg",
+                             "OnPressMouseLeft", "OnUpMouseLeft"),
+                touch_button("Sword right", 75, [1, 0], [-100, 100], "sprites/icon_sword_cw.svg",
+                             "OnPressMouseRight", "OnUpMouseRight"),
+                touch_button("Checkpoint", 76, [1, 0], [-100, 240], "sprites/icon_checkpoint.svg",
+                             click=[{"target": 70, "component": "MobileControlsUI", "operation": "Checkpoint"}]),
+            ]}]}
+
+
+# The run's clock, the vitals, the completion screen and the achievements (ids 400-499) ----------
+INK = (0.18, 0.12, 0.1, 1)
+GOLD_TEXT = (0.97, 0.84, 0.48, 1)
+PANEL = (0.16, 0.11, 0.09, 0.88)
+
+
+def rect(anchor_min, anchor_max, size=(0, 0), pivot=None):
+    r = {"type": "RectTransform", "_anchorMin": list(anchor_min), "_anchorMax": list(anchor_max),
+         "_sizeDelta": list(size)}
+    if pivot:
+        r["_pivot"] = list(pivot)
+    return r
+
+
+def label(name, id_, template, size, color, align="Center", valign="Middle", at=(0, 0),
+          anchors=((0, 0), (1, 1)), box=(0, 0), extra=(), active=True):
+    o = {"id": id_, "name": name, "transform": {"position": [at[0], at[1], 0]},
+         "components": [rect(anchors[0], anchors[1], box),
+                        {"type": "TextLabel", "_text": template, "_fontSize": size, "_alignment": align,
+                         "_verticalAlignment": valign, "_color": list(color)}, *extra]}
+    if not active:
+        o["active"] = False
+    return o
+
+
+def panel(name, id_, color, anchors=((0, 0), (1, 1)), box=(0, 0), at=(0, 0), extra=(), children=()):
+    return {"id": id_, "name": name, "transform": {"position": [at[0], at[1], 0]},
+            "components": [rect(anchors[0], anchors[1], box), {"type": "Image", "_color": list(color),
+                                                               "_raycastTarget": False}, *extra],
+            "children": list(children)}
+
+
+def hud_component():
+    return {"type": "GameHUD", "_playtimeText": 401, "_hpText": 403, "_mpText": 404, "_potionsText": 405,
+            "_baseAtkText": 406, "_moneyText": 407}
+
+
+def hud_labels():
+    """The run's clock large at the top; the framework's vitals small in the top left corner."""
+    vitals = [("HP", 403, "<color=#E8705E>HP</color> {0}/{1}"), ("MP", 404, "<color=#7FB2F0>MP</color> {0}/{1}"),
+              ("Potions", 405, "<color=#C58BE8>Potions</color> {0}/{1}"),
+              ("Attack", 406, "<color=#F7D77A>Attack</color> {0}"), ("Money", 407, "<color=#F7D77A>Gold</color> {0}")]
+    return [
+        label("Timer", 401, "{0}", 46, INK, anchors=((0.5, 1), (0.5, 1)), box=(820, 64), at=(0, -44),
+              extra=[{"type": "TextUI"}]),
+        panel("Vitals", 402, (0.12, 0.08, 0.07, 0.45), anchors=((0, 1), (0, 1)), box=(124, 94), at=(72, -57),
+              children=[label(n, i, t, 14, CREAM, align="Left", anchors=((0, 1), (1, 1)), box=(-14, 17),
+                               at=(0, -12 - 17.5 * k), extra=[{"type": "TextUI"}])
+                        for k, (n, i, t) in enumerate(vitals)]),
+    ]
+
+
+CONFETTI_COLORS = [[0.91, 0.3, 0.24, 1], [0.97, 0.77, 0.18, 1], [0.27, 0.62, 0.92, 1], [0.45, 0.78, 0.35, 1],
+                   [0.84, 0.45, 0.86, 1], [1, 1, 1, 1]]
+
+
+def win_screen():
+    """Inactive until the run ends; Main switches it on under the fade."""
+    return {"id": 450, "name": "Completion screen", "active": False,
+            "components": [{"type": "WinUI", "_congratsImage": 455, "_congratsTexts": [456],
+                            "_headerScreen": 452, "_footerScreen": 459, "_completionText": 454,
+                            "_playtimeText": 457, "_bestTimeText": 458, "_restartText": 461, "_confetti": 462,
+                            "_recordSfx": "sounds/new_record.wav", "_recordSfxDelay": 0.7}],
+            "children": [
+                panel("Backdrop", 451, (0.08, 0.05, 0.04, 0.45)),
+                {"id": 452, "name": "Header", "transform": {"position": [0, -55, 0]},
+                 "components": [rect((0, 1), (1, 1), (0, 110)),
+                                {"type": "BaseScreenUI", "_outPos": [0, 1, 0], "_originalPos": [0, -55, 0]}],
+                 "children": [panel("Band", 453, PANEL),
+                              label("Completion", 454, "The dragon is beaten!", 54, CREAM, extra=[{"type": "TextUI"}])]},
+                {"id": 455, "name": "Trophy", "transform": {"position": [0, 122, 0]},
+                 "components": [rect((0.5, 0.5), (0.5, 0.5), (240, 220)),
+                                {"type": "Image", "_sprite": "sprites/trophy.svg", "_raycastTarget": False},
+                                {"type": "ImageUI", "_image": 455}]},
+                label("Congratulations", 456, "Congratulations!", 40, CREAM, anchors=((0.5, 0.5), (0.5, 0.5)),
+                      box=(800, 56), at=(0, -8), extra=[{"type": "TextUI"}]),
+                label("Run time", 457, "<size=45%>Your time</size><br>{0}", 84, GOLD_TEXT,
+                      anchors=((0.5, 0.5), (0.5, 0.5)), box=(900, 170), at=(0, -125), extra=[{"type": "TextUI"}]),
+                label("Best time", 458, "Best time  {0}", 30, CREAM, anchors=((0.5, 0.5), (0.5, 0.5)),
+                      box=(800, 44), at=(0, -238), extra=[{"type": "TextUI"}]),
+                {"id": 459, "name": "Footer", "transform": {"position": [0, 40, 0]},
+                 "components": [rect((0, 0), (1, 0), (0, 80)),
+                                {"type": "BaseScreenUI", "_outPos": [0, -1, 0], "_originalPos": [0, 40, 0]}],
+                 "children": [panel("Band", 460, PANEL),
+                              label("Restart prompt", 461, "Click to run again", 34, CREAM,
+                                    extra=[{"type": "TextUI", "_visibleOnAwake": False}])]},
+                {"id": 462, "name": "Confetti",
+                 "components": [rect((0, 0), (1, 1)),
+                                {"type": "ConfettiBurst", "_colors": CONFETTI_COLORS, "_delay": 0.7,
+                                 "_pieces": ["sprites/confetti_strip.svg", "sprites/confetti_star.svg",
+                                             "sprites/confetti_curl.svg"]}]},
+            ]}
+
+
+ACHIEVEMENTS = [
+    ("COMPLETE_STAGE_1", "Wake the Dragon", "Drive the sword into the dragon on the first stage.", "stage"),
+    ("COMPLETE_STAGE_2", "Longer Reach", "Finish the second stage.", "stage"),
+    ("COMPLETE_STAGE_3", "Halfway Hero", "Finish the third stage.", "stage"),
+    ("COMPLETE_STAGE_4", "Nearly There", "Finish the fourth stage.", "stage"),
+    ("COMPLETE_STAGE_5", "Dragon Slayer", "Finish the last stage.", "stage"),
+    ("TIME_SUB_10", "Under Ten", "Finish a run in 10 minutes or less.", "time"),
+    ("TIME_SUB_5", "Under Five", "Finish a run in 5 minutes or less.", "time"),
+    ("TIME_SUB_4", "Under Four", "Finish a run in 4 minutes or less.", "time"),
+    ("TIME_SUB_3_30", "Three and a Half", "Finish a run in 3:30 or less.", "time"),
+    ("TIME_SUB_3", "Lightning Knight", "Finish a run in 3 minutes or less.", "time"),
+    ("EXTRA_DRAGON_HEAD", "Head Start", "Stand on the dragon's head.", "extra"),
+    ("EXTRA_LENGTH_2_TOP_PATH", "High Road", "Take the top path with the third blade.", "extra"),
+    ("EXTRA_SKIP_STAGE_4", "Shortcut", "Skip past the fourth stage.", "extra"),
+]
+
+
+def achievements():
+    """The manager with every achievement's title, description and icon, and the toast that
+    announces an unlock, on its own canvas above the fader."""
+    manager = {"id": 480, "name": "Achievements", "components": [{
+        "type": "AchievementManager", "_toast": 472,
+        "_achievements": [{"_id": i, "_title": t, "_description": d, "_icon": f"sprites/medal_{k}.svg"}
+                          for i, t, d, k in ACHIEVEMENTS]}]}
+    toast = {"id": 470, "name": "Overlay", "components": [
+        {"type": "Canvas", "_sortOrder": 2, "_referenceResolution": [1244.44, 700]}],
+        "children": [{"id": 471, "name": "Toast place", "transform": {"position": [-234, -166, 0]},
+                      "components": [rect((1, 1), (1, 1), (440, 92))],
+                      "children": [panel("Toast", 472, PANEL, extra=[
+                          {"type": "AchievementToastUI", "_outPos": [0.75, 0, 0], "_originalPos": [0, 0, 0],
+                           "_icon": 473, "_titleText": 474, "_descriptionText": 475,
+                           "_transitionInTime": 0.4, "_transitionOutTime": 0.4}], children=[
+                          {"id": 473, "name": "Icon", "transform": {"position": [46, 0, 0]},
+                           "components": [rect((0, 0.5), (0, 0.5), (72, 72)),
+                                          {"type": "Image", "_sprite": "sprites/medal_time.svg",
+                                           "_raycastTarget": False}]},
+                          label("Title", 474, "{0}", 25, GOLD_TEXT, align="Left", anchors=((0, 0.5), (1, 1)),
+                                box=(-104, 0), at=(44, -2), extra=[{"type": "TextUI"}]),
+                          label("Description", 475, "{0}", 16, CREAM, align="Left", anchors=((0, 0), (1, 0.5)),
+                                box=(-104, 0), at=(44, 4), extra=[{"type": "TextUI"}])])]}]}
+    return [manager, toast]
+
+
 game = [
     {"id": 1, "name": "Main", "components": [{
         "type": "Main", "_titleScreen": 21, "_startLabel": 23, "_gameHUD": 30,
         "_startingScene": {"_scenePath": "scenes/sandbox.json", "_sceneName": "sandbox"},
-        "_gameStartSfx": "sounds/game_start.wav", "_winSfx": "sounds/win.wav", "_camController": 9}]},
+        "_gameStartSfx": "sounds/game_start.wav", "_winSfx": "sounds/win.wav", "_camController": 9,
+        "_winScreen": 450}]},
     {"id": 2, "name": "Audio", "components": [{
         "type": "AudioManager", "_bgmSource": 3, "_crossfadeBGM": 4, "_ambientBgmSource": 5, "_sfxSource": 6,
         "_restartSfx": "sounds/restart.wav", "_winSfx": "sounds/win.wav", "_gameStartSfx": "sounds/game_start.wav",
@@ -90,18 +310,19 @@ game = [
         "_uiClickSfx": ["sounds/ui_click.wav"]}],
      "children": [source(3, "Music A", True), source(4, "Music B", True), source(5, "Ambience", True),
                   source(6, "Effects", False)]},
-    # The rig follows the knight's feet and looks 3 units ahead; the camera sits 2.5 above the
-    # rig, so the view (16 tall) shows more sky than ground and the longest blade upright.
+    # The rig follows the knight's feet and looks 3 units ahead; the camera sits above the rig,
+    # so the view shows more sky than ground and the longest blade upright.
     {"id": 9, "name": "Camera rig", "transform": {"position": [-6, 0, 0]},
      "components": [{"type": "CameraController", "_cam": 7, "_lookAheadoffset": 3}],
-     "children": [{"id": 7, "name": "Camera", "transform": {"position": [0, 2.5, -10]},
-                   "components": [{"type": "Camera", "_size": 8, "_background": [0.55, 0.72, 0.88, 1]}],
-                   "children": [{"id": 8, "name": "Sky", "transform": {"position": [0, 0, 15], "scale": [1.65, 1.65, 1]},
-                                 "components": [sprite("sprites/background.svg", -100, -1)]}]}]},
+     "children": [{"id": 7, "name": "Camera", "transform": {"position": [0, CAMERA_LIFT, -10]},
+                   "components": [{"type": "Camera", "_size": VIEW_HALF, "_background": [0.55, 0.72, 0.88, 1]}],
+                   "children": backdrop()}]},
     {"id": 12, "name": "Player", "components": [{
         # Half the stock sword command (250 degrees a second, torque 125): the form-0 blade then
         # vaults the knight instead of flinging it, and still lifts it five times over.
         "type": "PlayerController", "_playerActor": 10, "_sword": 11, "_swordTorque": 250,
+        # Control begins with the run: Main's StartGame hands it over.
+        "_allowControl": False,
         "_respawnPos": [-6, 0.05, 0], "_checkPointPos": [-6, 0.05, 0]}]},
     {"id": 10, "name": "Knight", "layer": PLAYER, "transform": {"position": [-6, 0.05, 0]},
      "components": [
@@ -138,16 +359,24 @@ game = [
                       "_rate": 0, "_maxParticles": 80}}]},
     {"id": 20, "name": "UI", "components": [{"type": "Canvas", "_sortOrder": 1, "_referenceResolution": [1244.44, 700]}],
      "children": [
+         # The drawn logo (1200 x 300 pixels, shown 800 x 200) and the prompt on a dark plate.
          {"id": 21, "name": "Title", "components": [{"type": "BaseScreenUI"}],
           "children": [
-              text("Name", 22, "Hinge Knight", 96, [0, 0.55], [1, 0.85]),
-              text("Start prompt", 23, "Press any key", 36, [0, 0.44], [1, 0.54], (0.25, 0.16, 0.1, 1),
-                   [{"type": "TextUI"}]),
+              {"id": 22, "name": "Logo", "components": [
+                  {"type": "RectTransform", "_anchorMin": [0.5, 0.75], "_anchorMax": [0.5, 0.75], "_sizeDelta": [800, 200]},
+                  {"type": "Image", "_sprite": "sprites/title_logo.svg", "_raycastTarget": False}]},
+              {"id": 24, "name": "Start plate", "components": [
+                  {"type": "RectTransform", "_anchorMin": [0.5, 0.5], "_anchorMax": [0.5, 0.5], "_sizeDelta": [400, 64]},
+                  {"type": "Image", "_color": [0.16, 0.11, 0.09, 0.82], "_raycastTarget": False}],
+               "children": [text("Start prompt", 23, "Press any key", 38, [0, 0], [1, 1], CREAM, [{"type": "TextUI"}])]},
           ]},
-         {"id": 30, "name": "HUD", "components": [{"type": "BaseScreenUI"}],
+         # The pause toggle sits outside the HUD (which Main hides at creation), so it is set up
+         # with the scene: it hides the pause screen and restores the time scale at once.
+         {"id": 35, "name": "Pause toggle", "components": [
+             {"type": "PauseButtonUI", "_pauseButton": 31, "_unpauseButton": 32, "_pauseScreen": 50}]},
+         {"id": 30, "name": "HUD", "components": [hud_component()],
           "children": [
-              {"id": 35, "name": "Pause toggle", "components": [
-                  {"type": "PauseButtonUI", "_pauseButton": 31, "_unpauseButton": 32, "_pauseScreen": 50}]},
+              *hud_labels(),
               corner_button("Pause", 31, -50, "sprites/icon_pause.svg", 35, "PauseButtonUI"),
               corner_button("Resume", 32, -50, "sprites/icon_play.svg", 35, "PauseButtonUI"),
               # Each mute button shows the sound as it is: waves while on, crossed out while muted.
@@ -156,8 +385,11 @@ game = [
               corner_button("Mute", 33, -134, "sprites/icon_unmute.svg", 36, "MuteButtonUI"),
               corner_button("Unmute", 34, -134, "sprites/icon_mute.svg", 36, "MuteButtonUI"),
           ]},
+         touch_controls(),
          # A plain panel that slides down while paused; the full pause screen replaces it later.
-         {"id": 50, "name": "Pause screen", "components": [{"type": "BaseScreenUI"}],
+         # It loads hidden, where its slide starts: one screen up, switched off.
+         {"id": 50, "name": "Pause screen", "active": False, "transform": {"position": [0, 700, 0]},
+          "components": [{"type": "BaseScreenUI"}],
           "children": [
               {"id": 51, "name": "Panel", "components": [
                   {"type": "RectTransform", "_anchorMin": [0.5, 0.5], "_anchorMax": [0.5, 0.5], "_sizeDelta": [520, 260]},
@@ -167,9 +399,11 @@ game = [
                    text("Hint", 53, "Esc to resume", 30, [0, 0.1], [1, 0.4], CREAM),
                ]},
           ]},
+         win_screen(),
          {"id": 40, "name": "Fader", "components": [
              {"type": "Image", "_color": [0.05, 0.05, 0.08, 1]}, {"type": "Fader"}]},
      ]},
+    *achievements(),
 ]
 write("assets/scenes/game.json", game)
 
@@ -179,32 +413,78 @@ def stage(index, children):
     return {"id": 60 + index, "name": f"Stage {index}", "children": children}
 
 
+# Level pieces shared by the level scenes.
+def checkpoint(name, x, y, start=False):
+    """A post whose brazier lights when the knight's body reaches its trigger (the Trigger layer
+    meets only the Player layer)."""
+    post, glow = oid(), oid()
+    return {"id": oid(), "name": name, "layer": TRIGGER, "transform": {"position": [x, y, 0]},
+            "components": [
+                {"type": "BoxCollider", "_size": [0.8, 2.0], "_offset": [0, 1.0], "_isTrigger": True},
+                {"type": "CheckPointTrigger", "_isStart": start, "_particleSystem": glow, "_post": post,
+                 "_sfx": ["sounds/checkpoint.wav"], "_sfxVolume": 0.8,
+                 "_litSprite": "sprites/checkpoint_lit.svg", "_unlitSprite": "sprites/checkpoint_unlit.svg"}],
+            "children": [
+                {"id": post, "name": "Post", "components": [sprite("sprites/checkpoint_unlit.svg", 2)]},
+                # Embers rising from the brazier while lit; the activation throws a burst.
+                {"id": glow, "name": "Embers", "transform": {"position": [0, 1.05, 0]},
+                 "components": [{"type": "ParticleEmitter", "_emitting": False, "_order": 3, "_settings": {
+                     "_lifetime": 0.9, "_startSpeed": 0.9, "_spreadDegrees": 50, "_startSize": 0.11, "_endSize": 0.02,
+                     "_startColor": [1, 0.85, 0.35, 1], "_endColor": [1, 0.35, 0.08, 0], "_gravity": [0, 0.6],
+                     "_rate": 7, "_maxParticles": 40}}]}]}
+
+
+def cave_mouth(name, x, scene_path, scene_name, entry_id):
+    """The way into (or out of) the side cave: its picture and an exit trigger reached by the
+    knight's body only."""
+    return {"id": oid(), "name": name, "layer": TRIGGER, "transform": {"position": [x, 0, 0]},
+            "components": [
+                {"type": "BoxCollider", "_size": [1.0, 2.4], "_offset": [0, 1.2], "_isTrigger": True},
+                {"type": "AreaExitPoint", "_scene": {"_scenePath": scene_path, "_sceneName": scene_name},
+                 "_entryPointId": entry_id},
+                sprite("sprites/cave_mouth.svg", -1)]}
+
+
+def entry_point(name, x, y, id_):
+    return {"id": oid(), "name": name, "transform": {"position": [x, y, 0]},
+            "components": [{"type": "AreaEntryPoint", "_id": id_}]}
+
+
 # Stage 0 teaches the four moves at form 0 (a blade 1.2 long): walk, get over a step, push
 # across a gap (its pit is shallow enough to climb out of) and climb a wall as high as the blade.
 BOTTOM = -10  # deeper than the camera ever looks
 stage0 = [
-    block("Ground left", -14, 6, BOTTOM, 0),
-    block("Step", 0, 2, 0, 1),
+    block("Ground left", -14, 6, BOTTOM, 0, right=-1.5),
+    block("Step", 0, 2, 0, 1, left=0, right=0),
     block("Pit floor", 6, 8, BOTTOM, -1.5),
-    block("Ground right", 8, 26, BOTTOM, 0),
+    block("Ground right", 8, 26, BOTTOM, 0, left=-1.5),
     block("Wall", 12, 14, 0, 1.25, "sprites/tile_wall_brick.svg", "sprites/tile_wall_brick.svg"),
     {"id": oid(), "name": "Plank", "layer": ONE_WAY, "transform": {"position": [-4, 2.7, 0]},
      "components": [{"type": "BoxCollider", "_size": [3, 0.3], "_friction": 1.0},
                     {"type": "OneWayEffector", "_useOneWay": True, "_surfaceArc": 170}],
      "children": [{"id": oid(), "name": f"Plank {i}", "transform": {"position": [i, -0.35, 0]},
                    "components": [sprite("sprites/tile_platform_oneway.svg", 1)]} for i in (-1, 0, 1)]},
-    {"id": oid(), "name": "Checkpoint", "transform": {"position": [-9, 0, 0]},
-     "components": [sprite("sprites/checkpoint_lit.svg", 0)]},
+    # The start checkpoint stands just behind the knight's start, where it can be seen.
+    checkpoint("Start checkpoint", -7.6, 0, start=True),
+    checkpoint("Checkpoint after the wall", 17, 0),
+    # Behind the start, a cave mouth leads to the side cave; coming out, the knight stands
+    # beside it (entry point 1).
+    cave_mouth("Cave mouth", -12.3, "scenes/side_cave.json", "side_cave", 0),
+    entry_point("From the cave", -10, 0.05, 1),
 ]
 # Later stages are built for the longer blades they are played with.
-stage1 = [block("Ground", 26, 56, BOTTOM, 0), block("Ledge", 40, 43, 0, 2.5)]
-stage2 = [block("Ground", 56, 86, BOTTOM, 0), block("Steps", 66, 68, 0, 2), block("Steps high", 68, 70, 0, 3.5)]
+stage1 = [block("Ground", 26, 56, BOTTOM, 0), block("Ledge", 40, 43, 0, 2.5, left=0, right=0),
+          checkpoint("Checkpoint on the ledge", 41.5, 2.5)]
+stage2 = [block("Ground", 56, 86, BOTTOM, 0), block("Steps", 66, 68, 0, 2, left=0),
+          block("Steps high", 68, 70, 0, 3.5, left=2, right=0),
+          checkpoint("Checkpoint on the high step", 69, 3.5)]
 
-# The camera rig stays where the view (16 tall, 28.4 wide, centred 2.5 above the rig) shows only
-# the level: from its left end at x -14 to the last dragon's room, above the ground's bottom at -10.
+# The camera rig stays where the view (centred CAMERA_LIFT above the rig) shows only the level:
+# from its left end at x -14 to the last dragon's room, a unit above the ground's bottom at -10.
+CAMERA_MIN = [round(-14 + VIEW_HALF * VIEW_ASPECT + 0.08, 2), BOTTOM + 1 + VIEW_HALF - CAMERA_LIFT]
 level = [
     {"id": 80, "name": "Scene", "components": [{"type": "SceneHelper", "_minBounds": 81, "_maxBounds": 82}],
-     "children": [{"id": 81, "name": "Camera min", "transform": {"position": [0.3, -3.5, 0]}},
+     "children": [{"id": 81, "name": "Camera min", "transform": {"position": [*CAMERA_MIN, 0]}},
                   {"id": 82, "name": "Camera max", "transform": {"position": [85.7, 20, 0]}}]},
     {"id": 50, "name": "Stages", "components": [{
         "type": "StageManager", "_stages": [60, 61, 62], "_dragonRoom": 70, "_stageSpacing": STAGE_SPACING}],
@@ -215,3 +495,38 @@ level = [
                        "components": [sprite("sprites/dragon_sleep.svg", 5)]}]}]},
 ]
 write("assets/scenes/sandbox.json", level)
+
+
+# The side cave ------------------------------------------------------------------------------
+# A small scene of its own, far from the open level (only one level scene is loaded at a time,
+# but its bounds must not let the camera see past its rock). The knight comes in at its right
+# end beside the way out, and finds a lit brazier on a ledge to the left.
+CAVE_X0, CAVE_X1, CAVE_ROOF = 196, 236, 7.5
+CAVE_HALF_WIDTH = round(VIEW_HALF * VIEW_ASPECT + 0.08, 2)
+CAVE_FLOOR = -(VIEW_HALF - CAMERA_LIFT) - 0.5  # the view's bottom with the rig at 0, and a little more
+ROCK = ("sprites/tile_wall_brick.svg", "sprites/tile_wall_brick.svg")
+cave = [
+    {"id": 80, "name": "Scene", "components": [{"type": "SceneHelper", "_minBounds": 81, "_maxBounds": 82}],
+     # The view sees no further than the rock laid here.
+     "children": [{"id": 81, "name": "Camera min", "transform": {"position": [CAVE_X0 + CAVE_HALF_WIDTH, 0, 0]}},
+                  {"id": 82, "name": "Camera max", "transform": {"position": [CAVE_X1 - CAVE_HALF_WIDTH, 0.5, 0]}}]},
+    # The camera's area for the level's author, as a trigger no one else reaches.
+    {"id": 83, "name": "Camera area", "layer": TRIGGER,
+     "components": [{"type": "CompositeCollider", "_isTrigger": True}, {"type": "CameraBounds"}],
+     "children": [{"id": 84, "name": "Area", "components": [
+         {"type": "BoxCollider", "_size": [CAVE_X1 - CAVE_X0, 20], "_offset": [(CAVE_X0 + CAVE_X1) / 2, 0]}]}]},
+    {"id": 85, "name": "Cave rock behind", "transform": {"position": [(CAVE_X0 + CAVE_X1) / 2, 2, 0],
+                                                          "scale": [2.2, 2.4, 1]},
+     "components": [sprite("sprites/cave_backdrop.svg", -90, -1)]},
+    block("Cave floor", CAVE_X0, CAVE_X1, CAVE_FLOOR, 0, "sprites/tile_ground_fill.svg"),
+    block("Cave roof", CAVE_X0, CAVE_X1, CAVE_ROOF, CAVE_ROOF + 3, *ROCK),
+    block("Left wall", CAVE_X0, CAVE_X0 + 2, 0, CAVE_ROOF, *ROCK),
+    block("Right wall", CAVE_X1 - 1, CAVE_X1, 0, CAVE_ROOF, *ROCK),
+    block("Rock step", 222, 224, 0, 0.5, *ROCK),
+    block("Ledge", 204, 212, 0, 1.25, *ROCK),
+    checkpoint("Cave checkpoint", 232, 0, start=True),
+    checkpoint("Ledge brazier", 207, 1.25),
+    cave_mouth("Way out", 234.3, "scenes/sandbox.json", "sandbox", 1),
+    entry_point("From the open level", 231, 0.05, 0),
+]
+write("assets/scenes/side_cave.json", cave)

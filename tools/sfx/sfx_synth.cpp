@@ -300,6 +300,21 @@ std::vector<Piece> catalogue() {
                },
                .reverb = {0.82, 0.4, 0.22}});
 
+  p.push_back({.name = "new_record", .dir = "sounds", .about = "a record beaten (sparkling bells over the win fanfare)",
+               .build = [] {
+                 static const Instrument shimmer = {
+                     {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.18, .env = {0.3, 1.0, 0.0, 0.6},
+                      .hold = 0.4, .hp = 7000},
+                 };
+                 std::vector<Event> e;
+                 Seq s{e, 180};
+                 s.line(kBell, "G6:0.25 C7:0.25 E7:0.25 G7:0.25 E7:0.25 G7:0.25 C8:2", 0, 0.45, 0.5);
+                 s.line(kBell, "r:1 C6+E6+G6:2.5", 0, 0.25, 0.8);
+                 s.hit(shimmer, 1.5, 0.8);
+                 return e;
+               },
+               .delay = {0.14, 0.3, 0.25}, .reverb = {0.8, 0.4, 0.22}});
+
   p.push_back({.name = "restart", .dir = "sounds", .about = "back to the checkpoint / restart (descending)",
                .build = [] {
                  static const Instrument blip = {

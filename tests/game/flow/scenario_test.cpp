@@ -11,6 +11,7 @@
 #include "game/ui/mute_button_ui.h"
 #include "game/ui/pause_button_ui.h"
 #include "platform/core/time.h"
+#include "platform/render/camera.h"
 #include "support/booted_game.h"
 
 namespace hk {
@@ -95,9 +96,10 @@ TEST_F(Scenario, TheCameraKeepsToTheLevelsBounds) {
     CameraController* cam = Main::Instance->_camController.get();
     ASSERT_NE(cam, nullptr);
     ASSERT_TRUE(cam->_minBounds && cam->_maxBounds) << "the level's scene helper handed them over";
-    PlayerController::Instance->TeleportPlayer({-13, 0.05f, 0});
+    PlayerController::Instance->TeleportPlayer({-11.2f, 0.05f, 0});  // short of the cave mouth
     Frames(1.0);
-    const float halfWidth = 8 * RenderService::kViewAspect;  // the game camera's half-height is 8
+    ASSERT_NE(Camera::Main(), nullptr);
+    const float halfWidth = Camera::Main()->size() * RenderService::kViewAspect;
     EXPECT_GE(cam->transform().position().x - halfWidth, -14.0f);
 }
 

@@ -18,13 +18,22 @@ TEST(AppOptions, ParsesEveryOption) {
     EXPECT_TRUE(o.editor);
 
     AppOptions shots;
-    ASSERT_TRUE(ParseAppOptions({"--screenshot", "1:a.png", "--screenshot=90:shots/b.png", "--replay", "r.txt", "--check"},
+    ASSERT_TRUE(ParseAppOptions({"--screenshot", "1:a.png", "--screenshot=90:shots/b.png", "--replay", "r.txt", "--check",
+                                 "--report=out/run.json"},
                                 shots, error))
         << error;
     ASSERT_EQ(shots.screenshots.size(), 2u);
     EXPECT_EQ(shots.screenshots[1], (std::pair<int64_t, std::string>{90, "shots/b.png"}));
     EXPECT_EQ(shots.replayFile, "r.txt");
+    EXPECT_EQ(shots.reportFile, "out/run.json");
     EXPECT_TRUE(shots.check);
+
+    AppOptions touch;
+    EXPECT_FALSE(touch.touchControls) << "unset: the game decides";
+    ASSERT_TRUE(ParseAppOptions({"--no-touch", "--touch"}, touch, error)) << error;
+    EXPECT_EQ(touch.touchControls, true) << "the last one given wins";
+    ASSERT_TRUE(ParseAppOptions({"--no-touch"}, touch, error)) << error;
+    EXPECT_EQ(touch.touchControls, false);
 }
 
 TEST(AppOptions, BadInputNamesTheOption) {
@@ -38,6 +47,8 @@ TEST(AppOptions, BadInputNamesTheOption) {
         {{"--settings-dir="}, "--settings-dir"},  {{"--screenshot", "0:a.png"}, "0:a.png"},
         {{"--screenshot", "12"}, "12"},        {{"--screenshot", "x:a.png"}, "x:a.png"},
         {{"--replay"}, "--replay"},            {{"--record="}, "--record"},
+        {{"--touch=yes"}, "--touch"},
+        {{"--report"}, "--report"},            {{"--report="}, "--report"},
     };
     for (const auto& c : cases) {
         AppOptions o;

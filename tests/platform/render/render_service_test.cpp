@@ -152,6 +152,33 @@ TEST_F(RenderServiceTest, SceneOfSpritesTextAndParticlesMatchesExpectedPixels) {
     EXPECT_EQ(red, 0);
 }
 
+// Tiles one unit wide, side by side and stacked (one mirrored), at a scale of pixels per unit
+// that is not whole: at every camera position their edges meet with no background between.
+TEST_F(RenderServiceTest, TilesJoinWithoutSeamsAtEveryCameraPosition) {
+    Camera* cam = Camera::Main();
+    cam->SetSize(1.37f);  // 65.7 pixels per unit
+    const auto texture = SolidTexture(*rs, 10, 10, kRed);
+    for (int x = -2; x < 2; ++x) {
+        SpriteRenderer* low = AddSprite("tile", {x + 0.5f, -0.5f, 0}, texture, 10);
+        AddSprite("tile", {x + 0.5f, 0.5f, 0}, texture, 10);
+        if (x == 0) low->transform().SetLocalScale({-1, 1, 1});
+    }
+    for (int step = 0; step < 15; ++step) {
+        const float at = 0.071f * static_cast<float>(step);
+        cam->transform().SetPosition({at, at * 0.6f, -10});
+        SurfacePtr f = Frame();
+        const Vec2 lo = rs->WorldToOutput(*cam, {-2, -1, 0}), hi = rs->WorldToOutput(*cam, {2, 1, 0});
+        int gaps = 0;
+        const int x0 = std::max(0, static_cast<int>(std::ceil(lo.x)) + 1), x1 = std::min(f->w, static_cast<int>(hi.x) - 1);
+        const int y0 = std::max(0, static_cast<int>(std::ceil(hi.y)) + 1), y1 = std::min(f->h, static_cast<int>(lo.y) - 1);
+        for (int x = x0; x < x1; ++x)
+            for (float wy : {-0.5f, 0.5f}) gaps += !Near(*f, x, static_cast<int>(rs->WorldToOutput(*cam, {0, wy, 0}).y), kRed, 0);
+        for (int y = y0; y < y1; ++y)
+            gaps += !Near(*f, static_cast<int>(rs->WorldToOutput(*cam, {0.01f, 0, 0}).x), y, kRed, 0);
+        EXPECT_EQ(gaps, 0) << "camera at " << at;
+    }
+}
+
 TEST_F(RenderServiceTest, OtherShapesLetterboxTheSixteenByNineView) {
     RenderOptions o;
     o.headless = true;

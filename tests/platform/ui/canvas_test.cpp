@@ -130,5 +130,100 @@ TEST_F(CanvasTest, ScreenUiCoversTheWorldAndTheOverlayCoversTheHud) {
     EXPECT_EQ(at(100, 500), (std::array<int, 3>{0, 255, 0}));
 }
 
+// A label turned by its element's z rotation draws its line turned about the element's centre.
+TEST_F(CanvasTest, ALabelTurnsWithItsElementsZRotation) {
+    GameObject* go = engine.CreateObject("label", &canvas->transform());
+    go->AddComponent<RectTransform>()->Stretch();
+    auto* label = go->AddComponent<TextLabel>("HHHHHHHH");
+    label->SetFontSize(80);
+    label->SetAlignment(TextAlignment::Center);
+    label->SetVerticalAlignment(TextVerticalAlignment::Middle);
+    const auto inkBox = [&] {
+        Frame();
+        SurfacePtr f = render->CaptureFrame();
+        int x0 = f->w, y0 = f->h, x1 = -1, y1 = -1;
+        for (int y = 0; y < f->h; ++y)
+            for (int x = 0; x < f->w; ++x)
+                if (static_cast<const Uint8*>(f->pixels)[y * f->pitch + x * 4] > 128) {
+                    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+        return std::array<int, 4>{x0, y0, x1, y1};
+    };
+    const auto flat = inkBox();
+    EXPECT_GT(flat[2] - flat[0], 3 * (flat[3] - flat[1])) << "one wide line";
+    go->transform().SetLocalEulerAngles({0, 0, 90});
+    const auto turned = inkBox();
+    EXPECT_GT(turned[3] - turned[1], 3 * (turned[2] - turned[0])) << "stood on its end";
+    EXPECT_NEAR((turned[0] + turned[2]) / 2, (flat[0] + flat[2]) / 2, 4) << "about the same centre";
+    EXPECT_NEAR((turned[1] + turned[3]) / 2, (flat[1] + flat[3]) / 2, 4);
+}
+
+// What is drawn, not where the layout says it is: a panel that is only a transform (no
+// rectangle of its own) slides, grows and fades every kind of widget below it.
+TEST_F(CanvasTest, APanelWithoutItsOwnRectangleMovesScalesAndFadesWhatItDraws) {
+    enum class Kind { Plain, Sprite, Label };
+    SurfacePtr pixel(SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32));
+    SDL_FillRect(pixel.get(), nullptr, SDL_MapRGBA(pixel->format, 255, 255, 255, 255));
+    Sprite white;
+    white.texture = render->CreateTexture(pixel.get(), "white");
+    white.rect = {0, 0, 1, 1};
+    for (Kind kind : {Kind::Plain, Kind::Sprite, Kind::Label}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        GameObject* panel = engine.CreateObject("panel", &canvas->transform());
+        GameObject* widget = engine.CreateObject("widget", &panel->transform());
+        auto* rt = widget->AddComponent<RectTransform>();
+        rt->sizeDelta = {400, 200};
+        Image* image = nullptr;
+        TextLabel* label = nullptr;
+        if (kind == Kind::Label) {
+            label = widget->AddComponent<TextLabel>("WWWW");
+            label->SetFontSize(150);
+            label->SetAlignment(TextAlignment::Center);
+            label->SetVerticalAlignment(TextVerticalAlignment::Middle);
+        } else {
+            image = widget->AddComponent<Image>();
+            if (kind == Kind::Sprite) image->SetSprite(white);
+        }
+        const auto drawn = [&] {
+            Frame();
+            SurfacePtr f = render->CaptureFrame();
+            Rect box{0, 0, 0, 0};
+            int xMin = 1 << 20, yMin = 1 << 20, xMax = -1, yMax = -1, brightest = 0;
+            for (int y = 0; y < f->h; ++y)
+                for (int x = 0; x < f->w; ++x) {
+                    const Uint8 v = static_cast<const Uint8*>(f->pixels)[y * f->pitch + x * 4];
+                    brightest = std::max<int>(brightest, v);
+                    if (v < 40) continue;
+                    xMin = std::min(xMin, x), yMin = std::min(yMin, y), xMax = std::max(xMax, x), yMax = std::max(yMax, y);
+                }
+            if (xMax >= 0) box = {float(xMin), float(yMin), float(xMax - xMin + 1), float(yMax - yMin + 1)};
+            return std::pair{box, brightest};
+        };
+        const auto [home, full] = drawn();
+        ASSERT_GT(home.w, 0) << "drawn at all";
+        EXPECT_NEAR(home.x + home.w / 2, 480, 3);
+
+        panel->transform().SetLocalPosition({200, 300, 0});  // 100 px right, 150 px up
+        const auto [moved, _m] = drawn();
+        EXPECT_NEAR(moved.x - home.x, 100, 1.5);
+        EXPECT_NEAR(moved.y - home.y, -150, 1.5);
+
+        panel->transform().SetLocalPosition({0, 0, 0});
+        panel->transform().SetLocalScale({0.5f, 0.5f, 1});  // about the view's centre
+        const auto [shrunk, _s] = drawn();
+        EXPECT_NEAR(shrunk.w, home.w / 2, 3 + home.w * 0.03f);  // glyphs are hinted per size
+        EXPECT_NEAR(shrunk.x + shrunk.w / 2, 480, 3);
+        EXPECT_NEAR(shrunk.y + shrunk.h / 2, home.y + home.h / 2, 3);
+
+        panel->transform().SetLocalScale({1, 1, 1});
+        if (image) image->SetAlpha(0.5f);
+        else label->SetAlpha(0.5f);
+        const auto [faded, half] = drawn();
+        EXPECT_NEAR(half, full / 2, 12) << "the fade's alpha";
+        GameObject::Destroy(panel);
+        Frame();
+    }
+}
+
 }  // namespace
 }  // namespace hk::test

@@ -116,6 +116,35 @@ TEST_F(WidgetTest, HoldableButtonCountsCurrentTouchesInsideItOnly) {
     EXPECT_FALSE(hold->Pressed()) << "the mouse does not count";
 }
 
+TEST_F(WidgetTest, HoldableButtonIsHeldFromTheFirstPointerOnItUntilTheLastLeaves) {
+    auto* hold = MakeButton<HoldableButton>("walk", {0, 0});
+    Press(1, {-50, 0});
+    Frame();
+    Press(2, {50, 0});
+    Frame();
+    EXPECT_EQ(log, "walk.down ") << "a second finger adds nothing";
+    Release(1);
+    Frame();
+    EXPECT_EQ(log, "walk.down walk.click ") << "still held by the other finger";
+    EXPECT_TRUE(hold->held());
+    Press(2, {150, 0});  // slides off
+    Frame();
+    EXPECT_EQ(log, "walk.down walk.click walk.up ") << "let go at once";
+    EXPECT_FALSE(hold->held());
+    Press(2, {0, 0});  // and back on
+    Frame();
+    EXPECT_EQ(log, "walk.down walk.click walk.up walk.down ");
+    Release(2);
+    Frame();
+    log.clear();
+
+    Press(-1, {0, 0}, /*touch=*/false);
+    Frame();
+    Release(-1);
+    Frame();
+    EXPECT_EQ(log, "walk.down walk.up walk.click ") << "the mouse holds it too";
+}
+
 TEST_F(WidgetTest, SliderFollowsThePointerAndReportsDragEnd) {
     auto* slider = Element("volume", {0, 0}, {400, 40})->AddComponent<Slider>();
     GameObject* fill = Element("fill", {0, 0}, {0, 0}, &slider->transform());

@@ -1,0 +1,58 @@
+#pragma once
+// The achievement service kept on this machine: the unlocked achievements with their unlock
+// time, in a small file beside the settings.
+//
+// File format (printable ASCII, "\n" line ends):
+//
+//     # Hinge Knight achievements 1
+//     TIME_SUB_10 1766570400
+//
+// One achievement per line: its name (letters, digits and '_') and the unlock time in whole
+// seconds since 1970 (UTC). Lines are sorted by name; blank lines and lines starting with '#'
+// are ignored. The file is replaced atomically on StoreStats. A damaged file costs nothing that
+// still parses: bad lines are skipped, one warning names the file and the first bad line, and
+// the original is moved aside to `<file>.corrupt` (`.corrupt.1`, ... if taken) before it is
+// rewritten.
+
+#include "platform/storefront/achievement_service.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace hk {
+
+class LocalAchievementStore : public AchievementService {
+public:
+    /// Loads `file` now; a missing file means nothing is unlocked. An empty path keeps the
+    /// achievements in memory only (tests, tools).
+    explicit LocalAchievementStore(std::filesystem::path file);
+
+    /// achievements.cfg in the folder of `settingsFile`.
+    static std::filesystem::path PathBeside(const std::filesystem::path& settingsFile);
+
+    const std::filesystem::path& path() const { return _file; }
+    /// Unlocked names with their unlock time, seconds since 1970.
+    const std::map<std::string, int64_t, std::less<>>& unlocked() const { return _unlocked; }
+    /// Where unlock times come from; the system clock unless replaced (tests).
+    void SetClock(std::function<int64_t()> now) { _now = std::move(now); }
+
+    bool GetAchievement(std::string_view name, bool& achieved) override;
+    /// False for a name that is not letters, digits and '_' (it could not be stored).
+    bool SetAchievement(std::string_view name) override;
+    /// Writes the file if anything changed; false, with a warning, if it could not be written.
+    bool StoreStats() override;
+    bool ResetAllStats(bool achievementsToo) override;
+
+private:
+    void Load();
+
+    std::filesystem::path _file;
+    std::map<std::string, int64_t, std::less<>> _unlocked;
+    std::function<int64_t()> _now;
+    bool _dirty = false;
+};
+
+}  // namespace hk

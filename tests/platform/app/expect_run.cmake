@@ -1,0 +1,22 @@
+# Runs one command and checks its exit status and output (stdout and stderr together):
+#   cmake -DRUN=<exe|arg|arg> [-DFAILS=ON] [-DMATCH=<regex>]... -P expect_run.cmake
+# Arguments are separated by '|'. ENV_UNSET names variables (separated by '|') to remove first.
+string(REPLACE "|" ";" command "${RUN}")
+if(ENV_UNSET)
+  string(REPLACE "|" ";" unset "${ENV_UNSET}")
+  foreach(v IN LISTS unset)
+    unset(ENV{${v}})
+  endforeach()
+endif()
+execute_process(COMMAND ${command} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out TIMEOUT 60)
+message("exit ${rc}:\n${out}")
+if(FAILS AND rc EQUAL 0)
+  message(FATAL_ERROR "expected a failure")
+elseif(NOT FAILS AND NOT rc EQUAL 0)
+  message(FATAL_ERROR "expected success")
+endif()
+foreach(m IN ITEMS ${MATCH} ${MATCH2} ${MATCH3})
+  if(NOT out MATCHES "${m}")
+    message(FATAL_ERROR "output does not match \"${m}\"")
+  endif()
+endforeach()
