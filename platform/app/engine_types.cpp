@@ -310,9 +310,12 @@ public:
         const std::string sheetPath = (fs::path(spritePath).parent_path() / SpriteSheet::kFileName).generic_string();
         if (auto it = _sheets.find(sheetPath); it != _sheets.end()) return &it->second;
         SpriteSheet sheet;
-        const fs::path file = _assets.root() / sheetPath;
+        fs::path file = _assets.root() / sheetPath;
         std::error_code ec;
-        if (fs::exists(file, ec) && !sheet.Load(file, _assets.DisplayName(sheetPath), error)) return nullptr;
+        // An absent sheet gives the defaults; a present one is confined to the folder like any asset.
+        if (fs::symlink_status(file, ec).type() != fs::file_type::not_found &&
+            (!_assets.ResolvePath(sheetPath, file, error) || !sheet.Load(file, _assets.DisplayName(sheetPath), error)))
+            return nullptr;
         return &_sheets.emplace(sheetPath, std::move(sheet)).first->second;
     }
 

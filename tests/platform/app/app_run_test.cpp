@@ -114,6 +114,17 @@ TEST_F(AppRunTest, CheckLoadsEverythingTheGameLoads) {
           {"sprites/a.svg", svg},
           {"sprites/sprites.json", R"({"sprites": {"a.svg": {"size": [0, 4], "pivot": [2, 2]}}})"}},
          "sprites.json: /sprites/a.svg/size: expected positive [x, y] pixels"},
+        {"sprite sheet with a number too large for a double",
+         {{"scenes/empty.json", R"({"objects": [{"components": [{"type": "SpriteRenderer", "_sprite": "sprites/a.svg"}]}]})"},
+          {"sprites/a.svg", svg},
+          {"sprites/sprites.json", R"({"pixelsPerUnit": 1e400, "sprites": {}})"}},
+         "assets/sprites/sprites.json: invalid JSON: "},
+        {"sprite sheet linked from outside the folder",
+         {{"scenes/empty.json", R"({"objects": [{"components": [{"type": "SpriteRenderer", "_sprite": "sprites/a.svg"}]}]})"},
+          {"sprites/a.svg", svg},
+          {"../outside.json", R"({"sprites": {}})"},
+          {"@link sprites/sprites.json", "../../outside.json"}},
+         "asset path \"sprites/sprites.json\" leaves the asset folder"},
         {"33 physics layers", {{"physics/settings.json", R"({"type": "PhysicsSettings", "_layers": [)" + layers + "]}"}},
          "_layers: 33 layers named, at most 32"},
         {"an ignored pair of unknown layers",
@@ -124,7 +135,10 @@ TEST_F(AppRunTest, CheckLoadsEverythingTheGameLoads) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempGame fresh;
-        for (const auto& [path, text] : c.files) Write(fresh.dir / "assets" / path, text);
+        for (const auto& [path, text] : c.files) {
+            if (path.starts_with("@link ")) fs::create_symlink(text, fresh.dir / "assets" / path.substr(6));
+            else Write(fresh.dir / "assets" / path, text);
+        }
         AppOptions o = fresh.options;
         o.check = true;
         ScopedLogCapture log;
