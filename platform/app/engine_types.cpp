@@ -16,6 +16,7 @@
 #include "platform/physics/edge_collider.h"
 #include "platform/physics/hinge_joint.h"
 #include "platform/physics/one_way_effector.h"
+#include "platform/physics/physics_values.h"
 #include "platform/physics/polygon_collider.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/render/camera.h"
@@ -219,7 +220,7 @@ void RigidBody::RegisterType(TypeRegistry& r) {
 
 void Collider::RegisterType(TypeRegistry& r) {
     r.Component<Collider>("Collider")
-        .Field("_offset", &Collider::_offset)
+        .Field("_offset", &Collider::_offset).Within(kMaxShapeExtent)
         .Field("_isTrigger", &Collider::_isTrigger)
         .Field("_friction", &Collider::_friction).AtLeast(0)
         .Field("_bounciness", &Collider::_bounciness)
@@ -227,26 +228,26 @@ void Collider::RegisterType(TypeRegistry& r) {
 }
 
 void BoxCollider::RegisterType(TypeRegistry& r) {
-    r.Component<BoxCollider>("BoxCollider").Base<Collider>().Field("_size", &BoxCollider::_size).AtLeast(0);
+    r.Component<BoxCollider>("BoxCollider").Base<Collider>().Field("_size", &BoxCollider::_size).AtLeast(0).Within(kMaxShapeExtent);
 }
 
 void CircleCollider::RegisterType(TypeRegistry& r) {
-    r.Component<CircleCollider>("CircleCollider").Base<Collider>().Field("_radius", &CircleCollider::_radius).AtLeast(0);
+    r.Component<CircleCollider>("CircleCollider").Base<Collider>().Field("_radius", &CircleCollider::_radius).AtLeast(0).Within(kMaxShapeExtent);
 }
 
 void CapsuleCollider::RegisterType(TypeRegistry& r) {
     r.Component<CapsuleCollider>("CapsuleCollider")
         .Base<Collider>()
-        .Field("_size", &CapsuleCollider::_size).AtLeast(0)
+        .Field("_size", &CapsuleCollider::_size).AtLeast(0).Within(kMaxShapeExtent)
         .Field("_direction", &CapsuleCollider::_direction);
 }
 
 void PolygonCollider::RegisterType(TypeRegistry& r) {
-    r.Component<PolygonCollider>("PolygonCollider").Base<Collider>().Field("_points", &PolygonCollider::_points);
+    r.Component<PolygonCollider>("PolygonCollider").Base<Collider>().Field("_points", &PolygonCollider::_points).Within(kMaxShapeExtent);
 }
 
 void EdgeCollider::RegisterType(TypeRegistry& r) {
-    r.Component<EdgeCollider>("EdgeCollider").Base<Collider>().Field("_points", &EdgeCollider::_points);
+    r.Component<EdgeCollider>("EdgeCollider").Base<Collider>().Field("_points", &EdgeCollider::_points).Within(kMaxShapeExtent);
 }
 
 void CompositeCollider::RegisterType(TypeRegistry& r) { r.Component<CompositeCollider>("CompositeCollider").Base<Collider>(); }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -211,17 +212,29 @@ void ReadValue(const FieldType& t, const json& v, void* dst, const ReadContext& 
     }
 }
 
+namespace {
+
+// Whether any number in `v` (through arrays) breaks `bad`.
+template <class Bad>
+bool AnyNumber(const json& v, const Bad& bad) {
+    if (v.is_array()) {
+        for (const json& n : v)
+            if (AnyNumber(n, bad)) return true;
+        return false;
+    }
+    float f = 0;
+    return JsonToFloat(v, f) && bad(f);
+}
+
+}  // namespace
+
 void CheckFieldLimits(const FieldInfo& field, const json& v, const ReadContext& ctx, const std::string& ptr) {
-    if (!field.atLeast) return;
-    const float least = *field.atLeast;
-    auto below = [&](const json& n) {
-        float f = 0;
-        return JsonToFloat(n, f) && f < least;
-    };
-    bool bad = below(v);
-    if (v.is_array())
-        for (const json& n : v) bad = bad || below(n);
-    if (bad) Fail(ctx, ptr, fmt::format("expected {} {}, got {}", v.is_array() ? "components of at least" : "at least", least, Describe(v)));
+    if (field.atLeast && AnyNumber(v, [least = *field.atLeast](float f) { return f < least; }))
+        Fail(ctx, ptr, fmt::format("expected {} {}, got {}", v.is_array() ? "components of at least" : "at least",
+                                   *field.atLeast, Describe(v)));
+    if (field.within && AnyNumber(v, [limit = *field.within](float f) { return std::fabs(f) > limit; }))
+        Fail(ctx, ptr, fmt::format("expected {} -{:.0f} to {:.0f}, got {}", v.is_array() ? "components from" : "from",
+                                   *field.within, *field.within, Describe(v)));
 }
 
 void ReadRecord(const TypeInfo& record, const json& object, void* dst, const ReadContext& ctx,

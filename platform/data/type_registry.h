@@ -49,6 +49,8 @@ struct FieldInfo {
     /// The least value a float field (each component of a vector field) may hold, where a
     /// library underneath aborts below it.
     std::optional<float> atLeast;
+    /// The largest magnitude a float field (each number of a vector or list field) may hold.
+    std::optional<float> within;
     /// A reference field that may not name the object its component sits on.
     bool notOwnObject = false;
 };
@@ -215,7 +217,7 @@ public:
         static_assert(std::is_base_of_v<C, T>);
         _info->fields.push_back({std::move(name), &TypeOf<M>(), [member](void* self) -> void* {
                                      return &(static_cast<T*>(static_cast<hk::Component*>(self))->*member);
-                                 }, std::nullopt, false});
+                                 }, std::nullopt, std::nullopt, false});
         return *this;
     }
     /// A member of a struct member, read as a field of T's own: a hinge's `_motor.motorSpeed` as "_motorSpeed".
@@ -224,12 +226,17 @@ public:
         static_assert(std::is_base_of_v<C, T>);
         _info->fields.push_back({std::move(name), &TypeOf<M>(), [member, inner](void* self) -> void* {
                                      return &((static_cast<T*>(static_cast<hk::Component*>(self))->*member).*inner);
-                                 }, std::nullopt, false});
+                                 }, std::nullopt, std::nullopt, false});
         return *this;
     }
     /// The field registered last may not hold less than `least` (each vector component).
     ComponentType& AtLeast(float least) {
         _info->fields.back().atLeast = least;
+        return *this;
+    }
+    /// The field registered last may not hold numbers beyond ±`limit`.
+    ComponentType& Within(float limit) {
+        _info->fields.back().within = limit;
         return *this;
     }
     /// The reference field registered last may not name its own object.
@@ -300,7 +307,7 @@ public:
         static_assert(std::is_base_of_v<C, T>);
         _info->fields.push_back({std::move(name), &TypeOf<M>(),
                                  [member](void* self) -> void* { return &(static_cast<T*>(self)->*member); },
-                                 std::nullopt, false});
+                                 std::nullopt, std::nullopt, false});
         return *this;
     }
     /// The field registered last may not hold less than `least` (each vector component).

@@ -221,6 +221,9 @@ void Collider::Rebuild() {
     ShapeBuilder builder(*_body, def, _fixtures);
     builder.SetFrame(_builtFrame);
     BuildShapes(builder);
+    if (builder.refused() > 0)
+        Log::Warning("physics: \"{}\": {} shape(s) left out, not finite or reaching past {} units from the body",
+                     gameObject().name(), builder.refused(), kMaxShapeExtent);
     if (_rigidBody) _rigidBody->ApplyMassOverrides();
     _world->AddCollider(*this);
     RecordSynced();

@@ -12,6 +12,10 @@ namespace hk {
 
 class Component;
 
+/// Shapes reaching further than this from their body (in world units) are left out: far
+/// beyond any level, and small enough that the squares Box2D takes of them stay finite.
+inline constexpr float kMaxShapeExtent = 1e6f;
+
 inline bool IsFinite(float v) { return std::isfinite(v); }
 inline bool IsFinite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 

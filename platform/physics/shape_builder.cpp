@@ -1,5 +1,7 @@
 #include "platform/physics/shape_builder.h"
 
+#include "platform/physics/physics_values.h"
+
 #include <box2d/b2_body.h>
 #include <box2d/b2_circle_shape.h>
 #include <box2d/b2_edge_shape.h>
@@ -34,6 +36,9 @@ bool IsConvexCcw(const Vec2* p, int n) {
     return true;
 }
 
+// Finite and within reach: Box2D squares coordinates, and past this the squares overflow.
+bool Usable(Vec2 p) { return std::fabs(p.x) <= kMaxShapeExtent && std::fabs(p.y) <= kMaxShapeExtent; }
+
 bool InsideTriangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
     return Cross(a, b, p) >= 0 && Cross(b, c, p) >= 0 && Cross(c, a, p) >= 0;
 }
@@ -54,7 +59,10 @@ void ShapeBuilder::AddPolygon(const Vec2* points, int count) {
     p.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         const Vec2 q = _frame.Apply(points[i]);
-        if (!std::isfinite(q.x) || !std::isfinite(q.y)) return;  // Box2D aborts on such a shape
+        if (!Usable(q)) {  // Box2D aborts on such a shape
+            ++_refused;
+            return;
+        }
         if (!p.empty() && glm::distance(p.back(), q) < kMinLength) continue;
         p.push_back(q);
     }
@@ -116,7 +124,11 @@ void ShapeBuilder::AddCircle(Vec2 center, float radius) {
     const float scale = std::max(glm::length(_frame.a), glm::length(_frame.b));
     const float r = radius * scale;
     const Vec2 c = _frame.Apply(center);
-    if (!(r > 0) || !std::isfinite(r) || !std::isfinite(c.x) || !std::isfinite(c.y)) return;
+    if (!(r > 0)) return;
+    if (!(r <= kMaxShapeExtent) || !Usable(c)) {
+        ++_refused;
+        return;
+    }
     b2CircleShape shape;
     shape.m_p.Set(c.x, c.y);
     shape.m_radius = r;
@@ -125,7 +137,11 @@ void ShapeBuilder::AddCircle(Vec2 center, float radius) {
 
 void ShapeBuilder::AddSegment(Vec2 from, Vec2 to) {
     const Vec2 a = _frame.Apply(from), b = _frame.Apply(to);
-    if (!(glm::distance(a, b) >= kMinLength) || !std::isfinite(glm::distance(a, b))) return;
+    if (!Usable(a) || !Usable(b)) {
+        ++_refused;
+        return;
+    }
+    if (glm::distance(a, b) < kMinLength) return;
     b2EdgeShape shape;
     shape.SetTwoSided(b2Vec2(a.x, a.y), b2Vec2(b.x, b.y));
     Create(shape);

@@ -74,6 +74,10 @@ TEST_F(PhysicsValuesTest, LevelDataTheLibraryWouldAbortOnIsRefusedWithItsPath) {
          "bad.json: /objects/0/components/1/_friction: expected at least 0, got -1"},
         {On(body + R"({"type": "HingeJoint", "_anchor": [0, 4e38]})"),
          "bad.json: /objects/0/components/1/_anchor: expected [x, y], got [0,4e+38]"},
+        {On(body + R"({"type": "CapsuleCollider", "_size": [2.5, 6.7e19]})"),
+         "bad.json: /objects/0/components/1/_size: expected components from -1000000 to 1000000, got [2.5,6.7e+19]"},
+        {On(body + R"({"type": "PolygonCollider", "_points": [[0, 0], [1, 0], [0, 2e6]]})"),
+         "bad.json: /objects/0/components/1/_points: expected components from -1000000 to 1000000, got [[0,0],[1,0],[0,2000000.0]]"},
         {On(R"({"type": "RigidBody"})", R"("transform": {"position": [1e39, 0, 0]}, )"),
          "bad.json: /objects/0/transform/position: expected [x, y, z], got [1e+39,0,0]"},
     };
@@ -118,6 +122,22 @@ TEST_F(PhysicsValuesTest, SettersRefuseOrClampWhatTheLibraryWouldAbortOn) {
     go->transform().SetPosition({kNaN, 0, 0});  // a teleport the body cannot follow
     engine.RunFrames(3);
     EXPECT_TRUE(std::isfinite(body->position().x) && std::isfinite(body->velocity().x));
+}
+
+// Box2D's time of impact aborted on a finite but huge ground under a falling body.
+TEST_F(PhysicsValuesTest, ShapesReachingTooFarAreLeftOutWithALogLine) {
+    GameObject* ground = engine.CreateObject("Ground");
+    auto* huge = ground->AddComponent<BoxCollider>();
+    GameObject* knight = engine.CreateObject("Knight");
+    knight->transform().SetPosition({2.5f, 3, 0});
+    knight->AddComponent<RigidBody>();
+    knight->AddComponent<BoxCollider>()->SetSize({6, 0.1f});
+    ScopedLogCapture log;
+    huge->SetSize({1.25f, 6.7e19f});
+    engine.RunFrames(60);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "\"Ground\": 1 shape(s) left out"), 1);
+    EXPECT_TRUE(huge->fixtures().empty());
+    EXPECT_LT(knight->transform().position().y, 3) << "falls through where the ground was left out";
 }
 
 }  // namespace
