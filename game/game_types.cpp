@@ -2,6 +2,7 @@
 
 #include "game/animation/sprite_anim_data.h"
 #include "game/animation/sprite_animator.h"
+#include "game/audio/audio_cue.h"
 #include "game/audio/audio_manager.h"
 #include "game/camera/camera_controller.h"
 #include "game/entities/base_actor.h"
@@ -98,6 +99,7 @@ void RegisterGameTypes(TypeRegistry& r) {
     Main::RegisterType(r);
     GameplayUtils::RegisterType(r);
     AudioManager::RegisterType(r);
+    AudioCue::RegisterType(r);
     BaseUI::RegisterType(r);
     BaseScreenUI::RegisterType(r);
     ScaleInUI::RegisterType(r);

@@ -1,5 +1,6 @@
 #include "game/audio/audio_manager.h"
 
+#include "platform/audio/audio_service.h"
 #include "platform/core/engine.h"
 #include "platform/data/type_registry.h"
 #include "platform/core/random.h"
@@ -7,6 +8,7 @@
 #include "platform/settings/settings_store.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace hk {
@@ -32,6 +34,7 @@ void AudioManager::RegisterType(TypeRegistry& r) {
         .Field("_clickVolume", &AudioManager::_clickVolume)
         .Field("_uiClickSfx", &AudioManager::_uiClickSfx)
         .Field("_uiTransition", &AudioManager::_uiTransition)
+        .Field("_outputGainDb", &AudioManager::_outputGainDb)
         .Operation("ToggleMute", &AudioManager::ToggleMute)
         .Operation("PlayTitle", &AudioManager::PlayTitle)
         .Operation("PlayGameStart", &AudioManager::PlayGameStart)
@@ -52,6 +55,8 @@ void AudioManager::OnCreate() {
     Instance = this;
     transform().SetParent(nullptr);
     gameObject().SetSurvivesLoads();
+    if (AudioService* output = gameObject().engine().GetService<AudioService>())
+        output->SetMasterGain(std::pow(10.0f, _outputGainDb / 20));
 }
 
 void AudioManager::OnStart() { RestoreAudioSettings(); }

@@ -43,6 +43,10 @@ public:
     std::vector<SoundClip> _uiClickSfx;
     std::vector<SoundClip> _uiTransition;
     bool _mute = false;
+    /// The game's master gain after the mix, in dB, set on the sound output when this manager
+    /// takes over: the stock volumes leave the mix quiet (music at 0.065), this brings the whole
+    /// game to a normal loudness, and the output's limiter keeps the peaks.
+    float _outputGainDb = 0;
 
     void ToggleMute();
     void PlayOneShot(const SoundClip& clip, float volume);

@@ -127,11 +127,13 @@ void BaseActor::CheckGround() {
         _grounded = hit && !_fallThroughTiles.contains(hit->collider.get());
     }
     if (SpriteAnimator* animator = _animator.get()) animator->_isGrounded = _grounded;
+    const bool first = !_groundChecked;
+    _groundChecked = true;
     if (_grounded == was) return;
     AudioManager* audio = AudioManager::Instance.get();
     if (_grounded) {
         _jumpCount = 0;
-        if (audio) audio->PlayOneShot(_landSfx, _landSfxVolume);
+        if (audio && !first) audio->PlayOneShot(_landSfx, _landSfxVolume);
     } else if (audio) {
         audio->PlayOneShot(_liftSfx, _liftSfxVolume);
     }

@@ -132,6 +132,8 @@ private:
     void CheckGround();
 
     bool _grounded = false;
+    // The first check finds where the actor was placed; touching down there is no landing.
+    bool _groundChecked = false;
 };
 
 }  // namespace hk

@@ -1,11 +1,14 @@
 #include "platform/audio/audio_service.h"
 
+#include "platform/audio/output_limiter.h"
 #include "platform/core/log.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace hk {
 
@@ -49,19 +52,27 @@ bool AudioService::Open(const AudioConfig& config, bool dummy, std::string& why)
         return false;
     }
     _audioSubsystem = true;
-    if (Mix_OpenAudio(config.frequency, MIX_DEFAULT_FORMAT, config.outputChannels, config.chunkSize) != 0) {
+    // No changes allowed: the device may want another rate or format, but SDL then converts the
+    // finished stream, where a clip converted on its own would gain edges at its loop point.
+    if (Mix_OpenAudioDevice(config.frequency, AUDIO_F32SYS, config.outputChannels, config.chunkSize, nullptr, 0) != 0) {
         why = Mix_GetError();
         return false;
     }
     _open = true;
+    _frequency = config.frequency;
+    _outputChannels = config.outputChannels;
+    _limiter = std::make_unique<OutputLimiter>(_frequency, _outputChannels);
+    Mix_SetPostMix(&AudioService::PostMix, this);
     if (const char* name = SDL_GetCurrentAudioDriver()) _driver = name;
     if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0) Log::Warning("OGG clips cannot be decoded: {}", Mix_GetError());
     _slots.assign(static_cast<size_t>(Mix_AllocateChannels(kInitialChannels)), ChannelSlot{});
+    GrowGains();
     return true;
 }
 
 void AudioService::Close() {
     if (_open) {
+        Mix_SetPostMix(nullptr, nullptr);
         Mix_HaltChannel(-1);
         _clips.clear();
         Mix_CloseAudio();
@@ -69,6 +80,8 @@ void AudioService::Close() {
     }
     _clips.clear();
     _slots.clear();
+    _gains.clear();
+    _limiter.reset();
     _open = false;
     _driver.clear();
     if (_audioSubsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -117,6 +130,7 @@ int AudioService::AcquireChannel(bool transient, uint64_t& token) {
         if (allocated <= channelCount()) return -1;
         channel = channelCount();
         _slots.resize(static_cast<size_t>(allocated));
+        GrowGains();
     }
     Mix_HaltChannel(channel);
     Mix_Volume(channel, MIX_MAX_VOLUME);
@@ -133,6 +147,92 @@ void AudioService::ReleaseChannel(int channel, uint64_t token) {
     if (!OwnsChannel(channel, token)) return;
     Mix_HaltChannel(channel);
     _slots[static_cast<size_t>(channel)] = {};
+}
+
+void AudioService::GrowGains() {
+    while (_gains.size() < _slots.size()) _gains.push_back(std::make_unique<Gain>());
+}
+
+namespace {
+float CleanGain(float gain) { return gain > 0 ? std::min(gain, 16.0f) : 0.0f; }  // NaN too
+}  // namespace
+
+bool AudioService::PlayOnChannel(int channel, const AudioClip& clip, bool loop, float gain) {
+    if (!_open || channel < 0 || channel >= channelCount()) return false;
+    // A halt drops the channel's effects, so the gain is registered afresh for each play.
+    Mix_HaltChannel(channel);
+    Gain& g = *_gains[static_cast<size_t>(channel)];
+    // Halted, the channel runs no effect; registering it hands the values over to the mixer.
+    g.current = CleanGain(gain);
+    g.target.store(g.current, std::memory_order_relaxed);
+    Mix_Volume(channel, MIX_MAX_VOLUME);
+    if (Mix_RegisterEffect(channel, &AudioService::ApplyGain, nullptr, &g) == 0) return false;
+    return Mix_PlayChannel(channel, clip.chunk(), loop ? -1 : 0) >= 0;
+}
+
+void AudioService::SetChannelGain(int channel, float gain) {
+    if (channel < 0 || channel >= static_cast<int>(_gains.size())) return;
+    _gains[static_cast<size_t>(channel)]->target.store(CleanGain(gain), std::memory_order_relaxed);
+}
+
+float AudioService::ChannelGain(int channel) const {
+    if (channel < 0 || channel >= static_cast<int>(_gains.size())) return 0;
+    return _gains[static_cast<size_t>(channel)]->target.load(std::memory_order_relaxed);
+}
+
+void AudioService::ApplyGain(int, void* stream, int bytes, void* user) {
+    Gain& g = *static_cast<Gain*>(user);
+    auto* s = static_cast<float*>(stream);
+    const size_t n = static_cast<size_t>(bytes) / sizeof(float);
+    const float target = g.target.load(std::memory_order_relaxed);
+    if (target == g.current) {
+        for (size_t i = 0; i < n; ++i) s[i] *= target;
+        return;
+    }
+    // A straight ramp over the buffer: a fade made of per-frame steps has no zipper in it.
+    const float step = (target - g.current) / static_cast<float>(std::max<size_t>(n, 1));
+    float now = g.current;
+    for (size_t i = 0; i < n; ++i) {
+        now += step;
+        s[i] *= now;
+    }
+    g.current = target;
+}
+
+void AudioService::SetMasterGain(float gain) { _masterGain.store(CleanGain(gain), std::memory_order_relaxed); }
+
+void AudioService::PostMix(void* self, uint8_t* stream, int bytes) {
+    auto& service = *static_cast<AudioService*>(self);
+    const size_t frames = static_cast<size_t>(bytes) / (sizeof(float) * static_cast<size_t>(service._outputChannels));
+    service.Master(reinterpret_cast<float*>(stream), frames);
+}
+
+void AudioService::Master(float* samples, size_t frames) {
+    const size_t n = frames * static_cast<size_t>(_outputChannels);
+    const float target = _masterGain.load(std::memory_order_relaxed);
+    const float step = (target - _masterNow) / static_cast<float>(std::max<size_t>(n, 1));
+    for (size_t i = 0; i < n; ++i) samples[i] *= (_masterNow += step);
+    _masterNow = target;
+    _limiter->Process(samples, frames);
+    std::lock_guard lock(_captureMutex);
+    if (_capturing) _capture.insert(_capture.end(), samples, samples + n);
+}
+
+void AudioService::StartCapture() {
+    std::lock_guard lock(_captureMutex);
+    _capturing = true;
+    _capture.clear();
+}
+
+std::vector<float> AudioService::TakeCapture() {
+    std::lock_guard lock(_captureMutex);
+    return std::exchange(_capture, {});
+}
+
+void AudioService::StopCapture() {
+    std::lock_guard lock(_captureMutex);
+    _capturing = false;
+    _capture.clear();
 }
 
 }  // namespace hk

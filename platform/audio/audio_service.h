@@ -2,6 +2,11 @@
 // The sound output: opens SDL_mixer, loads and caches clips, and hands mixer channels to
 // audio sources. Audio runs on real time; the time scale never touches it.
 //
+// The mixer works in float at a fixed rate and channel count (SDL converts for the device, on
+// the whole stream), so clips at that rate load untouched and loop without a seam. Each channel
+// has a real gain, ramped over a mixing buffer, instead of the mixer's 129 volume steps; after
+// the mix comes the master gain and a peak limiter, so the sum never clips.
+//
 // With no usable sound device it falls back to SDL's dummy driver by itself (one log line)
 // and everything else behaves the same. If even that fails, audio is off: clips fail to load
 // (null) and sources stay silent.
@@ -9,9 +14,11 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/core/engine_service.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -25,6 +32,8 @@ struct AudioConfig {
     int outputChannels = 2;
     int chunkSize = 1024;  // samples per mixing buffer
 };
+
+class OutputLimiter;
 
 class AudioService : public EngineService {
 public:
@@ -54,14 +63,45 @@ public:
     /// Mixer channels allocated so far.
     int channelCount() const { return static_cast<int>(_slots.size()); }
 
+    /// Plays `clip` on `channel` from the start (once, or looping for ever) at a linear `gain`.
+    /// False if the mixer refuses.
+    bool PlayOnChannel(int channel, const AudioClip& clip, bool loop, float gain);
+    /// The channel's linear gain from now on; the mixer glides to it over one buffer.
+    void SetChannelGain(int channel, float gain);
+    /// The gain last set on the channel (0 for a channel that does not exist).
+    float ChannelGain(int channel) const;
+
+    /// Linear gain after the mix, before the limiter.
+    void SetMasterGain(float gain);
+    float masterGain() const { return _masterGain.load(std::memory_order_relaxed); }
+
+    /// Output frames per second and channels per frame, as mixed.
+    int frequency() const { return _frequency; }
+    int outputChannels() const { return _outputChannels; }
+
+    /// Keeps a copy of the final output (interleaved float frames) from now on, for tests and
+    /// measurements; TakeCapture hands over what was kept so far and keeps capturing.
+    void StartCapture();
+    std::vector<float> TakeCapture();
+    void StopCapture();
+
 private:
     struct ChannelSlot {
         uint64_t token = 0;  // 0: free
         bool transient = false;
     };
+    /// Shared with the mixing thread through the effect's pointer; never moves.
+    struct Gain {
+        std::atomic<float> target{1};
+        float current = 1;  // mixing thread only
+    };
 
     bool Open(const AudioConfig& config, bool dummy, std::string& why);
     void Close();
+    void GrowGains();
+    static void ApplyGain(int channel, void* stream, int bytes, void* gain);
+    static void PostMix(void* self, uint8_t* stream, int bytes);
+    void Master(float* samples, size_t frames);
 
     bool _open = false;
     bool _audioSubsystem = false;  // we initialised SDL's audio subsystem
@@ -69,6 +109,15 @@ private:
     std::vector<ChannelSlot> _slots;
     uint64_t _nextToken = 1;
     std::unordered_map<std::string, std::shared_ptr<AudioClip>> _clips;  // by normalised path
+    std::vector<std::unique_ptr<Gain>> _gains;  // one per channel
+    int _frequency = 0;
+    int _outputChannels = 0;
+    std::atomic<float> _masterGain{1};
+    float _masterNow = 1;  // mixing thread only
+    std::unique_ptr<OutputLimiter> _limiter;
+    std::mutex _captureMutex;
+    bool _capturing = false;
+    std::vector<float> _capture;
 };
 
 }  // namespace hk

@@ -27,9 +27,10 @@ void AudioSource::OnCreate() { _volume = ClampVolume(_volume); }
 void AudioSource::SetVolume(float volume) {
     _volume = ClampVolume(volume);
     AudioService* service = Service();
-    if (service && service->OwnsChannel(_channel, _channelToken)) Mix_Volume(_channel, MixerVolume(_volume));
+    if (!service) return;
+    if (service->OwnsChannel(_channel, _channelToken)) service->SetChannelGain(_channel, _volume);
     PruneOneShots();
-    for (const OneShot& shot : _oneShots) Mix_Volume(shot.channel, MixerVolume(_volume * shot.scale));
+    for (const OneShot& shot : _oneShots) service->SetChannelGain(shot.channel, _volume * shot.scale);
 }
 
 void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
@@ -57,9 +58,7 @@ void AudioSource::StartClip() {
     if (!service || !_clip) return;
     if (!service->OwnsChannel(_channel, _channelToken)) _channel = service->AcquireChannel(false, _channelToken);
     if (_channel < 0) return;
-    Mix_HaltChannel(_channel);
-    Mix_Volume(_channel, MixerVolume(_volume));
-    if (Mix_PlayChannel(_channel, _clip->chunk(), _loop ? -1 : 0) < 0)
+    if (!service->PlayOnChannel(_channel, *_clip, _loop, _volume))
         Log::Warning("Cannot play '{}': {}", _clip->path(), Mix_GetError());
 }
 
@@ -110,8 +109,7 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volu
     uint64_t token = 0;
     const int channel = service->AcquireChannel(true, token);
     if (channel < 0) return;
-    Mix_Volume(channel, MixerVolume(_volume * scale));
-    if (Mix_PlayChannel(channel, clip->chunk(), 0) < 0) {
+    if (!service->PlayOnChannel(channel, *clip, false, _volume * scale)) {
         Log::Warning("Cannot play '{}': {}", clip->path(), Mix_GetError());
         service->ReleaseChannel(channel, token);
         return;

@@ -32,7 +32,8 @@ public:
     /// Level data: _clip (a sound path), _volume, _loop; operations Play, Pause, UnPause, Stop.
     static void RegisterType(TypeRegistry& r);
 
-    /// Linear 0..1 (clamped), applied at once to the clip and to one-shots still playing.
+    /// Linear 0..1 (clamped), applied at once to the clip and to one-shots still playing, as an
+    /// exact gain that glides over one mixing buffer.
     float volume() const { return _volume; }
     void SetVolume(float volume);
     /// Takes effect at the next Play.
@@ -59,7 +60,8 @@ public:
     /// a later SetVolume keeps that factor.
     void PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volumeScale = 1);
 
-    /// SDL_mixer's 0..128 channel volume for a linear 0..1 volume (rounded, clamped).
+    /// SDL_mixer's 0..128 channel volume for a linear 0..1 volume (rounded, clamped). Sources
+    /// play at the exact gain instead (AudioService::SetChannelGain); this is its coarse twin.
     static int MixerVolume(float volume);
     /// The mixer channel of the clip, -1 before the first Play.
     int channel() const { return _channel; }

@@ -4,11 +4,15 @@ fader) and assets/scenes/sandbox.json (the first level: three stages along x and
 room). Run from the repository root; the output is committed."""
 import json
 
-PLAYER, SWORD, TRIGGER, ONE_WAY = 1, 3, 4, 5
+PLAYER, SWORD, TRIGGER = 1, 3, 4
+# The sword's growth and its motor per form (see the sword's template below).
+SWORD_GROWTH, SWORD_LAST_GROWTH = 0.5, 0.55
+SWORD_TORQUE = [125, 125, 180, 240, 260]
+SWORD_SPEED_CAP = [0, 0, 200, 150, 120]
 STAGE_SPACING = 30
 next_id = [100]
 # The game camera's half-height in world units: the one value that sets how large the knight
-# is on screen. The longest blade standing upright (its tip 7.4 above the feet) must fit under
+# is on screen. The longest blade standing upright (its tip 4.24 above the feet) must fit under
 # the top of the view, which is CAMERA_LIFT + VIEW_HALF above the feet.
 VIEW_HALF = 6.0
 CAMERA_LIFT = 2.5  # the camera sits this far above its rig, which follows the knight's feet
@@ -125,6 +129,12 @@ def source(id_, name, loop):
     return {"id": id_, "name": name, "components": [{"type": "AudioSource", "_loop": loop}]}
 
 
+def win_music_cue(delay=1.5):
+    """For the completion screen's object: Main fades the music out as the screen is shown, and
+    this brings the win music in after it (the audio manager's PlayWin)."""
+    return {"type": "AudioCue", "_sequence": "Win", "_delay": delay}
+
+
 def touch_button(name, id_, anchor, at, icon, press=None, release=None, click=None):
     """A 120-unit button of the on-screen controls: held ones bound to the player controller (12)."""
     bind = lambda op: [{"target": 12, "component": "PlayerController", "operation": op}]
@@ -221,7 +231,8 @@ def win_screen():
             "components": [{"type": "WinUI", "_congratsImage": 455, "_congratsTexts": [456],
                             "_headerScreen": 452, "_footerScreen": 459, "_completionText": 454,
                             "_playtimeText": 457, "_bestTimeText": 458, "_restartText": 461, "_confetti": 462,
-                            "_recordSfx": "sounds/new_record.wav", "_recordSfxDelay": 0.7}],
+                            "_recordSfx": "sounds/new_record.wav", "_recordSfxDelay": 0.7},
+                           win_music_cue()],
             "children": [
                 panel("Backdrop", 451, (0.08, 0.05, 0.04, 0.45)),
                 {"id": 452, "name": "Header", "transform": {"position": [0, -55, 0]},
@@ -300,16 +311,24 @@ game = [
     {"id": 1, "name": "Main", "components": [{
         "type": "Main", "_titleScreen": 21, "_startLabel": 23, "_gameHUD": 30,
         "_startingScene": {"_scenePath": "scenes/sandbox.json", "_sceneName": "sandbox"},
-        "_gameStartSfx": "sounds/game_start.wav", "_winSfx": "sounds/win.wav", "_camController": 9,
+        # The stings play over the music's cross-fades: at these volumes they ring out over it.
+        "_gameStartSfx": "sounds/game_start.wav", "_gameStartSfcVolume": 0.25,
+        "_winSfx": "sounds/win.wav", "_winSfxVolume": 0.25, "_camController": 9,
         "_winScreen": 450}]},
+    # Main plays the start and win stings itself, so the manager's own stock sequences carry
+    # only the music and the ambience. The output gain brings the stock volumes (music at 0.065)
+    # up to a normal loudness in play.
     {"id": 2, "name": "Audio", "components": [{
         "type": "AudioManager", "_bgmSource": 3, "_crossfadeBGM": 4, "_ambientBgmSource": 5, "_sfxSource": 6,
-        "_restartSfx": "sounds/restart.wav", "_winSfx": "sounds/win.wav", "_gameStartSfx": "sounds/game_start.wav",
+        "_restartSfx": "sounds/restart.wav",
         "_titleMusic": "music/music_title.wav", "_gameMusic": "music/music_game.wav",
         "_winMusic": "music/music_win.wav", "_ambientSound": "music/ambience_wind.wav",
-        "_uiClickSfx": ["sounds/ui_click.wav"]}],
+        "_uiClickSfx": ["sounds/ui_click.wav"], "_outputGainDb": 13}],
      "children": [source(3, "Music A", True), source(4, "Music B", True), source(5, "Ambience", True),
-                  source(6, "Effects", False)]},
+                  source(6, "Effects", False),
+                  # Under the surviving manager, so it is there for every run after a restart too.
+                  {"id": "game_music_cue", "name": "Game music cue", "components": [
+                      {"type": "AudioCue", "_sequence": "GameStart", "_moment": "GameStarted"}]}]},
     # The rig follows the knight's feet and looks 3 units ahead; the camera sits above the rig,
     # so the view shows more sky than ground and the longest blade upright.
     {"id": 9, "name": "Camera rig", "transform": {"position": [-6, 0, 0]},
@@ -330,8 +349,8 @@ game = [
          {"type": "BoxCollider", "_size": [0.8, 1.2], "_offset": [0, 0.6], "_friction": 0},
          # Quick to its walking pace, and no faster: speed comes from the sword.
         {"type": "PlayerActor", "_maxHP": 10, "_moveForce": 20, "_maxMoveSpeed": 3,
-         "_landSfx": ["sounds/land.wav"], "_landSfxVolume": 0.7,
-         "_liftSfx": ["sounds/lift_off.wav"], "_liftSfxVolume": 0.5,
+         "_landSfx": [f"sounds/land_{i}.wav" for i in (1, 2, 3)], "_landSfxVolume": 0.35,
+         "_liftSfx": [f"sounds/lift_off_{i}.wav" for i in (1, 2, 3)], "_liftSfxVolume": 0.25,
          "_onDamageSounds": ["sounds/damage.wav"], "_deathSounds": ["sounds/death.wav"]},
          sprite("sprites/knight_idle_0.svg", 10),
          {"type": "SpriteAnimator", "_handleMovement": True, "_defaultAnim": "animations/knight_idle.json",
@@ -345,9 +364,18 @@ game = [
           "_autoConfigureConnectedAnchor": False},
          # Our blade pictures have their pivot at the pommel, on the hinge, and stretch with the
         # blade: they need no shift per form.
+        # The blade grows 0.6 a form (0.66 to the last): 1.2, 1.8, 2.4, 3.0, 3.84 long. The stock
+        # growth to 6.96 outgrows any motor the forms 0 and 1 can live with.
+        # The motor per form (torque, speed cap in degrees a second; 0 is the stock value): at
+        # least the form-0 torque and twice or more what lifting the knight on a flat blade
+        # takes, and from form 2 slow enough that the tip moves at about 8 units a second, so a
+        # long blade lifts without flinging and climbs its highest ledge in one vault. Measured
+        # with tools/reach_sweep.
         {"type": "Sword", "_swordJoint": 11, "_model": 13, "_end": 14, "_swordSpriteRenderer": 15,
          "_graphicShiftIncrement": 0, "_lastFormGraphicShift": 0,
-          "_scrapParticles": 16, "_hitSfx": ["sounds/sword_hit_1.wav", "sounds/sword_hit_2.wav"],
+         "_swordGrowthIncrement": SWORD_GROWTH, "_lastFormIncrement": SWORD_LAST_GROWTH,
+         "_formMotorTorque": SWORD_TORQUE, "_formMotorSpeedCap": SWORD_SPEED_CAP,
+          "_scrapParticles": 16, "_hitSfx": [f"sounds/sword_hit_{i}.wav" for i in (1, 2, 3)], "_hitVolume": 0.35,
           "_swordSprites": [f"sprites/sword_form_{i}.svg" for i in range(5)]}],
      "children": [{"id": 13, "name": "Blade", "layer": SWORD,
                    "components": [{"type": "BoxCollider", "_size": [0.1, 1.2], "_offset": [0, 0.6], "_friction": 2.0}],
@@ -378,12 +406,13 @@ game = [
           "children": [
               *hud_labels(),
               corner_button("Pause", 31, -50, "sprites/icon_pause.svg", 35, "PauseButtonUI"),
-              corner_button("Resume", 32, -50, "sprites/icon_play.svg", 35, "PauseButtonUI"),
+              # Only the icons for a fresh run (playing, sound on) start shown.
+              dict(corner_button("Resume", 32, -50, "sprites/icon_play.svg", 35, "PauseButtonUI"), active=False),
               # Each mute button shows the sound as it is: waves while on, crossed out while muted.
               {"id": 36, "name": "Mute toggle", "components": [
                   {"type": "MuteButtonUI", "_muteButton": 33, "_unmuteButton": 34}]},
               corner_button("Mute", 33, -134, "sprites/icon_unmute.svg", 36, "MuteButtonUI"),
-              corner_button("Unmute", 34, -134, "sprites/icon_mute.svg", 36, "MuteButtonUI"),
+              dict(corner_button("Unmute", 34, -134, "sprites/icon_mute.svg", 36, "MuteButtonUI"), active=False),
           ]},
          touch_controls(),
          # A plain panel that slides down while paused; the full pause screen replaces it later.
@@ -422,7 +451,7 @@ def checkpoint(name, x, y, start=False):
             "components": [
                 {"type": "BoxCollider", "_size": [0.8, 2.0], "_offset": [0, 1.0], "_isTrigger": True},
                 {"type": "CheckPointTrigger", "_isStart": start, "_particleSystem": glow, "_post": post,
-                 "_sfx": ["sounds/checkpoint.wav"], "_sfxVolume": 0.8,
+                 "_sfx": ["sounds/checkpoint.wav"], "_sfxVolume": 0.5,
                  "_litSprite": "sprites/checkpoint_lit.svg", "_unlitSprite": "sprites/checkpoint_unlit.svg"}],
             "children": [
                 {"id": post, "name": "Post", "components": [sprite("sprites/checkpoint_unlit.svg", 2)]},
@@ -459,7 +488,8 @@ stage0 = [
     block("Pit floor", 6, 8, BOTTOM, -1.5),
     block("Ground right", 8, 26, BOTTOM, 0, left=-1.5),
     block("Wall", 12, 14, 0, 1.25, "sprites/tile_wall_brick.svg", "sprites/tile_wall_brick.svg"),
-    {"id": oid(), "name": "Plank", "layer": ONE_WAY, "transform": {"position": [-4, 2.7, 0]},
+    # One-way platforms stay on the Default layer, where the knight's ground check looks.
+    {"id": oid(), "name": "Plank", "transform": {"position": [-4, 2.7, 0]},
      "components": [{"type": "BoxCollider", "_size": [3, 0.3], "_friction": 1.0},
                     {"type": "OneWayEffector", "_useOneWay": True, "_surfaceArc": 170}],
      "children": [{"id": oid(), "name": f"Plank {i}", "transform": {"position": [i, -0.35, 0]},
@@ -473,8 +503,8 @@ stage0 = [
     entry_point("From the cave", -10, 0.05, 1),
 ]
 # Later stages are built for the longer blades they are played with.
-stage1 = [block("Ground", 26, 56, BOTTOM, 0), block("Ledge", 40, 43, 0, 2.5, left=0, right=0),
-          checkpoint("Checkpoint on the ledge", 41.5, 2.5)]
+stage1 = [block("Ground", 26, 56, BOTTOM, 0), block("Ledge", 40, 43, 0, 2, left=0, right=0),
+          checkpoint("Checkpoint on the ledge", 41.5, 2)]
 stage2 = [block("Ground", 56, 86, BOTTOM, 0), block("Steps", 66, 68, 0, 2, left=0),
           block("Steps high", 68, 70, 0, 3.5, left=2, right=0),
           checkpoint("Checkpoint on the high step", 69, 3.5)]
@@ -530,3 +560,49 @@ cave = [
     entry_point("From the open level", 231, 0.05, 0),
 ]
 write("assets/scenes/side_cave.json", cave)
+
+
+# The sword course ---------------------------------------------------------------------------
+# One station per form, each 40 units long: flat ground, a ledge as high as the form reliably
+# climbs, flat ground, a gap as wide as it reliably crosses (over a pit 2 deep), flat ground.
+# The sizes are the reach table measured by tools/reach_sweep; the scenario tests play them.
+# Before the first station, a one-way plank to stand and walk on.
+COURSE_LEDGES = [1.0, 2.0, 2.5, 3.0, 3.5]
+COURSE_GAPS = [2.0, 2.75, 3.25, 3.5, 4.0]
+COURSE_STATION = 40
+COURSE_LEDGE_AT, COURSE_LEDGE_TOP, COURSE_GAP_AT = 8, 6, 24  # offsets into a station and the top width
+
+
+def course_station(k):
+    x0 = k * COURSE_STATION
+    ledge, gap = x0 + COURSE_LEDGE_AT, x0 + COURSE_GAP_AT
+    end = x0 + COURSE_STATION
+    w = COURSE_GAPS[k]
+    return {"id": 300 + k, "name": f"Form {k}", "children": [
+        block(f"Form {k} ground", x0, gap, BOTTOM, 0, right=-2),
+        block(f"Form {k} ledge", ledge, ledge + COURSE_LEDGE_TOP, 0, COURSE_LEDGES[k],
+              "sprites/tile_wall_brick.svg", "sprites/tile_wall_brick.svg"),
+        block(f"Form {k} pit floor", gap, gap + w, BOTTOM, -2),
+        block(f"Form {k} far ground", gap + w, end, BOTTOM, 0, left=-2),
+        # The form's blade planted at the start of its station, as a sign.
+        {"id": oid(), "name": f"Form {k} sign", "transform": {"position": [x0 + 2, 1.0, 0], "rotation": [0, 0, 180]},
+         "components": [sprite(f"sprites/sword_form_{k}.svg", 0)]},
+    ]}
+
+
+course = [
+    {"id": 280, "name": "Scene", "components": [{"type": "SceneHelper", "_minBounds": 281, "_maxBounds": 282}],
+     "children": [{"id": 281, "name": "Camera min", "transform": {"position": [*CAMERA_MIN, 0]}},
+                  {"id": 282, "name": "Camera max", "transform": {"position": [
+                      round(5 * COURSE_STATION - VIEW_HALF * VIEW_ASPECT - 0.08, 2), 20, 0]}}]},
+    {"id": 290, "name": "Stages", "components": [{"type": "StageManager", "_stages": [291], "_stageSpacing": 0}],
+     "children": [{"id": 291, "name": "Course", "children": [
+         block("Start ground", -14, 0, BOTTOM, 0),
+         {"id": oid(), "name": "Plank", "transform": {"position": [-9, 2.2, 0]},
+          "components": [{"type": "BoxCollider", "_size": [4, 0.3], "_friction": 1.0},
+                         {"type": "OneWayEffector", "_useOneWay": True, "_surfaceArc": 170}],
+          "children": [{"id": oid(), "name": f"Plank {i}", "transform": {"position": [i, -0.35, 0]},
+                        "components": [sprite("sprites/tile_platform_oneway.svg", 1)]} for i in (-1.5, -0.5, 0.5, 1.5)]},
+         *[course_station(k) for k in range(5)]]}]},
+]
+write("assets/scenes/sword_course.json", course)

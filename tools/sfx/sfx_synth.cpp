@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -103,6 +104,7 @@ Instrument clink(double r2, double r3, double r4, double ring) {
 struct Seq {
   std::vector<Event>& out;
   double bpm;
+  double pan = 0.0;  // where the next notes sit in a stereo piece
   double sec(double beats) const { return beats * 60.0 / bpm; }
 
   // "C4:1 E4:0.5 r:0.5 C4+E4+G4:2" — pitch (or chord, or r for rest) : beats.
@@ -118,7 +120,7 @@ struct Seq {
         std::size_t p = 0;
         while (p <= pitches.size()) {
           const auto plus = std::min(pitches.find('+', p), pitches.size());
-          out.push_back({&inst, sfx::note_hz(pitches.substr(p, plus - p)), sec(beat), sec(len * gate), gain});
+          out.push_back({&inst, sfx::note_hz(pitches.substr(p, plus - p)), sec(beat), sec(len * gate), gain, pan});
           p = plus + 1;
         }
       }
@@ -128,7 +130,7 @@ struct Seq {
   }
 
   void note(const Instrument& inst, int midi, double at_beat, double beats, double gain) {
-    out.push_back({&inst, 440.0 * std::pow(2.0, (midi - 69) / 12.0), sec(at_beat), sec(beats), gain});
+    out.push_back({&inst, 440.0 * std::pow(2.0, (midi - 69) / 12.0), sec(at_beat), sec(beats), gain, pan});
   }
 
   void hit(const Instrument& inst, double at_beat, double gain) { note(inst, 60, at_beat, 0.1, gain); }
@@ -152,7 +154,10 @@ struct Piece {
   std::function<std::vector<Event>()> build;
   sfx::Delay delay{};
   sfx::Reverb reverb{};
-  double peak_db = -3.0;
+  bool stereo = false;
+  // Effects peak well below full scale: the game's master stage brings the whole mix up, and
+  // effects this loud sit a little over the music instead of drowning it.
+  double peak_db = -9.0;
   double rms_db = 0.0;    // < 0: normalise to this RMS instead of the peak
   double ceiling_db = -1.0;
 };
@@ -177,43 +182,83 @@ std::vector<Piece> catalogue() {
                  return one(i);
                }});
 
-  p.push_back({.name = "land", .dir = "sounds", .about = "knight touches down (soft thud)", .build = [] {
-                 static const Instrument i = {
-                     {.wave = Wave::Sine, .ratio = 140, .ratio_end = 45, .sweep_time = 0.12, .fixed_hz = true,
-                      .gain = 1.0, .env = {0.002, 0.15, 0.0, 0.05}, .hold = 0.12},
-                     {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.7, .env = {0.002, 0.08, 0.0, 0.04},
-                      .hold = 0.06, .lp = 500},
-                     {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.12, .env = {0.001, 0.03, 0.0, 0.02},
-                      .hold = 0.02, .hp = 1500},
-                 };
-                 return one(i);
-               }});
+  // Landing: a knock of boots on packed earth with a crunch of dirt, carried between 150 and
+  // 800 Hz so that small speakers play it too. Three takes, picked at random by the game.
+  struct Land {
+    double knock_hz, knock_end_hz, grit_hz, grit_lp, ring, scatter;
+  };
+  const Land lands[] = {{250, 185, 1700, 1100, 0.07, 0.0}, {225, 170, 1300, 900, 0.09, 0.025},
+                        {310, 230, 2100, 1400, 0.06, 0.04}};
+  for (int k = 0; k < 3; ++k) {
+    const Land l = lands[k];
+    p.push_back({.name = "land_" + std::to_string(k + 1), .dir = "sounds",
+                 .about = "knight touches down (knock and crunch of dirt), take " + std::to_string(k + 1),
+                 .build = [l] {
+                   static std::deque<Instrument> keep;  // stable: events point into it
+                   keep.push_back({
+                       {.wave = Wave::Sine, .ratio = l.knock_hz, .ratio_end = l.knock_end_hz, .sweep_time = 0.06,
+                        .fixed_hz = true, .gain = 0.8, .env = {0.001, l.ring, 0.0, 0.03}, .hold = 0.01},
+                       {.wave = Wave::Sine, .ratio = l.knock_hz * 2.3, .fixed_hz = true, .gain = 0.2,
+                        .env = {0.001, l.ring * 0.5, 0.0, 0.02}, .hold = 0.005},
+                       {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.7,
+                        .env = {0.001, 0.05, 0.0, 0.03}, .hold = 0.01, .lp = 800, .hp = 160},
+                       {.wave = Wave::Noise, .ratio = l.grit_hz, .fixed_hz = true, .gain = 0.35,
+                        .env = {0.002, 0.06, 0.0, 0.04}, .hold = 0.02, .lp = l.grit_lp, .hp = 250},
+                   });
+                   std::vector<Event> e = one(keep.back());
+                   if (l.scatter > 0) {
+                     // a few clods settle a moment later
+                     static const Instrument clod = {{.wave = Wave::Noise, .ratio = 1500, .fixed_hz = true,
+                                                      .gain = 0.3, .env = {0.001, 0.025, 0.0, 0.02},
+                                                      .hold = 0.005, .lp = 1000, .hp = 300}};
+                     e.push_back({&clod, 1, l.scatter, 0.02, 0.8});
+                     e.push_back({&clod, 1, l.scatter * 1.8, 0.02, 0.5});
+                   }
+                   return e;
+                 }});
+  }
 
-  p.push_back({.name = "lift_off", .dir = "sounds", .about = "knight leaves the ground (whoosh)", .build = [] {
-                 static const Instrument i = {
-                     {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 1.0, .env = {0.12, 0.2, 0.0, 0.15},
-                      .hold = 0.25, .lp = 350, .lp_end = 2200, .lp_time = 0.3, .hp = 250},
-                     {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.12, .env = {0.06, 0.2, 0.0, 0.1},
-                      .hold = 0.2, .lp = 5000, .hp = 2500},
-                     {.wave = Wave::Sine, .ratio = 300, .ratio_end = 700, .fixed_hz = true, .gain = 0.12,
-                      .env = {0.08, 0.2, 0.0, 0.1}, .hold = 0.22},
-                 };
-                 return one(i);
-               }});
+  // Lift-off: a short whoosh as the sword throws the knight up; three sweeps of different length.
+  struct Lift {
+    double lp0, lp1, hold, tone0, tone1;
+  };
+  const Lift lifts[] = {{350, 2200, 0.25, 300, 700}, {300, 1800, 0.2, 260, 560}, {420, 2600, 0.3, 340, 820}};
+  for (int k = 0; k < 3; ++k) {
+    const Lift l = lifts[k];
+    p.push_back({.name = "lift_off_" + std::to_string(k + 1), .dir = "sounds",
+                 .about = "knight leaves the ground (whoosh), take " + std::to_string(k + 1), .build = [l] {
+                   static std::deque<Instrument> keep;  // stable: events point into it
+                   keep.push_back({
+                       {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 1.0,
+                        .env = {0.12, 0.2, 0.0, 0.15}, .hold = l.hold, .lp = l.lp0, .lp_end = l.lp1,
+                        .lp_time = l.hold + 0.05, .hp = 250},
+                       {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.12,
+                        .env = {0.06, 0.2, 0.0, 0.1}, .hold = l.hold - 0.05, .lp = 5000, .hp = 2500},
+                       {.wave = Wave::Sine, .ratio = l.tone0, .ratio_end = l.tone1, .fixed_hz = true, .gain = 0.12,
+                        .env = {0.08, 0.2, 0.0, 0.1}, .hold = l.hold - 0.03},
+                   });
+                   return one(keep.back());
+                 }});
+  }
 
-  p.push_back({.name = "sword_hit_1", .dir = "sounds", .about = "sword strikes stone or metal (clink, higher)",
-               .build = [] {
-                 static const Instrument i = clink(2.76, 5.40, 8.93, 0.35);
-                 return one(i, 1320.0);
-               },
-               .reverb = {0.55, 0.5, 0.12}});
-
-  p.push_back({.name = "sword_hit_2", .dir = "sounds", .about = "sword strikes stone or metal (clink, lower)",
-               .build = [] {
-                 static const Instrument i = clink(2.42, 4.10, 6.70, 0.5);
-                 return one(i, 990.0);
-               },
-               .reverb = {0.55, 0.5, 0.12}});
+  // Blade strikes: three metals of the same family (inharmonic partials and a click).
+  struct Hit {
+    double hz, r2, r3, r4, ring;
+    const char* about;
+  };
+  const Hit hits[] = {{1320, 2.76, 5.40, 8.93, 0.35, "clink, higher"},
+                      {990, 2.42, 4.10, 6.70, 0.5, "clink, lower"},
+                      {1150, 2.61, 4.87, 7.74, 0.42, "clink, middle"}};
+  for (int k = 0; k < 3; ++k) {
+    const Hit h = hits[k];
+    p.push_back({.name = "sword_hit_" + std::to_string(k + 1), .dir = "sounds",
+                 .about = std::string("sword strikes stone or metal (") + h.about + ")", .build = [h] {
+                   static std::deque<Instrument> keep;  // stable: events point into it
+                   keep.push_back(clink(h.r2, h.r3, h.r4, h.ring));
+                   return one(keep.back(), h.hz);
+                 },
+                 .reverb = {0.55, 0.5, 0.12}});
+  }
 
   p.push_back({.name = "sword_scrape", .dir = "sounds", .about = "sword grinds along a surface", .build = [] {
                  static const Instrument i = {
@@ -369,12 +414,13 @@ std::vector<Piece> catalogue() {
                }});
 
   // ---------------------------------------------------------------- music
-  // Music is 22050 Hz to keep the files small; loops are whole bars long.
+  // Music is stereo at the mixer's own rate, so it loads untouched and loops without a seam;
+  // loops are whole bars long.
   {
     const double bpm = 80;
     const double bars = 8;
     p.push_back({.name = "music_title", .dir = "music", .about = "title screen: calm harp and bells, D minor",
-                 .rate = 22050, .loop = bars * 4 * 60 / bpm, .build = [bpm] {
+                 .loop = bars * 4 * 60 / bpm, .build = [bpm] {
                    std::vector<Event> e;
                    Seq s{e, bpm};
                    const Chord prog[] = {{50, true}, {46, false}, {53, false}, {48, false},
@@ -384,24 +430,31 @@ std::vector<Piece> catalogue() {
                      const Chord& c = prog[bar];
                      const int t = third(c) - c.root;
                      const int pat[8] = {0, 7, 12, t + 12, 19, t + 12, 12, 7};
+                     s.pan = -0.4;  // harp left, bells right, pad spread across
                      for (int k = 0; k < 8; ++k) s.note(kPluck, c.root + pat[k], bar * 4 + k * 0.5, 0.45, 0.3);
-                     for (int v : pad_voicing[bar % 4]) s.note(kPad, v, bar * 4, 3.6, 0.22);
+                     s.pan = -0.5;
+                     for (int v : pad_voicing[bar % 4]) {
+                       s.note(kPad, v, bar * 4, 3.6, 0.22);
+                       s.pan += 0.5;
+                     }
+                     s.pan = 0;
                      s.note(kBass, c.root - 12, bar * 4, 1.8, 0.45);
                      s.note(kBass, c.root - 12 + 7, bar * 4 + 2, 1.8, 0.35);
                    }
+                   s.pan = 0.35;
                    s.line(kBell,
                           "A4:2 F4:1 G4:1  A4:3 D5:1  C5:2 A4:1 F4:1  G4:4 "
                           "A4:2 D5:1 E5:1  F5:2 E5:1 D5:1  C5:2 A4:1 C5:1  E5:3 r:1",
                           0, 0.32);
                    return e;
                  },
-                 .delay = {0.5625, 0.3, 0.18}, .reverb = {0.85, 0.45, 0.3}, .rms_db = -14.0});
+                 .delay = {0.5625, 0.3, 0.18}, .reverb = {0.85, 0.45, 0.3}, .stereo = true, .rms_db = -14.0});
   }
   {
     const double bpm = 128;
     const double bars = 16;
     p.push_back({.name = "music_game", .dir = "music", .about = "in the stages: light and adventurous, G major",
-                 .rate = 22050, .loop = bars * 4 * 60 / bpm, .build = [bpm] {
+                 .loop = bars * 4 * 60 / bpm, .build = [bpm] {
                    std::vector<Event> e;
                    Seq s{e, bpm};
                    // G D Em C | G D C D | C D Bm Em | C D G D
@@ -414,20 +467,25 @@ std::vector<Piece> catalogue() {
                      const double b0 = bar * 4;
                      const int bass_pat[8] = {0, 0, 12, 0, 0, 7, 12, 7};
                      const int broot = c.root < 45 ? c.root : c.root - 12;
+                     s.pan = 0;
                      for (int k = 0; k < 8; ++k) s.note(kBass, broot + bass_pat[k], b0 + k * 0.5, 0.4, 0.5);
                      // off-beat chord stabs, voiced around middle C
                      const int r4 = c.root + 12 * ((72 - c.root) / 12) - 12;
+                     s.pan = -0.4;
                      for (int k = 0; k < 4; ++k)
                        for (int v : {r4, third(c) - c.root + r4, r4 + 7})
                          s.note(kPluck, v, b0 + k + 0.5, 0.3, 0.16);
+                     s.pan = 0;
                      s.hit(kKick, b0, 0.9);
                      s.hit(kKick, b0 + 2, 0.8);
                      if (bar % 2 == 1) s.hit(kKick, b0 + 2.5, 0.6);
                      s.hit(kSnare, b0 + 1, 0.6);
                      s.hit(kSnare, b0 + 3, 0.6);
                      if (bar % 4 == 3) s.hit(kSnare, b0 + 3.5, 0.35);
+                     s.pan = 0.4;
                      for (int k = 0; k < 8; ++k) s.hit(kHat, b0 + k * 0.5, k % 2 ? 0.5 : 0.8);
                    }
+                   s.pan = 0.15;
                    s.line(kLead,
                           "D5:1 B4:0.5 D5:0.5 G5:1 F#5:0.5 E5:0.5  F#5:1.5 E5:0.5 D5:1 A4:1 "
                           "B4:0.5 C5:0.5 D5:0.5 E5:0.5 G5:1 E5:1  E5:1.5 D5:0.5 C5:1 B4:0.5 A4:0.5 "
@@ -440,13 +498,14 @@ std::vector<Piece> catalogue() {
                           0, 0.5, 0.85);
                    return e;
                  },
-                 .delay = {60.0 / bpm * 0.75, 0.25, 0.15}, .reverb = {0.6, 0.5, 0.14}, .rms_db = -14.0});
+                 .delay = {60.0 / bpm * 0.75, 0.25, 0.15}, .reverb = {0.6, 0.5, 0.14}, .stereo = true,
+                 .rms_db = -14.0});
   }
   {
     const double bpm = 128;
     const double bars = 8;
     p.push_back({.name = "music_win", .dir = "music", .about = "after the dragon: triumphant brass, C major",
-                 .rate = 22050, .loop = bars * 4 * 60 / bpm, .build = [bpm] {
+                 .loop = bars * 4 * 60 / bpm, .build = [bpm] {
                    std::vector<Event> e;
                    Seq s{e, bpm};
                    const Chord prog[] = {{48, false}, {53, false}, {55, false}, {48, false},
@@ -455,33 +514,43 @@ std::vector<Piece> catalogue() {
                      const Chord& c = prog[bar];
                      const double b0 = bar * 4;
                      const int r = c.root - 12;
+                     s.pan = 0;
                      s.note(kBass, r, b0, 1.8, 0.5);
                      s.note(kBass, r + 7, b0 + 2, 1.8, 0.4);
-                     for (int v : {c.root + 12, third(c) + 12, c.root + 19}) s.note(kPad, v, b0, 3.7, 0.18);
+                     s.pan = -0.5;
+                     for (int v : {c.root + 12, third(c) + 12, c.root + 19}) {
+                       s.note(kPad, v, b0, 3.7, 0.18);
+                       s.pan += 0.5;
+                     }
                      const int t = third(c) - c.root;
                      const int pat[8] = {12, 19, 12 + t, 19, 24, 19, 12 + t, 19};
+                     s.pan = -0.4;
                      for (int k = 0; k < 8; ++k) s.note(kPluck, c.root + pat[k], b0 + k * 0.5, 0.4, 0.18);
+                     s.pan = -0.2;
                      s.note(kTimpani, r + 12, b0, 0.1, 0.7);
                      if (bar % 2 == 1) {
                        s.note(kTimpani, r + 12, b0 + 3, 0.1, 0.4);
                        s.note(kTimpani, r + 12, b0 + 3.5, 0.1, 0.5);
                      }
+                     s.pan = 0;
                      s.hit(kSnare, b0 + 1, 0.35);
                      s.hit(kSnare, b0 + 3, 0.35);
+                     s.pan = 0.4;
                      for (int k = 0; k < 4; ++k) s.hit(kHat, b0 + k + 0.5, 0.5);
                    }
+                   s.pan = 0.2;
                    s.line(kBrass,
                           "G4:0.5 C5:0.5 E5:0.5 G5:0.5 C6:2  A5:1 C6:1 A5:1 F5:1  G5:1.5 F5:0.5 E5:1 D5:1 "
                           "E5:1 G5:1 C6:2  C6:1 B5:0.5 A5:0.5 E5:2  F5:1 A5:1 C6:1 A5:1  D6:2 B5:1 G5:1  C6:3 r:1",
                           0, 0.5, 0.9);
                    return e;
                  },
-                 .reverb = {0.8, 0.45, 0.24}, .rms_db = -14.0});
+                 .reverb = {0.8, 0.45, 0.24}, .stereo = true, .rms_db = -14.0});
   }
   {
     const double loop = 10.0, xfade = 2.0;
     p.push_back({.name = "ambience_wind", .dir = "music", .about = "soft wind bed under the stages",
-                 .rate = 22050, .loop = loop, .crossfade = xfade, .build = [loop, xfade] {
+                 .loop = loop, .crossfade = xfade, .build = [loop, xfade] {
                    static const Instrument bed = {
                        {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.6, .env = {0.0, 0.1, 1.0, 0.0},
                         .lp = 450, .hp = 60},
@@ -493,11 +562,18 @@ std::vector<Piece> catalogue() {
                         .env = {1.5, 0.5, 0.8, 1.5}, .vib_rate = 0.7, .vib_depth = 0.6},
                    };
                    std::vector<Event> e;
-                   e.push_back({&bed, 1, 0.0, loop + xfade, 1.0});
-                   for (double t : {0.4, 3.1, 5.9, 8.3, 10.6}) e.push_back({&gust, 1, t, 1.2, 1.0});
+                   // two beds of their own noise, one to each side: the wind is all around
+                   e.push_back({&bed, 1, 0.0, loop + xfade, 0.8, -0.9});
+                   e.push_back({&bed, 1, 0.0, loop + xfade, 0.8, 0.9});
+                   double pan = -0.5;
+                   for (double t : {0.4, 3.1, 5.9, 8.3, 10.6}) {
+                     e.push_back({&gust, 1, t, 1.2, 1.0, pan});
+                     pan = -pan;
+                   }
                    return e;
                  },
-                 .rms_db = -20.0});
+                 // well under the music: it is the air around the knight, not a part
+                 .stereo = true, .rms_db = -26.0});
   }
   return p;
 }
@@ -512,15 +588,16 @@ std::uint32_t fnv1a(std::string_view text) {
 
 int usage(std::FILE* to) {
   std::fputs(
-      "sfx_synth: renders the game's sound effects and music to 16-bit mono WAV.\n"
+      "sfx_synth: renders the game's sound effects and music to 16-bit WAV.\n"
       "\n"
       "usage: sfx_synth --out DIR [--only NAME]...   render into DIR/sounds and DIR/music\n"
       "       sfx_synth --list                       list what can be rendered\n"
       "       sfx_synth --help                       this text\n"
       "\n"
       "DIR is normally the repo's assets folder. Output is deterministic: running it\n"
-      "again gives byte-identical files. Effects are 44100 Hz peaking at -3 dBFS;\n"
-      "music is 22050 Hz at about -14 dBFS RMS and loops seamlessly.\n",
+      "again gives byte-identical files. Everything is 44100 Hz, the mixer's rate.\n"
+      "Effects are mono, peaking at -9 dBFS; music is stereo at about -14 dBFS RMS\n"
+      "and loops seamlessly.\n",
       to);
   return to == stdout ? 0 : 2;
 }
@@ -558,13 +635,15 @@ int main(int argc, char** argv) {
     if (!only.empty() && std::find(only.begin(), only.end(), p.name) == only.end()) continue;
     const std::vector<Event> events = p.build();
     const bool looped = p.loop > 0 && p.crossfade <= 0;
-    sfx::Buffer b = sfx::render(events, p.rate, looped ? p.loop : 0.0, fnv1a(p.name), looped ? 0.0 : 2.5);
+    sfx::Buffer b =
+        sfx::render(events, p.rate, looped ? p.loop : 0.0, fnv1a(p.name), looped ? 0.0 : 2.5, p.stereo);
     sfx::apply_delay(b, p.delay, looped);
     sfx::apply_reverb(b, p.reverb, looped);
     sfx::remove_dc(b, looped);
     if (p.crossfade > 0) {
       const auto loop = static_cast<std::size_t>(std::llround(p.loop * p.rate));
       b.s.resize(loop + static_cast<std::size_t>(p.crossfade * p.rate), 0.0f);
+      if (b.stereo()) b.r.resize(b.s.size(), 0.0f);
       sfx::crossfade_loop(b, loop);
     } else if (!looped) {
       sfx::fade_out(b, 0.02);
@@ -578,7 +657,7 @@ int main(int argc, char** argv) {
       ++failures;
       continue;
     }
-    const sfx::Levels l = sfx::measure(b.s);
+    const sfx::Levels l = sfx::measure(b);
     std::printf("%-28s %8.2f %10.1f %10.1f\n", (p.dir + "/" + p.name + ".wav").c_str(),
                 static_cast<double>(b.s.size()) / p.rate, l.peak_db, l.rms_db);
   }

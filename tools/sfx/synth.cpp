@@ -62,8 +62,9 @@ double one_pole_coef(double hz, int rate) {
   return 1.0 - std::exp(-kTau * hz / rate);
 }
 
+// Writes the layer into `out` at `gain_l` and, for stereo, into `right` at `gain_r`.
 void render_layer(const Layer& L, const Event& ev, int rate, std::uint32_t seed, std::vector<float>& out,
-                  bool looped) {
+                  std::vector<float>* right, double gain_l, double gain_r, bool looped) {
   const double held = L.hold >= 0 ? L.hold : ev.length;
   const double total = held + L.env.release;
   const auto n = static_cast<std::size_t>(total * rate);
@@ -117,57 +118,83 @@ void render_layer(const Layer& L, const Event& ev, int rate, std::uint32_t seed,
     double amp = env_level(L.env, t, held) * L.gain * ev.gain;
     if (L.trem_depth > 0) amp *= 1.0 - L.trem_depth * (0.5 + 0.5 * std::sin(kTau * L.trem_rate * t));
     const std::int64_t at = start + static_cast<std::int64_t>(i);
+    std::size_t to = 0;
     if (looped) {
       const auto len = static_cast<std::int64_t>(out.size());
-      out[static_cast<std::size_t>(((at % len) + len) % len)] += static_cast<float>(x * amp);
+      to = static_cast<std::size_t>(((at % len) + len) % len);
     } else if (at >= 0) {
-      if (static_cast<std::size_t>(at) >= out.size()) out.resize(static_cast<std::size_t>(at) + 1, 0.0f);
-      out[static_cast<std::size_t>(at)] += static_cast<float>(x * amp);
+      to = static_cast<std::size_t>(at);
+      if (to >= out.size()) {
+        out.resize(to + 1, 0.0f);
+        if (right) right->resize(to + 1, 0.0f);
+      }
+    } else {
+      continue;
     }
+    out[to] += static_cast<float>(x * amp * gain_l);
+    if (right) (*right)[to] += static_cast<float>(x * amp * gain_r);
   }
 }
 
 // Runs a stateful effect over a looped buffer twice and keeps the second pass,
 // so the effect's memory at the start is what the end of the loop left in it.
 template <class Fn>
-void run_effect(Buffer& b, bool looped, Fn&& fn) {
-  const std::vector<float> dry = b.s;
+void run_effect(std::vector<float>& s, bool looped, Fn&& fn) {
+  const std::vector<float> dry = s;
   if (looped) {
     for (std::size_t i = 0; i < dry.size(); ++i) (void)fn(dry[i]);
   }
-  for (std::size_t i = 0; i < dry.size(); ++i) b.s[i] = fn(dry[i]);
+  for (std::size_t i = 0; i < dry.size(); ++i) s[i] = fn(dry[i]);
+}
+
+// Every channel of the buffer, with its index (0 left or mono, 1 right).
+template <class Fn>
+void each_channel(Buffer& b, Fn&& fn) {
+  fn(b.s, 0);
+  if (b.stereo()) fn(b.r, 1);
 }
 
 }  // namespace
 
-Buffer render(const std::vector<Event>& events, int rate, double loop_seconds, std::uint32_t seed,
-              double tail_seconds) {
+Buffer render(const std::vector<Event>& events, int rate, double loop_seconds, std::uint32_t seed, double tail_seconds,
+              bool stereo) {
   Buffer b;
   b.rate = rate;
   const bool looped = loop_seconds > 0;
-  if (looped) b.s.assign(static_cast<std::size_t>(std::llround(loop_seconds * rate)), 0.0f);
+  const std::size_t length = looped ? static_cast<std::size_t>(std::llround(loop_seconds * rate)) : 0;
+  b.s.assign(length, 0.0f);
+  if (stereo) b.r.assign(length, 0.0f);
   std::uint32_t idx = 0;
   for (const Event& ev : events) {
+    const double angle = (std::clamp(ev.pan, -1.0, 1.0) + 1.0) * std::numbers::pi / 4;
+    const double gl = stereo ? std::cos(angle) : 1.0, gr = std::sin(angle);
     std::uint32_t li = 0;
-    for (const Layer& L : *ev.inst) render_layer(L, ev, rate, mix_seed(seed, idx * 131u + li++), b.s, looped);
+    for (const Layer& L : *ev.inst)
+      render_layer(L, ev, rate, mix_seed(seed, idx * 131u + li++), b.s, stereo ? &b.r : nullptr, gl, gr, looped);
     ++idx;
   }
-  if (!looped) b.s.resize(b.s.size() + static_cast<std::size_t>(tail_seconds * rate), 0.0f);
+  if (!looped) {
+    each_channel(b, [&](std::vector<float>& s, int) {
+      s.resize(s.size() + static_cast<std::size_t>(tail_seconds * rate), 0.0f);
+    });
+  }
   return b;
 }
 
 void apply_delay(Buffer& b, const Delay& d, bool looped) {
   if (d.time <= 0) return;
-  std::vector<float> line(std::max<std::size_t>(1, static_cast<std::size_t>(d.time * b.rate)), 0.0f);
-  std::size_t pos = 0;
-  float tone = 0.0f;
-  run_effect(b, looped, [&](float x) {
-    const float y = line[pos];
-    // darken each repeat slightly so echoes sit behind the dry sound
-    tone += 0.5f * (y - tone);
-    line[pos] = static_cast<float>(x + d.feedback * tone);
-    pos = (pos + 1) % line.size();
-    return static_cast<float>(x + d.mix * y);
+  each_channel(b, [&](std::vector<float>& s, int) {
+    std::vector<float> line(std::max<std::size_t>(1, static_cast<std::size_t>(d.time * b.rate)), 0.0f);
+    std::size_t pos = 0;
+    float tone = 0.0f;
+    run_effect(s, looped, [&](float x) {
+      const float y = line[pos];
+      // darken each repeat slightly so echoes sit behind the dry sound
+      tone += 0.5f * (y - tone);
+      line[pos] = static_cast<float>(x + d.feedback * tone);
+      pos = (pos + 1) % line.size();
+      return static_cast<float>(x + d.mix * y);
+    });
   });
 }
 
@@ -185,62 +212,73 @@ void apply_reverb(Buffer& b, const Reverb& r, bool looped) {
   };
   const int comb_len[] = {1116, 1188, 1277, 1356, 1422, 1491};
   const int ap_len[] = {556, 441, 341};
-  std::vector<Comb> combs;
-  for (int l : comb_len) combs.push_back({std::vector<float>(static_cast<std::size_t>(l * scale), 0.0f)});
-  std::vector<Allpass> aps;
-  for (int l : ap_len) aps.push_back({std::vector<float>(static_cast<std::size_t>(l * scale), 0.0f)});
-  const auto fb = static_cast<float>(r.size);
-  const auto damp = static_cast<float>(r.damp);
-  run_effect(b, looped, [&](float x) {
-    float wet = 0.0f;
-    for (Comb& c : combs) {
-      const float y = c.buf[c.pos];
-      c.lp = y * (1.0f - damp) + c.lp * damp;
-      c.buf[c.pos] = x * 0.15f + c.lp * fb;
-      c.pos = (c.pos + 1) % c.buf.size();
-      wet += y;
-    }
-    for (Allpass& a : aps) {
-      const float y = a.buf[a.pos];
-      a.buf[a.pos] = wet + y * 0.5f;
-      a.pos = (a.pos + 1) % a.buf.size();
-      wet = y - wet;
-    }
-    return static_cast<float>(x + r.mix * wet);
+  each_channel(b, [&](std::vector<float>& s, int channel) {
+    // the right channel's tanks are a little longer, so the two tails differ and the room is wide
+    const int spread = channel * 23;
+    std::vector<Comb> combs;
+    for (int l : comb_len) combs.push_back({std::vector<float>(static_cast<std::size_t>((l + spread) * scale), 0.0f)});
+    std::vector<Allpass> aps;
+    for (int l : ap_len) aps.push_back({std::vector<float>(static_cast<std::size_t>((l + spread) * scale), 0.0f)});
+    const auto fb = static_cast<float>(r.size);
+    const auto damp = static_cast<float>(r.damp);
+    run_effect(s, looped, [&](float x) {
+      float wet = 0.0f;
+      for (Comb& c : combs) {
+        const float y = c.buf[c.pos];
+        c.lp = y * (1.0f - damp) + c.lp * damp;
+        c.buf[c.pos] = x * 0.15f + c.lp * fb;
+        c.pos = (c.pos + 1) % c.buf.size();
+        wet += y;
+      }
+      for (Allpass& a : aps) {
+        const float y = a.buf[a.pos];
+        a.buf[a.pos] = wet + y * 0.5f;
+        a.pos = (a.pos + 1) % a.buf.size();
+        wet = y - wet;
+      }
+      return static_cast<float>(x + r.mix * wet);
+    });
   });
 }
 
 void remove_dc(Buffer& b, bool looped) {
   const double k = one_pole_coef(12.0, b.rate);
-  double lp = 0.0;
-  run_effect(b, looped, [&](float x) {
-    lp += k * (x - lp);
-    return static_cast<float>(x - lp);
+  each_channel(b, [&](std::vector<float>& s, int) {
+    double lp = 0.0;
+    run_effect(s, looped, [&](float x) {
+      lp += k * (x - lp);
+      return static_cast<float>(x - lp);
+    });
   });
 }
 
 void fade_out(Buffer& b, double seconds) {
   // drop trailing near-silence first, then a short fade so nothing clicks
   std::size_t end = b.s.size();
-  while (end > 0 && std::abs(b.s[end - 1]) < 3e-5f) --end;
-  b.s.resize(end);
-  const auto n = std::min(b.s.size(), static_cast<std::size_t>(seconds * b.rate));
-  for (std::size_t i = 0; i < n; ++i) {
-    const double g = static_cast<double>(i) / static_cast<double>(n);
-    b.s[b.s.size() - 1 - i] *= static_cast<float>(g * g);
-  }
+  auto quiet = [&](std::size_t i) { return std::abs(b.s[i]) < 3e-5f && (!b.stereo() || std::abs(b.r[i]) < 3e-5f); };
+  while (end > 0 && quiet(end - 1)) --end;
+  each_channel(b, [&](std::vector<float>& s, int) {
+    s.resize(end);
+    const auto n = std::min(s.size(), static_cast<std::size_t>(seconds * b.rate));
+    for (std::size_t i = 0; i < n; ++i) {
+      const double g = static_cast<double>(i) / static_cast<double>(n);
+      s[s.size() - 1 - i] *= static_cast<float>(g * g);
+    }
+  });
 }
 
 void crossfade_loop(Buffer& b, std::size_t loop) {
   if (b.s.size() <= loop) return;
-  const std::size_t x = b.s.size() - loop;
-  for (std::size_t i = 0; i < x && i < loop; ++i) {
-    const double w = static_cast<double>(i) / static_cast<double>(x);  // 0 -> 1 over the overlap
-    // equal-power blend: noise stays at the same loudness through the seam
-    const double a = std::sin(w * std::numbers::pi / 2), c = std::cos(w * std::numbers::pi / 2);
-    b.s[i] = static_cast<float>(b.s[i] * a + b.s[loop + i] * c);
-  }
-  b.s.resize(loop);
+  each_channel(b, [&](std::vector<float>& s, int) {
+    const std::size_t x = s.size() - loop;
+    for (std::size_t i = 0; i < x && i < loop; ++i) {
+      const double w = static_cast<double>(i) / static_cast<double>(x);  // 0 -> 1 over the overlap
+      // equal-power blend: noise stays at the same loudness through the seam
+      const double a = std::sin(w * std::numbers::pi / 2), c = std::cos(w * std::numbers::pi / 2);
+      s[i] = static_cast<float>(s[i] * a + s[loop + i] * c);
+    }
+    s.resize(loop);
+  });
 }
 
 Levels measure(const std::vector<float>& s) {
@@ -255,8 +293,15 @@ Levels measure(const std::vector<float>& s) {
   return l;
 }
 
+Levels measure(const Buffer& b) {
+  if (!b.stereo()) return measure(b.s);
+  std::vector<float> both = b.s;
+  both.insert(both.end(), b.r.begin(), b.r.end());
+  return measure(both);
+}
+
 void normalise(Buffer& b, double peak_db, double rms_db, double ceiling_db) {
-  const Levels now = measure(b.s);
+  const Levels now = measure(b);
   if (now.peak_db <= -119.0) return;
   const double want = rms_db < 0 ? rms_db - now.rms_db : peak_db - now.peak_db;
   const double g = std::pow(10.0, want / 20.0);
@@ -264,12 +309,14 @@ void normalise(Buffer& b, double peak_db, double rms_db, double ceiling_db) {
   // effects are scaled to their peak exactly; only loudness-matched music can
   // overshoot, and its rare peaks are rounded off rather than clipped
   const double knee = rms_db < 0 ? c * 0.7 : 2.0;
-  for (float& v : b.s) {
-    double y = v * g;
-    const double a = std::abs(y);
-    if (a > knee) y = std::copysign(knee + (c - knee) * std::tanh((a - knee) / (c - knee)), y);
-    v = static_cast<float>(y);
-  }
+  each_channel(b, [&](std::vector<float>& s, int) {
+    for (float& v : s) {
+      double y = v * g;
+      const double a = std::abs(y);
+      if (a > knee) y = std::copysign(knee + (c - knee) * std::tanh((a - knee) / (c - knee)), y);
+      v = static_cast<float>(y);
+    }
+  });
 }
 
 bool write_wav(const std::string& path, const Buffer& b) {
@@ -284,22 +331,27 @@ bool write_wav(const std::string& path, const Buffer& b) {
     const unsigned char c[2] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)};
     std::fwrite(c, 1, 2, f);
   };
-  const auto data = static_cast<std::uint32_t>(b.s.size() * 2);
+  const std::uint16_t channels = b.stereo() ? 2 : 1;
+  const auto data = static_cast<std::uint32_t>(b.s.size() * 2 * channels);
   std::fwrite("RIFF", 1, 4, f);
   u32(36 + data);
   std::fwrite("WAVEfmt ", 1, 8, f);
   u32(16);
   u16(1);  // PCM
-  u16(1);  // mono
+  u16(channels);
   u32(static_cast<std::uint32_t>(b.rate));
-  u32(static_cast<std::uint32_t>(b.rate * 2));
-  u16(2);
+  u32(static_cast<std::uint32_t>(b.rate * 2 * channels));
+  u16(static_cast<std::uint16_t>(2 * channels));
   u16(16);
   std::fwrite("data", 1, 4, f);
   u32(data);
-  for (float v : b.s) {
+  auto sample = [&](float v) {
     const long q = std::lround(std::clamp(static_cast<double>(v), -1.0, 1.0) * 32767.0);
     u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(q)));
+  };
+  for (std::size_t i = 0; i < b.s.size(); ++i) {
+    sample(b.s[i]);
+    if (b.stereo()) sample(b.r[i]);
   }
   return std::fclose(f) == 0;
 }
@@ -309,8 +361,13 @@ double note_hz(std::string_view name) {
   if (name.size() < 2 || name[0] < 'A' || name[0] > 'G') throw std::invalid_argument(std::string(name));
   int semi = kSemis[name[0] - 'A'];
   std::size_t i = 1;
-  if (name[i] == '#') { ++semi; ++i; }
-  else if (name[i] == 'b') { --semi; ++i; }
+  if (name[i] == '#') {
+    ++semi;
+    ++i;
+  } else if (name[i] == 'b') {
+    --semi;
+    ++i;
+  }
   if (i >= name.size()) throw std::invalid_argument(std::string(name));
   const int octave = std::stoi(std::string(name.substr(i)));
   const int midi = (octave + 1) * 12 + semi;

@@ -52,6 +52,7 @@ struct Event {
   double start = 0.0;    // seconds
   double length = 0.1;   // seconds the note is held
   double gain = 1.0;
+  double pan = 0.0;      // -1 left .. 1 right; only stereo renders use it
 };
 
 struct Delay {
@@ -68,14 +69,17 @@ struct Reverb {
 
 struct Buffer {
   int rate = 44100;
-  std::vector<float> s;
+  std::vector<float> s;  // mono, or the left channel
+  std::vector<float> r;  // the right channel of a stereo buffer; empty for mono
+  bool stereo() const { return !r.empty(); }
 };
 
 // Renders events into a buffer. With `loop_seconds` > 0 the buffer is exactly
 // that long and anything that rings past the end wraps round to the start, so
-// the file loops without a click or a cut-off tail.
+// the file loops without a click or a cut-off tail. A stereo render places each
+// event by its pan (equal power).
 Buffer render(const std::vector<Event>& events, int rate, double loop_seconds, std::uint32_t seed,
-              double tail_seconds = 0.5);
+              double tail_seconds = 0.5, bool stereo = false);
 
 void apply_delay(Buffer& b, const Delay& d, bool looped);
 void apply_reverb(Buffer& b, const Reverb& r, bool looped);
@@ -94,6 +98,7 @@ struct Levels {
   double rms_db = -120.0;
 };
 Levels measure(const std::vector<float>& s);
+Levels measure(const Buffer& b);  // over every channel
 
 // Scales to the peak target, or to the RMS target if given, never letting the
 // peak pass `peak_ceiling_db` (a gentle soft clip takes over above the knee).

@@ -1,4 +1,6 @@
+#include "game/audio/audio_cue.h"
 #include "game/audio/audio_manager.h"
+#include "game/events/event_manager.h"
 #include "platform/audio/audio_service.h"
 #include "platform/core/engine.h"
 #include "platform/settings/settings_store.h"
@@ -139,6 +141,45 @@ TEST_F(Music, ASecondManagerDestroysItself) {
     engine.RunFrame();
     EXPECT_FALSE(otherRef);
     EXPECT_EQ(AudioManager::Instance.get(), m);
+}
+
+
+TEST_F(Music, CuesPlayTheManagersSequencesAtTheirMoment) {
+    AudioManager* m = MakeManager();
+    m->_winMusic = b;
+    // A completion screen's cue: shown, then a second later the win music comes in.
+    GameObject* screen = engine.CreateObject("win screen");
+    screen->SetActive(false);
+    auto* win = screen->AddComponent<AudioCue>();
+    win->_sequence = AudioCue::Sequence::Win;
+    win->_delay = 1;
+    screen->SetActive(true);
+    engine.RunFrames(40);
+    EXPECT_FALSE(m->isCrossFading()) << "not before its delay";
+    engine.RunFrames(15);
+    EXPECT_TRUE(m->isCrossFading());
+    EXPECT_EQ(m->_crossfadeBGM->clip(), b.shared());
+
+    // A run's start: the game music and the ambience, each time a run starts, not before.
+    engine.RunFrames(60);
+    auto* start = engine.CreateObject("cue")->AddComponent<AudioCue>();
+    start->_moment = AudioCue::Moment::GameStarted;
+    engine.RunFrame();
+    EXPECT_EQ(m->_bgmSource->clip(), b.shared());
+    EventManager::onGameStarted.Dispatch();
+    EXPECT_EQ(m->_crossfadeBGM->clip(), a.shared());
+    EXPECT_TRUE(m->_ambientBgmSource->isPlaying());
+    GameObject::Destroy(&start->gameObject());
+    engine.RunFrame();
+    EXPECT_EQ(EventManager::onGameStarted.count(), 0u) << "a cue that is gone listens no more";
+}
+
+TEST_F(Music, TheOutputGainIsSetWhenTheManagerTakesOver) {
+    engine.BeginCreationBatch();
+    GameObject* go = engine.CreateObject("audio");
+    go->AddComponent<AudioManager>()->_outputGainDb = 12;  // as level data does, before creation
+    engine.EndCreationBatch();
+    EXPECT_NEAR(engine.GetService<AudioService>()->masterGain(), 3.981f, 1e-3);
 }
 
 }  // namespace

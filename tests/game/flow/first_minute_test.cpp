@@ -62,7 +62,9 @@ bool PanelDark(const SDL_Surface& f, int x, int y) {
     return p.r < 90 && p.g < 75 && p.b < 70;
 }
 
-constexpr Rect kMiddleColumns{480, 0, 960, 600};  // the title, clear of the HUD's corner and the knight
+// The title, clear of the HUD's corner, the knight and the start brazier's embers (which drift
+// at random, so any change to scene 0 moves them).
+constexpr Rect kMiddleColumns{640, 0, 800, 600};
 constexpr Rect kHudCorner{1620, 0, 300, 200};
 
 class FirstMinute : public test::BootedGame {

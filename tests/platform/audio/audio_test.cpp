@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
 #include <fmt/format.h>
@@ -48,7 +49,7 @@ protected:
         source->SetClip(audio->LoadClip(dir / "tone.wav"));
         return source;
     }
-    static int ChannelVolume(int channel) { return Mix_Volume(channel, -1); }
+    float ChannelGain(int channel) const { return audio->ChannelGain(channel); }
 
     static inline int s_next = 0;
     fs::path dir;
@@ -111,15 +112,18 @@ TEST_F(AudioTest, no_clip_plays_nothing_and_a_new_clip_stops_the_old) {
     EXPECT_FALSE(source->isPlaying());
 }
 
-TEST_F(AudioTest, volume_maps_linearly_onto_the_mixer_range) {
+TEST_F(AudioTest, volume_is_an_exact_linear_gain) {
     const std::pair<float, int> cases[] = {{0, 0}, {1, 128}, {0.5f, 64}, {0.065f, 8}, {-1, 0}, {2, 128}};
     for (const auto& [volume, mixer] : cases) EXPECT_EQ(AudioSource::MixerVolume(volume), mixer) << volume;
 
     AudioSource* source = MakeSource(0.5f, true);
     source->Play();
-    EXPECT_EQ(ChannelVolume(source->channel()), 64);
+    EXPECT_FLOAT_EQ(ChannelGain(source->channel()), 0.5f);
+    EXPECT_EQ(Mix_Volume(source->channel(), -1), MIX_MAX_VOLUME) << "the mixer's own steps stay out of it";
     source->SetVolume(0.25f);
-    EXPECT_EQ(ChannelVolume(source->channel()), 32);
+    EXPECT_FLOAT_EQ(ChannelGain(source->channel()), 0.25f);
+    source->SetVolume(0.0021f);  // the mixer's integer volume would round this to silence
+    EXPECT_FLOAT_EQ(ChannelGain(source->channel()), 0.0021f);
     source->SetVolume(7);
     EXPECT_EQ(source->volume(), 1.0f);
 }
@@ -135,11 +139,11 @@ TEST_F(AudioTest, one_shots_overlap_and_keep_their_factor) {
     EXPECT_NE(shots[0], shots[1]);
     EXPECT_NE(shots[0], source->channel());
     EXPECT_TRUE(source->isPlaying());
-    EXPECT_EQ(ChannelVolume(shots[0]), 51);  // 0.8 x 0.5
-    EXPECT_EQ(ChannelVolume(shots[1]), 26);  // 0.8 x 0.25
+    EXPECT_FLOAT_EQ(ChannelGain(shots[0]), 0.4f);  // 0.8 x 0.5
+    EXPECT_FLOAT_EQ(ChannelGain(shots[1]), 0.2f);  // 0.8 x 0.25
     source->SetVolume(0.4f);
-    EXPECT_EQ(ChannelVolume(shots[0]), 26);
-    EXPECT_EQ(ChannelVolume(shots[1]), 13);
+    EXPECT_FLOAT_EQ(ChannelGain(shots[0]), 0.2f);
+    EXPECT_FLOAT_EQ(ChannelGain(shots[1]), 0.1f);
     source->Stop();
     EXPECT_TRUE(source->oneShotChannels().empty());
     EXPECT_FALSE(Mix_Playing(shots[0]));
