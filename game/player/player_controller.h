@@ -138,11 +138,15 @@ protected:
 private:
     void ReadBindingKeys();
     void ReadDebugKeys();
+    /// The sword is its own body on the hinge: it shrinks with the knight and loses its
+    /// collision while the knight is dead, and both come back together.
+    void KeepSwordWithKnight();
 
     bool isLeft = false;
     bool isRight = false;
     bool isLPress = false;
     bool isRPress = false;
+    bool _swordPutAway = false;  // the blade's collider was switched off by a death
 };
 
 }  // namespace hk
