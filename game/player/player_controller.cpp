@@ -172,8 +172,6 @@ void PlayerController::OnUpdate() {
         }
     }
 
-    KeepSwordWithKnight();
-
     if (Input::GetKeyDown(KeyCode::Escape) && PauseButtonUI::Instance && !BeforeTheRun())
         PauseButtonUI::Instance->Toggle();
 
@@ -190,6 +188,9 @@ void PlayerController::OnUpdate() {
     }
     if (_playerActor && _playerActor->_isAlive()) UpdateControls();
 }
+
+// After the tweens, so the sword shows the knight's scale of this very frame.
+void PlayerController::OnLateUpdate() { KeepSwordWithKnight(); }
 
 void PlayerController::KeepSwordWithKnight() {
     PlayerActor* actor = _playerActor.get();
