@@ -31,6 +31,10 @@
 #include "game/ui/image_ui.h"
 #include "game/ui/mute_button_ui.h"
 #include "game/ui/pause_button_ui.h"
+#include "game/ui/pause_screen_ui.h"
+#include "game/ui/menu_navigator.h"
+#include "game/ui/achievement_list_ui.h"
+#include "game/ui/display_settings.h"
 #include "game/ui/text_ui.h"
 #include "game/flow/main.h"
 #include "game/player/player_actor.h"
@@ -120,6 +124,10 @@ void RegisterGameTypes(TypeRegistry& r) {
     UIGroup::RegisterType(r);
     PauseButtonUI::RegisterType(r);
     MuteButtonUI::RegisterType(r);
+    PauseScreenUI::RegisterType(r);
+    MenuNavigator::RegisterType(r);
+    AchievementListUI::RegisterType(r);
+    DisplaySettings::RegisterType(r);
     StageManager::RegisterType(r);
     SceneHelper::RegisterType(r);
     RegisterAreaTypes(r);
