@@ -108,6 +108,7 @@ void TextLabel::RegisterType(TypeRegistry& r) {
         .Field("_fontSize", &TextLabel::_fontSize)
         .Field("_alignment", &TextLabel::_align)
         .Field("_verticalAlignment", &TextLabel::_valign)
+        .Field("_wordWrap", &TextLabel::_wordWrap)
         .Field("_rectSize", &TextLabel::_rectSize)
         .Field("_pivot", &TextLabel::_pivot)
         .Operation("SetText", &TextLabel::SetText)
