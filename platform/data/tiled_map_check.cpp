@@ -101,6 +101,9 @@ private:
         if (ref.contains("source")) {
             if (!ref["source"].is_string()) return Fail(where + "/source", "a file name is required");
             const fs::path file = (mapFile.parent_path() / ref["source"].get<std::string>()).lexically_normal();
+            const fs::path inside = file.lexically_relative(_root.lexically_normal());
+            if (inside.empty() || *inside.begin() == "..")
+                return Fail(where + "/source", "the tileset leaves the asset folder");
             if (!Read(file, external)) return false;
             _file = Display(file);
             ts = &external;

@@ -198,7 +198,8 @@ TEST_P(Replays, ReachTheirEnd) {
 // Not a check: HK_REPLAY_RECORD=DIR records each replay again from its plan (tests/replays/plans/
 // <name>.plan, the route in moves that wait for the knight: "down D", "up RightArrow", "wait 1.5",
 // "until x 39.6 y 2", "until blocked", "until grounded", "until behind" (the blade's tip behind
-// its hinge), each "until" with an optional "max S") and
+// its hinge), each "until" with an optional "max S"; "perhaps" instead of "until" goes on when
+// the wait runs out) and
 // writes DIR/<name>.txt, which then replays the same frames exactly.
 TEST_P(Replays, RecordFromPlan) {
     const char* out = std::getenv("HK_REPLAY_RECORD");
@@ -244,7 +245,7 @@ TEST_P(Replays, RecordFromPlan) {
             double seconds = 0;
             ASSERT_TRUE(words >> seconds) << where;
             for (int i = 0; i < FramesIn(seconds); ++i) step();
-        } else if (verb == "until") {
+        } else if (verb == "until" || verb == "perhaps") {
             // "until x 40 y 1.9" waits for both; "blocked" and "grounded" for the walk to stop or the feet to land.
             std::optional<float> x, y;
             bool blocked = false, grounded = false, behind = false, complete = false, ended = false;
@@ -286,7 +287,9 @@ TEST_P(Replays, RecordFromPlan) {
                           (!ended || (Main::Instance && (Main::Instance->_state == Main::GameState::Ending ||
                                                         Main::Instance->_state == Main::GameState::Complete)));
             }
-            ASSERT_TRUE(reached) << where << ": not reached; the knight is at " << knightNow()->transform().position().x
+            // "perhaps" waits the same, and goes on when it never came (a way out of a pit, say).
+            if (verb == "until")
+                ASSERT_TRUE(reached) << where << ": not reached; the knight is at " << knightNow()->transform().position().x
                                  << ", " << knightNow()->transform().position().y;
         } else {
             FAIL() << where << ": unknown move " << verb;

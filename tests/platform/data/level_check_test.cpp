@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace hk::test {
 namespace {
 
@@ -106,6 +108,20 @@ TEST_F(MapCheckTest, AGoodMapPassesAndEachFaultIsNamedWithItsPlace) {
     dir.Write("maps/terrain.tsj", "{");
     EXPECT_FALSE(Check());
     EXPECT_EQ(error.rfind("assets/maps/terrain.tsj: ", 0), 0u) << error;
+    dir.Write("maps/level.tmj", R"({"orientation": "orthogonal", "width": 1, "height": 1, "tilewidth": 32,
+        "tileheight": 32, "properties": [{"name": "originX", "value": 0}, {"name": "topY", "value": 1}],
+        "tilesets": [{"firstgid": 1, "source": "../../outside.tsj"}], "layers": []})");
+    EXPECT_FALSE(Check());
+    EXPECT_EQ(error, "assets/maps/level.tmj at /tilesets/0/source: the tileset leaves the asset folder");
+}
+
+// Its contents used to be read, and being no level data, passed.
+TEST_F(LevelCheckTest, AJsonLinkOutOfTheFolderIsRefusedUnread) {
+    const std::filesystem::path outside = dir.root().parent_path() / "outside.json";
+    std::ofstream(outside) << "[]";
+    std::filesystem::create_symlink(outside, dir.root() / "ui/linked.json");
+    EXPECT_FALSE(Check());
+    EXPECT_EQ(error, "assets/ui/linked.json: asset path \"ui/linked.json\" leaves the asset folder");
 }
 
 }  // namespace
