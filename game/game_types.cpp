@@ -31,6 +31,7 @@
 #include "game/player/mobile_controls_ui.h"
 #include "game/player/player_controller.h"
 #include "game/player/sword.h"
+#include "game/speedrun/speedrun_manager.h"
 #include "game/ui/scale_in_ui.h"
 #include "game/ui/ui_group.h"
 #include "platform/data/type_registry.h"
@@ -125,6 +126,7 @@ void RegisterGameTypes(TypeRegistry& r) {
     GameHUD::RegisterType(r);
     ConfettiBurst::RegisterType(r);
     WinUI::RegisterType(r);
+    SpeedrunManager::RegisterType(r);
 }
 
 }  // namespace hk

@@ -213,9 +213,13 @@ int RunApp(const AppOptions& options, const GameHooks& hooks) {
 
     const bool stopAfterReplay = !options.replayFile.empty() && !options.frames;
     for (int64_t frame = 0; !options.frames || frame < *options.frames; ++frame) {
-        engine.RunFrame();
+        if (hooks.runFrame) {
+            if (!hooks.runFrame(engine)) break;
+        } else {
+            engine.RunFrame();
+        }
         if (engine.quitRequested()) break;
-        if (stopAfterReplay && !session.input().isReplaying()) break;
+        if (stopAfterReplay && !hooks.runFrame && !session.input().isReplaying()) break;
     }
     session.input().StopRecording();
     if (!options.reportFile.empty()) {

@@ -303,6 +303,23 @@ def achievements():
     return [manager, toast]
 
 
+def speedrun():
+    """The speedrun layer: it survives restarts, with its own overlay canvas: the splits panel
+    on the right under the corner buttons, the input display at the bottom centre. Both start
+    hidden; the settings switch them on."""
+    return {"id": 490, "name": "Speedrun", "components": [{
+        "type": "SpeedrunManager", "_splitsPanel": 492, "_splitsText": 493, "_inputPanel": 494, "_inputText": 495}],
+        "children": [{"id": 491, "name": "Speedrun overlay", "components": [
+            {"type": "Canvas", "_sortOrder": 1, "_referenceResolution": [1244.44, 700]}],
+            "children": [
+                panel("Splits", 492, (0.12, 0.08, 0.07, 0.72), anchors=((1, 1), (1, 1)), box=(300, 196),
+                      at=(-166, -196), children=[
+                          label("Splits text", 493, "", 16, CREAM, align="Left", valign="Top", box=(-20, -14))]),
+                panel("Input display", 494, (0.12, 0.08, 0.07, 0.6), anchors=((0.5, 0), (0.5, 0)), box=(560, 40),
+                      at=(0, 34), children=[label("Input keys", 495, "", 20, CREAM, box=(-16, 0))]),
+            ]}]}
+
+
 game = [
     {"id": 1, "name": "Main", "components": [{
         "type": "Main", "_titleScreen": 21, "_startLabel": 23, "_gameHUD": 30,
@@ -419,6 +436,7 @@ game = [
              {"type": "Image", "_color": [0.05, 0.05, 0.08, 1]}, {"type": "Fader"}]},
      ]},
     *achievements(),
+    speedrun(),
 ]
 write("assets/scenes/game.json", game)
 
