@@ -59,10 +59,10 @@ void LiveSplitLink::Update(float realDelta) {
             return;
         }
     }
-    const TcpClient::State before = _client.state();
     const TcpClient::State now = _client.Poll();
-    if (before == TcpClient::State::Connecting && now == TcpClient::State::Closed) {
-        Problem(_client.lastError());
+    if (now == TcpClient::State::Closed) {
+        _wasConnected = false;
+        Problem(_client.lastError().empty() ? "the connection dropped" : _client.lastError());
         return;
     }
     if (now == TcpClient::State::Connected && !_wasConnected) {
@@ -71,6 +71,7 @@ void LiveSplitLink::Update(float realDelta) {
         _backOff = 1;
         Log::Info("LiveSplit link to {}:{} connected", _host, _port);
         Command("alwayspausegametime");
+        if (_running) Command("starttimer");  // a run under way when the link came up
     }
     (void)_client.TakeReceived();  // the server's answers are not needed
 }

@@ -1,5 +1,6 @@
 #include "game/speedrun/replay_verifier.h"
 
+#include "game/player/player_controller.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 
@@ -62,6 +63,19 @@ int ReplayVerifier::Run(AppOptions options, GameHooks hooks) {
     ReplayVerifier verifier(std::move(*data));
     s_active = &verifier;
     const int64_t limit = verifier._data.end.frame + 1;
+    // The keys the run was bound to, in place of the defaults, before the controller reads them.
+    const std::vector<std::string> keys = verifier._data.keys;
+    auto setUp = hooks.setUp;
+    hooks.setUp = [setUp, keys](Engine& engine) {
+        if (setUp) setUp(engine);
+        PlayerController* pc = PlayerController::Instance.get();
+        if (!pc || keys.size() != 6) return;
+        KeyCode* fields[] = {&pc->_moveLeftKey, &pc->_moveRightKey, &pc->_swordLeftKey, &pc->_swordRightKey,
+                             &pc->_checkPointKey, &pc->_fullResetKey};
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (const auto code = KeyCodeFromName(keys[i])) *fields[i] = *code;
+        pc->SaveKeyMapping();
+    };
     hooks.runFrame = [&verifier, limit](Engine& engine) {
         const int64_t next = engine.clock().frameCount + 1;
         if (verifier.done()) return false;
@@ -76,6 +90,7 @@ int ReplayVerifier::Run(AppOptions options, GameHooks hooks) {
     s_active = nullptr;
     if (started != 0 && !verifier.done()) return started;
     if (!verifier.done()) verifier.Finish(false, "the game stopped before the run ended");
+    s_lastMessage = verifier.message();
     std::fprintf(verifier.passed() ? stdout : stderr, "%s: %s\n", options.replayFile.c_str(), verifier.message().c_str());
     return verifier.passed() ? 0 : 1;
 }

@@ -14,6 +14,8 @@ class ReplayVerifier {
 public:
     /// The verification under way in this program, if any; the speedrun manager reports to it.
     static inline ReplayVerifier* s_active = nullptr;
+    /// What the last Run concluded, as it printed it.
+    static inline std::string s_lastMessage;
 
     /// Runs the game on `options.replayFile` and its side file; the process exit code: 0 when
     /// it verifies, 1 when it does not, 2 when the files cannot be read.

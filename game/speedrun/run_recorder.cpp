@@ -3,6 +3,7 @@
 #include "platform/settings/atomic_file.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <charconv>
 #include <cmath>
@@ -55,7 +56,8 @@ void RunRecorder::AddFrame(int64_t frame, FrameSample sample) {
     _frames.push_back(sample);
 }
 
-bool RunRecorder::Save(const fs::path& stem, const RunEnd& end, uint64_t seed, bool editor, std::string& error) const {
+bool RunRecorder::Save(const fs::path& stem, const RunEnd& end, uint64_t seed, bool editor,
+                       const std::vector<std::string>& keys, std::string& error) const {
     std::error_code ec;
     fs::create_directories(stem.parent_path(), ec);
     ReplayFile replay;
@@ -64,9 +66,10 @@ bool RunRecorder::Save(const fs::path& stem, const RunEnd& end, uint64_t seed, b
     fs::path path = stem;
     if (!replay.Save(path.replace_extension(".replay"), error)) return false;
 
-    std::string verify = fmt::format("{}\nseed {}\neditor {}\nend-frame {}\nrun-time {}\nphysics-hash {:016x}\nframes {}\n",
-                                     kVerifyHeader, seed, editor ? 1 : 0, end.frame, end.runTime, end.hash,
-                                     std::min<int64_t>(end.frame, static_cast<int64_t>(_frames.size())));
+    std::string verify = fmt::format("{}\nseed {}\neditor {}\nend-frame {}\nrun-time {}\nphysics-hash {:016x}\n",
+                                     kVerifyHeader, seed, editor ? 1 : 0, end.frame, end.runTime, end.hash);
+    if (!keys.empty()) verify += fmt::format("keys {}\n", fmt::join(keys, " "));
+    verify += fmt::format("frames {}\n", std::min<int64_t>(end.frame, static_cast<int64_t>(_frames.size())));
     for (int64_t f = 0; f < end.frame && f < static_cast<int64_t>(_frames.size()); ++f)
         verify += fmt::format("{} {:016x}\n", _frames[static_cast<size_t>(f)].realDelta, _frames[static_cast<size_t>(f)].hash);
     path = stem;
@@ -99,6 +102,10 @@ std::optional<RunVerifyData> RunVerifyData::Load(const fs::path& path, std::stri
     while (frameCount < 0 && std::getline(in, line)) {
         ++lineNo;
         const auto w = Words(line);
+        if (w.size() == 7 && w[0] == "keys") {
+            data.keys.assign(w.begin() + 1, w.end());
+            continue;
+        }
         if (w.size() != 2) return fail("expected `key value`");
         bool ok = true;
         if (w[0] == "seed") ok = hasSeed = Number(w[1], data.seed);

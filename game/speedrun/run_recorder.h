@@ -5,8 +5,9 @@
 //
 //   <stem>.replay  the input, in the replay format (frames count from the session's first)
 //   <stem>.verify  "hingeknight-run 1", then `key value` lines: seed, editor (0/1), end-frame,
-//                  run-time (seconds, exact float), physics-hash (16 hex digits), frames (the
-//                  count), then one line per frame from 1: `<real seconds> <state hash>`
+//                  run-time (seconds, exact float), physics-hash (16 hex digits), keys (the six
+//                  bound keys' names: walk left, right, sword left, right, checkpoint, restart),
+//                  frames (the count), then one line per frame from 1: `<real seconds> <state hash>`
 //   <stem>.ghost   "hingeknight-ghost 1", then one line per physics step:
 //                  `<segment> <x> <y> <sword x> <sword y> <sword degrees> <form> <flip 0/1>`
 
@@ -44,6 +45,7 @@ struct RunVerifyData {
     uint64_t seed = 0;
     bool editor = false;
     RunEnd end;
+    std::vector<std::string> keys;    // the bindings the run was played with
     std::vector<FrameSample> frames;  // [0] is frame 1
 
     /// Reads a .verify file; false with `error` "<file>:<line>: <reason>".
@@ -62,7 +64,8 @@ public:
     const std::vector<GhostSample>& ghost() const { return _ghost; }
 
     /// Writes `<stem>.replay`, `.verify` and `.ghost` for a run that ended at `end`.
-    bool Save(const std::filesystem::path& stem, const RunEnd& end, uint64_t seed, bool editor, std::string& error) const;
+    bool Save(const std::filesystem::path& stem, const RunEnd& end, uint64_t seed, bool editor,
+              const std::vector<std::string>& keys, std::string& error) const;
 
     static std::vector<GhostSample> LoadGhost(const std::filesystem::path& path, std::string& error);
 

@@ -22,6 +22,7 @@
 #include "platform/render/text_label.h"
 #include "platform/settings/atomic_file.h"
 #include "platform/settings/settings_store.h"
+#include "platform/ui/rect_transform.h"
 
 #include <fmt/format.h>
 
@@ -37,6 +38,8 @@ namespace fs = std::filesystem;
 namespace {
 constexpr const char* kTitleInk = "#F7D77A";
 constexpr const char* kDimInk = "#A89A86";
+constexpr float kPanelRow = 19;  // canvas units per row at the panel's font size
+constexpr float kPanelPadding = 18;
 
 std::string Stamp() {
     // LiveSplit's attempt times: UTC, month first.
@@ -233,11 +236,16 @@ void SpeedrunManager::SaveCompletedRun(const RunEnd& end, bool personalBest) {
     const std::string& category = _book.runCategory();
     if (Folder().empty()) return;
     const uint64_t seed = Engine::Current().config().seed;
+    std::vector<std::string> keys;
+    if (const PlayerController* pc = PlayerController::Instance.get())
+        for (const KeyCode k : {pc->_moveLeftKey, pc->_moveRightKey, pc->_swordLeftKey, pc->_swordRightKey,
+                                pc->_checkPointKey, pc->_fullResetKey})
+            keys.emplace_back(KeyCodeName(k));
     std::string error;
-    if (!_recorder.Save(RunStem(category, false), end, seed, Application::IsEditor(), error))
+    if (!_recorder.Save(RunStem(category, false), end, seed, Application::IsEditor(), keys, error))
         Log::Error("cannot keep the run's replay: {}", error);
     if (!personalBest) return;
-    if (!_recorder.Save(RunStem(category, true), end, seed, Application::IsEditor(), error))
+    if (!_recorder.Save(RunStem(category, true), end, seed, Application::IsEditor(), keys, error))
         Log::Error("cannot keep the personal best's replay: {}", error);
     _ghost = _recorder.ghost();
     _ghostCategory = category;
@@ -421,6 +429,11 @@ void SpeedrunManager::RefreshPanel() {
     if (text == _panelText) return;
     _panelText = text;
     if (_splitsText) _splitsText->SetText(text);
+    if (RectTransform* rect = _splitsPanel ? _splitsPanel->GetComponent<RectTransform>() : nullptr) {
+        size_t rows = 1;
+        for (size_t at = text.find("<br>"); at != std::string::npos; at = text.find("<br>", at + 4)) ++rows;
+        rect->sizeDelta.y = kPanelPadding + kPanelRow * static_cast<float>(rows);
+    }
 }
 
 std::string SpeedrunManager::InputText(const std::vector<std::string>& keys, const std::vector<bool>& held) {

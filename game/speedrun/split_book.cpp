@@ -13,6 +13,13 @@ namespace hk {
 
 using Json = nlohmann::ordered_json;
 
+namespace {
+// Compared and subtracted in LiveSplit's 100 ns ticks, so equal times stay equal.
+int64_t Ticks(double seconds) { return std::llround(seconds * 1e7); }
+double Seconds(int64_t ticks) { return static_cast<double>(ticks) / 1e7; }
+double Minus(double a, double b) { return Seconds(Ticks(a) - Ticks(b)); }
+}  // namespace
+
 const char* SplitColorHex(SplitColor color) {
     switch (color) {
         case SplitColor::None: return "";
@@ -90,7 +97,8 @@ const RunSplit* SplitBook::Split(size_t index, SplitTime at) {
     // A segment is timed only when the split before it was made (or it is the first).
     std::optional<SplitTime> segment;
     if (index == 0) segment = at;
-    else if (_run[index - 1].time) segment = SplitTime{at.game - _run[index - 1].time->game, at.real - _run[index - 1].time->real};
+    else if (_run[index - 1].time)
+        segment = SplitTime{Minus(at.game, _run[index - 1].time->game), Minus(at.real, _run[index - 1].time->real)};
 
     // The delta at the split before this one that has both, for gaining or losing.
     std::optional<double> lastDelta;
@@ -99,23 +107,24 @@ const RunSplit* SplitBook::Split(size_t index, SplitTime at) {
             lastDelta = _run[i].delta;
             break;
         }
-    if (seg.personalBest) split.delta = at.game - seg.personalBest->game;
+    if (seg.personalBest) split.delta = Minus(at.game, seg.personalBest->game);
 
-    if (segment && (!seg.bestSegment || segment->game < seg.bestSegment->game)) {
+    // LiveSplit's colours: a gold beats all; ahead is below zero; gaining is against the last delta.
+    if (segment && (!seg.bestSegment || Ticks(segment->game) < Ticks(seg.bestSegment->game))) {
         split.color = SplitColor::Gold;
     } else if (split.delta) {
-        const double d = *split.delta;
-        if (d < 0) split.color = lastDelta && d > *lastDelta ? SplitColor::AheadLosing : SplitColor::AheadGaining;
-        else split.color = lastDelta && d < *lastDelta ? SplitColor::BehindGaining : SplitColor::BehindLosing;
+        const int64_t d = Ticks(*split.delta);
+        if (d < 0) split.color = lastDelta && d > Ticks(*lastDelta) ? SplitColor::AheadLosing : SplitColor::AheadGaining;
+        else split.color = lastDelta && d < Ticks(*lastDelta) ? SplitColor::BehindGaining : SplitColor::BehindLosing;
     }
-    if (index + 1 == _run.size() && (!seg.personalBest || at.game < seg.personalBest->game))
+    if (index + 1 == _run.size() && (!seg.personalBest || Ticks(at.game) < Ticks(seg.personalBest->game)))
         split.color = SplitColor::PersonalBest;
 
     if (segment) {
         if (!seg.bestSegment) seg.bestSegment = segment;
         else {
-            seg.bestSegment->game = std::min(seg.bestSegment->game, segment->game);
-            seg.bestSegment->real = std::min(seg.bestSegment->real, segment->real);
+            if (Ticks(segment->game) < Ticks(seg.bestSegment->game)) seg.bestSegment->game = segment->game;
+            if (Ticks(segment->real) < Ticks(seg.bestSegment->real)) seg.bestSegment->real = segment->real;
         }
         seg.history.emplace_back(_attemptId, *segment);
     }
@@ -131,7 +140,7 @@ bool SplitBook::Finish(const std::string& now) {
     c.completedCount += 1;
     c.attempts.push_back({_attemptId, _runStarted, now, _run.back().time});
     const std::optional<double> best = c.PersonalBestTime();
-    const bool newBest = !best || _run.back().time->game < *best;
+    const bool newBest = !best || Ticks(_run.back().time->game) < Ticks(*best);
     if (newBest)
         for (size_t i = 0; i < _run.size(); ++i) c.segments[i].personalBest = _run[i].time;
     _running = false;
@@ -282,7 +291,7 @@ bool SplitBook::Save(const std::filesystem::path& path, std::string& error) cons
 }
 
 std::string LssTime(double seconds) {
-    const int64_t ticks = std::llround(std::max(0.0, seconds) * 1e7);  // LiveSplit's 100 ns ticks
+    const int64_t ticks = Ticks(std::max(0.0, seconds));
     const int64_t h = ticks / 36'000'000'000LL, m = ticks / 600'000'000LL % 60, s = ticks / 10'000'000 % 60;
     return fmt::format("{:02}:{:02}:{:02}.{:07}", h, m, s, ticks % 10'000'000);
 }

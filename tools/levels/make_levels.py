@@ -312,9 +312,11 @@ def speedrun():
         "children": [{"id": 491, "name": "Speedrun overlay", "components": [
             {"type": "Canvas", "_sortOrder": 1, "_referenceResolution": [1244.44, 700]}],
             "children": [
-                panel("Splits", 492, (0.12, 0.08, 0.07, 0.72), anchors=((1, 1), (1, 1)), box=(300, 196),
-                      at=(-166, -196), children=[
-                          label("Splits text", 493, "", 16, CREAM, align="Left", valign="Top", box=(-20, -14))]),
+                # Hung from its top edge: the manager fits its height to the rows.
+                {"id": 492, "name": "Splits", "transform": {"position": [-166, -98, 0]},
+                 "components": [rect((1, 1), (1, 1), (300, 196), pivot=(0.5, 1)),
+                                {"type": "Image", "_color": [0.12, 0.08, 0.07, 0.72], "_raycastTarget": False}],
+                 "children": [label("Splits text", 493, "", 16, CREAM, align="Left", valign="Top", box=(-20, -14))]},
                 panel("Input display", 494, (0.12, 0.08, 0.07, 0.6), anchors=((0.5, 0), (0.5, 0)), box=(560, 40),
                       at=(0, 34), children=[label("Input keys", 495, "", 20, CREAM, box=(-16, 0))]),
             ]}]}

@@ -1,0 +1,235 @@
+// The speedrun layer in the real game, headless: splits and golds kept across runs and
+// resets, the completed run's replay verifying (and a tampered one failing where it
+// diverged), the ghost and the splits panel in a later run, and assisted runs keeping nothing.
+
+#include "game/events/event_manager.h"
+#include "game/flow/achievement_manager.h"
+#include "game/flow/main.h"
+#include "game/flow/run_report.h"
+#include "game/flow/win_ui.h"
+#include "game/game_types.h"
+#include "game/player/player_actor.h"
+#include "game/player/player_controller.h"
+#include "game/speedrun/assist_speed.h"
+#include "game/speedrun/replay_verifier.h"
+#include "game/speedrun/speedrun_manager.h"
+#include "game/speedrun/speedrun_settings.h"
+#include "game/ui/text_ui.h"
+#include "platform/app/app_session.h"
+#include "platform/core/engine.h"
+#include "platform/input/input_service.h"
+#include "platform/render/render_service.h"
+#include "platform/render/text_label.h"
+#include "platform/settings/settings_store.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include <unistd.h>
+
+namespace hk {
+namespace {
+
+namespace fs = std::filesystem;
+
+GameHooks Hooks() {
+    GameHooks hooks;
+    hooks.registerTypes = RegisterGameTypes;
+    hooks.report = AddRunReport;
+    return hooks;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class SpeedrunScenario : public ::testing::Test {
+protected:
+    SpeedrunScenario() {
+        std::random_device rd;
+        dir = fs::temp_directory_path() / ("hk_speedrun_" + std::to_string(::getpid()) + "_" + std::to_string(rd()));
+    }
+    ~SpeedrunScenario() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        AchievementManager::s_unlockedNames.clear();
+        Main::_lapCount = 0;
+        Main::_totalLapTime = 0;
+    }
+
+    AppOptions Options() const {
+        AppOptions options;
+        options.headless = true;
+        options.settingsDir = (dir / "settings").string();
+        options.assetsDir = HK_ASSET_ROOT;
+        options.editor = true;  // key 9 ends the run, as the last dragon will
+        return options;
+    }
+
+    void Start(AppSession& session) {
+        std::string error;
+        ASSERT_TRUE(session.Start(Options(), Hooks(), error) && session.LoadFirstScene(error)) << error;
+        _session = &session;
+    }
+    Engine& engine() { return _session->engine(); }
+    void Frames(double seconds) { engine().RunFrames(static_cast<int>(std::lround(seconds * 60))); }
+    void Down(KeyCode k) { _session->input().Inject(InputEvent::KeyDown(k)); }
+    void Up(KeyCode k) { _session->input().Inject(InputEvent::KeyUp(k)); }
+    void Tap(KeyCode k) {
+        Down(k);
+        engine().RunFrame();
+        Up(k);
+        engine().RunFrame();
+    }
+    /// From the title into the run.
+    void Begin() {
+        Frames(1.25);
+        Tap(KeyCode::Space);
+        ASSERT_EQ(Main::Instance->_state, Main::GameState::Game);
+    }
+    void Shot(const std::string& name) {
+        const char* out = std::getenv("HK_SCENARIO_SHOTS");
+        if (!out || !*out) return;
+        fs::create_directories(out);
+        _session->render().RequestScreenshot(engine().clock().frameCount + 1, (fs::path(out) / (name + ".png")).string());
+        engine().RunFrame();
+    }
+    fs::path Speedrun() const { return dir / "settings" / "speedrun"; }
+
+    fs::path dir;
+    AppSession* _session = nullptr;
+};
+
+TEST_F(SpeedrunScenario, RunsKeepSplitsAndTheirReplayVerifies) {
+    int64_t tamperFrame = 0;
+    {
+        AppSession session;
+        Start(session);
+        Begin();
+        Down(KeyCode::D);
+        Frames(2);
+        EventManager::onStageEndStarted.Dispatch(0);  // what the first dragon's end sequence does
+        Frames(1);
+        Up(KeyCode::D);
+        Down(KeyCode::RightArrow);
+        tamperFrame = engine().clock().frameCount + 1;
+        Frames(0.5);
+        Up(KeyCode::RightArrow);
+        Frames(1);
+        EventManager::onStageEndStarted.Dispatch(1);
+        Frames(0.5);
+        Tap(KeyCode::Alpha9);
+        Frames(0.2);
+        const SplitCategory* full = SpeedrunManager::Instance->book().FindCategory(SplitBook::kFullRun);
+        ASSERT_NE(full, nullptr);
+        EXPECT_EQ(full->attemptCount, 1);
+        EXPECT_EQ(full->completedCount, 1);
+        ASSERT_EQ(full->segments.size(), 3u) << "one segment per stage of today's level";
+        for (const SegmentRecord& s : full->segments) EXPECT_TRUE(s.personalBest && s.bestSegment) << s.name;
+        EXPECT_NEAR(full->segments[0].personalBest->game, 2.0, 0.05);
+        EXPECT_NEAR(full->segments[2].personalBest->game, Main::Instance->_playtime, 1e-6);
+        EXPECT_GE(full->segments[2].personalBest->real, full->segments[2].personalBest->game);
+    }
+    ASSERT_TRUE(fs::exists(Speedrun() / "splits.json"));
+    for (const char* ext : {".replay", ".verify", ".ghost"}) {
+        EXPECT_TRUE(fs::exists(Speedrun() / (std::string("full_run-pb") + ext))) << ext;
+        EXPECT_TRUE(fs::exists(Speedrun() / (std::string("full_run-last") + ext))) << ext;
+    }
+
+    AppOptions verify;
+    verify.assetsDir = HK_ASSET_ROOT;
+    verify.replayFile = (Speedrun() / "full_run-pb.replay").string();
+    verify.verify = true;
+    EXPECT_EQ(ReplayVerifier::Run(verify, Hooks()), 0) << ReplayVerifier::s_lastMessage;
+    EXPECT_NE(ReplayVerifier::s_lastMessage.find("verifies"), std::string::npos) << ReplayVerifier::s_lastMessage;
+
+    // The sword key pressed ten frames late: the run goes another way from the next physics step.
+    std::string replay = ReadFile(Speedrun() / "full_run-pb.replay");
+    const std::string line = std::to_string(tamperFrame) + " key-down RightArrow";
+    ASSERT_NE(replay.find(line), std::string::npos) << replay;
+    replay.replace(replay.find(line), line.size(), std::to_string(tamperFrame + 10) + " key-down RightArrow");
+    std::ofstream(dir / "tampered.replay") << replay;
+    fs::copy_file(Speedrun() / "full_run-pb.verify", dir / "tampered.verify");
+    verify.replayFile = (dir / "tampered.replay").string();
+    EXPECT_EQ(ReplayVerifier::Run(verify, Hooks()), 1);
+    const std::string& message = ReplayVerifier::s_lastMessage;
+    const bool atTheFrame = message.find("diverged at frame " + std::to_string(tamperFrame + 1) + ":") != std::string::npos ||
+                            message.find("diverged at frame " + std::to_string(tamperFrame + 2) + ":") != std::string::npos;
+    EXPECT_TRUE(atTheFrame) << message << " (tampered at frame " << tamperFrame << ")";
+
+    // A second program: the ghost of the best run walks ahead while the knight stands, the
+    // first split is a gold, and a full reset ends the attempt with the gold kept.
+    {
+        AppSession session;
+        Start(session);
+        SpeedrunSettings::SetGhost(true);
+        SpeedrunSettings::SetSplitsPanel(true);
+        SpeedrunSettings::SetInputDisplay(true);
+        Begin();
+        Frames(1.5);
+        EventManager::onStageEndStarted.Dispatch(0);
+        Down(KeyCode::LeftArrow);
+        Frames(0.3);
+        const GameObject* ghost = nullptr;
+        for (const auto& o : engine().objects())
+            if (o->name() == "Ghost knight") ghost = o.get();
+        ASSERT_NE(ghost, nullptr);
+        EXPECT_TRUE(ghost->activeInHierarchy());
+        Shot("speedrun_ghost_and_splits");
+        Up(KeyCode::LeftArrow);
+        const std::string panel = SpeedrunManager::Instance->PanelText();
+        EXPECT_NE(panel.find("Attempts 2"), std::string::npos) << panel;
+        EXPECT_NE(panel.find("Completed 1"), std::string::npos) << panel;
+        EXPECT_NE(panel.find("<color=#FFD400>-0.5</color>"), std::string::npos) << "the first split, half a second up: " << panel;
+        const TextLabel* input = SpeedrunManager::Instance->_inputText.get();
+        ASSERT_NE(input, nullptr);
+        EXPECT_TRUE(SpeedrunManager::Instance->_inputPanel->activeInHierarchy());
+        Tap(KeyCode::Alpha0);  // full reset
+        Frames(0.5);
+    }
+    SplitBook book;
+    std::string error;
+    ASSERT_TRUE(book.Load(Speedrun() / "splits.json", error)) << error;
+    const SplitCategory& full = *book.FindCategory(SplitBook::kFullRun);
+    EXPECT_EQ(full.attemptCount, 2);
+    EXPECT_EQ(full.completedCount, 1);
+    ASSERT_EQ(full.attempts.size(), 2u);
+    EXPECT_FALSE(full.attempts[1].time) << "the reset attempt";
+    EXPECT_NEAR(full.segments[0].bestSegment->game, 1.5, 0.05) << "the reset run's gold is kept";
+    EXPECT_NEAR(full.segments[0].personalBest->game, 2.0, 0.05) << "the personal best is not";
+}
+
+TEST_F(SpeedrunScenario, AssistedRunKeepsNothing) {
+    AppSession session;
+    Start(session);
+    SpeedrunSettings::SetAssistSpeed(80);
+    SpeedrunSettings::SetSplitsPanel(true);
+    Begin();
+    Frames(1);
+    EXPECT_FLOAT_EQ(Time::TimeScale(), 0.8f);
+    EventManager::onStageEndStarted.Dispatch(0);
+    Frames(1);
+    EXPECT_NE(SpeedrunManager::Instance->PanelText().find("Assisted run at 80 %"), std::string::npos);
+    Tap(KeyCode::Alpha9);
+    Frames(1.75);  // the completion screen is on
+    Main* main = Main::Instance.get();
+    ASSERT_TRUE(main->_winScreen && main->_winScreen->activeSelf());
+    const WinUI* win = main->_winScreen->GetComponent<WinUI>();
+    EXPECT_EQ(win->_bestTimeText->_text->text(), "Assisted run (80 % speed): no record kept");
+    EXPECT_FALSE(win->newRecord());
+    EXPECT_TRUE(AchievementManager::s_unlockedNames.empty()) << "a short run would earn the time medals";
+    EXPECT_FALSE(Settings().HasKey(Main::BEST_TIME_VALUE_KEY));
+    EXPECT_FALSE(fs::exists(Speedrun() / "splits.json"));
+    EXPECT_FALSE(fs::exists(Speedrun() / "full_run-last.replay"));
+    SpeedrunSettings::SetAssistSpeed(100);
+}
+
+}  // namespace
+}  // namespace hk
