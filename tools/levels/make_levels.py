@@ -313,12 +313,12 @@ def speedrun():
             {"type": "Canvas", "_sortOrder": 1, "_referenceResolution": [1244.44, 700]}],
             "children": [
                 # Hung from its top edge: the manager fits its height to the rows.
-                {"id": 492, "name": "Splits", "transform": {"position": [-166, -98, 0]},
+                {"id": 492, "name": "Splits", "active": False, "transform": {"position": [-166, -98, 0]},
                  "components": [rect((1, 1), (1, 1), (300, 196), pivot=(0.5, 1)),
                                 {"type": "Image", "_color": [0.12, 0.08, 0.07, 0.72], "_raycastTarget": False}],
                  "children": [label("Splits text", 493, "", 16, CREAM, align="Left", valign="Top", box=(-20, -14))]},
-                panel("Input display", 494, (0.12, 0.08, 0.07, 0.6), anchors=((0.5, 0), (0.5, 0)), box=(560, 40),
-                      at=(0, 34), children=[label("Input keys", 495, "", 20, CREAM, box=(-16, 0))]),
+                {**panel("Input display", 494, (0.12, 0.08, 0.07, 0.6), anchors=((0.5, 0), (0.5, 0)), box=(560, 40),
+                         at=(0, 34), children=[label("Input keys", 495, "", 20, CREAM, box=(-16, 0))]), "active": False},
             ]}]}
 
 

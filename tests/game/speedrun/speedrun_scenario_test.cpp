@@ -191,6 +191,13 @@ TEST_F(SpeedrunScenario, RunsKeepSplitsAndTheirReplayVerifies) {
         const TextLabel* input = SpeedrunManager::Instance->_inputText.get();
         ASSERT_NE(input, nullptr);
         EXPECT_TRUE(SpeedrunManager::Instance->_inputPanel->activeInHierarchy());
+        // Stage 2 slower than the best run's: behind, and losing time.
+        Frames(3.5);
+        EventManager::onStageEndStarted.Dispatch(1);
+        engine().RunFrame();
+        const std::string later = SpeedrunManager::Instance->PanelText();
+        EXPECT_NE(later.find("<color=#CC0000>+"), std::string::npos) << later;
+        Shot("speedrun_splits_behind");
         Tap(KeyCode::Alpha0);  // full reset
         Frames(0.5);
     }
