@@ -149,10 +149,13 @@ void Main::StartGame() {
     if (_gameHUD) _gameHUD->Show(false);
     if (_startLabel) _startLabel->FadeOut(0.5f, 0, nullptr);
     _state = GameState::Game;
+    _gameStartedFrame = Time::FrameCount();
     if (PlayerController* pc = PlayerController::Instance.get()) pc->_allowControl = true;
     if (AudioManager* audio = AudioManager::Instance.get()) audio->PlayOneShot(_gameStartSfx, _gameStartSfcVolume);
     EventManager::onGameStarted.Dispatch();
 }
+
+bool Main::gameStartedThisFrame() const { return _gameStartedFrame == Time::FrameCount(); }
 
 void Main::EndGame() {
     _state = GameState::Ending;

@@ -58,6 +58,8 @@ public:
 
     bool _isLoading() const { return _loading; }
     int loadedSceneIndex() const { return _loadedSceneIndex; }
+    /// StartGame ran this frame: this frame's presses left the title.
+    bool gameStartedThisFrame() const;
 
     void StartGame();
     void EndGame();
@@ -118,6 +120,7 @@ private:
     static void EntityPass(void (*step)(class BaseEntity&));
 
     bool _loading = false;
+    int64_t _gameStartedFrame = -1;
     bool _uncoverOnLoad = false;  // a transition covered the screen for the load under way
 };
 

@@ -38,7 +38,9 @@ void WriteKey(const std::string& key, KeyCode code) { Settings().SetInt(key, sta
 // Loading and the title come before the run: no key may change the world then.
 bool BeforeTheRun() {
     const Main* main = Main::Instance.get();
-    return main && (main->_state == Main::GameState::Loading || main->_state == Main::GameState::Title);
+    // The press that leaves the title starts the run and nothing more.
+    return main && (main->_state == Main::GameState::Loading || main->_state == Main::GameState::Title ||
+                    main->gameStartedThisFrame());
 }
 
 }  // namespace
@@ -135,6 +137,16 @@ void PlayerController::ReadBindingKeys() {
     if (Input::GetKeyUp(_swordLeftKey)) OnUpMouseLeft();
     if (Input::GetKeyDown(_swordRightKey)) OnPressMouseRight();
     if (Input::GetKeyUp(_swordRightKey)) OnUpMouseRight();
+    // A release clears both sides, as the buttons do; a key still held on the other side takes
+    // over again, so rolling from one key to the other never leaves the knight or blade idle.
+    if (Input::GetKeyUp(_moveLeftKey) || Input::GetKeyUp(_moveRightKey)) {
+        if (Input::GetKey(_moveLeftKey) && !Input::GetKey(_moveRightKey)) OnPressMoveLeft();
+        if (Input::GetKey(_moveRightKey) && !Input::GetKey(_moveLeftKey)) OnPressMoveRight();
+    }
+    if (Input::GetKeyUp(_swordLeftKey) || Input::GetKeyUp(_swordRightKey)) {
+        if (Input::GetKey(_swordLeftKey) && !Input::GetKey(_swordRightKey)) OnPressMouseLeft();
+        if (Input::GetKey(_swordRightKey) && !Input::GetKey(_swordLeftKey)) OnPressMouseRight();
+    }
 }
 
 void PlayerController::ReadDebugKeys() {

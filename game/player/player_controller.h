@@ -6,7 +6,8 @@
 // Rules chosen here:
 // - Holding the move-left, move-right, sword-left and sword-right keys drives the same press
 //   flags as the on-screen buttons: a bound key going down acts as that button's press, going
-//   up as its release. Keys are read before the controls, so a keyboard plays by the same rules.
+//   up as its release. Keys are read before the controls, so a keyboard plays by the same rules,
+//   with one more: releasing a key while the opposite one is still held leaves that one in force.
 // - Those keys are read only where the controls are (not paused, no input block, actor alive).
 // - Nothing here fails on missing references: a missing actor, sword, pause button, stage
 //   manager, fader or camera controller skips the step that needs it. Without a fader the

@@ -41,6 +41,8 @@ void Sword::RegisterType(TypeRegistry& r) {
         .Field("_hitVolume", &Sword::_hitVolume)
         .Field("_hitSFXDelay", &Sword::_hitSFXDelay)
         .Field("_hitSfx", &Sword::_hitSfx)
+        .Field("_formMotorTorque", &Sword::_formMotorTorque)
+        .Field("_formMotorSpeedCap", &Sword::_formMotorSpeedCap)
         .Operation("SetMotorSpeed", &Sword::SetMotorSpeed)
         .Operation("Grow", &Sword::Grow)
         .Operation("Shrink", &Sword::Shrink)
@@ -48,6 +50,10 @@ void Sword::RegisterType(TypeRegistry& r) {
 }
 
 int Sword::formCount() const { return std::max(1, static_cast<int>(_swordSprites.size())); }
+
+float Sword::FormValue(const std::vector<float>& table) const {
+    return _length >= 0 && static_cast<size_t>(_length) < table.size() ? table[static_cast<size_t>(_length)] : 0.0f;
+}
 
 bool Sword::isLastForm() const { return _length >= formCount() - 1; }
 
@@ -58,8 +64,10 @@ void Sword::SetMotorSpeed(float speed) {
         return;
     }
     JointMotor motor = _swordJoint->motor();
-    motor.motorSpeed = speed;
-    motor.maxMotorTorque = std::abs(speed) * kMotorTorquePerSpeed;
+    const float cap = FormValue(_formMotorSpeedCap);
+    motor.motorSpeed = cap > 0 ? std::clamp(speed, -cap, cap) : speed;
+    const float torque = FormValue(_formMotorTorque);
+    motor.maxMotorTorque = torque > 0 ? torque : std::abs(speed) * kMotorTorquePerSpeed;
     _swordJoint->SetMotor(motor);
 }
 

@@ -41,8 +41,14 @@ public:
     float _hitVolume = 0.5f;
     float _hitSFXDelay = 0.25f;  // seconds without contact before the next hit sound
     std::vector<SoundClip> _hitSfx;
+    // The motor per form, opt-in from the level data. A fixed torque leaves the longer blades
+    // unable to lift the knight, and a fixed speed flings it off their far tips. Left empty
+    // (or 0 for a form), the stock rule holds: torque |speed| × 0.5, speed as commanded.
+    std::vector<float> _formMotorTorque;    // maximum motor torque at each form
+    std::vector<float> _formMotorSpeedCap;  // largest motor speed at each form, degrees per second
 
-    /// 0 frees the hinge; otherwise drives it at `speed` (degrees per second) with torque |speed| × 0.5.
+    /// 0 frees the hinge; otherwise drives it at `speed` (degrees per second) with torque
+    /// |speed| × 0.5, unless the current form's entries above give its torque or cap its speed.
     void SetMotorSpeed(float speed);
     /// One form up; nothing at the last form.
     void Grow();
@@ -64,6 +70,8 @@ protected:
 
 private:
     int formCount() const;
+    /// The current form's entry of a per-form table; 0 when it has none.
+    float FormValue(const std::vector<float>& table) const;
     void ApplyModelScale();
     void MoveParticlesTo(const Collision& collision);
 

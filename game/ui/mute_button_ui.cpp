@@ -14,6 +14,9 @@ void MuteButtonUI::RegisterType(TypeRegistry& r) {
         .Operation("UpdateButtons", &MuteButtonUI::UpdateButtons);
 }
 
+// Also at creation: the HUD is first drawn in the frame that activates it, before any start step.
+void MuteButtonUI::OnCreate() { UpdateButtons(); }
+
 void MuteButtonUI::OnStart() { UpdateButtons(); }
 
 void MuteButtonUI::UpdateButtons() {

@@ -26,6 +26,7 @@ public:
     static void RegisterType(TypeRegistry& r);
 
 protected:
+    void OnCreate() override;
     void OnStart() override;
 };
 

@@ -24,6 +24,8 @@ void PauseButtonUI::OnCreate() {
     }
     Instance = this;
     HidePauseScreen(true);
+    // The HUD is first drawn in the frame that activates it, before any start step runs.
+    UpdateButtons();
 }
 
 void PauseButtonUI::OnStart() { UpdateButtons(); }

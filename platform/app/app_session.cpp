@@ -35,6 +35,7 @@ namespace {
 constexpr uint64_t kHeadlessSeed = 1;
 constexpr const char* kSceneList = "scenes/scenes.json";
 constexpr const char* kPhysicsSettings = "physics/settings.json";
+constexpr const char* kRenderDriverSetting = "RenderDriver";  // an SDL render driver name; empty chooses
 
 bool LooksLikeAssets(const fs::path& dir) {
     std::error_code ec;
@@ -130,6 +131,9 @@ bool AppSession::Start(const AppOptions& options, const GameHooks& hooks, std::s
     renderOptions.headless = options.headless;
     renderOptions.debugDraw = options.debugDraw;
     renderOptions.drawOnlyScreenshots = options.headless;  // nobody sees the other frames
+    renderOptions.fitToDesktop = true;
+    renderOptions.windowStore = &engine.settings();
+    renderOptions.renderDriver = engine.settings().GetString(kRenderDriverSetting);
     auto render = std::make_unique<RenderService>(renderOptions);
     if (!render->ok()) {
         error = "cannot start rendering";

@@ -34,6 +34,11 @@ bool Input::GetKeyUp(KeyCode code) {
     return s && s->GetKeyUp(code);
 }
 
+uint8_t Input::GetKeyDownModifiers(KeyCode code) {
+    const InputService* s = Service();
+    return s ? s->GetKeyDownModifiers(code) : 0;
+}
+
 bool Input::AnyKeyDown() {
     const InputService* s = Service();
     return s && s->AnyKeyDown();

@@ -25,6 +25,9 @@ struct Input {
     static bool GetKeyDown(KeyCode code);  // went down this frame
     static bool GetKey(KeyCode code);      // held
     static bool GetKeyUp(KeyCode code);    // went up this frame
+    /// KeyModifier bits held when `code` went down this frame (0 if it did not). A press and
+    /// release of Alt+Enter within one frame still reads as Enter down with Alt.
+    static uint8_t GetKeyDownModifiers(KeyCode code);
     /// Any keyboard key, pointer button or controller button went down this frame.
     static bool AnyKeyDown();
     /// The lowest code that went down this frame, or None.

@@ -26,6 +26,9 @@ struct InputEvent {
     int button = 0;
     int64_t finger = 0;
     Vec2 position{0, 0};  // window pixels, origin top-left, y down
+    /// KeyDown only: KeyModifier bits the system reported held at the press (not kept in replays;
+    /// the modifier keys' own events carry the same thing there).
+    uint8_t modifiers = 0;
 
     static InputEvent KeyDown(KeyCode code) { return {InputEventType::KeyDown, code, 0, 0, {}}; }
     static InputEvent KeyUp(KeyCode code) { return {InputEventType::KeyUp, code, 0, 0, {}}; }

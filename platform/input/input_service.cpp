@@ -30,6 +30,14 @@ Vec2 WindowSize(uint32_t windowId) {
     return {static_cast<float>(w), static_cast<float>(h)};
 }
 
+uint8_t ModifiersFromSdl(uint16_t mod) {
+    uint8_t m = 0;
+    if (mod & KMOD_SHIFT) m |= kModifierShift;
+    if (mod & KMOD_CTRL) m |= kModifierControl;
+    if (mod & KMOD_ALT) m |= kModifierAlt;
+    return m;
+}
+
 }  // namespace
 
 InputService::InputService(Engine& engine) : _engine(&engine) {}
@@ -120,10 +128,24 @@ void InputService::Record(const InputEvent& event) {
     _recordDirty = true;
 }
 
-void InputService::Press(KeyCode code) {
+uint8_t InputService::GetKeyDownModifiers(KeyCode code) const {
+    return GetKeyDown(code) ? _downModifiers[static_cast<size_t>(code)] : 0;
+}
+
+// Modifiers by the order of events, so a press and release of Alt+Enter within one frame counts.
+uint8_t InputService::HeldModifiers() const {
+    uint8_t m = 0;
+    if (GetKey(KeyCode::LeftShift) || GetKey(KeyCode::RightShift)) m |= kModifierShift;
+    if (GetKey(KeyCode::LeftControl) || GetKey(KeyCode::RightControl)) m |= kModifierControl;
+    if (GetKey(KeyCode::LeftAlt) || GetKey(KeyCode::RightAlt)) m |= kModifierAlt;
+    return m;
+}
+
+void InputService::Press(KeyCode code, uint8_t modifiers) {
     if (!Valid(code)) return;
     const auto i = static_cast<size_t>(code);
     if (_held[i]) return;
+    _downModifiers[i] = static_cast<uint8_t>(modifiers | HeldModifiers());
     _held[i] = true;
     _down[i] = true;
     if (_firstDown == KeyCode::None || code < _firstDown) _firstDown = code;
@@ -146,7 +168,7 @@ Touch* InputService::FindTouch(int64_t finger) {
 void InputService::Apply(const InputEvent& e) {
     const auto pointerKey = [](int button) { return static_cast<KeyCode>(kMouse0 + button); };
     switch (e.type) {
-        case InputEventType::KeyDown: Press(e.key); break;
+        case InputEventType::KeyDown: Press(e.key, e.modifiers); break;
         case InputEventType::KeyUp: Release(e.key); break;
         case InputEventType::PointerMove: _pointer = e.position; break;
         case InputEventType::PointerDown:
@@ -223,7 +245,9 @@ void InputService::TranslateSdl(const SDL_Event& event) {
             if (event.key.repeat) break;
             const KeyCode code = KeyCodeFromSdlKey(event.key.keysym.sym);
             if (code == KeyCode::None) break;
-            _frameEvents.push_back(event.type == SDL_KEYDOWN ? InputEvent::KeyDown(code) : InputEvent::KeyUp(code));
+            InputEvent e = event.type == SDL_KEYDOWN ? InputEvent::KeyDown(code) : InputEvent::KeyUp(code);
+            if (event.type == SDL_KEYDOWN) e.modifiers = ModifiersFromSdl(event.key.keysym.mod);
+            _frameEvents.push_back(e);
             break;
         }
         case SDL_MOUSEMOTION:

@@ -70,6 +70,7 @@ public:
     bool GetKeyDown(KeyCode code) const { return Flag(_down, code); }
     bool GetKey(KeyCode code) const { return Flag(_held, code); }
     bool GetKeyUp(KeyCode code) const { return Flag(_up, code); }
+    uint8_t GetKeyDownModifiers(KeyCode code) const;
     bool AnyKeyDown() const { return _firstDown != KeyCode::None; }
     KeyCode FirstKeyDown() const { return _firstDown; }
     Vec2 MousePosition() const { return _pointer; }
@@ -87,7 +88,8 @@ private:
     void OpenControllers();
     void CloseControllers();
     void Apply(const InputEvent& event);
-    void Press(KeyCode code);
+    void Press(KeyCode code, uint8_t modifiers = 0);
+    uint8_t HeldModifiers() const;
     void Release(KeyCode code);
     Touch* FindTouch(int64_t finger);  // a touch that has not ended
     void Record(const InputEvent& event);
@@ -97,6 +99,7 @@ private:
     std::array<bool, kKeyCodeLimit> _held{};
     std::array<bool, kKeyCodeLimit> _down{};
     std::array<bool, kKeyCodeLimit> _up{};
+    std::array<uint8_t, kKeyCodeLimit> _downModifiers{};  // valid where _down is set
     KeyCode _firstDown = KeyCode::None;  // lowest code down this frame
     Vec2 _pointer{0, 0};
     std::vector<Touch> _touches;

@@ -2,6 +2,7 @@
 // Key codes: one numbering for keyboard keys, pointer buttons and controller buttons.
 // The values are the classic SDL 1.2 key symbols, which stored key bindings use.
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -43,5 +44,8 @@ std::span<const KeyCode> AllKeyCodes();
 std::string_view KeyCodeName(KeyCode code);
 /// The code with exactly this name (case-sensitive), "None" included.
 std::optional<KeyCode> KeyCodeFromName(std::string_view name);
+
+/// Modifier bits of a key press.
+enum KeyModifier : uint8_t { kModifierShift = 1, kModifierControl = 2, kModifierAlt = 4 };
 
 }  // namespace hk

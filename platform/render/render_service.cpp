@@ -2,9 +2,12 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/time.h"
 #include "platform/render/camera.h"
 #include "platform/render/renderer.h"
 #include "platform/render/screen_layer.h"
+#include "platform/render/window_events.h"
+#include "platform/render/window_setup.h"
 
 #include "platform/input/input.h"
 
@@ -21,6 +24,8 @@ constexpr double kPacedFrameSeconds = 1.0 / 60.0;
 constexpr Color kLetterbox = Color::Black();
 constexpr Color kNoCamera = Color::FromBytes(24, 24, 24);
 constexpr int kDebugCircleSegments = 24;
+constexpr uint64_t kHashSeed = 0xcbf29ce484222325ULL;  // FNV-1a
+constexpr uint64_t kHashPrime = 0x100000001b3ULL;
 
 SDL_Color ToSdl(Color c) { return {ColorByte(c.r), ColorByte(c.g), ColorByte(c.b), ColorByte(c.a)}; }
 
@@ -36,23 +41,13 @@ RenderService::RenderService(const RenderOptions& options) : _options(options) {
         if (_target) _renderer = SDL_CreateSoftwareRenderer(_target);
         _software = true;
     } else {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-            _videoStarted = true;
-            _window = SDL_CreateWindow(_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                       _options.width, _options.height,
-                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-        }
-        if (_window) {
-            const Uint32 vsync = _options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-            _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | vsync);
-            if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
-            if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, 0);
-        }
+        OpenWindow();
         if (_renderer) {
             SDL_RendererInfo info{};
             SDL_GetRendererInfo(_renderer, &info);
             _software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-            _vsyncActive = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+            // SDL's software renderer reports vsync on a window but never waits for the display.
+            _vsyncActive = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && !_software;
         }
     }
     if (!_renderer) Log::Error("Render: no renderer: {}", SDL_GetError());
@@ -69,10 +64,43 @@ RenderService::~RenderService() {
         if (t) t->Release();
     for (auto& w : _madeTextures)
         if (auto t = w.lock()) t->Release();
+    _events.reset();
     if (_renderer) SDL_DestroyRenderer(_renderer);
     if (_target) SDL_FreeSurface(_target);
     if (_window) SDL_DestroyWindow(_window);
     if (_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void RenderService::OpenWindow() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+    _videoStarted = true;
+    WindowRect place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, _options.width, _options.height};
+    if (_options.fitToDesktop) {
+        std::optional<WindowRect> stored;
+        if (_options.windowStore) stored = LoadWindowRect(*_options.windowStore);
+        place = ChooseWindowRect(ConnectedDisplays(), stored, place);
+        _options.width = place.w;
+        _options.height = place.h;
+    }
+    _window = SDL_CreateWindow(_options.title.c_str(), place.x, place.y, place.w, place.h,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!_window) return;
+    if (_options.fitToDesktop) {
+        _openedAt = place;
+        _settleFrames = 60;
+    }
+    _renderer = CreateWindowRenderer(_window, _options.vsync, _options.renderDriver);
+    _events = std::make_unique<WindowEvents>(_window);
+}
+
+template <class... T>
+void RenderService::Mix(const T&... values) {
+    (MixBytes(&values, sizeof(values)), ...);
+}
+
+void RenderService::MixBytes(const void* data, size_t size) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) _hash = (_hash ^ p[i]) * kHashPrime;
 }
 
 std::shared_ptr<Texture> RenderService::LoadTexture(const std::string& path) {
@@ -168,6 +196,7 @@ void RenderService::SetDrawColor(Color c) {
 
 void RenderService::DrawQuad(const Texture* texture, const Rect& src, Vec2 bl, Vec2 br, Vec2 tl, Color color) {
     if (!_renderer || color.a <= 0) return;
+    if (_fingerprinting) return Mix(texture, src, bl, br, tl, color);
     SDL_Texture* tex = texture ? texture->sdl() : nullptr;
     if (texture && !tex) return;
     // Most of a level is off screen: skip it here rather than in SDL's clipping.
@@ -220,6 +249,7 @@ void RenderService::DrawQuad(const Texture* texture, const Rect& src, Vec2 bl, V
 
 void RenderService::FillRect(const Rect& r, Color color) {
     if (!_renderer || color.a <= 0 || r.w <= 0 || r.h <= 0) return;
+    if (_fingerprinting) return Mix(r, color);
     SetDrawColor(color);
     const SDL_FRect f{r.x, r.y, r.w, r.h};
     SDL_RenderFillRectF(_renderer, &f);
@@ -228,6 +258,11 @@ void RenderService::FillRect(const Rect& r, Color color) {
 void RenderService::DrawTriangles(const Texture* texture, std::span<const SDL_Vertex> vertices,
                                   std::span<const int> indices) {
     if (!_renderer || vertices.empty()) return;
+    if (_fingerprinting) {
+        Mix(texture);
+        MixBytes(vertices.data(), vertices.size_bytes());
+        return MixBytes(indices.data(), indices.size_bytes());
+    }
     SDL_Texture* tex = texture ? texture->sdl() : nullptr;
     if (tex) {
         SDL_SetTextureColorMod(tex, 255, 255, 255);
@@ -239,6 +274,7 @@ void RenderService::DrawTriangles(const Texture* texture, std::span<const SDL_Ve
 
 void RenderService::DrawGlyph(char32_t codepoint, int pixelSize, Vec2 topLeft, Color color, float degrees, Vec2 pivot) {
     if (!_renderer || color.a <= 0) return;
+    if (_fingerprinting) return Mix(codepoint, pixelSize, topLeft, color, degrees, pivot);
     const Glyph& g = _fonts->GetGlyph(pixelSize, codepoint);
     if (!g.texture) return;
     SDL_SetTextureColorMod(g.texture, ColorByte(color.r), ColorByte(color.g), ColorByte(color.b));
@@ -317,13 +353,122 @@ void RenderService::SaveRequestedScreenshots(int64_t frame) {
 }
 
 void RenderService::SetFullscreen(bool fullscreen) {
-    if (!_window) return;
-    if (SDL_SetWindowFullscreen(_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) _fullscreen = fullscreen;
+    if (!_window || fullscreen == _fullscreen) return;
+    if (fullscreen) StoreWindowedPlace();
+    if (X11WithoutWindowManager(_window)) {
+        // Nobody would grant a fullscreen request (SDL waits 100 ms for an answer): cover the
+        // display with the window ourselves.
+        if (fullscreen) {
+            SDL_Rect b{};
+            if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(_window)), &b) == 0) {
+                SDL_SetWindowPosition(_window, b.x, b.y);
+                SDL_SetWindowSize(_window, b.w, b.h);
+                SDL_RaiseWindow(_window);
+            }
+        }
+        _fullscreen = fullscreen;
+        if (!fullscreen) RestoreWindowedPlace();
+    } else if (SDL_SetWindowFullscreen(_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+        _fullscreen = fullscreen;
+    }
+    // The output changed size: the next frame's letterbox is worked out from the renderer anew.
+    SDL_RenderSetViewport(_renderer, nullptr);
+    _drawnHashValid = false;
+}
+
+void RenderService::StoreWindowedPlace() {
+    if (!_window || _fullscreen) return;
+    if (SDL_GetWindowFlags(_window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return;
+    WindowRect r;
+    SDL_GetWindowPosition(_window, &r.x, &r.y);
+    SDL_GetWindowSize(_window, &r.w, &r.h);
+    if (r.w < 1 || r.h < 1) return;
+    _windowedPlace = r;
+    if (_options.windowStore) SaveWindowRect(*_options.windowStore, r);
+}
+
+// Also tells SDL the size again: without a window manager it keeps the fullscreen size as the
+// window's after leaving, and the picture would be drawn for the wrong size.
+void RenderService::RestoreWindowedPlace() {
+    if (!_window || !_windowedPlace) return;
+    SDL_SetWindowSize(_window, _windowedPlace->w, _windowedPlace->h);
+    SDL_SetWindowPosition(_window, _windowedPlace->x, _windowedPlace->y);
+}
+
+// A window manager may put its frame, not the window, where a new window was asked to open; the
+// stored place would then creep down by a title bar each run. Once the frame's size is known,
+// move the window once to where it was asked to be (SDL then allows for the frame).
+void RenderService::SettlePlace() {
+    if (_settleFrames <= 0 || _fullscreen) return;
+    --_settleFrames;
+    int top = 0, left = 0, x = 0, y = 0;
+    if (SDL_GetWindowBordersSize(_window, &top, &left, nullptr, nullptr) != 0 || (top <= 0 && left <= 0)) return;
+    SDL_GetWindowPosition(_window, &x, &y);
+    if (x != _openedAt.x || y != _openedAt.y) SDL_SetWindowPosition(_window, _openedAt.x, _openedAt.y);
+    _settleFrames = 0;
+}
+
+bool RenderService::UpdateWindowState() {
+    if (!_events) return true;
+    SettlePlace();
+    if (_events->TakePlacementChanged()) {
+        SDL_RenderSetViewport(_renderer, nullptr);
+        StoreWindowedPlace();
+        _drawnHashValid = false;
+    }
+    if (_events->TakeRedraw()) _drawnHashValid = false;
+    if (!_events->hidden()) return true;
+    _debug.clear();
+    ++_framesSkipped;
+    SleepOutFrame();
+    return false;
+}
+
+bool RenderService::SkipUnchangedFrame(const Camera* camera, int64_t frame) {
+    const bool screenshot =
+        std::any_of(_screenshots.begin(), _screenshots.end(), [frame](const auto& s) { return s.first == frame; });
+    if (Time::TimeScale() != 0 || screenshot) {
+        _drawnHashValid = false;
+        return false;
+    }
+    _fingerprinting = true;
+    _hash = kHashSeed;
+    Mix(_viewport, outputSize());
+    if (camera) {
+        Mix(camera->background());
+        for (const WorldItem& item : _world) item.renderer->Draw(*this, *camera);
+        if (_options.debugDraw)
+            for (const DebugShape& d : _debug) Mix(d.a, d.b, d.radius, d.color);
+    }
+    for (const ScreenItem& item : _screen) item.layer->DrawScreen(*this);
+    _fingerprinting = false;
+    if (_drawnHashValid && _hash == _drawnHash) {
+        _debug.clear();
+        ++_framesSkipped;
+        SleepOutFrame();
+        return true;
+    }
+    _drawnHash = _hash;
+    _drawnHashValid = true;
+    return false;
+}
+
+// Nothing was presented, so no vsync wait holds the frame: sleep out the rest of it.
+void RenderService::SleepOutFrame() {
+    if (_options.headless) return;
+    const uint64_t freq = SDL_GetPerformanceFrequency();
+    const uint64_t now = SDL_GetPerformanceCounter();
+    const double elapsed = _lastFrameEnd ? static_cast<double>(now - _lastFrameEnd) / static_cast<double>(freq) : 0;
+    if (elapsed < kPacedFrameSeconds) SDL_Delay(static_cast<Uint32>((kPacedFrameSeconds - elapsed) * 1000.0));
+    _lastFrameEnd = SDL_GetPerformanceCounter();
 }
 
 void RenderService::HandleWindowKeys() {
-    const bool alt = Input::GetKey(KeyCode::LeftAlt) || Input::GetKey(KeyCode::RightAlt);
-    if (Input::GetKeyDown(KeyCode::F11) || (alt && Input::GetKeyDown(KeyCode::Return))) SetFullscreen(!_fullscreen);
+    const auto altEnter = [](KeyCode enter) {
+        return Input::GetKeyDown(enter) && (Input::GetKeyDownModifiers(enter) & kModifierAlt) != 0;
+    };
+    if (Input::GetKeyDown(KeyCode::F11) || altEnter(KeyCode::Return) || altEnter(KeyCode::KeypadEnter))
+        SetFullscreen(!_fullscreen);
 }
 
 void RenderService::Collect(GameObject& go) {
@@ -357,6 +502,7 @@ void RenderService::Render() {
     Engine* engine = Engine::CurrentOrNull();
     if (!_renderer || !engine) return;
     HandleWindowKeys();
+    if (!UpdateWindowState()) return;  // hidden: nobody would see it
     _viewport = viewport();
 
     _world.clear();
@@ -384,10 +530,11 @@ void RenderService::Render() {
         return;
     }
 
+    Camera* camera = Camera::Main();
+    if (SkipUnchangedFrame(camera, frame)) return;
     SDL_RenderSetClipRect(_renderer, nullptr);
     SetDrawColor(kLetterbox);
     SDL_RenderClear(_renderer);
-    Camera* camera = Camera::Main();
     FillRect(_viewport, camera ? camera->background() : kNoCamera);
     const SDL_Rect clip{static_cast<int>(_viewport.x), static_cast<int>(_viewport.y), static_cast<int>(_viewport.w),
                         static_cast<int>(_viewport.h)};
@@ -405,6 +552,7 @@ void RenderService::Render() {
     if (_window) {
         SDL_RenderPresent(_renderer);
         Pace();
+        _lastFrameEnd = SDL_GetPerformanceCounter();
     } else {
         SDL_RenderFlush(_renderer);
     }

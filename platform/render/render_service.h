@@ -7,6 +7,10 @@
 // The view is 16:9 and letterboxed inside the output with black bars. A windowed run
 // without vsync paces itself to about 60 frames a second; a headless run is unpaced.
 // F11 and Alt+Enter toggle fullscreen. Window events are pumped elsewhere (input service).
+//
+// Idle rules: while the window is minimised or hidden nothing is drawn and the frame sleeps;
+// while game time stands still (time scale 0) a frame whose draw calls are all the same as
+// the last drawn one is not drawn again (the window keeps its picture, the frame sleeps).
 
 #include "platform/core/engine_service.h"
 #include "platform/core/math.h"
@@ -14,6 +18,7 @@
 #include "platform/render/font_cache.h"
 #include "platform/render/rect.h"
 #include "platform/render/sprite.h"
+#include "platform/render/window_placement.h"
 
 #include <SDL.h>
 
@@ -31,6 +36,8 @@ class Camera;
 class Renderer;
 class ScreenLayer;
 class GameObject;
+class SettingsStore;
+class WindowEvents;
 
 struct RenderOptions {
     bool headless = false;  // no window: draw into a software surface of width x height
@@ -43,6 +50,12 @@ struct RenderOptions {
     /// particles still advance every frame; this saves the software drawing, which is nearly
     /// all of a headless frame's cost.
     bool drawOnlyScreenshots = false;
+    /// Windowed: open at the stored place (see windowStore) or fitted to the desktop, not at width x height.
+    bool fitToDesktop = false;
+    /// Windowed: where the last windowed place is read from at opening and kept when it changes.
+    SettingsStore* windowStore = nullptr;
+    /// Windowed: an SDL render driver to use ("software", "opengl", ...); empty chooses.
+    std::string renderDriver;
 };
 
 struct SurfaceDeleter {
@@ -128,6 +141,8 @@ public:
     bool fullscreen() const { return _fullscreen; }
     /// Frames drawn so far (with drawOnlyScreenshots, only those that were drawn).
     int64_t framesDrawn() const { return _framesDrawn; }
+    /// Frames left undrawn because the window was hidden or nothing on screen changed.
+    int64_t framesSkipped() const { return _framesSkipped; }
 
     void Render() override;
 
@@ -156,6 +171,16 @@ private:
     void SaveRequestedScreenshots(int64_t frame);
     void Pace();
     void SetDrawColor(Color c);
+    void OpenWindow();
+    bool UpdateWindowState();
+    void StoreWindowedPlace();
+    void RestoreWindowedPlace();
+    void SettlePlace();
+    bool SkipUnchangedFrame(const Camera* camera, int64_t frame);
+    void SleepOutFrame();
+    template <class... T>
+    void Mix(const T&... values);
+    void MixBytes(const void* data, size_t size);
 
     RenderOptions _options;
     SDL_Window* _window = nullptr;
@@ -166,7 +191,18 @@ private:
     bool _videoStarted = false;
     bool _fullscreen = false;
     int64_t _framesDrawn = 0;
+    int64_t _framesSkipped = 0;
     uint64_t _lastPresent = 0;
+    uint64_t _lastFrameEnd = 0;  // performance counter, for sleeping out undrawn frames
+    std::unique_ptr<WindowEvents> _events;
+    std::optional<WindowRect> _windowedPlace;  // the last place seen while windowed
+    WindowRect _openedAt;                      // the place asked for at opening
+    int _settleFrames = 0;                     // frames left to see the window manager's placing
+    // While time stands still draw calls are only hashed first; an equal hash skips drawing.
+    bool _fingerprinting = false;
+    uint64_t _hash = 0;
+    uint64_t _drawnHash = 0;
+    bool _drawnHashValid = false;
     Rect _viewport;
     std::unique_ptr<FontCache> _fonts;
     std::unordered_map<std::string, std::shared_ptr<Texture>> _textures;  // by path

@@ -21,11 +21,14 @@ class BootedGame : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(StartHeadlessGame(session, error, firstScene)) << error;
+        if (firstSceneName.empty()) ASSERT_TRUE(StartHeadlessGame(session, error, firstScene)) << error;
+        else ASSERT_TRUE(StartHeadlessGame(session, error, firstSceneName)) << error;
     }
 
     /// The scene the game starts with; a level's number plays it as if started on its own.
     int firstScene = 0;
+    /// The same by name, when set.
+    std::string firstSceneName;
 
     Engine& engine() { return session.engine(); }
 

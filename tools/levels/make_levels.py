@@ -4,11 +4,15 @@ fader) and assets/scenes/sandbox.json (the first level: three stages along x and
 room). Run from the repository root; the output is committed."""
 import json
 
-PLAYER, SWORD, TRIGGER, ONE_WAY = 1, 3, 4, 5
+PLAYER, SWORD, TRIGGER = 1, 3, 4
+# The sword's growth and its motor per form (see the sword's template below).
+SWORD_GROWTH, SWORD_LAST_GROWTH = 0.5, 0.55
+SWORD_TORQUE = [125, 125, 180, 240, 260]
+SWORD_SPEED_CAP = [0, 0, 200, 150, 120]
 STAGE_SPACING = 30
 next_id = [100]
 # The game camera's half-height in world units: the one value that sets how large the knight
-# is on screen. The longest blade standing upright (its tip 7.4 above the feet) must fit under
+# is on screen. The longest blade standing upright (its tip 4.24 above the feet) must fit under
 # the top of the view, which is CAMERA_LIFT + VIEW_HALF above the feet.
 VIEW_HALF = 6.0
 CAMERA_LIFT = 2.5  # the camera sits this far above its rig, which follows the knight's feet
@@ -379,8 +383,17 @@ game = [
           "_autoConfigureConnectedAnchor": False},
          # Our blade pictures have their pivot at the pommel, on the hinge, and stretch with the
         # blade: they need no shift per form.
+        # The blade grows 0.6 a form (0.66 to the last): 1.2, 1.8, 2.4, 3.0, 3.84 long. The stock
+        # growth to 6.96 outgrows any motor the forms 0 and 1 can live with.
+        # The motor per form (torque, speed cap in degrees a second; 0 is the stock value): at
+        # least the form-0 torque and twice or more what lifting the knight on a flat blade
+        # takes, and from form 2 slow enough that the tip moves at about 8 units a second, so a
+        # long blade lifts without flinging and climbs its highest ledge in one vault. Measured
+        # with tools/reach_sweep.
         {"type": "Sword", "_swordJoint": 11, "_model": 13, "_end": 14, "_swordSpriteRenderer": 15,
          "_graphicShiftIncrement": 0, "_lastFormGraphicShift": 0,
+         "_swordGrowthIncrement": SWORD_GROWTH, "_lastFormIncrement": SWORD_LAST_GROWTH,
+         "_formMotorTorque": SWORD_TORQUE, "_formMotorSpeedCap": SWORD_SPEED_CAP,
           "_scrapParticles": 16, "_hitSfx": [f"sounds/sword_hit_{i}.wav" for i in (1, 2, 3)], "_hitVolume": 0.35,
           "_swordSprites": [f"sprites/sword_form_{i}.svg" for i in range(5)]}],
      "children": [{"id": 13, "name": "Blade", "layer": SWORD,
@@ -412,12 +425,13 @@ game = [
           "children": [
               *hud_labels(),
               corner_button("Pause", 31, -50, "sprites/icon_pause.svg", 35, "PauseButtonUI"),
-              corner_button("Resume", 32, -50, "sprites/icon_play.svg", 35, "PauseButtonUI"),
+              # Only the icons for a fresh run (playing, sound on) start shown.
+              dict(corner_button("Resume", 32, -50, "sprites/icon_play.svg", 35, "PauseButtonUI"), active=False),
               # Each mute button shows the sound as it is: waves while on, crossed out while muted.
               {"id": 36, "name": "Mute toggle", "components": [
                   {"type": "MuteButtonUI", "_muteButton": 33, "_unmuteButton": 34}]},
               corner_button("Mute", 33, -134, "sprites/icon_unmute.svg", 36, "MuteButtonUI"),
-              corner_button("Unmute", 34, -134, "sprites/icon_mute.svg", 36, "MuteButtonUI"),
+              dict(corner_button("Unmute", 34, -134, "sprites/icon_mute.svg", 36, "MuteButtonUI"), active=False),
           ]},
          touch_controls(),
          # A plain panel that slides down while paused; the full pause screen replaces it later.
@@ -494,7 +508,8 @@ stage0 = [
     block("Pit floor", 6, 8, BOTTOM, -1.5),
     block("Ground right", 8, 26, BOTTOM, 0, left=-1.5),
     block("Wall", 12, 14, 0, 1.25, "sprites/tile_wall_brick.svg", "sprites/tile_wall_brick.svg"),
-    {"id": oid(), "name": "Plank", "layer": ONE_WAY, "transform": {"position": [-4, 2.7, 0]},
+    # One-way platforms stay on the Default layer, where the knight's ground check looks.
+    {"id": oid(), "name": "Plank", "transform": {"position": [-4, 2.7, 0]},
      "components": [{"type": "BoxCollider", "_size": [3, 0.3], "_friction": 1.0},
                     {"type": "OneWayEffector", "_useOneWay": True, "_surfaceArc": 170}],
      "children": [{"id": oid(), "name": f"Plank {i}", "transform": {"position": [i, -0.35, 0]},
@@ -508,8 +523,8 @@ stage0 = [
     entry_point("From the cave", -10, 0.05, 1),
 ]
 # Later stages are built for the longer blades they are played with.
-stage1 = [block("Ground", 26, 56, BOTTOM, 0), block("Ledge", 40, 43, 0, 2.5, left=0, right=0),
-          checkpoint("Checkpoint on the ledge", 41.5, 2.5)]
+stage1 = [block("Ground", 26, 56, BOTTOM, 0), block("Ledge", 40, 43, 0, 2, left=0, right=0),
+          checkpoint("Checkpoint on the ledge", 41.5, 2)]
 stage2 = [block("Ground", 56, 86, BOTTOM, 0), block("Steps", 66, 68, 0, 2, left=0),
           block("Steps high", 68, 70, 0, 3.5, left=2, right=0),
           checkpoint("Checkpoint on the high step", 69, 3.5)]
@@ -565,3 +580,49 @@ cave = [
     entry_point("From the open level", 231, 0.05, 0),
 ]
 write("assets/scenes/side_cave.json", cave)
+
+
+# The sword course ---------------------------------------------------------------------------
+# One station per form, each 40 units long: flat ground, a ledge as high as the form reliably
+# climbs, flat ground, a gap as wide as it reliably crosses (over a pit 2 deep), flat ground.
+# The sizes are the reach table measured by tools/reach_sweep; the scenario tests play them.
+# Before the first station, a one-way plank to stand and walk on.
+COURSE_LEDGES = [1.0, 2.0, 2.5, 3.0, 3.5]
+COURSE_GAPS = [2.0, 2.75, 3.25, 3.5, 4.0]
+COURSE_STATION = 40
+COURSE_LEDGE_AT, COURSE_LEDGE_TOP, COURSE_GAP_AT = 8, 6, 24  # offsets into a station and the top width
+
+
+def course_station(k):
+    x0 = k * COURSE_STATION
+    ledge, gap = x0 + COURSE_LEDGE_AT, x0 + COURSE_GAP_AT
+    end = x0 + COURSE_STATION
+    w = COURSE_GAPS[k]
+    return {"id": 300 + k, "name": f"Form {k}", "children": [
+        block(f"Form {k} ground", x0, gap, BOTTOM, 0, right=-2),
+        block(f"Form {k} ledge", ledge, ledge + COURSE_LEDGE_TOP, 0, COURSE_LEDGES[k],
+              "sprites/tile_wall_brick.svg", "sprites/tile_wall_brick.svg"),
+        block(f"Form {k} pit floor", gap, gap + w, BOTTOM, -2),
+        block(f"Form {k} far ground", gap + w, end, BOTTOM, 0, left=-2),
+        # The form's blade planted at the start of its station, as a sign.
+        {"id": oid(), "name": f"Form {k} sign", "transform": {"position": [x0 + 2, 1.0, 0], "rotation": [0, 0, 180]},
+         "components": [sprite(f"sprites/sword_form_{k}.svg", 0)]},
+    ]}
+
+
+course = [
+    {"id": 280, "name": "Scene", "components": [{"type": "SceneHelper", "_minBounds": 281, "_maxBounds": 282}],
+     "children": [{"id": 281, "name": "Camera min", "transform": {"position": [*CAMERA_MIN, 0]}},
+                  {"id": 282, "name": "Camera max", "transform": {"position": [
+                      round(5 * COURSE_STATION - VIEW_HALF * VIEW_ASPECT - 0.08, 2), 20, 0]}}]},
+    {"id": 290, "name": "Stages", "components": [{"type": "StageManager", "_stages": [291], "_stageSpacing": 0}],
+     "children": [{"id": 291, "name": "Course", "children": [
+         block("Start ground", -14, 0, BOTTOM, 0),
+         {"id": oid(), "name": "Plank", "transform": {"position": [-9, 2.2, 0]},
+          "components": [{"type": "BoxCollider", "_size": [4, 0.3], "_friction": 1.0},
+                         {"type": "OneWayEffector", "_useOneWay": True, "_surfaceArc": 170}],
+          "children": [{"id": oid(), "name": f"Plank {i}", "transform": {"position": [i, -0.35, 0]},
+                        "components": [sprite("sprites/tile_platform_oneway.svg", 1)]} for i in (-1.5, -0.5, 0.5, 1.5)]},
+         *[course_station(k) for k in range(5)]]}]},
+]
+write("assets/scenes/sword_course.json", course)

@@ -2,6 +2,7 @@
 // The game booted past its title, with the knight and its sword at hand, for scenarios that
 // play the sandbox level with held keys.
 
+#include "game/flow/main.h"
 #include "game/player/player_actor.h"
 #include "game/player/player_controller.h"
 #include "game/player/sword.h"
@@ -16,6 +17,9 @@ protected:
         BootedGame::SetUp();
         if (HasFatalFailure()) return;
         Frames(1.2);  // the title is up after 1 s
+        // A level started on its own boots scene 0 first, which takes a few frames more.
+        for (int i = 0; i < FramesIn(2.0) && !(Main::Instance && Main::Instance->_state == Main::GameState::Title); ++i)
+            engine().RunFrame();
         Tap(KeyCode::Space);
         controller = PlayerController::Instance.get();
         ASSERT_NE(controller, nullptr);

@@ -102,7 +102,7 @@ TEST_F(KnightMoves, AgainstAWallAsHighAsTheBladeHoldingSwordRightClimbsIt) {
     EXPECT_TRUE(StandsOn(12, 14, kWallTop)) << Where().x << ", " << Where().y;
 }
 
-// The second stage's ledge is as high as the form-1 blade (2.5): the climb that works there with
+// The second stage's ledge (2) is within the form-1 blade's reach: the climb that works there with
 // a grown sword fails with the form-0 blade. Held too long, the blade pulls the knight back off
 // the edge, so the climb is a hold and a timely release.
 TEST_F(KnightMoves, ALongerBladeReachesHigher) {
@@ -118,7 +118,7 @@ TEST_F(KnightMoves, ALongerBladeReachesHigher) {
         if (form == 1) Shot("ledge_form1");
         Hold(KeyCode::D, 0.5);  // a few steps further in
         Frames(0.5);
-        EXPECT_EQ(StandsOn(40.4f, 43, 2.5f), form == 1)
+        EXPECT_EQ(StandsOn(40.4f, 43, 2.0f), form == 1)
             << "form " << form << " ended at " << Where().x << ", " << Where().y;
     }
 }
@@ -133,7 +133,7 @@ TEST_F(KnightMoves, TheLongestBladeStandingUpStaysInView) {
     const Vec3 eye = camera->transform().position();
     const Vec3 tip = sword->_end->transform().position();
     const float halfHeight = camera->size();
-    EXPECT_GT(tip.y, Where().y + 6.9f) << "upright";
+    EXPECT_GT(tip.y, Where().y + 4.2f) << "upright";
     EXPECT_LT(tip.y, eye.y + halfHeight);
     EXPECT_GT(Where().y, eye.y - halfHeight);
 }

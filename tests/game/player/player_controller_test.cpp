@@ -165,7 +165,56 @@ TEST_F(Controller, BoundKeysActAsTheButtons) {
     input->Inject(InputEvent::KeyUp(KeyCode::A));
     input->Inject(InputEvent::KeyUp(KeyCode::RightArrow));
     engine.RunFrame();
+    EXPECT_EQ(flags(), (Flags{false, true, false, false})) << "D is still held";
+
+    input->Inject(InputEvent::KeyUp(KeyCode::D));
+    engine.RunFrame();
     EXPECT_EQ(flags(), (Flags{false, false, false, false}));
+}
+
+// The buttons keep their rule (a release stops both sides); a keyboard player rolls from one key
+// to the other, so a release leaves the other key, still held, in force.
+TEST_F(Controller, ReleasingAKeyLeavesTheHeldOppositeKeyInForce) {
+    struct Step {
+        KeyCode key;
+        bool down;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::vector<Step>> frames;  // the key events of each frame
+        Flags expected;
+    };
+    using K = KeyCode;
+    const Case cases[] = {
+        {"walk right, roll onto left, let right go", {{{K::D, true}}, {{K::A, true}}, {{K::D, false}}},
+         {true, false, false, false}},
+        {"walk left, roll onto right, let left go", {{{K::A, true}}, {{K::D, true}}, {{K::A, false}}},
+         {false, true, false, false}},
+        {"the key in force let go, the first one takes over", {{{K::A, true}}, {{K::D, true}}, {{K::D, false}}},
+         {true, false, false, false}},
+        {"both let go in one frame", {{{K::A, true}}, {{K::D, true}}, {{K::A, false}, {K::D, false}}},
+         {false, false, false, false}},
+        {"blade right, roll onto left, let right go",
+         {{{K::RightArrow, true}}, {{K::LeftArrow, true}}, {{K::RightArrow, false}}},
+         {false, false, true, false}},
+        {"blade right, a short left, back to right",
+         {{{K::RightArrow, true}}, {{K::LeftArrow, true}}, {{K::LeftArrow, false}}},
+         {false, false, false, true}},
+        {"a walk key let go leaves the blade alone",
+         {{{K::RightArrow, true}, {K::A, true}}, {{K::A, false}}},
+         {false, false, false, true}},
+    };
+    for (const Case& c : cases) {
+        for (const auto& frame : c.frames) {
+            for (const Step& step : frame)
+                input->Inject(step.down ? InputEvent::KeyDown(step.key) : InputEvent::KeyUp(step.key));
+            engine.RunFrame();
+        }
+        EXPECT_EQ(flags(), c.expected) << c.name;
+        for (K key : {K::A, K::D, K::LeftArrow, K::RightArrow}) input->Inject(InputEvent::KeyUp(key));
+        engine.RunFrame();
+        ASSERT_EQ(flags(), (Flags{false, false, false, false})) << c.name;
+    }
 }
 
 TEST_F(Controller, WalksOnlyOnTheGround) {

@@ -158,6 +158,53 @@ TEST_F(SwordTest, ZeroFreesTheMotorAndOtherSpeedsDriveIt) {
     EXPECT_EQ(joint->motor().maxMotorTorque, 45.0f);
 }
 
+// The per-form motor is opt-in: with its tables empty every form keeps torque |speed| × 0.5 and
+// the commanded speed. Filled in, a form's entries give its torque and cap its speed either way;
+// a missing or 0 entry falls back to the stock rule for that value.
+TEST_F(SwordTest, PerFormMotorTablesAreOptIn) {
+    struct Expect {
+        float speed, torque;
+    };
+    const float commands[] = {250, -250, 500, -37.5f, 0.01f};
+    auto motorAt = [this](float command) {
+        sword->SetMotorSpeed(command);
+        EXPECT_TRUE(joint->useMotor());
+        return Expect{joint->motor().motorSpeed, joint->motor().maxMotorTorque};
+    };
+    for (int form = 0; form < kForms; ++form) {
+        if (form > 0) sword->Grow();
+        for (float command : commands) {
+            SCOPED_TRACE("stock rule, form " + std::to_string(form) + ", command " + std::to_string(command));
+            const Expect got = motorAt(command);
+            EXPECT_EQ(got.speed, command);
+            EXPECT_EQ(got.torque, std::abs(command) * 0.5f);
+        }
+    }
+
+    while (sword->length() > 0) sword->Shrink();
+    sword->_formMotorTorque = {125, 0, 160, 210};   // form 1 falls back, form 4 has no entry
+    sword->_formMotorSpeedCap = {0, 200, 150};      // forms 0, 3 and 4 are not capped
+    struct Case {
+        int form;
+        float command;
+        Expect expected;
+    };
+    const Case cases[] = {
+        {0, 250, {250, 125}},  {0, -500, {-500, 125}}, {1, 250, {200, 125}},  {1, -250, {-200, 125}},
+        {1, 100, {100, 50}},   {2, -250, {-150, 160}}, {2, 90, {90, 160}},    {3, 250, {250, 210}},
+        {4, -250, {-250, 125}},
+    };
+    for (const Case& c : cases) {
+        while (sword->length() < c.form) sword->Grow();
+        SCOPED_TRACE("tables, form " + std::to_string(c.form) + ", command " + std::to_string(c.command));
+        const Expect got = motorAt(c.command);
+        EXPECT_EQ(got.speed, c.expected.speed);
+        EXPECT_EQ(got.torque, c.expected.torque);
+    }
+    sword->SetMotorSpeed(0);
+    EXPECT_FALSE(joint->useMotor()) << "0 still frees the hinge";
+}
+
 TEST_F(SwordTest, EachFormChangeMovesThePlayersBaseAttackByOne) {
     sword->Grow();  // no controller yet: the blade still grows
     EXPECT_EQ(sword->length(), 1);
