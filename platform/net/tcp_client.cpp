@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -17,9 +19,32 @@ namespace {
 constexpr size_t kMaxQueued = 64 * 1024;
 }  // namespace
 
+/// Shared with the lookup thread; whoever is last frees the result.
+struct TcpClient::Lookup {
+    std::mutex mutex;
+    bool done = false;
+    bool abandoned = false;
+    int rc = 0;
+    addrinfo* result = nullptr;
+};
+
+struct TcpClient::Address {
+    int family = 0, type = 0, protocol = 0;
+    sockaddr_storage address{};
+    socklen_t length = 0;
+};
+
 TcpClient::~TcpClient() { Close(); }
 
 void TcpClient::Close() {
+    if (_lookup) {
+        const std::lock_guard lock(_lookup->mutex);
+        _lookup->abandoned = true;
+        if (_lookup->done && _lookup->result) ::freeaddrinfo(_lookup->result);
+        _lookup->result = nullptr;
+    }
+    _lookup.reset();
+    _addresses.clear();
     if (_fd >= 0) ::close(_fd);
     _fd = -1;
     _state = State::Closed;
@@ -33,41 +58,108 @@ void TcpClient::Fail(std::string reason) {
 
 bool TcpClient::Connect(const std::string& host, uint16_t port, std::string& error) {
     Close();
+    _lastError.clear();
+    _target = host + ":" + std::to_string(port);
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
+    hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
     const std::string service = std::to_string(port);
-    if (const int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found); rc != 0) {
-        error = "cannot look up " + host + ": " + ::gai_strerror(rc);
-        _lastError = error;
-        return false;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) == 0) {
+        TakeAddresses(found);
+        ::freeaddrinfo(found);
+        error.clear();
+        return ConnectNext(error);
     }
+    // A name: looked up on its own thread; Poll carries on once it has an answer.
+    auto lookup = std::make_shared<Lookup>();
+    std::thread([lookup, host, service] {
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        hints.ai_flags = AI_NUMERICSERV;
+        addrinfo* result = nullptr;
+        const int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &result);
+        const std::lock_guard lock(lookup->mutex);
+        lookup->rc = rc;
+        lookup->done = true;
+        if (lookup->abandoned) {
+            if (result) ::freeaddrinfo(result);
+        } else {
+            lookup->result = result;
+        }
+    }).detach();
+    _lookup = std::move(lookup);
+    _state = State::Connecting;
     error.clear();
-    for (addrinfo* a = found; a; a = a->ai_next) {
-        const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
-        if (fd < 0) continue;
+    return true;
+}
+
+void TcpClient::TakeAddresses(const addrinfo* found) {
+    _addresses.clear();
+    for (int pass = 0; pass < 2; ++pass)
+        for (const addrinfo* a = found; a; a = a->ai_next) {
+            if ((a->ai_family == AF_INET) != (pass == 0) || a->ai_addrlen > sizeof(sockaddr_storage)) continue;
+            auto address = std::make_shared<Address>();
+            address->family = a->ai_family;
+            address->type = a->ai_socktype;
+            address->protocol = a->ai_protocol;
+            std::memcpy(&address->address, a->ai_addr, a->ai_addrlen);
+            address->length = a->ai_addrlen;
+            _addresses.push_back(std::move(address));
+        }
+}
+
+bool TcpClient::ConnectNext(std::string& error) {
+    if (_fd >= 0) ::close(_fd);
+    _fd = -1;
+    while (!_addresses.empty()) {
+        const std::shared_ptr<Address> a = _addresses.front();
+        _addresses.erase(_addresses.begin());
+        const int fd = ::socket(a->family, a->type | SOCK_NONBLOCK | SOCK_CLOEXEC, a->protocol);
+        if (fd < 0) {
+            error = std::strerror(errno);
+            continue;
+        }
         const int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0 || errno == EINPROGRESS) {
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&a->address), a->length) == 0 || errno == EINPROGRESS) {
             _fd = fd;
             _state = State::Connecting;
-            break;
+            return true;
         }
         error = std::strerror(errno);
         ::close(fd);
     }
-    ::freeaddrinfo(found);
-    if (_fd < 0) {
-        if (error.empty()) error = "no usable address";
-        error = "cannot connect to " + host + ":" + service + ": " + error;
-        _lastError = error;
-        return false;
-    }
-    return true;
+    if (error.empty()) error = "no usable address";
+    error = "cannot connect to " + _target + ": " + error;
+    _lastError = error;
+    _state = State::Closed;
+    return false;
 }
 
 TcpClient::State TcpClient::Poll() {
+    if (_lookup) {
+        addrinfo* found = nullptr;
+        int rc = 0;
+        {
+            const std::lock_guard lock(_lookup->mutex);
+            if (!_lookup->done) return _state;
+            found = _lookup->result;
+            rc = _lookup->rc;
+            _lookup->result = nullptr;
+        }
+        _lookup.reset();
+        if (rc != 0) {
+            Fail("cannot look up " + _target + ": " + ::gai_strerror(rc));
+            return _state;
+        }
+        TakeAddresses(found);
+        ::freeaddrinfo(found);
+        std::string error;
+        if (!ConnectNext(error)) return _state;
+    }
     if (_state == State::Connecting) {
         // The connect finishes when the socket turns writable; its outcome is in SO_ERROR.
         int soError = 0;
@@ -77,7 +169,9 @@ TcpClient::State TcpClient::Poll() {
         if (::getpeername(_fd, reinterpret_cast<sockaddr*>(&peer), &peerLen) == 0) {
             _state = State::Connected;
         } else if (::getsockopt(_fd, SOL_SOCKET, SO_ERROR, &soError, &len) == 0 && soError != 0) {
-            Fail(std::strerror(soError));
+            std::string error = std::strerror(soError);
+            if (_addresses.empty()) Fail("cannot connect to " + _target + ": " + error);
+            else ConnectNext(error);  // the next address, or Closed with the reason
             return _state;
         } else {
             return _state;  // still under way

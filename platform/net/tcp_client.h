@@ -4,8 +4,12 @@
 // connected is dropped, so a missing peer never piles up a backlog.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+struct addrinfo;
 
 namespace hk {
 
@@ -18,9 +22,9 @@ public:
     TcpClient(const TcpClient&) = delete;
     TcpClient& operator=(const TcpClient&) = delete;
 
-    /// Starts connecting to `host`:`port` (a name or a numeric address; the lookup of a name
-    /// may take as long as the system resolver takes, so callers use local names). Closes an
-    /// earlier socket first. False with `error` when the connect failed at once.
+    /// Starts connecting to `host`:`port`, a numeric address or a name (looked up on a thread of
+    /// its own, so a slow resolver never holds a frame). Closes an earlier socket first. False
+    /// with `error` when the connect failed at once.
     bool Connect(const std::string& host, uint16_t port, std::string& error);
     void Close();
 
@@ -35,10 +39,21 @@ public:
     /// Everything received so far, removed from the client.
     std::string TakeReceived();
 
+    struct Lookup;
+
 private:
     void Fail(std::string reason);
     void Flush();
+    /// Keeps the addresses found, IPv4 first (local servers often listen on IPv4 only).
+    void TakeAddresses(const addrinfo* found);
+    /// Tries the remaining addresses in turn until one connect is under way.
+    bool ConnectNext(std::string& error);
 
+    struct Address;
+    std::vector<std::shared_ptr<Address>> _addresses;
+
+    std::shared_ptr<Lookup> _lookup;  // a name lookup under way
+    std::string _target;              // host:port, for messages
     int _fd = -1;
     State _state = State::Closed;
     std::string _out;

@@ -144,8 +144,9 @@ TEST(LiveSplitLink, MissingOrDroppedServerIsLoggedOnceAndRetried) {
     EXPECT_FALSE(link.connected());
     EXPECT_EQ(log.Count(LogLevel::Warning, "LiveSplit"), 1);
 
+    // By name, as the default host is given: looked up off the frame.
     TestServer server;
-    link.Configure("127.0.0.1", server.port);
+    link.Configure("localhost", server.port);
     ASSERT_TRUE(Frames(link, [&] { return server.Accept(); }));
     ASSERT_TRUE(Frames(link, [&] { return link.connected(); }));
     std::string got;
