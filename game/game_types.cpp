@@ -5,6 +5,12 @@
 #include "game/audio/audio_cue.h"
 #include "game/audio/audio_manager.h"
 #include "game/camera/camera_controller.h"
+#include "game/characters/black_smith.h"
+#include "game/characters/dialog_data.h"
+#include "game/characters/dialog_ui.h"
+#include "game/characters/greeting_trigger.h"
+#include "game/flow/dragon.h"
+#include "game/flow/sword_trigger.h"
 #include "game/entities/base_actor.h"
 #include "game/entities/base_entity.h"
 #include "game/flow/area_entry_point.h"
@@ -83,6 +89,14 @@ void RegisterAreaTypes(TypeRegistry& r) {
     CameraBounds::RegisterType(r);
 }
 
+void RegisterCharacters(TypeRegistry& r) {
+    BaseNpcActor::RegisterType(r);
+    BlackSmith::RegisterType(r);
+    Dragon::RegisterType(r);
+    SwordTrigger::RegisterType(r);
+    GreetingTrigger::RegisterType(r);
+}
+
 void RegisterWidgets(TypeRegistry& r) {
     r.Component<TextUI>("TextUI")
         .Field("_text", &TextUI::_text)
@@ -111,6 +125,8 @@ void RegisterGameTypes(TypeRegistry& r) {
     SceneHelper::RegisterType(r);
     RegisterAreaTypes(r);
     BaseEntity::RegisterType(r);
+    DialogData::RegisterType(r);
+    DialogUI::RegisterType(r);
     BaseActor::RegisterType(r);
     PlayerActor::RegisterType(r);
     Sword::RegisterType(r);
@@ -126,6 +142,7 @@ void RegisterGameTypes(TypeRegistry& r) {
     GameHUD::RegisterType(r);
     ConfettiBurst::RegisterType(r);
     WinUI::RegisterType(r);
+    RegisterCharacters(r);
     SpeedrunManager::RegisterType(r);
 }
 

@@ -1,6 +1,8 @@
 #include "game/entities/base_actor.h"
 
 #include "game/animation/sprite_animator.h"
+#include "game/characters/dialog_data.h"
+#include "game/characters/dialog_ui.h"
 #include "game/entities/layer_utils.h"
 #include "platform/core/engine.h"
 #include "platform/core/time.h"
@@ -44,6 +46,8 @@ void BaseActor::RegisterType(TypeRegistry& r) {
         .Field("_landSfx", &BaseActor::_landSfx)
         .Field("_liftSfxVolume", &BaseActor::_liftSfxVolume)
         .Field("_liftSfx", &BaseActor::_liftSfx)
+        .Field("_dialogUI", &BaseActor::_dialogUI)
+        .Field("_dialogData", &BaseActor::_dialogData)
         .Operation("Attack", &BaseActor::Attack)
         .Operation("UseAbility", &BaseActor::UseAbility)
         .Operation("Stun", &BaseActor::Stun)
@@ -69,6 +73,7 @@ void BaseActor::Init() {
     BaseEntity::Init();
     _mp = _maxMp;
     SetAbility(_ability.get());
+    if (DialogData* dialog = _dialogData.get()) dialog->Init();
 }
 
 void BaseActor::Revive() {
@@ -266,8 +271,15 @@ void BaseActor::AddMaxMp(float amount) {
 
 void BaseActor::AddBaseAtk(int amount) { _baseAtk += amount; }
 
-void BaseActor::ShowDialog() {}
-void BaseActor::ShowDialog(const std::string&) {}
+void BaseActor::ShowDialog() {
+    DialogData* dialog = _dialogData.get();
+    if (!dialog) return;
+    ShowDialog(dialog->GetDialog());
+}
+
+void BaseActor::ShowDialog(const std::string& text) {
+    if (DialogUI* ui = _dialogUI.get()) ui->ShowDialog(text);
+}
 
 void BaseActor::HandleDrops() {}
 

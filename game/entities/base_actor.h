@@ -9,15 +9,18 @@
 //   transform; the step time is the engine's fixed step.
 // - The death tweens, the hit punch and UpdateFacing skip what is missing (_model, _sprite)
 //   instead of failing.
-// - _weapon, _ability, _dialogUI, _dialogData and _dropTable refer to classes that are not
-//   written yet. Until then they stay empty, are not read from level data, and Attack,
-//   UseAbility, ShowDialog and HandleDrops find nothing to act on.
+// - _weapon, _ability and _dropTable refer to classes that are not written yet. Until then they
+//   stay empty, are not read from level data, and Attack, UseAbility and HandleDrops find
+//   nothing to act on.
+// - ShowDialog without a _dialogUI does nothing; the dialog data's line is still taken (and its
+//   sound played).
 // - _facingLerpRate has no reader: facing turns at once.
 
 #include "game/audio/audio_manager.h"
 #include "game/entities/base_entity.h"
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
+#include "platform/data/asset_ref.h"
 
 #include <string>
 #include <unordered_set>
@@ -67,7 +70,7 @@ public:
     Ref<BaseWeapon> _weapon;
     Ref<BaseUsable> _ability;
     Ref<DialogUI> _dialogUI;
-    Ref<DialogData> _dialogData;
+    AssetRef<DialogData> _dialogData;
     Ref<DropTable> _dropTable;
     float _landSfxVolume = 1;
     std::vector<SoundClip> _landSfx;
@@ -115,8 +118,10 @@ public:
     /// Raises the maximum, then refills through AddMp.
     virtual void AddMaxMp(float amount);
     virtual void AddBaseAtk(int amount);
+    /// The dialog data's next line, shown in the speech label.
     virtual void ShowDialog();
 
+    /// Shows `text` in the speech label; an empty text shows nothing.
     void ShowDialog(const std::string& text);
     void HandleDrops();
 

@@ -932,6 +932,195 @@ def fire_breath():
 
 
 
+# ---------------------------------------------------------------- dragon in parts
+# The playable dragon is built of pieces the game moves: the body lying on the ground, a long
+# neck hanging from the head (hidden in the ground and behind the body while the head is down),
+# the head in three moods, and the eye, which the game opens and closes by its vertical scale.
+def dragon_body():
+    """480x280, pivot bottom left (0, 280): the chest faces left at the pivot."""
+    defs = (vgrad("body", 90, 280, SCALE_HI, SCALE_DK, SCALE)
+            + vgrad("belly", 150, 280, BELLY_HI, BELLY)
+            + vgrad("wing", 50, 180, "#9a4a44", WING_DK, WING))
+    b = path("M400,240 C460,226 476,268 436,276 L380,276 Z", "url(#body)")
+    # the mound rises steeply at the chest, so the knight meets a face, not a ramp
+    b += path("M6,276 C0,200 40,130 130,110 C220,92 330,96 400,130 C448,156 466,220 452,276 Z", "url(#body)")
+    b += path("M10,276 C8,226 26,186 60,162 L84,178 C58,200 48,236 50,276 Z", "url(#belly)", sw=2.2)
+    for k in range(5):
+        y = 190 + k * 18
+        b += line(30 - k * 2, y - 4, 60 - k * 2, y + 6, BELLY, 2)
+    for row, (y0, x0, x1) in enumerate(((150, 120, 380), (185, 100, 420), (222, 110, 430))):
+        x = x0 + (row % 2) * 14
+        while x < x1:
+            b += path(f"M{x - 12},{y0 + 4} Q{x},{y0 - 6} {x + 12},{y0 + 4}", "none", stroke=SCALE_DK, sw=2,
+                      extra=' opacity="0.55"')
+            x += 28
+    b += path("M150,140 C170,86 230,52 290,58 C340,62 380,90 396,124 "
+              "C374,120 362,134 364,148 C344,138 326,148 326,164 C304,154 284,164 282,180 "
+              "C258,170 236,176 230,190 C206,176 170,168 150,140 Z", "url(#wing)")
+    for ex, ey in ((364, 148), (326, 164), (282, 180), (230, 190)):
+        b += path(f"M260,76 Q{(260 + ex) / 2 + 6},{(76 + ey) / 2 - 4} {ex},{ey}", "none", stroke=WING_DK, sw=2.4)
+    b += path("M150,140 C170,86 230,52 290,58", "none", stroke="#b4605a", sw=3)
+    for i, (x, y, ang) in enumerate(((300, 100, 10), (340, 110, 24), (376, 128, 38), (410, 150, 52),
+                                     (436, 182, 66), (450, 216, 80))):
+        sz = 15 - i * 1.5
+        b += g(poly([(-sz * 0.7, 2), (sz * 0.2, -sz * 1.5), (sz * 0.7, 2)], "#c9573f", sw=2),
+               transform=f"translate({x},{y}) rotate({ang})")
+    # front paw at the chest, claws towards the knight
+    b += path("M2,276 C4,254 34,246 70,252 C92,256 98,268 96,276 Z", "url(#body)")
+    for x in (14, 30, 46):
+        b += poly([(x, 276), (x - 9, 276), (x - 6, 267)], PARCH_HI, sw=1.4)
+    b += path("M440,250 C400,244 320,250 262,264 L262,276 C320,278 400,278 446,276 Z", "url(#body)")
+    b += poly([(266, 264), (246, 254), (234, 269), (246, 282), (266, 275)], "#c9573f", sw=2.2)
+    return svg(DW, DH, b, defs)
+
+
+def dragon_neck():
+    """100x600, pivot top centre (50, 10): it hangs from the head's nape."""
+    W, H = 100, 600
+    defs = lin("neck", 0, 0, W, 0, [(0, SCALE_HI), (0.55, SCALE), (1, SCALE_DK)]) + lin(
+        "plates", 0, 0, 40, 0, [(0, BELLY_HI), (1, BELLY)])
+    b = rect(14, 0, 72, H + 4, "url(#neck)", rx=30)
+    b += rect(14, 12, 30, H, "url(#plates)", sw=2)
+    for y in range(30, H, 26):
+        b += line(16, y, 42, y + 6, BELLY, 2)
+        b += path(f"M52,{y + 10} Q66,{y} 80,{y + 10}", "none", stroke=SCALE_DK, sw=2, extra=' opacity="0.5"')
+    for y in range(20, H, 60):
+        b += poly([(84, y), (98, y + 10), (84, y + 22)], "#c9573f", sw=2)
+    return svg(W, H, b, defs)
+
+
+def dragon_head(mood):
+    """220x150, facing left, pivot at the nape (170, 130) where the neck hangs. No eye: the
+    eye is its own picture over the socket at (92, 62). mood: asleep, awake or talk."""
+    W, H = 220, 150
+    defs = (vgrad("head", 30, 150, SCALE_HI, SCALE_DK, SCALE) + vgrad("horn", 20, 70, PARCH_HI, PARCH_DK)
+            + vgrad("mouth", 80, 130, "#7a1f1a", "#3a0d0b"))
+    b = ""
+    # horns swept back over the nape
+    b += path("M120,52 C150,22 186,10 214,14 C190,26 170,44 156,66 Z", "url(#horn)", sw=2.2)
+    b += path("M100,48 C118,28 140,18 162,18 C146,32 132,46 124,62 Z", "url(#horn)", sw=2.2)
+    jaw_drop = {"asleep": 0, "awake": 4, "talk": 22}[mood]
+    if jaw_drop > 8:
+        b += path(f"M16,96 C50,{100 + jaw_drop} 110,{108 + jaw_drop} 160,104 L150,92 C100,96 50,92 16,90 Z",
+                  "url(#mouth)", sw=2)
+        for x in (34, 54, 74, 94):
+            b += poly([(x, 94), (x + 8, 94), (x + 4, 104)], PARCH_HI, sw=1.2)
+            b += poly([(x + 6, 100 + jaw_drop * 0.8), (x + 14, 100 + jaw_drop * 0.8), (x + 10, 90 + jaw_drop * 0.8)],
+                      PARCH_HI, sw=1.2)
+    # lower jaw
+    b += path(f"M18,{96 + jaw_drop * 0.6} C50,{112 + jaw_drop} 120,{122 + jaw_drop * 0.5} 186,132 "
+              f"L190,110 C140,104 80,100 18,{92 + jaw_drop * 0.4} Z", "url(#head)")
+    # skull and snout
+    b += path("M8,86 C2,70 14,56 40,52 C70,46 96,36 128,40 C168,44 196,70 200,104 C202,124 192,136 176,138 "
+              "C150,110 90,100 18,98 C10,96 8,92 8,86 Z", "url(#head)")
+    b += ellipse(26, 66, 5, 3.4, SCALE_DK, sw=1.8)  # nostril
+    b += ellipse(92, 62, 17, 13, SCALE_DK, stroke=INK, sw=2)  # eye socket
+    if mood == "asleep":
+        b += path("M74,58 Q92,50 110,58", "none", stroke=INK, sw=3)  # heavy lid
+        for x in (40, 64):
+            b += poly([(x, 97), (x + 6, 97), (x + 3, 105)], PARCH_HI, sw=1.4)
+    elif mood == "awake":
+        b += path("M70,46 Q92,36 116,50", "none", stroke=INK, sw=4)  # raised brow
+        for x in (40, 64, 88):
+            b += poly([(x, 99), (x + 6, 99), (x + 3, 108)], PARCH_HI, sw=1.4)
+        b += circle(12, 50, 7, "#9a928c", stroke=None, extra=' opacity="0.6"')
+        b += circle(6, 34, 9, "#aaa29c", stroke=None, extra=' opacity="0.4"')
+    else:
+        b += path("M70,54 Q92,38 118,44", "none", stroke=INK, sw=4.5)  # frown
+        b += circle(18, 44, 5, "#ffb238", stroke=None, extra=' opacity="0.7"')  # an ember at the nostril
+    # scales along the neck side of the head
+    for x, y in ((150, 70), (166, 86), (176, 104), (140, 90)):
+        b += path(f"M{x - 10},{y + 4} Q{x},{y - 5} {x + 10},{y + 4}", "none", stroke=SCALE_DK, sw=2, extra=' opacity="0.55"')
+    return svg(W, H, b, defs)
+
+
+def dragon_eye():
+    """30x120, pivot centre: drawn tall because the game shows it at a y scale of 0.1 (shut) to
+    0.25 (open, a round eye 0.3 units across)."""
+    W, H = 30, 120
+    defs = rad("iris", 15, 60, 58, [(0, "#fff6b0"), (0.6, "#f6c23a"), (1, "#e07a16")])
+    b = ellipse(15, 60, 13.5, 58, "url(#iris)", stroke=INK, sw=2.5)
+    b += ellipse(15, 60, 3.2, 50, INK, stroke=None)
+    b += ellipse(9, 36, 3, 10, "#ffffff", stroke=None, extra=' opacity="0.8"')
+    return svg(W, H, b, defs)
+
+
+def fire_frame(i):
+    """The flame, 360x160 with its pivot at the right middle (the mouth); frames 0-2 roll out,
+    3-4 flicker at full length."""
+    W, H = 360, 160
+    reach = (0.35, 0.7, 1.0, 0.96, 1.0)[i]
+    wob = (0, 6, -4, 8, -7)[i]
+    x0 = W - (W - 8) * reach
+    def X(t):
+        return W - (W - x0) * t
+    defs = (lin(f"f_out{i}", W, 0, x0, 0, [(0, FIRE_DK), (0.75, "#c8401a"), (1, "#c8401a", 0.0)])
+            + lin(f"f_mid{i}", W, 0, x0, 0, [(0, FIRE), (0.8, FIRE_DK), (1, FIRE_DK, 0.0)])
+            + lin(f"f_in{i}", W, 0, x0, 0, [(0, FIRE_HI), (1, FIRE, 0.0)]))
+    cy = H / 2
+    b = path(f"M{W},{cy} C{X(0.2)},{cy - 34 - wob} {X(0.5)},{cy - 64 + wob} {X(0.75)},{cy - 58} "
+             f"C{X(0.9)},{cy - 50} {X(0.97)},{cy - 30} {X(1)},{cy - 4 + wob} C{X(0.93)},{cy + 4} {X(0.9)},{cy + 16} "
+             f"{X(0.98)},{cy + 30} C{X(0.8)},{cy + 58 - wob} {X(0.5)},{cy + 62} {X(0.3)},{cy + 44} "
+             f"C{X(0.15)},{cy + 32} {X(0.05)},{cy + 14} {W},{cy} Z", f"url(#f_out{i})", stroke=None)
+    b += path(f"M{W},{cy} C{X(0.25)},{cy - 24} {X(0.55)},{cy - 40 - wob} {X(0.8)},{cy - 26} "
+              f"C{X(0.9)},{cy - 18} {X(0.86)},{cy + 2} {X(0.92)},{cy + 12} C{X(0.7)},{cy + 38 + wob} "
+              f"{X(0.4)},{cy + 34} {W},{cy} Z", f"url(#f_mid{i})", stroke=None)
+    b += path(f"M{W},{cy} C{X(0.3)},{cy - 12} {X(0.55)},{cy - 16} {X(0.7)},{cy - 4 + wob * 0.5} "
+              f"C{X(0.55)},{cy + 14} {X(0.3)},{cy + 12} {W},{cy} Z", f"url(#f_in{i})", stroke=None)
+    for k, (t, dy, r) in enumerate(((0.85, -50, 6), (0.95, 40, 5), (0.7, 56, 4), (1.0, -20, 4))):
+        if t <= reach + 0.05:
+            b += circle(X(min(t, 1)) - (k * 7 + i * 5) % 15, cy + dy + (i * 9 % 13) - 6, r, FIRE, stroke=None,
+                        extra=' opacity="0.6"')
+    return svg(W, H, b, defs)
+
+
+def speech_bubble():
+    """520x190: a parchment bubble 520x150 with its tail below; pivot the bubble's centre (260, 75)."""
+    W, H = 520, 190
+    defs = vgrad("bub", 0, 150, PARCH_HI, PARCH)
+    b = path("M24,4 L496,4 C510,4 516,10 516,24 L516,126 C516,140 510,146 496,146 L300,146 "
+             "L262,186 L270,146 L24,146 C10,146 4,140 4,126 L4,24 C4,10 10,4 24,4 Z", "url(#bub)", sw=4)
+    b += path("M20,16 L500,16", "none", stroke="#ffffff", sw=3, extra=' opacity="0.5"')
+    return svg(W, H, b, defs)
+
+
+def blacksmith(frame):
+    """120x150, feet at the bottom centre (60, 150), facing right towards his anvil; frame 0 the
+    hammer raised, frame 1 the hammer on the anvil."""
+    W, H = 120, 150
+    SKIN, BEARD, APRON = "#e2a878", "#8a4a26", "#5b3a26"
+    defs = vgrad("apron", 70, 140, LEATHER_HI, APRON) + vgrad("anvil", 100, 150, STEEL_MID, STEEL_DK)
+    b = ""
+    # anvil in front of him
+    b += path("M76,112 L118,112 C116,118 108,120 104,122 L100,134 L112,146 L80,146 L90,134 L88,122 "
+              "C82,120 76,118 76,112 Z", "url(#anvil)", sw=2)
+    b += rect(96, 108, 12, 5, FIRE if frame == 1 else FIRE_DK, sw=1.5, rx=2)  # the glowing blade being worked
+    # legs and boots
+    b += rect(30, 118, 12, 26, LEATHER, sw=2) + rect(50, 118, 12, 26, LEATHER, sw=2)
+    b += rect(26, 140, 18, 8, INK_SOFT, sw=2, rx=3) + rect(48, 140, 18, 8, INK_SOFT, sw=2, rx=3)
+    # broad body with the apron
+    b += path("M20,72 C20,56 34,50 46,50 C60,50 72,56 72,72 L70,122 L22,122 Z", RED_DK)
+    b += path("M28,70 L64,70 L66,124 L26,124 Z", "url(#apron)", sw=2)
+    b += rect(40, 84, 12, 8, GOLD_DK, sw=1.5, rx=2)
+    # head, bald with a big beard
+    b += circle(46, 36, 16, SKIN)
+    b += path("M30,40 C30,66 62,66 62,40 C56,50 36,50 30,40 Z", BEARD, sw=2)
+    b += circle(52, 32, 2.2, INK, stroke=None) + path("M46,26 Q52,22 58,26", "none", stroke=BEARD, sw=3)
+    b += ellipse(58, 38, 4, 3, "#d48a60", sw=1.5)  # nose
+    # arm and hammer
+    if frame == 0:
+        b += path("M58,62 C70,56 80,44 84,32", "none", stroke=SKIN, sw=9)
+        b += line(84, 34, 96, 12, WOOD, 5)
+        b += rect(86, 2, 22, 14, STEEL_DK, sw=2, rx=2, extra=' transform="rotate(28 97 9)"')
+    else:
+        b += path("M58,62 C72,70 84,84 92,92", "none", stroke=SKIN, sw=9)
+        b += line(90, 92, 104, 100, WOOD, 5)
+        b += rect(94, 94, 14, 20, STEEL_DK, sw=2, rx=2, extra=' transform="rotate(-60 101 104)"')
+        for dx, dy in ((-10, -12), (4, -16), (16, -8)):
+            b += circle(102 + dx, 104 + dy, 2.4, FIRE_HI, stroke=None)  # sparks
+    return svg(W, H, b, defs)
+
+
 def star(cx, cy, r_out, r_in):
     """The ten corners of a five-pointed star, point up."""
     return [(cx + (r_out if i % 2 == 0 else r_in) * math.cos(math.radians(-90 + i * 36)),
@@ -1042,6 +1231,16 @@ def main():
     files["dragon_sleep"] = dragon(False)
     files["dragon_awake"] = dragon(True)
     files["fire_breath"] = fire_breath()
+    files["dragon_body"] = dragon_body()
+    files["dragon_neck"] = dragon_neck()
+    for mood in ("asleep", "awake", "talk"):
+        files[f"dragon_head_{mood}"] = dragon_head(mood)
+    files["dragon_eye"] = dragon_eye()
+    for i in range(5):
+        files[f"fire_{i}"] = fire_frame(i)
+    files["speech_bubble"] = speech_bubble()
+    for i in range(2):
+        files[f"blacksmith_{i}"] = blacksmith(i)
     for kind in ("stage", "time", "extra"):
         files[f"medal_{kind}"] = medal(kind)
     files.update(confetti_pieces())

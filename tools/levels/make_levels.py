@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Writes the level data (the knight's animations in assets/animations are written by hand): assets/scenes/game.json (scene 0: Main, audio, camera, title, HUD,
-fader) and assets/scenes/sandbox.json (the first level: three stages along x and the dragon's
-room). Run from the repository root; the output is committed."""
+"""Writes the level data (the animations in assets/animations are written by hand): assets/scenes/game.json (scene 0: Main, audio, camera, title, HUD,
+fader) and assets/scenes/sandbox.json (the first level: three stages along x, the dragon's room
+and the blacksmith, whose lines go to assets/dialog/blacksmith.json). Run from the repository
+root; the output is committed."""
 import json
 
-PLAYER, SWORD, TRIGGER = 1, 3, 4
+PLAYER, SWORD, TRIGGER, SWORD_TRIGGER = 1, 3, 4, 6
 # The sword's growth and its motor per form (see the sword's template below).
 SWORD_GROWTH, SWORD_LAST_GROWTH = 0.5, 0.55
 SWORD_TORQUE = [125, 125, 180, 240, 260]
@@ -47,7 +48,7 @@ def tile(name, x, y, h, path, mirror=False, order=1):
 
 
 def block(name, x0, x1, y0, y1, top="sprites/tile_ground_top.svg", fill="sprites/tile_ground_fill.svg",
-          left=None, right=None):
+          left=None, right=None, order=1):
     """Solid ground from x0..x1, y0..y1 (world units) with one collider, placed at the origin.
     Whole rows of tiles are laid from the top down; what is left at the bottom is a row of
     tile slices. `left` and `right` give the height above which that side faces open air; its
@@ -65,11 +66,11 @@ def block(name, x0, x1, y0, y1, top="sprites/tile_ground_top.svg", fill="sprites
         for x in range(int(x0), int(x1)):
             edge = EDGE_ART.get(art)
             if edge and x == int(x0) and left is not None and ry + h > left + 1e-6:
-                children.append(tile(name, x, ry, h, edge, mirror=True))
+                children.append(tile(name, x, ry, h, edge, mirror=True, order=order))
             elif edge and x == int(x1) - 1 and right is not None and ry + h > right + 1e-6:
-                children.append(tile(name, x, ry, h, edge))
+                children.append(tile(name, x, ry, h, edge, order=order))
             else:
-                children.append(tile(name, x, ry, h, art))
+                children.append(tile(name, x, ry, h, art, order=order))
     return {"id": oid(), "name": name,
             "components": [{"type": "BoxCollider", "_size": [x1 - x0, y1 - y0],
                             "_offset": [(x0 + x1) / 2, (y0 + y1) / 2], "_friction": 1.0}],
@@ -529,22 +530,180 @@ stage2 = [block("Ground", 56, 86, BOTTOM, 0), block("Steps", 66, 68, 0, 2, left=
           block("Steps high", 68, 70, 0, 3.5, left=2, right=0),
           checkpoint("Checkpoint on the high step", 69, 3.5)]
 
+
+# The dragon, its room and the blacksmith (ids 9000-9099) -----------------------------------------
+# The blade's length at each form (the Sword's growth per form, the last form's own, times the
+# form-0 blade of 1.2); the hinge is 0.4 above the knight's feet.
+SWORD_LENGTHS = [1.2 * (1 + SWORD_GROWTH * n) for n in range(4)] + [1.2 * (1 + SWORD_LAST_GROWTH * 4)]
+HINGE_HEIGHT = 0.4
+DRAGON_X = 4     # the dragon's chest in its room; the knight meets it here
+ROOM_WALL = 12   # the room ends in a wall the knight cannot pass
+HEAD_RISE = 4.0  # how far the head lifts when the dragon wakes
+CAMERA_MAX_X = round(STAGE_SPACING * 3 + ROOM_WALL + 1 - VIEW_HALF * VIEW_ASPECT - 0.08, 2)
+
+GREETINGS = [
+    "Who dares wake me? Oh.\nA knight with a toothpick.",
+    "You again? That blade has\ngrown. Your wit has not.",
+    "Back so soon? I was\nhaving a lovely dream.",
+    "Longer sword, same knight.\nI am almost impressed.",
+    "That is a big sword.\nCome on then, little one.",
+]
+DRAGON_LINES = [
+    "Ow! My nose!\nGo away and grow up.",
+    "Still ticklish.\nHere, warm yourself.",
+    "Enough poking! Back to\nthe start with you.",
+    "You never learn.\nNeither does your sword.",
+]
+LAST_DRAGON_LINE = "Fine! FINE! You win.\nLet an old lizard sleep."
+SMITH_AFTER_STAGE = [
+    "Singed again? Let me\nstretch that blade a bit.",
+    "Longer still. Try not to\npoke your own eye out.",
+    "Smells of dragon breath.\nHere, a bit more steel.",
+    "One more stretch: the\nlongest sword in the land.",
+]
+SMITH_LINES = [
+    "The dragon sleeps yonder.\nGive it a good poke!",
+    "A longer blade reaches\nhigher. Mind the ledge.",
+    "Vault, lad, vault! The\nsword does the climbing.",
+    "Nearly there. It gets\ngrumpier every time.",
+    "Go on, finish it.\nI will polish your trophy.",
+]
+
+
+def speech(id_, x, y):
+    """A speech label in the world with its bubble behind: DialogUI `id_`, the label id_ + 1."""
+    return {"id": id_, "name": "Speech", "transform": {"position": [x, y, 0]},
+            "components": [{"type": "DialogUI", "_text": id_ + 1}],
+            "children": [{"id": id_ + 1, "name": "Label", "components": [
+                {"type": "TextLabel", "_text": "", "_fontSize": 0.32, "_rectSize": [5.9, 1.3],
+                 "_alignment": "Center", "_verticalAlignment": "Middle", "_color": list(INK), "_order": 14}],
+                "children": [{"id": oid(), "name": "Bubble", "transform": {"scale": [1.25, 1.1, 1]},
+                              "components": [sprite("sprites/speech_bubble.svg", 13)]}]}]}
+
+
+def sword_triggers(count):
+    """One trigger per stage, above the dragon's nose and chest, where the blade of that stage's
+    form reaches when the knight stands at the chest and swings it forward: its bottom at three
+    quarters of the blade's reach, its top just above the tip. Only the blade reaches them (the
+    SwordTrigger layer meets the Sword layer alone)."""
+    out = []
+    for i in range(count):
+        length = SWORD_LENGTHS[min(i, len(SWORD_LENGTHS) - 1)]
+        y0, y1 = HINGE_HEIGHT + 0.75 * length, HINGE_HEIGHT + length + 0.25
+        x0, x1 = -0.2, 0.6 * length
+        last = i == count - 1
+        out.append({"id": 9000 + i, "name": f"Sword trigger {i}", "layer": SWORD_TRIGGER, "components": [
+            {"type": "BoxCollider", "_size": [x1 - x0, y1 - y0], "_offset": [(x0 + x1) / 2, (y0 + y1) / 2],
+             "_isTrigger": True},
+            {"type": "SwordTrigger", "_achievementId": f"COMPLETE_STAGE_{i + 1}",
+             "_headSprite": "sprites/dragon_head_talk.svg", "_eyeScale": 0.3,
+             "_sfx": "sounds/sword_hit_1.wav", "_sfxVolume": 0.7,
+             "_dialog": LAST_DRAGON_LINE if last else DRAGON_LINES[i % len(DRAGON_LINES)],
+             "_dialogSfx": "sounds/dragon_roar.wav" if last else f"sounds/dragon_grumble_{i % 2 + 1}.wav",
+             "_dialogVolume": 0.5,
+             "_blackSmithDialog": "" if last else SMITH_AFTER_STAGE[i % len(SMITH_AFTER_STAGE)],
+             "_blackSmithDialogSfx": f"sounds/blacksmith_voice_{i % 3 + 1}.wav", "_blackSmithDialogVolume": 0.5}]})
+    return out
+
+
+def own_ids(first, build, *args):
+    """Builds with ids counted from `first`, so that the objects made here do not move the ids of
+    every scene written after them."""
+    saved = next_id[0]
+    next_id[0] = first
+    try:
+        return build(*args)
+    finally:
+        next_id[0] = saved
+
+
+def dragon_room(stages):
+    """The room beyond the active stage (StageManager moves it): floor, the dragon lying with its
+    chest at DRAGON_X, the greeting trigger in front, the wall behind. The floor hides the neck
+    that hangs from the head, so it is drawn in front of the dragon."""
+    head, eyes, fire = 9020, 9021, 9022
+    greeting = {"id": 9030, "name": "Greeting", "layer": TRIGGER, "transform": {"position": [DRAGON_X - 6.5, 0, 0]},
+                "components": [{"type": "BoxCollider", "_size": [1, 12], "_offset": [0, 6], "_isTrigger": True},
+                               {"type": "GreetingTrigger", "_greetingLines": GREETINGS[:stages - 1] + GREETINGS[-1:],
+                                "_greetingSfxVolume": 0.5,
+                                "_greetingSfx": [f"sounds/dragon_grumble_{i % 2 + 1}.wav" for i in range(stages)]}]}
+    dragon = {"id": 9010, "name": "Dragon", "layer": TRIGGER, "transform": {"position": [DRAGON_X, 0, 0]},
+              "components": [
+                  # Its range: the whole room, so walking back out of it closes its speech.
+                  {"type": "BoxCollider", "_size": [ROOM_WALL + 1, 12], "_offset": [(ROOM_WALL - 1) / 2 - DRAGON_X, 6],
+                   "_isTrigger": True},
+                  {"type": "Dragon", "_headSpriteRenderer": 9023, "_head": head, "_eyes": eyes, "_fireAnimator": fire,
+                   "_asleepSprite": "sprites/dragon_head_asleep.svg", "_awakeSprite": "sprites/dragon_head_awake.svg",
+                   "_headSleepPosition": -HEAD_RISE, "_eyesSleepScale": 0.04, "_wakeSfx": ["sounds/dragon_wake.wav"], "_wakeSfxVolume": 0.6,
+                   "_fireSfx": ["sounds/fire.wav"], "_dialogUI": 9040,
+                   "_swordTriggers": [9000 + i for i in range(stages)]}],
+              "children": [
+                  # Solid to the knight and its blade; low enough to climb with the longer forms.
+                  {"id": oid(), "name": "Body", "components": [
+                      {"type": "BoxCollider", "_size": [4.55, 1.5], "_offset": [0.05 + 4.55 / 2, 0.75], "_friction": 1.0},
+                      sprite("sprites/dragon_body.svg", 5)]},
+                  # The head's awake place; it lies HEAD_RISE lower, on the paw, while asleep.
+                  {"id": oid(), "name": "Head place", "transform": {"position": [1.2, 0.35 + HEAD_RISE, 0]}, "children": [
+                      {"id": head, "name": "Head", "transform": {"position": [0, -HEAD_RISE, 0]}, "children": [
+                          {"id": 9023, "name": "Head picture", "components": [sprite("sprites/dragon_head_asleep.svg", 6)]},
+                          {"id": oid(), "name": "Neck", "components": [sprite("sprites/dragon_neck.svg", 4)]},
+                          {"id": eyes, "name": "Eye", "transform": {"position": [-0.78, 0.68, 0], "scale": [1, 0.1, 1]},
+                           "components": [sprite("sprites/dragon_eye.svg", 7)]},
+                          # The flame pours down from the mouth onto the knight at the chest.
+                          {"id": fire, "name": "Fire", "transform": {"position": [-1.5, 0.36, 0],
+                                                                      "rotation": [0, 0, 80], "scale": [1.5, 1.1, 1]},
+                           "components": [sprite("sprites/fire_0.svg", 12),
+                                          {"type": "SpriteAnimator", "_handleMovement": False, "_defaultAnim": "FireStart",
+                                           "_animations": ["animations/dragon_fire_start.json",
+                                                           "animations/dragon_fire_loop.json"]}]}]}]},
+                  speech(9040, -1.0, 6.9),
+                  *sword_triggers(stages)]}
+    return {"id": 70, "name": "Dragon room", "children": [
+        # The ground goes on past the wall, so the view never looks into a void.
+        block("Room floor", -4, ROOM_WALL + 15, BOTTOM, 0, order=8),
+        block("Room wall", ROOM_WALL, ROOM_WALL + 1, 0, 16, "sprites/tile_wall_brick.svg", "sprites/tile_wall_brick.svg",
+              order=8),
+        greeting, dragon]}
+
+
+def blacksmith_dialog(path):
+    with open(path, "w") as f:
+        json.dump({"type": "DialogData", "_dialogScheme": "StageIndex", "_dialog": SMITH_LINES, "_dialogSfxVolume": 0.5,
+                   "_dialogSfx": [f"sounds/blacksmith_voice_{i % 3 + 1}.wav" for i in range(len(SMITH_LINES))]},
+                  f, indent=1)
+        f.write("\n")
+
+
+def blacksmith(x):
+    """The blacksmith at his anvil near the start, facing the way the knight goes. His range
+    takes in the start checkpoint but not the knight's start, so he is quiet under the title and
+    talks when the knight walks over or comes back to the checkpoint."""
+    return {"id": 9050, "name": "Blacksmith", "layer": TRIGGER, "transform": {"position": [x, 0, 0]},
+            "components": [
+                {"type": "BoxCollider", "_size": [4.1, 4], "_offset": [0.25, 2], "_isTrigger": True},
+                {"type": "BlackSmith", "_dialogUI": 9051, "_dialogData": "dialog/blacksmith.json",
+                 "_flavorAnims": ["animations/blacksmith_hammer.json"], "_minFlavorAnimTime": 2.5,
+                 "_maxFlavorAnimTime": 6},
+                sprite("sprites/blacksmith_0.svg", 3),
+                {"type": "SpriteAnimator", "_handleMovement": False, "_defaultAnim": "idle",
+                 "_animations": ["animations/blacksmith_idle.json", "animations/blacksmith_hammer.json"]}],
+            "children": [speech(9051, 0.6, 2.6)]}
+
 # The camera rig stays where the view (centred CAMERA_LIFT above the rig) shows only the level:
 # from its left end at x -14 to the last dragon's room, a unit above the ground's bottom at -10.
 CAMERA_MIN = [round(-14 + VIEW_HALF * VIEW_ASPECT + 0.08, 2), BOTTOM + 1 + VIEW_HALF - CAMERA_LIFT]
 level = [
     {"id": 80, "name": "Scene", "components": [{"type": "SceneHelper", "_minBounds": 81, "_maxBounds": 82}],
      "children": [{"id": 81, "name": "Camera min", "transform": {"position": [*CAMERA_MIN, 0]}},
-                  {"id": 82, "name": "Camera max", "transform": {"position": [85.7, 20, 0]}}]},
+                  {"id": 82, "name": "Camera max", "transform": {"position": [CAMERA_MAX_X, 20, 0]}}]},
     {"id": 50, "name": "Stages", "components": [{
         "type": "StageManager", "_stages": [60, 61, 62], "_dragonRoom": 70, "_stageSpacing": STAGE_SPACING}],
      "children": [stage(0, stage0), stage(1, stage1), stage(2, stage2),
-                  {"id": 70, "name": "Dragon room", "children": [
-                      block("Room floor", -4, 10, BOTTOM, 0),
-                      {"id": oid(), "name": "Dragon", "transform": {"position": [5, 0, 0]},
-                       "components": [sprite("sprites/dragon_sleep.svg", 5)]}]}]},
+                  own_ids(20000, dragon_room, 3)]},
+    own_ids(21000, blacksmith, -9.6),
 ]
 write("assets/scenes/sandbox.json", level)
+blacksmith_dialog("assets/dialog/blacksmith.json")
 
 
 # The side cave ------------------------------------------------------------------------------

@@ -413,6 +413,58 @@ std::vector<Piece> catalogue() {
                  return one(i);
                }});
 
+  // The dragon's waking rumble: a yawn that rises into a snort.
+  p.push_back({.name = "dragon_wake", .dir = "sounds", .about = "the dragon lifts its head (rising rumble and snort)",
+               .build = [] {
+                 static const Instrument i = {
+                     {.wave = Wave::Saw, .ratio = 55, .ratio_end = 88, .sweep_time = 1.5, .fixed_hz = true, .gain = 0.6,
+                      .env = {0.5, 0.6, 0.7, 0.4}, .hold = 1.4, .lp = 380, .lp_end = 900, .lp_time = 1.5,
+                      .vib_rate = 9, .vib_depth = 0.6},
+                     {.wave = Wave::Noise, .ratio = 120, .fixed_hz = true, .gain = 0.35, .env = {0.6, 0.5, 0.6, 0.4},
+                      .hold = 1.4, .lp = 700, .trem_rate = 7, .trem_depth = 0.5},
+                     // the snort at the top
+                     {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.7, .env = {0.01, 0.18, 0.0, 0.1},
+                      .hold = 0.1, .delay = 1.55, .lp = 2400, .hp = 300},
+                 };
+                 return one(i);
+               },
+               .reverb = {0.75, 0.5, 0.22}});
+
+  // The dragon's speech: a few gravelly syllables, two takes so lines do not all sound alike.
+  for (int take = 1; take <= 2; ++take) {
+    p.push_back({.name = "dragon_grumble_" + std::to_string(take), .dir = "sounds",
+                 .about = take == 1 ? "the dragon speaks (low grumbling syllables)" : "the dragon speaks (a second take)",
+                 .build = [take] {
+                   static const Instrument syl = {
+                       {.wave = Wave::Saw, .gain = 0.55, .env = {0.03, 0.12, 0.6, 0.08}, .lp = 700, .vib_rate = 24,
+                        .vib_depth = 0.7},
+                       {.wave = Wave::Noise, .ratio = 1.0, .gain = 0.3, .env = {0.02, 0.1, 0.5, 0.08}, .lp = 1100},
+                   };
+                   std::vector<Event> e;
+                   Seq s{e, 150};
+                   s.line(syl, take == 1 ? "A1:0.5 C2:0.5 G1:0.75 E1:1" : "C2:0.5 A1:0.25 D2:0.5 A1:1.25", 0, 0.9, 0.8);
+                   return e;
+                 },
+                 .reverb = {0.7, 0.5, 0.2}});
+  }
+
+  // The blacksmith's voice: quick pitched blips, one take per line kind.
+  for (int take = 1; take <= 3; ++take) {
+    p.push_back({.name = "blacksmith_voice_" + std::to_string(take), .dir = "sounds",
+                 .about = "the blacksmith talks (voice blips, take " + std::to_string(take) + ")", .build = [take] {
+                   static const Instrument blip = {
+                       {.wave = Wave::Square, .gain = 0.4, .env = {0.004, 0.05, 0.3, 0.03}, .lp = 2200, .duty = 0.3},
+                       {.wave = Wave::Triangle, .ratio = 0.5, .gain = 0.4, .env = {0.004, 0.05, 0.3, 0.03}},
+                   };
+                   static const char* tunes[] = {"D4:0.5 F4:0.5 E4:0.5 C4:0.5 D4:1", "G3:0.5 A3:0.5 C4:0.5 A3:0.5 G3:1",
+                                                 "E4:0.5 D4:0.5 E4:0.5 G4:1"};
+                   std::vector<Event> e;
+                   Seq s{e, 420};
+                   s.line(blip, tunes[take - 1], 0, 0.8, 0.6);
+                   return e;
+                 }});
+  }
+
   // ---------------------------------------------------------------- music
   // Music is stereo at the mixer's own rate, so it loads untouched and loops without a seam;
   // loops are whole bars long.
