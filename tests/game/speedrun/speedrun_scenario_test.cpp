@@ -4,6 +4,8 @@
 
 #include "game/events/event_manager.h"
 #include "game/flow/achievement_manager.h"
+#include "game/flow/dragon.h"
+#include "game/flow/stage_manager.h"
 #include "game/flow/main.h"
 #include "game/flow/run_report.h"
 #include "game/flow/win_ui.h"
@@ -211,6 +213,49 @@ TEST_F(SpeedrunScenario, RunsKeepSplitsAndTheirReplayVerifies) {
     EXPECT_FALSE(full.attempts[1].time) << "the reset attempt";
     EXPECT_NEAR(full.segments[0].bestSegment->game, 1.5, 0.05) << "the reset run's gold is kept";
     EXPECT_NEAR(full.segments[0].personalBest->game, 2.0, 0.05) << "the personal best is not";
+}
+
+TEST_F(SpeedrunScenario, EachDragonSplitsAndTheLastEndsTheRun) {
+    AppSession session;
+    Start(session);
+    SpeedrunSettings::SetSplitsPanel(true);
+    Begin();
+    StageManager* stages = StageManager::Instance.get();
+    PlayerController* pc = PlayerController::Instance.get();
+    const Dragon* dragon = Dragon::Instance.get();
+    ASSERT_TRUE(stages && pc && dragon);
+    const int count = static_cast<int>(stages->_stages.size());
+    for (int stage = 0; stage < count; ++stage) {
+        // Beside the dragon's chest, then the blade swung into it, as a player does.
+        pc->TeleportPlayer({dragon->transform().position().x - 1.5f, 0.05f, 0});
+        Down(KeyCode::D);
+        Frames(1);
+        Up(KeyCode::D);
+        pc->TeleportPlayer(pc->_playerActor->transform().position());
+        Frames(0.2);
+        Down(KeyCode::RightArrow);
+        for (int i = 0; i < 90 && !stages->_stageComplete; ++i) engine().RunFrame();
+        Up(KeyCode::RightArrow);
+        ASSERT_TRUE(stages->_stageComplete) << "stage " << stage;
+        const auto& splits = SpeedrunManager::Instance->book().runSplits();
+        const bool last = stage + 1 == count;
+        if (!last) {
+            ASSERT_TRUE(splits[static_cast<size_t>(stage)].time) << "stage " << stage;
+            // Split in the physics step the blade struck, before the frame's time was added.
+            EXPECT_NEAR(splits[static_cast<size_t>(stage)].time->game, Main::Instance->_playtime - 1.0 / 60, 1e-4);
+        }
+        Frames(6);
+        if (stage == 1) Shot("speedrun_splits_at_the_dragons");
+    }
+    ASSERT_EQ(Main::Instance->_state, Main::GameState::Ending);
+    const SplitCategory* full = SpeedrunManager::Instance->book().FindCategory(SplitBook::kFullRun);
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full->completedCount, 1);
+    ASSERT_EQ(full->segments.size(), static_cast<size_t>(count));
+    for (const SegmentRecord& s : full->segments) EXPECT_TRUE(s.personalBest && s.bestSegment) << s.name;
+    EXPECT_NEAR(full->segments.back().personalBest->game, Main::Instance->_playtime, 1e-6) << "the last split is the run's end";
+    EXPECT_LT(full->segments[count - 2].personalBest->game, full->segments.back().personalBest->game - 1)
+        << "the last dragon's roar comes before the end";
 }
 
 TEST_F(SpeedrunScenario, AssistedRunKeepsNothing) {
