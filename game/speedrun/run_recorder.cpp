@@ -119,7 +119,7 @@ std::optional<RunVerifyData> RunVerifyData::Load(const fs::path& path, std::stri
     }
     if (!hasSeed || !hasEnd || !hasTime || !hasHash || frameCount < 0)
         return fail("needs seed, end-frame, run-time, physics-hash and frames");
-    data.frames.reserve(static_cast<size_t>(frameCount));
+    data.frames.reserve(static_cast<size_t>(std::min<int64_t>(frameCount, 1 << 20)));  // the lines must back a larger count
     while (static_cast<int64_t>(data.frames.size()) < frameCount && std::getline(in, line)) {
         ++lineNo;
         const auto w = Words(line);
