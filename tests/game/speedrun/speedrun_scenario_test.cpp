@@ -258,6 +258,59 @@ TEST_F(SpeedrunScenario, EachDragonSplitsAndTheLastEndsTheRun) {
         << "the last dragon's roar comes before the end";
 }
 
+// Played only with keys, the way a player does: over the step, across the gap, up the wall and
+// into the first dragon; then the run ends (key 9 stands in for the later dragons). Its saved
+// replay, real split and all, verifies.
+TEST_F(SpeedrunScenario, AKeyPlayedRunThroughTheFirstDragonVerifies) {
+    {
+        AppSession session;
+        Start(session);
+        Begin();
+        const PlayerController* pc = PlayerController::Instance.get();
+        const StageManager* stages = StageManager::Instance.get();
+        const Dragon* dragon = Dragon::Instance.get();
+        ASSERT_TRUE(pc && stages && dragon);
+        auto at = [&] { return pc->_playerActor->transform().position(); };
+        auto hold = [&](KeyCode k, double seconds) {
+            Down(k);
+            Frames(seconds);
+            Up(k);
+        };
+        // Up against the step, then the blade over it.
+        Down(KeyCode::D);
+        for (int i = 0; i < 300 && at().x < -0.5f; ++i) engine().RunFrame();
+        hold(KeyCode::RightArrow, 1.3);
+        // Walking on across the step; the running vault a knight's height before the gap.
+        for (int i = 0; i < 300 && !(at().x > 4.6f && at().y < 0.05f); ++i) engine().RunFrame();
+        hold(KeyCode::RightArrow, 1.2);
+        for (int i = 0; i < 300 && at().x < 11.5f; ++i) engine().RunFrame();
+        Frames(0.3);
+        hold(KeyCode::RightArrow, 1.4);
+        const float chest = dragon->transform().position().x;
+        for (int i = 0; i < 240 && at().x < 25.5f; ++i) engine().RunFrame();
+        Frames(0.5);
+        hold(KeyCode::RightArrow, 0.6);  // a little vault over the join into the dragon's room
+        for (int i = 0; i < 900 && at().x < chest - 1.5f; ++i) engine().RunFrame();
+        Up(KeyCode::D);
+        Frames(0.3);
+        Down(KeyCode::RightArrow);
+        for (int i = 0; i < 120 && !stages->_stageComplete; ++i) engine().RunFrame();
+        Up(KeyCode::RightArrow);
+        ASSERT_TRUE(stages->_stageComplete) << "the knight stands at " << at().x << ", " << at().y << "; the chest is at " << chest;
+        Frames(7);
+        EXPECT_EQ(stages->_activeStage, 1);
+        Tap(KeyCode::Alpha9);
+        Frames(0.2);
+        const SplitCategory* full = SpeedrunManager::Instance->book().FindCategory(SplitBook::kFullRun);
+        ASSERT_TRUE(full && full->segments[0].personalBest) << "the first dragon's split";
+    }
+    AppOptions verify;
+    verify.assetsDir = HK_ASSET_ROOT;
+    verify.replayFile = (Speedrun() / "full_run-pb.replay").string();
+    verify.verify = true;
+    EXPECT_EQ(ReplayVerifier::Run(verify, Hooks()), 0) << ReplayVerifier::s_lastMessage;
+}
+
 TEST_F(SpeedrunScenario, AssistedRunKeepsNothing) {
     AppSession session;
     Start(session);
@@ -276,6 +329,7 @@ TEST_F(SpeedrunScenario, AssistedRunKeepsNothing) {
     const WinUI* win = main->_winScreen->GetComponent<WinUI>();
     EXPECT_EQ(win->_bestTimeText->_text->text(), "Assisted run (80 % speed): no record kept");
     EXPECT_FALSE(win->newRecord());
+    Shot("speedrun_assisted_completion");
     EXPECT_TRUE(AchievementManager::s_unlockedNames.empty()) << "a short run would earn the time medals";
     EXPECT_FALSE(Settings().HasKey(Main::BEST_TIME_VALUE_KEY));
     EXPECT_FALSE(fs::exists(Speedrun() / "splits.json"));
