@@ -1,38 +1,211 @@
-// One frame of the real game on the first level, knight walking, at 1920 x 1080 with the
-// software renderer (the worst case: a machine without a GPU). "draw" 0 skips the drawing, as
-// headless runs do, so the difference is what the picture costs.
+// Frames of the real game on the first level, knight walking, at 1920 x 1080 with the software
+// renderer (the worst case: a machine without a GPU).
+//
+// BM_GameFrame: "fast" 1 is the software fast path, 0 draws everything through SDL as is (the
+// old path), side by side in one run; "draw" 0 skips the drawing, as headless runs do.
+// BM_LevelCopies: the level copied side by side `copies` times; the view holds the same, so
+// the frame should cost about the same.
+// BM_StartToFirstFrame: the session's start, the first scene and its first frame; "warm" 1
+// with the rasterised pictures cached on disk by an earlier run, 0 with an empty cache.
+// Counters: median frame time, and heap allocations per frame (operator new and SDL's malloc).
 
+#include "game/flow/stage_manager.h"
 #include "platform/core/engine.h"
+#include "platform/data/asset_library.h"
+#include "platform/data/object_dump.h"
 #include "platform/input/input_service.h"
 #include "platform/render/render_service.h"
+#include "platform/render/sprite_renderer.h"
 #include "support/headless_game.h"
 
 #include <benchmark/benchmark.h>
 
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <new>
+#include <vector>
+
+namespace {
+
+std::atomic<long> g_allocations{0};
+std::atomic<long> g_sdlAllocations{0};  // of those, SDL's
+
+SDL_malloc_func g_malloc;
+SDL_calloc_func g_calloc;
+SDL_realloc_func g_realloc;
+SDL_free_func g_free;
+
+void* CountedMalloc(size_t n) {
+    ++g_allocations;
+    ++g_sdlAllocations;
+    return g_malloc(n);
+}
+void* CountedCalloc(size_t n, size_t size) {
+    ++g_allocations;
+    ++g_sdlAllocations;
+    return g_calloc(n, size);
+}
+void* CountedRealloc(void* p, size_t n) {
+    ++g_allocations;
+    ++g_sdlAllocations;
+    return g_realloc(p, n);
+}
+
+// Before anything in SDL allocates.
+const bool g_sdlCounted = [] {
+    SDL_GetOriginalMemoryFunctions(&g_malloc, &g_calloc, &g_realloc, &g_free);
+    return SDL_SetMemoryFunctions(CountedMalloc, CountedCalloc, CountedRealloc, g_free) == 0;
+}();
+
+}  // namespace
+
+void* operator new(size_t n) {
+    ++g_allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
 using namespace hk;
 
-void BM_GameFrame(benchmark::State& state) {
-    AppSession session;
-    std::string error;
-    if (!test::StartHeadlessGame(session, error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+// Title, a key, then walking with the camera moving along.
+bool StartWalking(AppSession& session, std::string& error) {
+    if (!test::StartHeadlessGame(session, error)) return false;
     Engine& engine = session.engine();
     engine.RunFrames(72);
     session.input().Inject(InputEvent::KeyDown(KeyCode::Space));
     engine.RunFrame();
     session.input().Inject(InputEvent::KeyUp(KeyCode::Space));
     engine.RunFrames(60);
-    session.render().SetDrawOnlyScreenshots(state.range(0) == 0);
-    session.input().Inject(InputEvent::KeyDown(KeyCode::D));  // the camera moves along
-    for (auto _ : state) engine.RunFrame();
+    return true;
 }
-BENCHMARK(BM_GameFrame)->Arg(1)->Arg(0)->ArgName("draw")->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// Copies every stage of the level `copies - 1` more times to the right of the first.
+void CopyLevel(AppSession& session, int copies) {
+    if (copies <= 1 || !StageManager::Instance) return;
+    Transform& stages = StageManager::Instance->transform();
+    std::vector<SpriteRenderer*> sprites;
+    stages.gameObject().GetComponentsInChildren(sprites);
+    float lo = 1e9f, hi = -1e9f;
+    for (SpriteRenderer* s : sprites) {
+        lo = std::min(lo, s->transform().position().x);
+        hi = std::max(hi, s->transform().position().x);
+    }
+    std::vector<std::string> dumps;
+    for (Transform* stage : stages.children()) dumps.push_back(DumpObject(stage->gameObject()));
+    Engine& engine = session.engine();
+    for (int k = 1; k < copies; ++k) {
+        GameObject* root = engine.CreateObject("Level copy");
+        root->transform().SetPosition(stages.position() + Vec3((hi - lo + 10) * static_cast<float>(k), 0, 0));
+        std::string error;
+        for (const std::string& dump : dumps) session.assets().InstantiateText(dump, "copy", engine, &root->transform(), error);
+    }
+}
+
+void RunFrames(benchmark::State& state, Engine& engine) {
+    std::vector<double> times;
+    times.reserve(static_cast<size_t>(state.max_iterations));
+    long allocations = 0, sdl = 0;
+    for (auto _ : state) {
+        const long before = g_allocations.load(), sdlBefore = g_sdlAllocations.load();
+        const auto start = std::chrono::steady_clock::now();
+        engine.RunFrame();
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        allocations += g_allocations.load() - before;
+        sdl += g_sdlAllocations.load() - sdlBefore;
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2];
+    const auto frames = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
+    state.counters["sdl_allocs_per_frame"] = static_cast<double>(sdl) / frames;
+}
+
+void BM_GameFrame(benchmark::State& state) {
+    AppSession session;
+    std::string error;
+    if (!StartWalking(session, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    Engine& engine = session.engine();
+    session.render().SetFastSoftwarePath(state.range(0) != 0);
+    session.render().SetDrawOnlyScreenshots(state.range(1) == 0);
+    session.input().Inject(InputEvent::KeyDown(KeyCode::D));
+    engine.RunFrames(240);  // walk cycles: every animation frame's pre-scaled copy is made
+    RunFrames(state, engine);
+}
+BENCHMARK(BM_GameFrame)
+    ->ArgsProduct({{1, 0}, {1, 0}})
+    ->ArgNames({"fast", "draw"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
+
+void BM_LevelCopies(benchmark::State& state) {
+    AppSession session;
+    std::string error;
+    if (!StartWalking(session, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    CopyLevel(session, static_cast<int>(state.range(0)));
+    Engine& engine = session.engine();
+    session.render().SetDrawOnlyScreenshots(false);
+    session.input().Inject(InputEvent::KeyDown(KeyCode::D));
+    engine.RunFrames(120);
+    RunFrames(state, engine);
+    state.counters["renderers"] = static_cast<double>(session.render().rendererCount());
+}
+void BM_StartToFirstFrame(benchmark::State& state) {
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / "hk_bench_cache";
+    const bool warm = state.range(0) != 0;
+    int run = 0;
+    std::vector<double> times;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::filesystem::path dir = root / (warm ? std::string("warm") : "cold" + std::to_string(run++));
+        std::filesystem::remove_all(dir);
+        setenv("XDG_CACHE_HOME", dir.c_str(), 1);
+        if (warm) {
+            AppSession first;
+            std::string error;
+            test::StartHeadlessGame(first, error);
+        }
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        {
+            AppSession session;
+            std::string error;
+            if (!test::StartHeadlessGame(session, error)) {
+                state.SkipWithError(error.c_str());
+                break;
+            }
+            session.engine().RunFrame();
+            times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            state.PauseTiming();  // not the teardown
+        }
+        state.ResumeTiming();
+    }
+    std::filesystem::remove_all(root);
+    unsetenv("XDG_CACHE_HOME");
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2];
+}
+BENCHMARK(BM_StartToFirstFrame)->Arg(0)->Arg(1)->ArgName("warm")->Unit(benchmark::kMillisecond)->Iterations(7);
+
+BENCHMARK(BM_LevelCopies)->Arg(1)->Arg(8)->ArgName("copies")->Unit(benchmark::kMillisecond)->Iterations(300);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "game/combat/base_weapon.h"
 #include "game/events/event_manager.h"
 #include "game/flow/main.h"
+#include "game/flow/stage_manager.h"
 #include "game/player/player_actor.h"
 #include "game/player/player_controller.h"
 #include "game/ui/text_ui.h"
@@ -49,7 +50,17 @@ void GameHUD::OnStart() {
 
 void GameHUD::OnUpdate() {
     Main* main = Main::Instance.get();
-    if (main && main->_state == Main::GameState::Game && _playtimeText) _playtimeText->SetText(main->GetPlaytime());
+    if (!main || main->_state != Main::GameState::Game || !_playtimeText) return;
+    // As the timer's text rounds them.
+    const auto shown = [main](float t) {
+        return main->_showMilliseconds ? static_cast<int64_t>(std::llround(static_cast<double>(t) * 1000.0))
+                                       : static_cast<int64_t>(std::floor(static_cast<double>(t)));
+    };
+    const ClockShown now{shown(main->_playtime), shown(Main::_totalLapTime), Main::_lapCount, StageManager::s_resetStage,
+                         main->_showMilliseconds, main->_showLapCounter};
+    if (_clockShown == now) return;
+    _clockShown = now;
+    _playtimeText->SetText(main->GetPlaytime());
 }
 
 void GameHUD::OnDestroy() {

@@ -6,6 +6,9 @@
 #include "game/ui/base_screen_ui.h"
 #include "platform/core/ref.h"
 
+#include <cstdint>
+#include <optional>
+
 namespace hk {
 
 class TextUI;
@@ -34,6 +37,17 @@ protected:
     void OnStart() override;
     void OnUpdate() override;
     void OnDestroy() override;
+
+private:
+    // What the run timer's text shows; the text is made again only when this changes, so a
+    // frame of play formats (and allocates) nothing most of the time.
+    struct ClockShown {
+        int64_t playtime, totalLapTime;
+        int lap, stage;
+        bool milliseconds, laps;
+        bool operator==(const ClockShown&) const = default;
+    };
+    std::optional<ClockShown> _clockShown;
 };
 
 }  // namespace hk

@@ -131,6 +131,7 @@ bool AppSession::Start(const AppOptions& options, const GameHooks& hooks, std::s
     renderOptions.headless = options.headless;
     renderOptions.debugDraw = options.debugDraw;
     renderOptions.drawOnlyScreenshots = options.headless;  // nobody sees the other frames
+    renderOptions.rasterCacheDir = RasterCache::DefaultDir();
     renderOptions.fitToDesktop = true;
     renderOptions.windowStore = &engine.settings();
     renderOptions.renderDriver = engine.settings().GetString(kRenderDriverSetting);

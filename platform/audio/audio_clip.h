@@ -19,15 +19,19 @@ public:
     const std::string& path() const { return _path; }
     /// Seconds of sound.
     float length() const { return _length; }
-    /// The mixer's sample data; never null.
-    Mix_Chunk* chunk() const { return _chunk; }
+    /// The mixer's sample data. A long clip (music) is decoded on first use, so a run that never
+    /// plays it never pays for it; null only if that decoding fails (the error is logged).
+    Mix_Chunk* chunk() const;
+    /// The sample data is in memory.
+    bool decoded() const { return _chunk != nullptr; }
 
 private:
     friend class AudioService;
     AudioClip(std::string path, Mix_Chunk* chunk, float length);
 
     std::string _path;
-    Mix_Chunk* _chunk;  // owned
+    mutable Mix_Chunk* _chunk;  // owned; null until decoded
+    mutable bool _failed = false;
     float _length;
 };
 

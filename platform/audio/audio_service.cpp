@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <utility>
 
 namespace hk {
@@ -22,6 +24,48 @@ float ChunkSeconds(const Mix_Chunk& chunk) {
     if (!Mix_QuerySpec(&frequency, &format, &channels) || frequency <= 0 || channels <= 0) return 0;
     const int bytesPerFrame = static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8) * channels;
     return bytesPerFrame > 0 ? static_cast<float>(chunk.alen) / static_cast<float>(bytesPerFrame * frequency) : 0;
+}
+
+// Clips from this size on (music, ambience) are decoded when first played.
+constexpr std::uintmax_t kDecodeLaterBytes = 256 * 1024;
+
+uint32_t LittleEndian(const unsigned char* p, int bytes) {
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+
+// The length of a long PCM or float WAV file from its header, or 0 when it is short, not such
+// a file, or its header does not add up (such files are decoded at once, which reports errors).
+float WavSeconds(const std::filesystem::path& path) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size < kDecodeLaterBytes) return 0;
+    std::ifstream in(path, std::ios::binary);
+    unsigned char riff[12];
+    if (!in.read(reinterpret_cast<char*>(riff), 12) || std::memcmp(riff, "RIFF", 4) != 0 ||
+        std::memcmp(riff + 8, "WAVE", 4) != 0)
+        return 0;
+    uint32_t rate = 0, bytesPerFrame = 0, format = 0;
+    for (int chunks = 0; chunks < 64; ++chunks) {
+        unsigned char head[8];
+        if (!in.read(reinterpret_cast<char*>(head), 8)) return 0;
+        const uint32_t length = LittleEndian(head + 4, 4);
+        if (std::memcmp(head, "fmt ", 4) == 0) {
+            unsigned char fmt[16];
+            if (length < 16 || !in.read(reinterpret_cast<char*>(fmt), 16)) return 0;
+            format = LittleEndian(fmt, 2);
+            rate = LittleEndian(fmt + 4, 4);
+            bytesPerFrame = LittleEndian(fmt + 12, 2);
+            in.seekg(static_cast<std::streamoff>(length - 16 + (length & 1)), std::ios::cur);
+        } else if (std::memcmp(head, "data", 4) == 0) {
+            const bool usable = (format == 1 || format == 3) && rate > 0 && bytesPerFrame > 0 && length <= size;
+            return usable ? static_cast<float>(length / bytesPerFrame) / static_cast<float>(rate) : 0;
+        } else {
+            in.seekg(static_cast<std::streamoff>(length + (length & 1)), std::ios::cur);
+        }
+    }
+    return 0;
 }
 
 }  // namespace
@@ -100,6 +144,12 @@ std::shared_ptr<AudioClip> AudioService::LoadClip(const std::filesystem::path& p
         error = fmt::format("Cannot load audio clip '{}': audio is off", path.string());
         Log::Error("{}", error);
         return nullptr;
+    }
+    if (const float seconds = WavSeconds(path); seconds > 0) {
+        // Long enough to be worth leaving until it is played; the header vouches for the file.
+        std::shared_ptr<AudioClip> clip(new AudioClip(path.string(), nullptr, seconds));
+        _clips.emplace(key, clip);
+        return clip;
     }
     // We close the file ourselves: SDL_mixer 2.6 leaks it on some unrecognised data.
     SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");

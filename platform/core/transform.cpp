@@ -9,7 +9,10 @@ namespace hk {
 
 namespace {
 uint64_t g_stampCounter = 0;
-}
+uint64_t g_hierarchyEpoch = 0;
+}  // namespace
+
+uint64_t Transform::hierarchyEpoch() { return g_hierarchyEpoch; }
 
 void Transform::SetLocalPosition(Vec3 p) {
     _localPosition = p;
@@ -26,10 +29,14 @@ void Transform::SetLocalScale(Vec3 s) {
     _stamp = ++g_stampCounter;
 }
 
-Mat4 Transform::localToWorldMatrix() const {
-    Mat4 local = glm::translate(Mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
-                 glm::scale(Mat4(1.0f), _localScale);
-    return _parent ? _parent->localToWorldMatrix() * local : local;
+const Mat4& Transform::localToWorldMatrix() const {
+    const uint64_t stamp = changeStamp();
+    if (stamp == _worldStamp) return _world;
+    const Mat4 local = glm::translate(Mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
+                       glm::scale(Mat4(1.0f), _localScale);
+    _world = _parent ? _parent->localToWorldMatrix() * local : local;
+    _worldStamp = stamp;
+    return _world;
 }
 
 Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
@@ -97,6 +104,7 @@ bool Transform::SetParent(Transform* parent, bool keepWorldPose) {
         SetLocalScale({safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)});
     }
     _stamp = ++g_stampCounter;
+    ++g_hierarchyEpoch;
     _owner->OnParentChanged();
     return true;
 }

@@ -36,7 +36,8 @@ public:
     void SetRotation(Quat q);
     /// Product of the scales up the chain (exact while no parent is rotated against a non-uniform scale).
     Vec3 lossyScale() const;
-    Mat4 localToWorldMatrix() const;
+    /// Cached; recomputed on the first read after this transform or an ancestor changed.
+    const Mat4& localToWorldMatrix() const;
     Mat4 worldToLocalMatrix() const;
     Vec3 TransformPoint(Vec3 local) const;
     Vec3 InverseTransformPoint(Vec3 world) const;
@@ -60,6 +61,9 @@ public:
 
     /// Bumped on every write to this transform or any ancestor's; lets services spot moves by code.
     uint64_t changeStamp() const;
+    /// Bumped whenever any transform anywhere changes parent; lets services keep what they
+    /// derived from the hierarchy until it changes.
+    static uint64_t hierarchyEpoch();
 
 private:
     friend class GameObject;
@@ -72,6 +76,9 @@ private:
     Quat _localRotation{1, 0, 0, 0};
     Vec3 _localScale{1, 1, 1};
     uint64_t _stamp = 0;
+    // The world matrix as of changeStamp() == _worldStamp; rebuilt on the first read after a change.
+    mutable Mat4 _world{1.0f};
+    mutable uint64_t _worldStamp = UINT64_MAX;
 };
 
 }  // namespace hk

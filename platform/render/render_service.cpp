@@ -14,13 +14,14 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <numbers>
+#include <thread>
 
 namespace hk {
 
 namespace {
-constexpr double kPacedFrameSeconds = 1.0 / 60.0;
 constexpr Color kLetterbox = Color::Black();
 constexpr Color kNoCamera = Color::FromBytes(24, 24, 24);
 constexpr int kDebugCircleSegments = 24;
@@ -30,9 +31,104 @@ constexpr uint64_t kHashPrime = 0x100000001b3ULL;
 SDL_Color ToSdl(Color c) { return {ColorByte(c.r), ColorByte(c.g), ColorByte(c.b), ColorByte(c.a)}; }
 
 bool Near(float a, float b) { return std::fabs(a - b) < 0.01f; }
+
+// The software renderer blits without conversion only between equal formats: pictures are
+// kept in this one, the headless target's (opaque ones in the window's, see _opaqueFormat).
+constexpr Uint32 kSoftwareFormat = SDL_PIXELFORMAT_ARGB8888;
+// Pre-scaled copies unused for this many drawn frames are dropped (checked every kEvictEvery).
+constexpr int64_t kScaledKeepFrames = 120;
+constexpr int64_t kEvictEvery = 64;
+// Wide opaque copies are cut into strips this wide, each hidden as far as the opaque ones over
+// it reach.
+constexpr int kBlitStrip = 160;
+
+uint64_t g_screenLayerEpoch = 0;
+
+bool AllOpaque(const SDL_Surface& s) {
+    if (!SDL_ISPIXELFORMAT_ALPHA(s.format->format)) return true;
+    if (s.format->BytesPerPixel != 4 || !s.format->Amask) return false;
+    const Uint32 mask = s.format->Amask;
+    for (int y = 0; y < s.h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) + y * s.pitch);
+        for (int x = 0; x < s.w; ++x)
+            if ((row[x] & mask) != mask) return false;
+    }
+    return true;
+}
+
+// Per column, the first row from which every pixel down to the bottom is opaque (s.h if none).
+std::vector<int> SolidFrom(const SDL_Surface& s) {
+    std::vector<int> from(static_cast<size_t>(s.w), s.h);
+    if (s.format->BytesPerPixel != 4 || !s.format->Amask) return from;
+    const Uint32 mask = s.format->Amask;
+    std::vector<bool> open(static_cast<size_t>(s.w), true);  // still solid from the bottom up
+    for (int y = s.h - 1; y >= 0; --y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) + y * s.pitch);
+        bool any = false;
+        for (int x = 0; x < s.w; ++x) {
+            if (!open[static_cast<size_t>(x)]) continue;
+            if ((row[x] & mask) == mask) {
+                from[static_cast<size_t>(x)] = y;
+                any = true;
+            } else {
+                open[static_cast<size_t>(x)] = false;
+            }
+        }
+        if (!any) break;
+    }
+    return from;
+}
+
+void FlipPixels(SDL_Surface& s, int flip) {
+    auto* base = static_cast<Uint8*>(s.pixels);
+    if (flip & SDL_FLIP_HORIZONTAL) {
+        for (int y = 0; y < s.h; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(base + y * s.pitch);
+            std::reverse(row, row + s.w);
+        }
+    }
+    if (flip & SDL_FLIP_VERTICAL) {
+        for (int y = 0; y < s.h / 2; ++y)
+            std::swap_ranges(base + y * s.pitch, base + y * s.pitch + s.w * 4, base + (s.h - 1 - y) * s.pitch);
+    }
+}
+
+// What SDL's software renderer makes of a float rectangle: it truncates each field.
+SDL_Rect SoftwareRect(float x, float y, float w, float h) {
+    return {static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h)};
+}
+
+// Two triangles; `uv` is the texture's part (0..1) with its top-left at `tl`.
+void DrawParallelogram(SDL_Renderer* renderer, SDL_Texture* texture, Vec2 bl, Vec2 br, Vec2 tl, Color color, Rect uv) {
+    const Vec2 tr = br + tl - bl;
+    const SDL_Color c = ToSdl(color);
+    const SDL_Vertex v[4] = {{{bl.x, bl.y}, c, {uv.x, uv.yMax()}},
+                             {{br.x, br.y}, c, {uv.xMax(), uv.yMax()}},
+                             {{tl.x, tl.y}, c, {uv.x, uv.y}},
+                             {{tr.x, tr.y}, c, {uv.xMax(), uv.y}}};
+    static constexpr int kQuad[6] = {0, 1, 2, 1, 3, 2};
+    SDL_RenderGeometry(renderer, texture, v, 4, kQuad, 6);
+}
+
+// An axis-aligned quad's edges on whole pixels, rounded each on its own: quads that share an
+// edge (tiles) then meet exactly, with neither a gap nor an overlap at any camera position.
+SDL_FRect PixelEdges(Vec2 bl, Vec2 br, Vec2 tl) {
+    const float x0 = std::round(std::min(bl.x, br.x)), x1 = std::round(std::max(bl.x, br.x));
+    const float y0 = std::round(std::min(tl.y, bl.y)), y1 = std::round(std::max(tl.y, bl.y));
+    return {x0, y0, x1 - x0, y1 - y0};
+}
 }  // namespace
 
-RenderService::RenderService(const RenderOptions& options) : _options(options) {
+size_t RenderService::ScaledKeyHash::operator()(const ScaledKey& k) const {
+    uint64_t h = k.texture * 0x9E3779B97F4A7C15ULL;
+    for (int v : {k.x, k.y, k.w, k.h, k.width, k.height, k.flip})
+        h = (h ^ static_cast<uint32_t>(v)) * 0x100000001B3ULL;
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
+void RenderService::NoteScreenLayersChanged() { ++g_screenLayerEpoch; }
+
+RenderService::RenderService(const RenderOptions& options) : _options(options), _rasters(options.rasterCacheDir) {
     _options.width = std::max(1, _options.width);
     _options.height = std::max(1, _options.height);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
@@ -51,13 +147,31 @@ RenderService::RenderService(const RenderOptions& options) : _options(options) {
         }
     }
     if (!_renderer) Log::Error("Render: no renderer: {}", SDL_GetError());
+    _fast = _software && _options.fastSoftwarePath;
+    if (_window && _software) {
+        // A window's surface usually has no alpha (XRGB): opaque pictures are kept in it.
+        if (SDL_Surface* surface = SDL_GetWindowSurface(_window)) {
+            const Uint32 f = surface->format->format;
+            if (f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_ARGB8888) _opaqueFormat = f;
+        }
+    }
+    if (_window) {
+        SDL_DisplayMode mode{};
+        const int display = SDL_GetWindowDisplayIndex(_window);
+        const double hz = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+        _pacer = FramePacer(hz, _vsyncActive);
+    }
     if (_renderer) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     _fonts = std::make_unique<FontCache>(_renderer);
     _world.reserve(4096);
+    _blits.reserve(4096);
     _screen.reserve(16);
 }
 
 RenderService::~RenderService() {
+    for (Renderer* r : _renderers) r->_service = nullptr;
+    for (ScreenLayer* l : _layers) l->_service = nullptr;
+    EvictScaledCopies(true);
     // Sprites may outlive us; their textures must not outlive the renderer.
     _fonts.reset();
     for (auto& [path, t] : _textures)
@@ -106,7 +220,27 @@ void RenderService::MixBytes(const void* data, size_t size) {
 std::shared_ptr<Texture> RenderService::LoadTexture(const std::string& path) {
     if (auto it = _textures.find(path); it != _textures.end()) return it->second;
     std::shared_ptr<Texture> texture;
-    if (SDL_Surface* s = IMG_Load(path.c_str())) {
+    const bool vector = std::filesystem::path(path).extension() == ".svg";
+    int width = 0, height = 0;
+    if (vector && _options.headless && _rasters.Peek(path, width, height)) {
+        // Headless runs draw only the frames asked for: the pixels wait until one needs them.
+        texture = std::make_shared<Texture>(
+            [this, path](bool& opaque) {
+                SurfacePtr s(_rasters.Load(path));
+                if (!s) s.reset(IMG_Load(path.c_str()));
+                if (!s) Log::Warning("Render: cannot load image {}: {}", path, IMG_GetError());
+                return s ? MakeSdlTexture(*s, opaque) : nullptr;
+            },
+            width, height, path);
+        _textures.emplace(path, texture);
+        return texture;
+    }
+    SDL_Surface* s = vector ? _rasters.Load(path) : nullptr;
+    if (!s) {
+        s = IMG_Load(path.c_str());
+        if (s && vector) _rasters.Store(path, *s);
+    }
+    if (s) {
         texture = CreateTexture(s, path);
         SDL_FreeSurface(s);
     } else {
@@ -116,11 +250,45 @@ std::shared_ptr<Texture> RenderService::LoadTexture(const std::string& path) {
     return texture;
 }
 
+SDL_Texture* RenderService::MakeSdlTexture(const SDL_Surface& surface, bool& opaque) {
+    SDL_Texture* t = nullptr;
+    opaque = false;
+    if (_fast) {
+        // In the target's format, so that blits copy instead of converting; streaming, so the
+        // pre-scaled copies can read the pixels without a second copy of them.
+        SurfacePtr converted;
+        const SDL_Surface* pixels = &surface;
+        if (surface.format->format != kSoftwareFormat) {
+            converted.reset(SDL_ConvertSurfaceFormat(const_cast<SDL_Surface*>(&surface), kSoftwareFormat, 0));
+            pixels = converted.get();
+        }
+        if (pixels) {
+            opaque = AllOpaque(*pixels);
+            if (opaque && _opaqueFormat != kSoftwareFormat) {
+                converted.reset(SDL_ConvertSurfaceFormat(const_cast<SDL_Surface*>(pixels), _opaqueFormat, 0));
+                pixels = converted.get();
+            }
+        }
+        if (pixels) {
+            t = SDL_CreateTexture(_renderer, pixels->format->format, SDL_TEXTUREACCESS_STREAMING, pixels->w, pixels->h);
+            if (t && SDL_UpdateTexture(t, nullptr, pixels->pixels, pixels->pitch) != 0) {
+                SDL_DestroyTexture(t);
+                t = nullptr;
+            }
+        }
+        if (t) SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    } else if (_renderer) {
+        t = SDL_CreateTextureFromSurface(_renderer, const_cast<SDL_Surface*>(&surface));
+        if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    }
+    return t;
+}
+
 std::shared_ptr<Texture> RenderService::CreateTexture(SDL_Surface* surface, std::string name) {
     if (!surface) return nullptr;
-    SDL_Texture* t = _renderer ? SDL_CreateTextureFromSurface(_renderer, surface) : nullptr;
-    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    auto texture = std::make_shared<Texture>(t, surface->w, surface->h, std::move(name));
+    bool opaque = false;
+    SDL_Texture* t = MakeSdlTexture(*surface, opaque);
+    auto texture = std::make_shared<Texture>(t, surface->w, surface->h, std::move(name), opaque);
     std::erase_if(_madeTextures, [](const std::weak_ptr<Texture>& w) { return w.expired(); });
     _madeTextures.push_back(texture);
     return texture;
@@ -143,6 +311,7 @@ Vec2 RenderService::outputSize() const {
 }
 
 Rect RenderService::viewport() const {
+    if (_inFrame) return _viewport;
     const Vec2 out = outputSize();
     float w = out.x, h = out.x / kViewAspect;
     if (h > out.y) {
@@ -169,14 +338,23 @@ Vec2 RenderService::OutputToWindow(Vec2 output) const {
 }
 
 float RenderService::PixelsPerUnit(const Camera& camera) const {
+    if (&camera == _frameCamera) return _framePpu;
     return viewport().h / (2.0f * std::max(camera.size(), 1e-4f));
 }
 
 Vec2 RenderService::WorldToOutput(const Camera& camera, Vec3 world) const {
-    const Rect v = viewport();
+    const Rect& v = _inFrame ? _viewport : viewport();
     const float ppu = PixelsPerUnit(camera);
-    const Vec3 c = camera.transform().position();
+    const Vec2 c = &camera == _frameCamera ? _frameCentre : Vec2(camera.transform().position());
     return {v.x + v.w * 0.5f + (world.x - c.x) * ppu, v.y + v.h * 0.5f - (world.y - c.y) * ppu};
+}
+
+bool RenderService::InView(const Camera& camera, Vec2 centre, float radius) const {
+    const Rect& v = _inFrame ? _viewport : viewport();
+    const float ppu = PixelsPerUnit(camera);
+    const Vec2 c = &camera == _frameCamera ? _frameCentre : Vec2(camera.transform().position());
+    const float halfW = v.w * 0.5f / ppu + radius, halfH = v.h * 0.5f / ppu + radius;
+    return std::fabs(centre.x - c.x) <= halfW && std::fabs(centre.y - c.y) <= halfH;
 }
 
 Vec3 RenderService::OutputToWorld(const Camera& camera, Vec2 output) const {
@@ -205,18 +383,18 @@ void RenderService::DrawQuad(const Texture* texture, const Rect& src, Vec2 bl, V
     const Vec2 hi = glm::max(glm::max(bl, br), glm::max(tl, tr));
     if (_viewport.w > 0 && (hi.x < _viewport.x || hi.y < _viewport.y || lo.x > _viewport.xMax() || lo.y > _viewport.yMax()))
         return;
-    if (Near(bl.y, br.y) && Near(bl.x, tl.x)) {
-        // Edges on whole pixels, rounded each on its own: quads that share an edge (tiles) then
-        // meet exactly, with neither a gap nor an overlap at any camera position.
-        const float x0 = std::round(std::min(bl.x, br.x)), x1 = std::round(std::max(bl.x, br.x));
-        const float y0 = std::round(std::min(tl.y, bl.y)), y1 = std::round(std::max(tl.y, bl.y));
-        const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+    const bool axisAligned = Near(bl.y, br.y) && Near(bl.x, tl.x);
+    if (tex && _fast && DrawFast(*texture, src, bl, br, tl, color, axisAligned)) return;
+    if (axisAligned) {
+        const SDL_FRect dst = PixelEdges(bl, br, tl);
         if (dst.w <= 0 || dst.h <= 0) return;
         if (!tex) {
-            SetDrawColor(color);
-            SDL_RenderFillRectF(_renderer, &dst);
+            FillRect({dst.x, dst.y, dst.w, dst.h}, color);
             return;
         }
+        FlushBlits();
+        FlushBackground();
+        if (texture->opaque()) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);  // as the fast path left it
         const SDL_Rect s{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.w), static_cast<int>(src.h)};
         int flip = SDL_FLIP_NONE;
         if (br.x < bl.x) flip |= SDL_FLIP_HORIZONTAL;
@@ -227,6 +405,8 @@ void RenderService::DrawQuad(const Texture* texture, const Rect& src, Vec2 bl, V
         else SDL_RenderCopyExF(_renderer, tex, &s, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
         return;
     }
+    FlushBlits();
+    FlushBackground();
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
     if (texture && texture->width() > 0 && texture->height() > 0) {
         u0 = src.x / static_cast<float>(texture->width());
@@ -234,22 +414,217 @@ void RenderService::DrawQuad(const Texture* texture, const Rect& src, Vec2 bl, V
         v0 = src.y / static_cast<float>(texture->height());
         v1 = src.yMax() / static_cast<float>(texture->height());
     }
-    const SDL_Color c = ToSdl(color);
-    const SDL_Vertex v[4] = {{{bl.x, bl.y}, c, {u0, v1}},
-                             {{br.x, br.y}, c, {u1, v1}},
-                             {{tl.x, tl.y}, c, {u0, v0}},
-                             {{tr.x, tr.y}, c, {u1, v0}}};
-    static constexpr int kQuad[6] = {0, 1, 2, 1, 3, 2};
     if (tex) {
+        if (texture->opaque()) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
         SDL_SetTextureColorMod(tex, 255, 255, 255);
         SDL_SetTextureAlphaMod(tex, 255);
     }
-    SDL_RenderGeometry(_renderer, tex, v, 4, kQuad, 6);
+    DrawParallelogram(_renderer, tex, bl, br, tl, color, {u0, v0, u1 - u0, v1 - v0});
+}
+
+bool RenderService::DrawFast(const Texture& texture, const Rect& src, Vec2 bl, Vec2 br, Vec2 tl, Color color,
+                             bool axisAligned) {
+    const SDL_Rect s{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.w), static_cast<int>(src.h)};
+    if (s.w <= 0 || s.h <= 0) return true;
+    const Uint8 alpha = ColorByte(color.a);
+    if (axisAligned) {
+        const SDL_FRect edges = PixelEdges(bl, br, tl);
+        const SDL_Rect dst{static_cast<int>(edges.x), static_cast<int>(edges.y), static_cast<int>(edges.w),
+                           static_cast<int>(edges.h)};
+        if (dst.w <= 0 || dst.h <= 0) return true;
+        int flip = SDL_FLIP_NONE;
+        if (br.x < bl.x) flip |= SDL_FLIP_HORIZONTAL;
+        if (tl.y > bl.y) flip |= SDL_FLIP_VERTICAL;
+        Scaled* copy = ScaledCopy(texture, s, dst.w, dst.h, flip);
+        if (!copy) return false;
+        const bool opaque = copy->opaque && alpha == 255;
+        if (opaque && CoversView(dst)) _backgroundPending = false;
+        FlushBackground();
+        BlitToTarget(*copy, dst, color);
+        return true;
+    }
+    // Turned: the triangles sample a copy at the size it has on screen.
+    const int w = static_cast<int>(std::lround(glm::length(br - bl)));
+    const int h = static_cast<int>(std::lround(glm::length(tl - bl)));
+    if (w <= 0 || h <= 0) return true;
+    SDL_Texture* from = texture.sdl();
+    bool opaque = texture.opaque();
+    float u0 = static_cast<float>(s.x) / static_cast<float>(texture.width());
+    float u1 = static_cast<float>(s.x + s.w) / static_cast<float>(texture.width());
+    float v0 = static_cast<float>(s.y) / static_cast<float>(texture.height());
+    float v1 = static_cast<float>(s.y + s.h) / static_cast<float>(texture.height());
+    if (w != s.w || h != s.h) {
+        Scaled* copy = ScaledCopy(texture, s, w, h, SDL_FLIP_NONE);
+        if (!copy) return false;
+        from = ScaledTexture(*copy);
+        if (!from) return false;
+        opaque = copy->opaque;
+        u0 = v0 = 0;
+        u1 = v1 = 1;
+    }
+    FlushBlits();
+    FlushBackground();
+    SDL_SetTextureBlendMode(from, opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(from, 255, 255, 255);
+    SDL_SetTextureAlphaMod(from, 255);
+    DrawParallelogram(_renderer, from, bl, br, tl, color, {u0, v0, u1 - u0, v1 - v0});
+    return true;
+}
+
+RenderService::Scaled* RenderService::ScaledCopy(const Texture& texture, const SDL_Rect& s, int width,
+                                                       int height, int flip) {
+    const ScaledKey key{texture.id(), s.x, s.y, s.w, s.h, width, height, flip};
+    if (auto it = _scaled.find(key); it != _scaled.end()) {
+        it->second.lastUsed = _framesDrawn;
+        return &it->second;
+    }
+    // A size that changes from one frame to the next (a tween) would make a copy per frame: such
+    // a sprite goes through SDL until its size settles.
+    const ScaledKey source{texture.id(), s.x, s.y, s.w, s.h, 0, 0, 0};
+    auto [miss, first] = _scaledMisses.try_emplace(source, ScaledMiss{-1, width, height});
+    const bool changing = !first && miss->second.frame == _framesDrawn - 1 &&
+                          (miss->second.width != width || miss->second.height != height);
+    miss->second = {_framesDrawn, width, height};
+    if (changing) return nullptr;
+    // A huge zoom is cheaper to clip than to copy whole.
+    const Vec2 out = _scaledFor;
+    if (static_cast<double>(width) * height > 4.0 * std::max(out.x * out.y, 1.0f)) return nullptr;
+
+    Uint32 format = 0;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_QueryTexture(texture.sdl(), &format, nullptr, nullptr, nullptr) != 0 ||
+        SDL_LockTexture(texture.sdl(), nullptr, &pixels, &pitch) != 0)
+        return nullptr;
+    SurfacePtr whole(SDL_CreateRGBSurfaceWithFormatFrom(pixels, texture.width(), texture.height(), 32, pitch, format));
+    SurfacePtr scaled(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format));
+    bool made = whole && scaled;
+    if (made && width == s.w && height == s.h) {
+        SDL_SetSurfaceBlendMode(whole.get(), SDL_BLENDMODE_NONE);
+        SDL_Rect from = s;
+        made = SDL_BlitSurface(whole.get(), &from, scaled.get(), nullptr) == 0;
+    } else if (made) {
+        made = SDL_SoftStretchLinear(whole.get(), &s, scaled.get(), nullptr) == 0;
+    }
+    SDL_UnlockTexture(texture.sdl());
+    if (!made) return nullptr;
+    FlipPixels(*scaled, flip);
+    const bool opaque = AllOpaque(*scaled);
+    std::vector<int> solidFrom;
+    if (!opaque) {
+        solidFrom = SolidFrom(*scaled);
+        // Skips the clear runs and copies the solid ones, blending only the pixels in between.
+        SDL_SetSurfaceRLE(scaled.get(), 1);
+    }
+    const auto [it, added] =
+        _scaled.emplace(key, Scaled{scaled.release(), nullptr, opaque, std::move(solidFrom), _framesDrawn});
+    return &it->second;
+}
+
+SDL_Texture* RenderService::ScaledTexture(Scaled& copy) {
+    if (copy.texture) return copy.texture;
+    SDL_Surface& s = *copy.surface;
+    if (SDL_LockSurface(&s) != 0) return nullptr;
+    copy.texture = SDL_CreateTexture(_renderer, s.format->format, SDL_TEXTUREACCESS_STATIC, s.w, s.h);
+    if (copy.texture) SDL_UpdateTexture(copy.texture, nullptr, s.pixels, s.pitch);
+    SDL_UnlockSurface(&s);
+    return copy.texture;
+}
+
+// Copies wait in a run so that what later opaque copies cover (the backdrop under the ground)
+// is never drawn; anything else drawn, and the end of the frame, plays the run first.
+void RenderService::BlitToTarget(const Scaled& copy, const SDL_Rect& dst, Color color) {
+    const bool full = ColorByte(color.a) == 255;
+    const bool opaque = copy.opaque && full;
+    const int* solidFrom = full && !copy.solidFrom.empty() ? copy.solidFrom.data() : nullptr;
+    // A run-length coded copy is walked whole for every part blitted, so it goes in one piece.
+    const int strip = copy.opaque ? kBlitStrip : dst.w;
+    for (int x = 0; x < dst.w; x += strip) {
+        if (_blits.size() == _blits.capacity()) FlushBlits();
+        const SDL_Rect part{dst.x + x, dst.y, std::min(strip, dst.w - x), dst.h};
+        _blits.push_back({copy.surface, x, part, color, opaque, solidFrom ? solidFrom + x : nullptr, part.y + part.h});
+    }
+}
+
+// Straight into the target surface, bypassing SDL's texture blit: only a plain surface blit
+// takes the run-length coded fast path. SDL's queue is flushed first, so the order holds.
+void RenderService::FlushBlits() {
+    if (_blits.empty()) return;
+    SDL_Surface* target = _target ? _target : (_window ? SDL_GetWindowSurface(_window) : nullptr);
+    if (!target) {
+        _blits.clear();
+        return;
+    }
+    const SDL_Rect clip{static_cast<int>(_viewport.x), static_cast<int>(_viewport.y), static_cast<int>(_viewport.w),
+                        static_cast<int>(_viewport.h)};
+    const int bottom = clip.y + clip.h;
+    // Back to front: how far down each copy is still seen, then what it covers for those before it.
+    _coveredFrom.assign(static_cast<size_t>(std::max(clip.w, 0)), bottom);
+    for (auto it = _blits.rbegin(); it != _blits.rend(); ++it) {
+        const int x0 = std::max(it->dst.x, clip.x), x1 = std::min(it->dst.x + it->dst.w, clip.x + clip.w);
+        if (x0 >= x1) {
+            it->visibleBottom = it->dst.y;  // beside the view
+            continue;
+        }
+        const int end = it->dst.y + it->dst.h;
+        int seen = clip.y;
+        for (int x = x0; x < x1; ++x) seen = std::max(seen, _coveredFrom[static_cast<size_t>(x - clip.x)]);
+        it->visibleBottom = std::min(end, seen);
+        if (!it->opaque && !it->solidFrom) continue;
+        for (int x = x0; x < x1; ++x) {
+            int& covered = _coveredFrom[static_cast<size_t>(x - clip.x)];
+            const int top = it->dst.y + (it->solidFrom ? it->solidFrom[x - it->dst.x] : 0);
+            if (end >= covered) covered = std::min(covered, top);
+        }
+    }
+    SDL_RenderFlush(_renderer);
+    SDL_Rect before;
+    SDL_GetClipRect(target, &before);
+    SDL_SetClipRect(target, &clip);
+    for (const Blit& b : _blits) {
+        if (b.visibleBottom <= b.dst.y) continue;
+        SDL_Surface& from = *b.surface;
+        SDL_SetSurfaceBlendMode(&from, b.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetSurfaceColorMod(&from, ColorByte(b.color.r), ColorByte(b.color.g), ColorByte(b.color.b));
+        SDL_SetSurfaceAlphaMod(&from, ColorByte(b.color.a));
+        SDL_Rect source{b.sourceX, 0, b.dst.w, b.visibleBottom - b.dst.y};
+        SDL_Rect to{b.dst.x, b.dst.y, source.w, source.h};
+        SDL_BlitSurface(&from, &source, target, &to);
+    }
+    SDL_SetClipRect(target, &before);
+    _blits.clear();
+}
+
+void RenderService::EvictScaledCopies(bool all) {
+    const int64_t before = _framesDrawn - kScaledKeepFrames;
+    for (auto it = _scaled.begin(); it != _scaled.end();) {
+        if (all || it->second.lastUsed < before) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            SDL_FreeSurface(it->second.surface);
+            it = _scaled.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::erase_if(_scaledMisses, [&](const auto& m) { return all || m.second.frame < before; });
+}
+
+bool RenderService::CoversView(const SDL_Rect& r) const {
+    return r.x <= _viewport.x && r.y <= _viewport.y && r.x + r.w >= _viewport.xMax() && r.y + r.h >= _viewport.yMax();
+}
+
+void RenderService::FlushBackground() {
+    if (!_backgroundPending) return;
+    _backgroundPending = false;
+    FillRect(_viewport, _background);
 }
 
 void RenderService::FillRect(const Rect& r, Color color) {
     if (!_renderer || color.a <= 0 || r.w <= 0 || r.h <= 0) return;
     if (_fingerprinting) return Mix(r, color);
+    if (_fast && ColorByte(color.a) == 255 && CoversView(SoftwareRect(r.x, r.y, r.w, r.h))) _backgroundPending = false;
+    FlushBlits();
+    FlushBackground();
     SetDrawColor(color);
     const SDL_FRect f{r.x, r.y, r.w, r.h};
     SDL_RenderFillRectF(_renderer, &f);
@@ -263,6 +638,8 @@ void RenderService::DrawTriangles(const Texture* texture, std::span<const SDL_Ve
         MixBytes(vertices.data(), vertices.size_bytes());
         return MixBytes(indices.data(), indices.size_bytes());
     }
+    FlushBlits();
+    FlushBackground();
     SDL_Texture* tex = texture ? texture->sdl() : nullptr;
     if (tex) {
         SDL_SetTextureColorMod(tex, 255, 255, 255);
@@ -277,6 +654,8 @@ void RenderService::DrawGlyph(char32_t codepoint, int pixelSize, Vec2 topLeft, C
     if (_fingerprinting) return Mix(codepoint, pixelSize, topLeft, color, degrees, pivot);
     const Glyph& g = _fonts->GetGlyph(pixelSize, codepoint);
     if (!g.texture) return;
+    FlushBlits();
+    FlushBackground();
     SDL_SetTextureColorMod(g.texture, ColorByte(color.r), ColorByte(color.g), ColorByte(color.b));
     SDL_SetTextureAlphaMod(g.texture, ColorByte(color.a));
     const float w = static_cast<float>(g.width), h = static_cast<float>(g.height);
@@ -302,6 +681,8 @@ void RenderService::DebugCircle(Vec2 centre, float radius, Color color) {
 }
 
 void RenderService::DrawDebug(const Camera& camera) {
+    FlushBlits();
+    if (!_debug.empty()) FlushBackground();
     for (const DebugShape& d : _debug) {
         SetDrawColor(d.color);
         if (d.radius < 0) {
@@ -374,6 +755,7 @@ void RenderService::SetFullscreen(bool fullscreen) {
     // The output changed size: the next frame's letterbox is worked out from the renderer anew.
     SDL_RenderSetViewport(_renderer, nullptr);
     _drawnHashValid = false;
+    _pacer.Reset();  // presenting fullscreen may wait for vsync where a window did not
 }
 
 void RenderService::StoreWindowedPlace() {
@@ -459,7 +841,8 @@ void RenderService::SleepOutFrame() {
     const uint64_t freq = SDL_GetPerformanceFrequency();
     const uint64_t now = SDL_GetPerformanceCounter();
     const double elapsed = _lastFrameEnd ? static_cast<double>(now - _lastFrameEnd) / static_cast<double>(freq) : 0;
-    if (elapsed < kPacedFrameSeconds) SDL_Delay(static_cast<Uint32>((kPacedFrameSeconds - elapsed) * 1000.0));
+    const double period = 1.0 / _pacer.targetRate();
+    if (elapsed < period) SDL_Delay(static_cast<Uint32>((period - elapsed) * 1000.0));
     _lastFrameEnd = SDL_GetPerformanceCounter();
 }
 
@@ -471,44 +854,104 @@ void RenderService::HandleWindowKeys() {
         SetFullscreen(!_fullscreen);
 }
 
-void RenderService::Collect(GameObject& go) {
-    if (!go.activeInHierarchy()) return;
-    if (auto* layer = go.GetComponent<ScreenLayer>()) {
-        // Its subtree is UI even while the layer is switched off.
-        if (layer->isActiveAndEnabled()) _screen.push_back({layer->sortOrder(), go.id(), layer});
-        return;
-    }
-    _componentScratch.clear();
-    go.GetComponents(_componentScratch);
-    for (size_t i = 0; i < _componentScratch.size(); ++i) {
-        Renderer* r = _componentScratch[i];
-        if (r->isActiveAndEnabled()) _world.push_back({r->sortingLayer(), r->orderInLayer(), go.id(), i, r});
-    }
-    for (Transform* child : go.transform().children()) Collect(child->gameObject());
+void RenderService::SetFastSoftwarePath(bool on) {
+    _options.fastSoftwarePath = on;
+    _fast = _software && on;
+    EvictScaledCopies(true);
 }
 
-void RenderService::Pace() {
-    if (_options.headless || _vsyncActive) return;
-    const uint64_t freq = SDL_GetPerformanceFrequency();
-    const uint64_t now = SDL_GetPerformanceCounter();
-    if (_lastPresent != 0) {
-        const double elapsed = static_cast<double>(now - _lastPresent) / static_cast<double>(freq);
-        if (elapsed < kPacedFrameSeconds) SDL_Delay(static_cast<Uint32>((kPacedFrameSeconds - elapsed) * 1000.0));
-    }
-    _lastPresent = SDL_GetPerformanceCounter();
+template <class T>
+void RenderService::Join(std::vector<T*>& list, T& member) {
+    member._service = this;
+    member._slot = list.size();
+    list.push_back(&member);
+    _listsDirty = true;
 }
 
-void RenderService::Render() {
+template <class T>
+void RenderService::Leave(std::vector<T*>& list, T& member) {
+    if (member._service != this) return;
+    T* last = list.back();
+    list[member._slot] = last;
+    last->_slot = member._slot;
+    list.pop_back();
+    member._service = nullptr;
+    _listsDirty = true;
+}
+
+void RenderService::Register(Renderer& r) {
+    if (r._service) return;
+    r._placed = false;
+    int index = 0;
+    for (const auto& c : r.gameObject().components()) {
+        if (c.get() == &r) break;
+        if (dynamic_cast<const Renderer*>(c.get())) ++index;
+    }
+    r._indexOnObject = index;
+    Join(_renderers, r);
+}
+
+void RenderService::Unregister(Renderer& r) { Leave(_renderers, r); }
+
+void RenderService::Register(ScreenLayer& l) {
+    if (!l._service) Join(_layers, l);
+}
+
+void RenderService::Unregister(ScreenLayer& l) { Leave(_layers, l); }
+
+void RenderService::AdoptEnabled() {
+    if (_adopted) return;
+    _adopted = true;
     Engine* engine = Engine::CurrentOrNull();
-    if (!_renderer || !engine) return;
-    HandleWindowKeys();
-    if (!UpdateWindowState()) return;  // hidden: nobody would see it
-    _viewport = viewport();
+    if (!engine || engine->GetService<RenderService>() != this) return;
+    for (const auto& obj : engine->objects()) {
+        for (const auto& c : obj->components()) {
+            if (!c->isActiveAndEnabled()) continue;
+            if (auto* r = dynamic_cast<Renderer*>(c.get())) Register(*r);
+            else if (auto* l = dynamic_cast<ScreenLayer*>(c.get())) Register(*l);
+        }
+    }
+}
 
-    _world.clear();
-    _screen.clear();
-    for (const auto& obj : engine->objects())
-        if (!obj->transform().parent()) Collect(*obj);
+void RenderService::RefreshDrawLists() {
+    bool sort = false;
+    const uint64_t hierarchy = Transform::hierarchyEpoch();
+    const bool moved = hierarchy != _listsHierarchy || g_screenLayerEpoch != _listsLayers;
+    if (_listsDirty || moved) {
+        _listsDirty = false;
+        _listsHierarchy = hierarchy;
+        _listsLayers = g_screenLayerEpoch;
+        _world.clear();
+        for (Renderer* r : _renderers) {
+            if (moved || !r->_placed) {
+                // Below a screen layer (even one switched off) it is UI, drawn by that layer.
+                r->_belowScreenLayer = false;
+                for (const Transform* t = &r->transform(); t && !r->_belowScreenLayer; t = t->parent())
+                    r->_belowScreenLayer = t->gameObject().GetComponent<ScreenLayer>() != nullptr;
+                r->_placed = true;
+            }
+            if (!r->_belowScreenLayer)
+                _world.push_back({r->_sortingLayer, r->_order, r->gameObject().id(),
+                                  static_cast<size_t>(r->_indexOnObject), r});
+        }
+        _screen.clear();
+        for (ScreenLayer* l : _layers) _screen.push_back({l->sortOrder(), l->gameObject().id(), l});
+        sort = true;
+    } else {
+        // A sort key changed by code since the last frame.
+        for (WorldItem& item : _world) {
+            if (item.layer == item.renderer->_sortingLayer && item.order == item.renderer->_order) continue;
+            item.layer = item.renderer->_sortingLayer;
+            item.order = item.renderer->_order;
+            sort = true;
+        }
+        for (ScreenItem& item : _screen) {
+            if (item.order == item.layer->sortOrder()) continue;
+            item.order = item.layer->sortOrder();
+            sort = true;
+        }
+    }
+    if (!sort) return;
     std::sort(_world.begin(), _world.end(), [](const WorldItem& a, const WorldItem& b) {
         if (a.layer != b.layer) return a.layer < b.layer;
         if (a.order != b.order) return a.order < b.order;
@@ -518,6 +961,36 @@ void RenderService::Render() {
     std::sort(_screen.begin(), _screen.end(), [](const ScreenItem& a, const ScreenItem& b) {
         return a.order != b.order ? a.order < b.order : a.object < b.object;
     });
+}
+
+void RenderService::Pace() {
+    if (_options.headless) return;
+    const double now =
+        static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+    const bool probing = _pacer.probing();
+    const double sleep = _pacer.FramePresented(now);
+    if (probing && _pacer.pacing())
+        Log::Info("Render: vsync is not in effect ({:.0f} frames a second measured); pacing to {:.0f} Hz",
+                  _pacer.measuredRate(), _pacer.targetRate());
+    if (sleep > 0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
+}
+
+void RenderService::Render() {
+    Engine* engine = Engine::CurrentOrNull();
+    if (!_renderer || !engine) return;
+    HandleWindowKeys();
+    if (!UpdateWindowState()) return;  // hidden: nobody would see it
+    _inFrame = false;
+    _viewport = viewport();
+    const Vec2 out = outputSize();
+    _inFrame = true;
+    if (out != _scaledFor) {
+        // The copies were made for the old size.
+        EvictScaledCopies(true);
+        _scaledFor = out;
+    }
+    AdoptEnabled();
+    RefreshDrawLists();
 
     const float dt = engine->clock().deltaTime;
     for (const WorldItem& item : _world) item.renderer->Advance(dt);
@@ -527,27 +1000,50 @@ void RenderService::Render() {
         std::none_of(_screenshots.begin(), _screenshots.end(), [frame](const auto& s) { return s.first == frame; })) {
         _debug.clear();
         std::erase_if(_screenshots, [frame](const auto& s) { return s.first <= frame; });
+        _inFrame = false;
         return;
     }
 
     Camera* camera = Camera::Main();
-    if (SkipUnchangedFrame(camera, frame)) return;
+    if (SkipUnchangedFrame(camera, frame)) {
+        _inFrame = false;
+        return;
+    }
     SDL_RenderSetClipRect(_renderer, nullptr);
-    SetDrawColor(kLetterbox);
-    SDL_RenderClear(_renderer);
-    FillRect(_viewport, camera ? camera->background() : kNoCamera);
+    const Color background = camera ? camera->background() : kNoCamera;
+    if (_fast) {
+        // The bars only; the view is filled before the first thing drawn, unless that covers it.
+        if (_viewport.x > 0 || _viewport.y > 0 || _viewport.w < out.x || _viewport.h < out.y) {
+            SetDrawColor(kLetterbox);
+            SDL_RenderClear(_renderer);
+        }
+        _background = background;
+        _backgroundPending = true;
+    } else {
+        SetDrawColor(kLetterbox);
+        SDL_RenderClear(_renderer);
+        FillRect(_viewport, background);
+    }
     const SDL_Rect clip{static_cast<int>(_viewport.x), static_cast<int>(_viewport.y), static_cast<int>(_viewport.w),
                         static_cast<int>(_viewport.h)};
     SDL_RenderSetClipRect(_renderer, &clip);
     if (camera) {
+        _framePpu = PixelsPerUnit(*camera);
+        _frameCentre = Vec2(camera->transform().position());
+        _frameCamera = camera;
         for (const WorldItem& item : _world) item.renderer->Draw(*this, *camera);
         if (_options.debugDraw) DrawDebug(*camera);
     }
+    _frameCamera = nullptr;
     _debug.clear();
     for (const ScreenItem& item : _screen) item.layer->DrawScreen(*this);
+    FlushBlits();
+    FlushBackground();
     SDL_RenderSetClipRect(_renderer, nullptr);
+    _inFrame = false;
 
     ++_framesDrawn;
+    if (_fast && _framesDrawn % kEvictEvery == 0) EvictScaledCopies(false);
     SaveRequestedScreenshots(frame);
     if (_window) {
         SDL_RenderPresent(_renderer);

@@ -4,8 +4,15 @@
 // (see Renderer for the order), debug geometry when switched on, then every screen layer
 // (the UI), then presents and saves requested screenshots.
 //
-// The view is 16:9 and letterboxed inside the output with black bars. A windowed run
-// without vsync paces itself to about 60 frames a second; a headless run is unpaced.
+// The view is 16:9 and letterboxed inside the output with black bars. A windowed run paces
+// itself to the display's rate (60 Hz when unknown) by sleeping unless vsync is measured to be
+// in effect (see FramePacer); a headless run is unpaced.
+//
+// With SDL's software renderer (headless, or no GPU) textures are kept in the target's
+// format, opaque ones are drawn without blending, and scaled or flipped sprites are drawn
+// from copies pre-scaled to their size on screen, kept while they are in use, so nearly
+// every draw is a 1:1 copy. The clear and the background fill are skipped when an opaque
+// picture covers the view.
 // F11 and Alt+Enter toggle fullscreen. Window events are pumped elsewhere (input service).
 //
 // Idle rules: while the window is minimised or hidden nothing is drawn and the frame sleeps;
@@ -15,6 +22,8 @@
 #include "platform/core/engine_service.h"
 #include "platform/core/math.h"
 #include "platform/render/color.h"
+#include "platform/render/frame_pacer.h"
+#include "platform/render/raster_cache.h"
 #include "platform/render/font_cache.h"
 #include "platform/render/rect.h"
 #include "platform/render/sprite.h"
@@ -23,6 +32,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -50,6 +60,11 @@ struct RenderOptions {
     /// particles still advance every frame; this saves the software drawing, which is nearly
     /// all of a headless frame's cost.
     bool drawOnlyScreenshots = false;
+    /// The software renderer's fast path (see above); off draws everything through SDL as is,
+    /// to compare against.
+    bool fastSoftwarePath = true;
+    /// Where rasterised SVG pictures are kept between runs (see RasterCache); empty: nowhere.
+    std::filesystem::path rasterCacheDir;
     /// Windowed: open at the stored place (see windowStore) or fitted to the desktop, not at width x height.
     bool fitToDesktop = false;
     /// Windowed: where the last windowed place is read from at opening and kept when it changes.
@@ -78,6 +93,14 @@ public:
     SDL_Renderer* sdlRenderer() const { return _renderer; }
     /// True when the renderer is SDL's software renderer.
     bool isSoftware() const { return _software; }
+    /// The window's pacing: measured frame rate, and whether it sleeps (see FramePacer).
+    const FramePacer& pacer() const { return _pacer; }
+    /// Renderers registered (active and enabled), drawn with the world or by a screen layer.
+    size_t rendererCount() const { return _renderers.size(); }
+    /// Pre-scaled copies kept by the software fast path.
+    size_t scaledCopyCount() const { return _scaled.size(); }
+    /// A screen layer was added or removed somewhere: which renderers it owns may have changed.
+    static void NoteScreenLayersChanged();
 
     // Assets
 
@@ -104,6 +127,8 @@ public:
     float PixelsPerUnit(const Camera& camera) const;
     /// A world point (z ignored) in output pixels, y down.
     Vec2 WorldToOutput(const Camera& camera, Vec3 world) const;
+    /// A world circle overlaps the view of `camera` (for culling before the per-sprite maths).
+    bool InView(const Camera& camera, Vec2 centre, float radius) const;
     Vec3 OutputToWorld(const Camera& camera, Vec2 output) const;
 
     // Drawing, valid inside a frame (renderers and screen layers call these)
@@ -125,6 +150,8 @@ public:
     void DebugCircle(Vec2 centre, float radius, Color color);
     bool debugDraw() const { return _options.debugDraw; }
     void SetDrawOnlyScreenshots(bool on) { _options.drawOnlyScreenshots = on; }
+    /// Switches the software fast path; textures keep the form they were made in.
+    void SetFastSoftwarePath(bool on);
     void SetDebugDraw(bool on) { _options.debugDraw = on; }
 
     // Screenshots
@@ -147,6 +174,50 @@ public:
     void Render() override;
 
 private:
+    friend class Renderer;
+    friend class ScreenLayer;
+    void Register(Renderer& r);
+    void Unregister(Renderer& r);
+    void Register(ScreenLayer& l);
+    void Unregister(ScreenLayer& l);
+    template <class T>
+    void Join(std::vector<T*>& list, T& member);
+    template <class T>
+    void Leave(std::vector<T*>& list, T& member);
+
+    struct ScaledKey {
+        uint64_t texture;
+        int x, y, w, h;  // source rect
+        int width, height;  // on screen
+        int flip;
+        bool operator==(const ScaledKey&) const = default;
+    };
+    struct ScaledKeyHash {
+        size_t operator()(const ScaledKey& k) const;
+    };
+    struct Scaled {
+        SDL_Surface* surface = nullptr;  // run-length coded when partly transparent
+        SDL_Texture* texture = nullptr;  // made for turned draws only
+        bool opaque = false;
+        // Per column, the first row from which every pixel down to the bottom is opaque (a
+        // backdrop layer below its skyline); empty when opaque.
+        std::vector<int> solidFrom;
+        int64_t lastUsed = 0;  // drawn-frame count
+    };
+    // A 1:1 copy waiting in the current run of them; wide ones are cut into column strips.
+    struct Blit {
+        SDL_Surface* surface;
+        int sourceX;
+        SDL_Rect dst;
+        Color color;
+        bool opaque;
+        const int* solidFrom;  // the copy's, for its column sourceX on; null: solid throughout if opaque
+        int visibleBottom;     // rows from here down are covered by later opaque copies
+    };
+    struct ScaledMiss {
+        int64_t frame;
+        int width, height;
+    };
     struct WorldItem {
         int layer;
         int order;
@@ -165,8 +236,19 @@ private:
         float radius;  // < 0: a line
         Color color;
     };
-    void Collect(GameObject& go);
+    SDL_Texture* MakeSdlTexture(const SDL_Surface& surface, bool& opaque);
+    void AdoptEnabled();
+    void RefreshDrawLists();
     void HandleWindowKeys();
+    void BeginBackground(Color color);
+    void FlushBackground();
+    bool CoversView(const SDL_Rect& r) const;
+    Scaled* ScaledCopy(const Texture& texture, const SDL_Rect& source, int width, int height, int flip);
+    void EvictScaledCopies(bool all);
+    SDL_Texture* ScaledTexture(Scaled& copy);
+    void BlitToTarget(const Scaled& copy, const SDL_Rect& dst, Color color);
+    void FlushBlits();
+    bool DrawFast(const Texture& texture, const Rect& source, Vec2 bl, Vec2 br, Vec2 tl, Color color, bool axisAligned);
     void DrawDebug(const Camera& camera);
     void SaveRequestedScreenshots(int64_t frame);
     void Pace();
@@ -192,7 +274,6 @@ private:
     bool _fullscreen = false;
     int64_t _framesDrawn = 0;
     int64_t _framesSkipped = 0;
-    uint64_t _lastPresent = 0;
     uint64_t _lastFrameEnd = 0;  // performance counter, for sleeping out undrawn frames
     std::unique_ptr<WindowEvents> _events;
     std::optional<WindowRect> _windowedPlace;  // the last place seen while windowed
@@ -209,7 +290,28 @@ private:
     std::vector<std::weak_ptr<Texture>> _madeTextures;                      // made in code
     std::vector<WorldItem> _world;
     std::vector<ScreenItem> _screen;
-    std::vector<Renderer*> _componentScratch;
+    std::vector<Renderer*> _renderers;  // registered, unordered
+    std::vector<ScreenLayer*> _layers;   // registered, unordered
+    bool _adopted = false;               // renderers enabled before we existed are registered
+    bool _listsDirty = true;
+    uint64_t _listsHierarchy = UINT64_MAX;  // epochs the draw lists were built at
+    uint64_t _listsLayers = UINT64_MAX;
+    bool _fast = false;                     // the software fast path is on
+    Uint32 _opaqueFormat = SDL_PIXELFORMAT_ARGB8888;  // the target's: opaque pictures copy without conversion
+    bool _inFrame = false;                  // _viewport is this frame's
+    bool _backgroundPending = false;
+    // The camera being drawn, as seen at the start of this frame.
+    const Camera* _frameCamera = nullptr;
+    Vec2 _frameCentre{0, 0};
+    float _framePpu = 1;
+    Color _background;
+    std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> _scaled;
+    std::unordered_map<ScaledKey, ScaledMiss, ScaledKeyHash> _scaledMisses;  // by source, size and flip zeroed
+    Vec2 _scaledFor{0, 0};  // output size the copies were made for
+    std::vector<Blit> _blits;
+    std::vector<int> _coveredFrom;  // per view column: covered from this row to the view's bottom
+    FramePacer _pacer;
+    RasterCache _rasters;
     std::vector<DebugShape> _debug;
     std::vector<std::pair<int64_t, std::string>> _screenshots;
 };

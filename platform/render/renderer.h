@@ -2,11 +2,15 @@
 // Base of everything drawn in the world. The render service draws active, enabled
 // renderers sorted by sorting layer, then order in layer, then creation (object id,
 // then component position), lowest first, so higher values cover lower ones.
+// A renderer joins the render service when it becomes active and enabled and leaves when it
+// stops (or is destroyed), so a frame never looks at objects that draw nothing.
 
 #include "platform/core/component.h"
 #include "platform/data/asset_ref.h"
 #include "platform/render/material.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace hk {
@@ -37,10 +41,22 @@ public:
     /// Draws into the service's current frame as seen by `camera`.
     virtual void Draw(RenderService& service, const Camera& camera) = 0;
 
+protected:
+    /// Subclasses that override these must call them: they tell the render service.
+    void OnEnable() override;
+    void OnDisable() override;
+
 private:
+    friend class RenderService;
     int _sortingLayer = 0;
     int _order = 0;
     AssetRef<const Material> _material;
+    // The render service's bookkeeping while registered.
+    RenderService* _service = nullptr;
+    size_t _slot = 0;                   // in the service's list of renderers
+    int _indexOnObject = 0;             // among its object's renderers, for the draw order
+    bool _placed = false;               // _belowScreenLayer is up to date
+    bool _belowScreenLayer = false;     // a screen layer above it draws it, not the world
 };
 
 }  // namespace hk

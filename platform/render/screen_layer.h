@@ -5,6 +5,8 @@
 
 #include "platform/core/component.h"
 
+#include <cstddef>
+
 namespace hk {
 
 class RenderService;
@@ -20,8 +22,18 @@ public:
 
     virtual void DrawScreen(RenderService& service) = 0;
 
+protected:
+    /// Subclasses that override these must call them: they tell the render service.
+    void OnCreate() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
 private:
+    friend class RenderService;
     int _sortOrder = 0;
+    RenderService* _service = nullptr;
+    size_t _slot = 0;
 };
 
 }  // namespace hk

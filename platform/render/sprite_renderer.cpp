@@ -3,6 +3,8 @@
 #include "platform/core/transform.h"
 #include "platform/render/render_service.h"
 
+#include <algorithm>
+
 namespace hk {
 
 const Sprite& SpriteRenderer::sprite() const {
@@ -22,7 +24,12 @@ void SpriteRenderer::Draw(RenderService& service, const Camera& camera) {
         x0 = -x0;
         x1 = -x1;
     }
-    const Mat4 m = transform().localToWorldMatrix();
+    const Mat4& m = transform().localToWorldMatrix();
+    // Cull on a circle around the sprite before projecting its corners.
+    const Vec2 centre{m * glm::vec4((x0 + x1) * 0.5f, (y0 + y1) * 0.5f, 0, 1)};
+    const float reach = 0.5f * glm::length(size) *
+                        std::max(glm::length(Vec3(m[0])), std::max(glm::length(Vec3(m[1])), 1e-6f));
+    if (!service.InView(camera, centre, reach)) return;
     const auto project = [&](float x, float y) { return service.WorldToOutput(camera, Vec3(m * glm::vec4(x, y, 0, 1))); };
     const Material* mat = material().get();
     const Color c = mat ? _color * mat->tint : _color;

@@ -24,7 +24,10 @@ public:
     const Sprite& sprite() const;
     /// The shared sprite and the path it came from; empty without one or for a sprite made in code.
     const AssetRef<Sprite>& spriteAsset() const { return _sprite; }
-    void SetSprite(AssetRef<Sprite> sprite) { _sprite = std::move(sprite); }
+    /// Copy-assigned, so an animation switching frames reuses the path's storage (no allocation).
+    void SetSprite(const AssetRef<Sprite>& sprite) {
+        if (!(_sprite == sprite)) _sprite = sprite;
+    }
     /// A sprite made in code; stored once, shared after that.
     void SetSprite(Sprite sprite);
     const Color& color() const { return _color; }

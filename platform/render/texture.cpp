@@ -2,14 +2,32 @@
 
 #include <SDL.h>
 
+#include <atomic>
+
 namespace hk {
 
-Texture::Texture(SDL_Texture* texture, int width, int height, std::string name)
-    : _texture(texture), _width(width), _height(height), _name(std::move(name)) {}
+namespace {
+std::atomic<uint64_t> g_nextTextureId{1};
+}
+
+Texture::Texture(SDL_Texture* texture, int width, int height, std::string name, bool opaque)
+    : _texture(texture), _width(width), _height(height), _name(std::move(name)), _opaque(opaque),
+      _id(g_nextTextureId++) {}
+
+Texture::Texture(Loader loader, int width, int height, std::string name)
+    : _texture(nullptr), _width(width), _height(height), _name(std::move(name)), _opaque(false),
+      _loader(std::move(loader)), _id(g_nextTextureId++) {}
 
 Texture::~Texture() { Release(); }
 
+void Texture::Load() const {
+    const Loader loader = std::move(_loader);
+    _loader = nullptr;
+    _texture = loader(_opaque);
+}
+
 void Texture::Release() {
+    _loader = nullptr;  // it may point at the render service that is going
     if (_texture) SDL_DestroyTexture(_texture);
     _texture = nullptr;
 }

@@ -1,6 +1,9 @@
 #pragma once
-// A GPU (or software) image loaded once and shared by every sprite cut from it.
+// A GPU (or software) image loaded once and shared by every sprite cut from it. Its pixels may
+// be made on first use (headless runs draw few frames, often none): its size is known at once.
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 struct SDL_Texture;
@@ -9,26 +12,49 @@ namespace hk {
 
 class Texture {
 public:
+    /// Makes the SDL texture and tells whether every pixel is opaque; null on failure.
+    using Loader = std::function<SDL_Texture*(bool& opaque)>;
+
     /// Takes ownership of `texture` (may be null for a missing image).
-    Texture(SDL_Texture* texture, int width, int height, std::string name);
+    Texture(SDL_Texture* texture, int width, int height, std::string name, bool opaque = false);
+    /// Pixels made by `loader` when first needed.
+    Texture(Loader loader, int width, int height, std::string name);
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
     /// Null once the render service that made it is gone, or if loading failed.
-    SDL_Texture* sdl() const { return _texture; }
+    SDL_Texture* sdl() const {
+        if (_loader) Load();
+        return _texture;
+    }
     int width() const { return _width; }
     int height() const { return _height; }
     const std::string& name() const { return _name; }
+    /// Every pixel is fully opaque: drawn at full alpha it needs no blending.
+    bool opaque() const {
+        if (_loader) Load();
+        return _opaque;
+    }
+    /// The pixels are in memory (or failed to load).
+    bool loaded() const { return !_loader; }
+    /// Unique for the process's lifetime, unlike the address: caches keyed by it never mistake
+    /// a new texture for a freed one.
+    uint64_t id() const { return _id; }
 
     /// Frees the SDL texture now; the render service calls this before its renderer goes.
     void Release();
 
 private:
-    SDL_Texture* _texture;
+    void Load() const;
+
+    mutable SDL_Texture* _texture;
     int _width;
     int _height;
     std::string _name;
+    mutable bool _opaque;
+    mutable Loader _loader;
+    uint64_t _id;
 };
 
 }  // namespace hk

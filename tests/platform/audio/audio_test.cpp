@@ -102,6 +102,28 @@ TEST_F(AudioTest, source_plays_pauses_resumes_and_stops) {
     EXPECT_FALSE(source->isPlaying());
 }
 
+TEST_F(AudioTest, long_clips_are_decoded_only_when_first_played) {
+    WriteWav(dir / "music.wav", 60);
+    auto music = audio->LoadClip(dir / "music.wav");
+    ASSERT_NE(music, nullptr);
+    EXPECT_FALSE(music->decoded()) << "music a run never plays costs nothing";
+    EXPECT_NEAR(music->length(), 60, 0.01) << "the length comes from the header";
+    EXPECT_TRUE(audio->LoadClip(dir / "tone.wav")->decoded()) << "short clips are ready at once";
+
+    auto* source = engine.CreateObject("speaker")->AddComponent<AudioSource>();
+    source->SetClip(music);
+    source->Play();
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_TRUE(music->decoded());
+
+    // A header promising more data than the file holds is not trusted: decoded (or refused) at once.
+    fs::copy_file(dir / "music.wav", dir / "cut.wav", fs::copy_options::overwrite_existing);
+    fs::resize_file(dir / "cut.wav", fs::file_size(dir / "music.wav") / 2);
+    std::string error;
+    auto cut = audio->LoadClip(dir / "cut.wav", error);
+    EXPECT_TRUE(!cut || cut->decoded());
+}
+
 TEST_F(AudioTest, no_clip_plays_nothing_and_a_new_clip_stops_the_old) {
     auto* source = engine.CreateObject("speaker")->AddComponent<AudioSource>();
     source->Play();

@@ -3,15 +3,19 @@
 #include "platform/render/camera.h"
 #include "platform/render/particle_emitter.h"
 #include "platform/render/render_service.h"
+#include "platform/render/screen_layer.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/text_label.h"
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+
+#include <unistd.h>
 
 namespace hk::test {
 namespace {
@@ -253,6 +257,39 @@ TEST_F(RenderServiceTest, TexturesLoadOncePerPathIncludingSvg) {
     EXPECT_EQ(log.Count(LogLevel::Warning, "knight.png"), 1);
 }
 
+// With a picture cache, a headless run's SVG pictures keep their size at once and their pixels
+// only once a frame draws them; the first run rasterises and stores them.
+TEST(RenderServiceHeadless, CachedPicturesLoadTheirPixelsWhenFirstDrawn) {
+    const fs::path dir = fs::temp_directory_path() / ("hk_render_cache_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path svg = dir / "green.svg";
+    std::ofstream(svg) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="8">)"
+                       << R"(<rect width="16" height="8" fill="#00ff00"/></svg>)";
+    RenderOptions o;
+    o.headless = true;
+    o.width = 320;
+    o.height = 180;
+    o.rasterCacheDir = dir / "cache";
+    for (int run = 0; run < 2; ++run) {
+        Engine engine;
+        auto* rs = engine.AddService(std::make_unique<RenderService>(o));
+        auto* cam = engine.CreateObject("camera")->AddComponent<Camera>();
+        cam->SetSize(1.8f);
+        std::shared_ptr<Texture> t = rs->LoadTexture(svg.string());
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->width(), 16);
+        EXPECT_EQ(t->height(), 8);
+        EXPECT_EQ(t->loaded(), run == 0) << "run " << run;
+        engine.CreateObject("svg")->AddComponent<SpriteRenderer>(WholeSprite(t, 8));
+        engine.RunFrame(1.0 / 60);
+        EXPECT_TRUE(t->loaded());
+        SurfacePtr f = rs->CaptureFrame();
+        EXPECT_TRUE(Near(*f, 160, 90, kGreen)) << "run " << run;
+    }
+    fs::remove_all(dir);
+}
+
 TEST_F(RenderServiceTest, SwappingTheMaterialChangesTheLook) {
     SpriteRenderer* sprite = AddSprite("bolt", {0, 0, 0}, SolidTexture(*rs, 10, 10, kWhite), 10);
     Renderer* renderer = sprite;  // level data holds the generic renderer
@@ -292,6 +329,146 @@ TEST_F(RenderServiceTest, DebugGeometryIsDrawnOnlyWhenSwitchedOnAndForOneFrame) 
     EXPECT_TRUE(Near(*on, 160, 90, {255, 0, 255}));
     SurfacePtr next = Frame();
     EXPECT_TRUE(Near(*next, 160, 90, kBackground));
+}
+
+TEST_F(RenderServiceTest, ARendererSwitchedOffOrDestroyedIsNoLongerDrawn) {
+    SpriteRenderer* red = AddSprite("red", {-1, 0, 0}, SolidTexture(*rs, 10, 10, kRed), 10);
+    SpriteRenderer* green = AddSprite("green", {1, 0, 0}, SolidTexture(*rs, 10, 10, kGreen), 10);
+    SurfacePtr both = Frame();
+    EXPECT_TRUE(Near(*both, 110, 90, kRed));
+    EXPECT_TRUE(Near(*both, 210, 90, kGreen));
+
+    red->SetEnabled(false);
+    green->gameObject().SetActive(false);
+    SurfacePtr off = Frame();
+    EXPECT_TRUE(Near(*off, 110, 90, kBackground)) << "disabled";
+    EXPECT_TRUE(Near(*off, 210, 90, kBackground)) << "its object inactive";
+    EXPECT_EQ(rs->rendererCount(), 0u);
+
+    red->SetEnabled(true);
+    green->gameObject().SetActive(true);
+    GameObject::Destroy(&green->gameObject());
+    Frame();
+    SurfacePtr after = Frame();
+    EXPECT_TRUE(Near(*after, 110, 90, kRed)) << "enabled again";
+    EXPECT_TRUE(Near(*after, 210, 90, kBackground)) << "destroyed";
+    EXPECT_EQ(rs->rendererCount(), 1u);
+}
+
+TEST_F(RenderServiceTest, AReparentedSpriteIsDrawnAtItsNewWorldPlace) {
+    GameObject* left = engine.CreateObject("left");
+    left->transform().SetLocalPosition({-2, 0, 0});
+    GameObject* right = engine.CreateObject("right");
+    right->transform().SetLocalPosition({2, 0, 0});
+    SpriteRenderer* s = AddSprite("s", {0, 0, 0}, SolidTexture(*rs, 10, 10, kRed), 10, &left->transform());
+    EXPECT_TRUE(Near(*Frame(), 60, 90, kRed));
+
+    s->transform().SetParent(&right->transform(), false);
+    SurfacePtr moved = Frame();
+    EXPECT_TRUE(Near(*moved, 60, 90, kBackground));
+    EXPECT_TRUE(Near(*moved, 260, 90, kRed));
+
+    // The new parent's own move carries the child along.
+    right->transform().SetLocalPosition({1, 0, 0});
+    SurfacePtr carried = Frame();
+    EXPECT_TRUE(Near(*carried, 260, 90, kBackground));
+    EXPECT_TRUE(Near(*carried, 210, 90, kRed));
+}
+
+TEST_F(RenderServiceTest, TheDrawOrderFollowsASortKeyChangedLater) {
+    SpriteRenderer* red = AddSprite("red", {0, 0, 0}, SolidTexture(*rs, 10, 10, kRed), 10);
+    SpriteRenderer* blue = AddSprite("blue", {0, 0, 0}, SolidTexture(*rs, 10, 10, kBlue), 10);
+    EXPECT_TRUE(Near(*Frame(), 160, 90, kBlue)) << "the later one covers";
+    red->SetOrderInLayer(1);
+    EXPECT_TRUE(Near(*Frame(), 160, 90, kRed)) << "a higher order covers";
+    blue->SetSortingLayer(1);
+    EXPECT_TRUE(Near(*Frame(), 160, 90, kBlue)) << "a higher sorting layer beats any order";
+    blue->SetSortingLayer(0);
+    blue->SetOrderInLayer(2);
+    EXPECT_TRUE(Near(*Frame(), 160, 90, kBlue));
+    blue->SetOrderInLayer(0);
+    EXPECT_TRUE(Near(*Frame(), 160, 90, kRed));
+}
+
+// Owns the renderers below it and draws nothing itself.
+class EmptyLayer : public ScreenLayer {
+public:
+    void DrawScreen(RenderService&) override {}
+};
+
+TEST_F(RenderServiceTest, ARendererBelowAScreenLayerIsLeftToItUntilMovedOut) {
+    GameObject* ui = engine.CreateObject("ui");
+    ui->AddComponent<EmptyLayer>();
+    GameObject* panel = engine.CreateObject("panel", &ui->transform());
+    SpriteRenderer* s = AddSprite("s", {0, 0, 0}, SolidTexture(*rs, 10, 10, kRed), 10, &panel->transform());
+    EXPECT_TRUE(Near(*Frame(), 160, 90, kBackground));
+    s->transform().SetParent(nullptr);
+    EXPECT_TRUE(Near(*Frame(), 160, 90, kRed));
+    s->transform().SetParent(&panel->transform());
+    EXPECT_TRUE(Near(*Frame(), 160, 90, kBackground));
+}
+
+// Scaled, mirrored, faded, turned and partly transparent sprites over an opaque backdrop
+// bigger than the view, partly under opaque ground: the fast path's picture is SDL's own
+// within a small tolerance.
+TEST_F(RenderServiceTest, TheFastSoftwarePathDrawsWhatSdlDraws) {
+    SurfacePtr gradient(SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32));
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            auto* p = static_cast<Uint8*>(gradient->pixels) + y * gradient->pitch + x * 4;
+            p[0] = Uint8(x * 4);
+            p[1] = Uint8(y * 4);
+            p[2] = Uint8(255 - x * 2);
+            p[3] = Uint8(x < 8 ? 0 : 255 - y);
+        }
+    std::shared_ptr<Texture> soft = rs->CreateTexture(gradient.get(), "gradient");
+    std::shared_ptr<Texture> backdrop = SolidTexture(*rs, 40, 24, kBlue, kYellow);
+    EXPECT_TRUE(backdrop->opaque());
+    EXPECT_FALSE(soft->opaque());
+    AddSprite("backdrop", {0, 0, 0}, backdrop, 6);
+    AddSprite("scaled", {-2, 0.5f, 0}, soft, 40);
+    AddSprite("mirrored", {-0.5f, 0.5f, 0}, soft, 50)->transform().SetLocalEulerAngles({0, 180, 0});
+    AddSprite("faded", {1, 0.5f, 0}, soft, 30)->SetAlpha(0.5f);
+    AddSprite("turned", {2.2f, -0.5f, 0}, soft, 45)->transform().SetLocalEulerAngles({0, 0, 30});
+    SpriteRenderer* tinted = AddSprite("tinted", {-1, -1, 0}, backdrop, 30);
+    tinted->SetColor(Color::FromBytes(255, 128, 0, 200));
+    // A hill: clear above a sloping skyline, solid below it, hiding part of what is behind.
+    SurfacePtr hill(SDL_CreateRGBSurfaceWithFormat(0, 40, 20, 32, SDL_PIXELFORMAT_RGBA32));
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x) {
+            auto* p = static_cast<Uint8*>(hill->pixels) + y * hill->pitch + x * 4;
+            const bool solid = y > 6 + x / 5;
+            p[0] = 200;
+            p[1] = 60;
+            p[2] = Uint8(x * 6);
+            p[3] = solid ? 255 : (y == 6 + x / 5 ? 128 : 0);
+        }
+    AddSprite("hill", {0, 0.2f, 0}, rs->CreateTexture(hill.get(), "hill"), 8);
+    // Opaque and across the whole view: what it covers of the others is not drawn at all.
+    AddSprite("ground", {0, -1.4f, 0}, SolidTexture(*rs, 40, 6, kGreen), 6);
+
+    Frame();
+    rs->Render();
+    SurfacePtr fast = rs->CaptureFrame();
+    EXPECT_GT(rs->scaledCopyCount(), 0u);
+    rs->SetFastSoftwarePath(false);
+    rs->Render();
+    SurfacePtr plain = rs->CaptureFrame();
+    rs->SetFastSoftwarePath(true);
+    ASSERT_TRUE(fast && plain);
+    IMG_SavePNG(fast.get(), (fs::temp_directory_path() / "hk_render_fast.png").c_str());
+    IMG_SavePNG(plain.get(), (fs::temp_directory_path() / "hk_render_plain.png").c_str());
+    int largest = 0;
+    long beyond = 0;
+    for (int y = 0; y < fast->h; ++y)
+        for (int x = 0; x < fast->w; ++x) {
+            const Rgb a = PixelAt(*fast, x, y), b = PixelAt(*plain, x, y);
+            const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+            largest = std::max(largest, d);
+            if (d > 12) ++beyond;
+        }
+    // Only the turned sprite's edge pixels may land differently.
+    EXPECT_LT(beyond, 200) << "largest difference " << largest;
 }
 
 TEST(RenderServiceWindow, WindowedRunFallsBackToSoftwareWithoutAGpu) {
