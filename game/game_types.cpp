@@ -31,6 +31,10 @@
 #include "game/ui/image_ui.h"
 #include "game/ui/mute_button_ui.h"
 #include "game/ui/pause_button_ui.h"
+#include "game/ui/pause_screen_ui.h"
+#include "game/ui/menu_navigator.h"
+#include "game/ui/achievement_list_ui.h"
+#include "game/ui/display_settings.h"
 #include "game/ui/text_ui.h"
 #include "game/flow/main.h"
 #include "game/player/player_actor.h"
@@ -38,6 +42,7 @@
 #include "game/player/player_controller.h"
 #include "game/player/sword.h"
 #include "game/speedrun/speedrun_manager.h"
+#include "game/speedrun/speedrun_settings_ui.h"
 #include "game/ui/scale_in_ui.h"
 #include "game/ui/ui_group.h"
 #include "platform/data/type_registry.h"
@@ -121,6 +126,10 @@ void RegisterGameTypes(TypeRegistry& r) {
     UIGroup::RegisterType(r);
     PauseButtonUI::RegisterType(r);
     MuteButtonUI::RegisterType(r);
+    PauseScreenUI::RegisterType(r);
+    MenuNavigator::RegisterType(r);
+    AchievementListUI::RegisterType(r);
+    DisplaySettings::RegisterType(r);
     StageManager::RegisterType(r);
     SceneHelper::RegisterType(r);
     RegisterAreaTypes(r);
@@ -144,6 +153,7 @@ void RegisterGameTypes(TypeRegistry& r) {
     WinUI::RegisterType(r);
     RegisterCharacters(r);
     SpeedrunManager::RegisterType(r);
+    SpeedrunSettingsUI::RegisterType(r);
 }
 
 }  // namespace hk

@@ -57,7 +57,10 @@ void PlayerController::OnDestroy() {
     if (Instance.get() == this) Instance.reset();
 }
 
-void PlayerController::OnStart() { RestoreKeyMapping(); }
+void PlayerController::OnStart() {
+    RestoreKeyMapping();
+    _pad.Restore();
+}
 
 void PlayerController::RestoreKeyMapping() {
     _moveLeftKey = ReadKey(MOVE_LEFT_KEY, DEFAULT_MOVE_LEFT_KEY);
@@ -149,6 +152,39 @@ void PlayerController::ReadBindingKeys() {
     }
 }
 
+namespace {
+
+// One side of a controller pair: its bound button and the stick or trigger beside it.
+struct PadSide {
+    KeyCode button, companion;
+    bool Down() const { return Input::GetKeyDown(button) || Input::GetKeyDown(companion); }
+    bool Held() const { return Input::GetKey(button) || Input::GetKey(companion); }
+    bool LetGo() const { return (Input::GetKeyUp(button) || Input::GetKeyUp(companion)) && !Held(); }
+};
+
+// The keys' rules for a pair: a press takes over, a release clears both and a side still held
+// takes over again.
+void ReadPadPair(PlayerController& pc, PadSide left, PadSide right, void (PlayerController::*pressLeft)(),
+                 void (PlayerController::*pressRight)(), void (PlayerController::*release)()) {
+    if (left.Down()) (pc.*pressLeft)();
+    if (right.Down()) (pc.*pressRight)();
+    if (left.LetGo() || right.LetGo()) {
+        (pc.*release)();
+        if (left.Held() && !right.Held()) (pc.*pressLeft)();
+        if (right.Held() && !left.Held()) (pc.*pressRight)();
+    }
+}
+
+}  // namespace
+
+void PlayerController::ReadPadKeys() {
+    ReadPadPair(*this, {_pad._moveLeft, PadBindings::STICK_MOVE_LEFT}, {_pad._moveRight, PadBindings::STICK_MOVE_RIGHT},
+                &PlayerController::OnPressMoveLeft, &PlayerController::OnPressMoveRight, &PlayerController::OnUpMoveLeft);
+    ReadPadPair(*this, {_pad._swordLeft, PadBindings::TRIGGER_SWORD_LEFT},
+                {_pad._swordRight, PadBindings::TRIGGER_SWORD_RIGHT}, &PlayerController::OnPressMouseLeft,
+                &PlayerController::OnPressMouseRight, &PlayerController::OnUpMouseLeft);
+}
+
 void PlayerController::ReadDebugKeys() {
     if (Input::GetKeyDown(KeyCode::Alpha9) && Main::Instance) Main::Instance->EndGame();
     if (Input::GetKeyDown(KeyCode::Minus) && _sword) _sword->Shrink();
@@ -171,11 +207,13 @@ void PlayerController::OnUpdate() {
         }
     }
 
-    if (Input::GetKeyDown(KeyCode::Escape) && PauseButtonUI::Instance && !BeforeTheRun())
-        PauseButtonUI::Instance->Toggle();
+    if ((Input::GetKeyDown(KeyCode::Escape) || Input::GetKeyDown(_pad._pause)) && PauseButtonUI::Instance &&
+        !BeforeTheRun())
+        PauseButtonUI::Instance->OnPauseKey();
 
     // Every frame, paused or not, so a key let go during the pause never stays pressed.
     ReadBindingKeys();
+    ReadPadKeys();
 
     if (PauseButtonUI::Instance && PauseButtonUI::Instance->_isPaused) return;
 
@@ -190,12 +228,12 @@ void PlayerController::OnUpdate() {
 
 void PlayerController::UpdateControls() {
     if (BeforeTheRun()) return;
-    if (Input::GetKeyDown(_fullResetKey)) {
+    if (Input::GetKeyDown(_fullResetKey) || Input::GetKeyDown(_pad._fullReset)) {
         Log::Info("从新开始");
         GameplayUtils::RestartGame(true);
         return;
     }
-    if (Input::GetKeyDown(_checkPointKey)) {
+    if (Input::GetKeyDown(_checkPointKey) || Input::GetKeyDown(_pad._checkpoint)) {
         Log::Info("位置重置");
         ReturnToCheckPoint();
     }

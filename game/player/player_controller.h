@@ -13,9 +13,12 @@
 //   manager, fader or camera controller skips the step that needs it. Without a fader the
 //   checkpoint return happens at once.
 // - Teleporting switches off and snaps CameraController::Instance (Main holds no camera).
+// - A game controller plays by its own binding set (`_pad`) under the same rules; the pause
+//   key goes through the pause button's OnPauseKey, so it steps back out of a settings page.
 
 #include "game/characters/i_interactable.h"
 #include "game/items/ability_id.h"
+#include "game/player/pad_bindings.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
@@ -75,6 +78,8 @@ public:
     KeyCode _swordRightKey = DEFAULT_SWORD_RIGHT_KEY;
     KeyCode _checkPointKey = DEFAULT_CHECKPOINT_KEY;
     KeyCode _fullResetKey = DEFAULT_FULL_RESET_KEY;
+
+    PadBindings _pad;
 
     float _inputBlockTimer = 0;  // while positive, controls are not read
     float _lookAhead = 0;        // nothing reads it
@@ -137,6 +142,7 @@ protected:
 
 private:
     void ReadBindingKeys();
+    void ReadPadKeys();
     void ReadDebugKeys();
 
     bool isLeft = false;

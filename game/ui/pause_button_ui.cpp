@@ -1,6 +1,7 @@
 #include "game/ui/pause_button_ui.h"
 
 #include "game/audio/audio_manager.h"
+#include "game/ui/pause_screen_ui.h"
 #include "platform/core/game_object.h"
 #include "platform/core/time.h"
 #include "platform/data/type_registry.h"
@@ -42,6 +43,12 @@ void PauseButtonUI::Toggle() {
     if (wasPaused) HidePauseScreen(false);
     else ShowPauseScreen(false);
     UpdateButtons();
+}
+
+void PauseButtonUI::OnPauseKey() {
+    if (auto* screen = dynamic_cast<PauseScreenUI*>(_pauseScreen.get()); _isPaused && screen && screen->HandleBackKey())
+        return;
+    Toggle();
 }
 
 // Game time stops before the screen starts its slide, which runs on real time.

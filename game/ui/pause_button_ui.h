@@ -33,6 +33,9 @@ public:
     /// Click, flip the flag, then show (time scale 0) or hide (time scale 1) the pause screen.
     void Toggle();
     void UpdateButtons();
+    /// Escape or the controller's pause button: a settings page open on the pause screen steps
+    /// back to its main page; otherwise Toggle.
+    void OnPauseKey();
 
     static void RegisterType(TypeRegistry& r);
 

@@ -18,7 +18,12 @@ enum class InputEventType : uint8_t {
     TouchMove,
     TouchEnd,
     Quit,         // the window was closed
+    ControllerAxis,  // button: the ControllerAxis; position.x: its value, -1..1 (triggers 0..1)
 };
+
+/// A controller's axes in SDL's order. Stick y grows downwards.
+enum class ControllerAxis : uint8_t { LeftX = 0, LeftY, RightX, RightY, LeftTrigger, RightTrigger };
+inline constexpr int kControllerAxisCount = 6;
 
 struct InputEvent {
     InputEventType type = InputEventType::KeyDown;
@@ -39,6 +44,9 @@ struct InputEvent {
     static InputEvent TouchMove(int64_t finger, Vec2 at) { return {InputEventType::TouchMove, KeyCode::None, 0, finger, at}; }
     static InputEvent TouchEnd(int64_t finger, Vec2 at) { return {InputEventType::TouchEnd, KeyCode::None, 0, finger, at}; }
     static InputEvent Quit() { return {InputEventType::Quit, KeyCode::None, 0, 0, {}}; }
+    static InputEvent Axis(ControllerAxis axis, float value) {
+        return {InputEventType::ControllerAxis, KeyCode::None, static_cast<int>(axis), 0, {value, 0}};
+    }
 
     friend bool operator==(const InputEvent&, const InputEvent&) = default;
 };

@@ -7,6 +7,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace hk {
 
@@ -14,7 +15,7 @@ namespace {
 
 constexpr int kMouse0 = static_cast<int>(KeyCode::Mouse0);
 constexpr int kJoystick0 = static_cast<int>(KeyCode::JoystickButton0);
-constexpr int kJoystick19 = static_cast<int>(KeyCode::JoystickButton19);
+constexpr int kJoystickLast = static_cast<int>(KeyCode::JoystickRightTrigger);
 
 bool Valid(KeyCode code) {
     const int value = static_cast<int>(code);
@@ -213,7 +214,34 @@ void InputService::Apply(const InputEvent& e) {
         case InputEventType::Quit:
             if (_engine) _engine->RequestQuit();
             break;
+        case InputEventType::ControllerAxis:
+            ApplyAxis(e.button, e.position.x);
+            break;
     }
+}
+
+void InputService::ApplyAxis(int axis, float value) {
+    if (axis < 0 || axis >= kControllerAxisCount || !std::isfinite(value)) return;
+    value = std::clamp(value, -1.0f, 1.0f);
+    _axes[static_cast<size_t>(axis)] = value;
+    switch (static_cast<ControllerAxis>(axis)) {
+        case ControllerAxis::LeftX:
+            AxisButton(KeyCode::JoystickStickLeft, -value);
+            AxisButton(KeyCode::JoystickStickRight, value);
+            break;
+        case ControllerAxis::LeftY:
+            AxisButton(KeyCode::JoystickStickUp, -value);
+            AxisButton(KeyCode::JoystickStickDown, value);
+            break;
+        case ControllerAxis::LeftTrigger: AxisButton(KeyCode::JoystickLeftTrigger, value); break;
+        case ControllerAxis::RightTrigger: AxisButton(KeyCode::JoystickRightTrigger, value); break;
+        default: break;
+    }
+}
+
+void InputService::AxisButton(KeyCode code, float amount) {
+    if (amount >= STICK_PRESS) Press(code);
+    else if (amount < STICK_RELEASE) Release(code);
 }
 
 void InputService::PumpSdl() {
@@ -283,6 +311,13 @@ void InputService::TranslateSdl(const SDL_Event& event) {
                                                                           : InputEvent::KeyUp(code));
             break;
         }
+        case SDL_CONTROLLERAXISMOTION: {
+            // SDL's axes run -32768..32767, its triggers 0..32767.
+            const float value = std::max(-1.0f, static_cast<float>(event.caxis.value) / 32767.0f);
+            if (event.caxis.axis < kControllerAxisCount)
+                _frameEvents.push_back(InputEvent::Axis(static_cast<ControllerAxis>(event.caxis.axis), value));
+            break;
+        }
         case SDL_CONTROLLERDEVICEADDED:
             if (SDL_GameController* pad = SDL_GameControllerOpen(event.cdevice.which)) {
                 if (std::find(_controllers.begin(), _controllers.end(), pad) == _controllers.end())
@@ -298,8 +333,11 @@ void InputService::TranslateSdl(const SDL_Event& event) {
                 _controllers.erase(it);
             }
             // A pulled cable sends no button-up; release what was held so nothing sticks.
-            for (int code = kJoystick0; code <= kJoystick19; ++code)
+            for (int code = kJoystick0; code <= kJoystickLast; ++code)
                 if (_held[static_cast<size_t>(code)]) _frameEvents.push_back(InputEvent::KeyUp(static_cast<KeyCode>(code)));
+            for (int axis = 0; axis < kControllerAxisCount; ++axis)
+                if (_axes[static_cast<size_t>(axis)] != 0)
+                    _frameEvents.push_back(InputEvent::Axis(static_cast<ControllerAxis>(axis), 0));
             break;
         }
         default:

@@ -14,6 +14,10 @@
 //   presses Mouse0 and moves the pointer, its moves move it, its end releases Mouse0.
 // - A touch that ended stays in the list for the frame it ended (phase Ended), then goes.
 // - While a replay plays, SDL's events other than quit are dropped, so the run is the file's.
+// - Controllers (hot-plugged through SDL's game-controller API and the mapping database that
+//   comes with SDL) give JoystickButton codes. Their left stick and triggers also read as buttons:
+//   a stick direction goes down when pushed past STICK_PRESS (the dead zone) and up again below
+//   STICK_RELEASE, so a stick resting near the edge does not chatter; triggers likewise.
 
 #include "platform/core/engine_service.h"
 #include "platform/input/input.h"
@@ -74,6 +78,10 @@ public:
     bool AnyKeyDown() const { return _firstDown != KeyCode::None; }
     KeyCode FirstKeyDown() const { return _firstDown; }
     Vec2 MousePosition() const { return _pointer; }
+    /// The last value of a controller axis, -1..1 (0 without a controller).
+    float GetAxis(ControllerAxis axis) const { return _axes[static_cast<size_t>(axis)]; }
+    static constexpr float STICK_PRESS = 0.5f;
+    static constexpr float STICK_RELEASE = 0.35f;
     const std::vector<Touch>& Touches() const { return _touches; }
 
     /// Samples this frame's input.
@@ -91,6 +99,8 @@ private:
     void Press(KeyCode code, uint8_t modifiers = 0);
     uint8_t HeldModifiers() const;
     void Release(KeyCode code);
+    void ApplyAxis(int axis, float value);
+    void AxisButton(KeyCode code, float amount);  // amount: how far towards that button, 0..1
     Touch* FindTouch(int64_t finger);  // a touch that has not ended
     void Record(const InputEvent& event);
 
@@ -102,6 +112,7 @@ private:
     std::array<uint8_t, kKeyCodeLimit> _downModifiers{};  // valid where _down is set
     KeyCode _firstDown = KeyCode::None;  // lowest code down this frame
     Vec2 _pointer{0, 0};
+    std::array<float, kControllerAxisCount> _axes{};
     std::vector<Touch> _touches;
     std::optional<int64_t> _pointerFinger;  // the finger driving the primary pointer
 

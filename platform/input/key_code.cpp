@@ -47,6 +47,8 @@ KeyTable BuildTable() {
     add(307, "RightAlt"); add(308, "LeftAlt");
     addRange(323, 7, "Mouse");
     addRange(330, 20, "JoystickButton");
+    add(350, "JoystickStickLeft"); add(351, "JoystickStickRight"); add(352, "JoystickStickUp");
+    add(353, "JoystickStickDown"); add(354, "JoystickLeftTrigger"); add(355, "JoystickRightTrigger");
 
     for (int code = 0; code <= kHighestCode; ++code) {
         const std::string& name = t.names[static_cast<size_t>(code)];
@@ -78,6 +80,10 @@ std::optional<KeyCode> KeyCodeFromName(std::string_view name) {
     const auto& byName = Table().byName;
     if (auto it = byName.find(name); it != byName.end()) return it->second;
     return std::nullopt;
+}
+
+bool IsControllerCode(KeyCode code) {
+    return code >= KeyCode::JoystickButton0 && code <= KeyCode::JoystickRightTrigger;
 }
 
 }  // namespace hk

@@ -32,10 +32,14 @@ enum class KeyCode : int {
     JoystickButton5, JoystickButton6, JoystickButton7, JoystickButton8, JoystickButton9,
     JoystickButton10, JoystickButton11, JoystickButton12, JoystickButton13, JoystickButton14,
     JoystickButton15, JoystickButton16, JoystickButton17, JoystickButton18, JoystickButton19,
+    // A controller's stick pushed past its dead zone and triggers pulled past half way, read
+    // as buttons so that they can be bound like any other.
+    JoystickStickLeft = 350, JoystickStickRight, JoystickStickUp, JoystickStickDown,
+    JoystickLeftTrigger, JoystickRightTrigger,
 };
 
 /// One past the highest code; every code indexes an array of this size.
-inline constexpr int kKeyCodeLimit = static_cast<int>(KeyCode::JoystickButton19) + 1;
+inline constexpr int kKeyCodeLimit = static_cast<int>(KeyCode::JoystickRightTrigger) + 1;
 
 /// Every named code, in ascending order. None ("no key") is not in the list: it never goes down.
 std::span<const KeyCode> AllKeyCodes();
@@ -44,6 +48,8 @@ std::span<const KeyCode> AllKeyCodes();
 std::string_view KeyCodeName(KeyCode code);
 /// The code with exactly this name (case-sensitive), "None" included.
 std::optional<KeyCode> KeyCodeFromName(std::string_view name);
+/// A controller's button or one of its stick directions and triggers.
+bool IsControllerCode(KeyCode code);
 
 /// Modifier bits of a key press.
 enum KeyModifier : uint8_t { kModifierShift = 1, kModifierControl = 2, kModifierAlt = 4 };

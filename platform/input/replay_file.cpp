@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -30,12 +31,16 @@ constexpr std::array kSyntax{
     EventSyntax{InputEventType::TouchMove, "touch-move", 3},
     EventSyntax{InputEventType::TouchEnd, "touch-end", 3},
     EventSyntax{InputEventType::Quit, "quit", 0},
+    EventSyntax{InputEventType::ControllerAxis, "controller-axis", 2},
 };
+
+constexpr std::array<std::string_view, kControllerAxisCount> kAxisNames{
+    "leftx", "lefty", "rightx", "righty", "lefttrigger", "righttrigger"};
 
 const EventSyntax& SyntaxOf(InputEventType type) {
     for (const auto& s : kSyntax)
         if (s.type == type) return s;
-    return kSyntax.back();
+    return kSyntax.front();
 }
 
 std::vector<std::string_view> SplitWords(std::string_view line) {
@@ -108,6 +113,16 @@ std::string ParseEvent(const std::vector<std::string_view>& words, InputEvent& o
             return position(3);
         case InputEventType::Quit:
             return {};
+        case InputEventType::ControllerAxis: {
+            const auto* name = std::find(kAxisNames.begin(), kAxisNames.end(), words[2]);
+            if (name == kAxisNames.end()) return fmt::format("unknown controller axis {}", Quoted(words[2]));
+            out.button = static_cast<int>(name - kAxisNames.begin());
+            float value = 0;
+            if (!ParseNumber(words[3], value) || !std::isfinite(value) || value < -1 || value > 1)
+                return fmt::format("axis value must be -1..1, found {}", Quoted(words[3]));
+            out.position = {value, 0};
+            return {};
+        }
     }
     return "unknown event";
 }
@@ -193,6 +208,10 @@ std::string ReplayFile::FormatLine(int64_t frame, const InputEvent& e) {
         case InputEventType::TouchMove:
         case InputEventType::TouchEnd:
             return fmt::format("{} {} {} {} {}", frame, word, e.finger, e.position.x, e.position.y);
+        case InputEventType::ControllerAxis:
+            if (e.button >= 0 && e.button < kControllerAxisCount)
+                return fmt::format("{} {} {} {}", frame, word, kAxisNames[static_cast<size_t>(e.button)], e.position.x);
+            break;
         case InputEventType::Quit:
             break;
     }

@@ -11,13 +11,15 @@
 //   7 touch-begin 3 100 200
 //   8 touch-move 3 110 200
 //   9 touch-end 3 110 200
+//   10 controller-axis leftx -0.8
 //   40 quit
 //
 // The first line that is not blank or a comment is the header. Each other line is
 // `<frame> <event> <arguments>`, separated by spaces or tabs. Frames count from 1 (the first
 // frame after the recording or replay started) and never decrease; events of one frame apply
 // in file order. Keys are named as KeyCodeName names them; pointer buttons are 0..6;
-// fingers are integers; positions are finite window pixels.
+// fingers are integers; positions are finite window pixels; controller axes are leftx, lefty,
+// rightx, righty, lefttrigger, righttrigger with a value from -1 to 1.
 
 #include "platform/input/input_event.h"
 

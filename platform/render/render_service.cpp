@@ -846,6 +846,15 @@ void RenderService::SleepOutFrame() {
     _lastFrameEnd = SDL_GetPerformanceCounter();
 }
 
+bool RenderService::SetVSync(bool on) {
+    if (!_renderer || _options.headless) return false;
+    if (SDL_RenderSetVSync(_renderer, on ? 1 : 0) != 0) return false;
+    // As at opening: the software renderer never waits for the display; the pacer measures anew.
+    _vsyncActive = on && !_software;
+    _pacer = FramePacer(_pacer.targetRate(), _vsyncActive);
+    return true;
+}
+
 void RenderService::HandleWindowKeys() {
     const auto altEnter = [](KeyCode enter) {
         return Input::GetKeyDown(enter) && (Input::GetKeyDownModifiers(enter) & kModifierAlt) != 0;

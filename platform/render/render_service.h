@@ -91,6 +91,8 @@ public:
     bool ok() const { return _renderer != nullptr; }
     const RenderOptions& options() const { return _options; }
     SDL_Renderer* sdlRenderer() const { return _renderer; }
+    /// The window, or null (headless).
+    SDL_Window* sdlWindow() const { return _window; }
     /// True when the renderer is SDL's software renderer.
     bool isSoftware() const { return _software; }
     /// The window's pacing: measured frame rate, and whether it sleeps (see FramePacer).
@@ -166,6 +168,10 @@ public:
 
     void SetFullscreen(bool fullscreen);
     bool fullscreen() const { return _fullscreen; }
+    /// Switches the renderer's vsync; false when the renderer cannot. Without vsync the
+    /// windowed frame pacing takes over.
+    bool SetVSync(bool on);
+    bool vsyncActive() const { return _vsyncActive; }
     /// Frames drawn so far (with drawOnlyScreenshots, only those that were drawn).
     int64_t framesDrawn() const { return _framesDrawn; }
     /// Frames left undrawn because the window was hidden or nothing on screen changed.

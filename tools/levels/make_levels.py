@@ -314,8 +314,9 @@ def speedrun():
     hidden; the settings switch them on."""
     return {"id": 490, "name": "Speedrun", "components": [{
         "type": "SpeedrunManager", "_splitsPanel": 492, "_splitsText": 493, "_inputPanel": 494, "_inputText": 495}],
+        # Under the game's own canvas: the pause screen, the completion screen and the fader cover it.
         "children": [{"id": 491, "name": "Speedrun overlay", "components": [
-            {"type": "Canvas", "_sortOrder": 1, "_referenceResolution": [1244.44, 700]}],
+            {"type": "Canvas", "_sortOrder": 0, "_referenceResolution": [1244.44, 700]}],
             "children": [
                 # Hung from its top edge: the manager fits its height to the rows.
                 {"id": 492, "name": "Splits", "active": False, "transform": {"position": [-166, -98, 0]},
@@ -327,6 +328,220 @@ def speedrun():
             ]}]}
 
 
+# The pause and settings screen (ids 500-799) --------------------------------------------------
+PAUSE, PLATE, PLATE_TEXT = 35, (0.29, 0.2, 0.15, 1), CREAM
+PAGE = (0.16, 0.11, 0.09, 0.97)  # nearly opaque: the HUD's clock must not show through
+SCREEN = 50
+
+
+def call(op, arg=None, target=SCREEN, component="PauseScreenUI"):
+    b = {"target": target, "component": component, "operation": op}
+    if arg is not None:
+        b["arg"] = arg
+    return [b]
+
+
+def button(name, id_, text_, on_click, at, box=(360, 46), size=26, anchors=((0.5, 0.5), (0.5, 0.5)),
+           label_id=None, color=PLATE):
+    """A plate with a centred caption; its image is what the keyboard focus tints."""
+    return {"id": id_, "name": name, "transform": {"position": [at[0], at[1], 0]},
+            "components": [rect(anchors[0], anchors[1], box), {"type": "Image", "_color": list(color)},
+                           {"type": "Button", "onClick": on_click}],
+            "children": [label("Caption", label_id or id_ + 1, text_, size, PLATE_TEXT)]}
+
+
+def toggle(name, id_, text_, setter, at, target=SCREEN, component="PauseScreenUI"):
+    """A row plate: the caption on the left, a box on the right whose mark shows it on."""
+    return {"id": id_, "name": name, "transform": {"position": [at[0], at[1], 0]},
+            "components": [rect((0.5, 0.5), (0.5, 0.5), (400, 42)), {"type": "Image", "_color": list(PLATE)},
+                           {"type": "Toggle", "_graphic": id_ + 3, "onValueChanged": call(setter, None, target, component)}],
+            "children": [label("Caption", id_ + 1, text_, 23, PLATE_TEXT, align="Left", box=(-90, 0), at=(-30, 0)),
+                         {"id": id_ + 2, "name": "Box", "transform": {"position": [-26, 0, 0]},
+                          "components": [rect((1, 0.5), (1, 0.5), (28, 28)),
+                                         {"type": "Image", "_color": list(CREAM), "_raycastTarget": False}],
+                          "children": [{"id": id_ + 3, "name": "Mark",
+                                        "components": [rect((0.5, 0.5), (0.5, 0.5), (18, 18)),
+                                                       {"type": "Image", "_color": [0.42, 0.62, 0.25, 1],
+                                                        "_raycastTarget": False}]}]}]}
+
+
+def slider(name, id_, text_, setter, at, drag_end=None):
+    """Caption above a track; a gold fill and a cream handle follow the value."""
+    s = {"type": "Slider", "_value": 1, "_fillRect": id_ + 2, "_handleRect": id_ + 3,
+         "onValueChanged": call(setter)}
+    if drag_end:
+        s["onDragEnd"] = call(drag_end)
+    return [label(name + " caption", id_ + 4, text_, 23, CREAM, align="Left", anchors=((0.5, 0.5), (0.5, 0.5)),
+                  box=(400, 30), at=(at[0], at[1] + 30)),
+            {"id": id_, "name": name, "transform": {"position": [at[0], at[1], 0]},
+             "components": [rect((0.5, 0.5), (0.5, 0.5), (400, 22)), {"type": "Image", "_color": list(PLATE)}, s],
+             "children": [{"id": id_ + 1, "name": "Track", "components": [
+                              rect((0, 0), (1, 1), (-8, -8)), {"type": "Image", "_color": [0.12, 0.08, 0.06, 1],
+                                                               "_raycastTarget": False}],
+                           "children": [{"id": id_ + 2, "name": "Fill", "components": [
+                               rect((0, 0), (1, 1), (0, 0), pivot=(0, 0.5)),
+                               {"type": "Image", "_color": list(GOLD_TEXT), "_raycastTarget": False}]}]},
+                          {"id": id_ + 3, "name": "Handle", "components": [
+                              rect((1, 0.5), (1, 0.5), (16, 34)),
+                              {"type": "Image", "_color": list(CREAM), "_raycastTarget": False}]}]}]
+
+
+def page(name, id_, title, children, back_id):
+    """A sub-page: a plate filling most of the view, its title at the top, Back at the bottom."""
+    return {"id": id_, "name": name, "active": False,
+            "children": [panel("Plate", id_ + 1, PAGE, anchors=((0.5, 0.5), (0.5, 0.5)), box=(1040, 640), children=[
+                label("Title", id_ + 2, title, 44, GOLD_TEXT, anchors=((0, 1), (1, 1)), box=(0, 60), at=(0, -40)),
+                *children,
+                button("Back", back_id, "Back", call("Back"), (0, -270), box=(240, 44))])]}
+
+
+KEY_ROWS = [("Walk left", "MoveLeft", "_moveLeft", "_padMoveLeft"),
+            ("Walk right", "MoveRight", "_moveRight", "_padMoveRight"),
+            ("Sword left", "SwordLeft", "_swordLeft", "_padSwordLeft"),
+            ("Sword right", "SwordRight", "_swordRight", "_padSwordRight"),
+            ("Checkpoint", "Checkpoint", "_checkpoint", "_padCheckpoint"),
+            ("Full reset", "FullReset", "_fullReset", "_padFullReset"),
+            ("Pause", None, None, "_padPause")]
+
+
+def controls_page():
+    rows, refs = [], {}
+    rows.append(label("Keyboard", 566, "Keyboard", 22, GOLD_TEXT, anchors=((0.5, 0.5), (0.5, 0.5)), box=(220, 30),
+                      at=(10, 212)))
+    rows.append(label("Controller", 567, "Controller", 22, GOLD_TEXT, anchors=((0.5, 0.5), (0.5, 0.5)),
+                      box=(220, 30), at=(260, 212)))
+    for k, (caption, op, field, pad_field) in enumerate(KEY_ROWS):
+        y, base = 170 - 48 * k, 570 + 8 * k
+        rows.append(label(caption, base, caption, 24, CREAM, align="Left", anchors=((0.5, 0.5), (0.5, 0.5)),
+                          box=(260, 40), at=(-330, y)))
+        if op:
+            rows.append(button(caption + " key", base + 1, "?", call("Assign" + op), (10, y), box=(220, 40), size=24))
+            refs[field] = base + 2
+        else:  # the pause key is Escape, as on every desktop
+            rows.append(label(caption + " key", base + 1, "Escape", 24, CREAM, anchors=((0.5, 0.5), (0.5, 0.5)),
+                              box=(220, 40), at=(10, y)))
+        pad_op = "AssignPad" + (op or "Pause")
+        rows.append(button(caption + " button", base + 3, "?", call(pad_op), (260, y), box=(220, 40), size=24))
+        refs[pad_field] = base + 4
+    rows.append(button("Restore keys", 630, "Default keys", call("RestoreDefaultMapping"), (10, -176),
+                       box=(220, 40), size=22))
+    rows.append(button("Restore buttons", 632, "Default buttons", call("RestoreDefaultPadMapping"), (260, -176),
+                       box=(220, 40), size=22))
+    rows.append(label("Hint", 634, "Choose an action, then press its new key or button. A left click cancels.",
+                      18, CREAM, anchors=((0.5, 0.5), (0.5, 0.5)), box=(900, 28), at=(0, -222)))
+    return page("Controls", 560, "Controls", rows, 782), refs
+
+
+def settings_page():
+    col_l, col_r = -250, 250
+    kids = [label("Sound", 534, "Sound", 26, GOLD_TEXT, anchors=((0.5, 0.5), (0.5, 0.5)), box=(400, 32),
+                  at=(col_l, 215)),
+            *slider("Music volume", 535, "Music", "SetMusicVolume", (col_l, 150)),
+            *slider("Effects volume", 540, "Effects", "SetSFXVolume", (col_l, 80), drag_end="OnSfxSliderDragEnd"),
+            label("Camera", 545, "Camera", 26, GOLD_TEXT, anchors=((0.5, 0.5), (0.5, 0.5)), box=(400, 32),
+                  at=(col_l, 20)),
+            toggle("Predictive camera", 546, "Look ahead", "SetPredictiveCamera", (col_l, -25)),
+            toggle("Camera shake", 550, "Camera shake", "SetCameraShake", (col_l, -75)),
+            label("Timer", 554, "Timer", 26, GOLD_TEXT, anchors=((0.5, 0.5), (0.5, 0.5)), box=(400, 32),
+                  at=(col_r, 215)),
+            toggle("Milliseconds", 700, "Thousandths", "SetShowMilliseconds", (col_r, 170)),
+            toggle("Best time", 704, "Best time", "SetShowBestTime", (col_r, 120)),
+            toggle("Lap counter", 708, "Lap counter", "SetShowLapCounter", (col_r, 70)),
+            label("Display", 712, "Display", 26, GOLD_TEXT, anchors=((0.5, 0.5), (0.5, 0.5)), box=(400, 32),
+                  at=(col_r, 20)),
+            toggle("Fullscreen", 713, "Fullscreen", "SetFullscreen", (col_r, -25)),
+            toggle("Vsync", 717, "Vertical sync", "SetVSync", (col_r, -75)),
+            button("Window size", 721, "1280 x 720", call("NextWindowSize"), (col_r, -125), box=(400, 42), size=23),
+            *speedrun_rows(col_l, col_r)]
+    settings = page("Settings", 530, "Settings", kids, 780)
+    settings["components"] = [{"type": "SpeedrunSettingsUI", "_splitsPanelToggle": 871, "_ghostToggle": 875,
+                               "_inputDisplayToggle": 879, "_liveSplitToggle": 883, "_assistSpeedText": 870}]
+    return settings
+
+
+def speedrun_rows(col_l, col_r):
+    """The speedrun options along the page's foot; SpeedrunSettingsUI on the page shows and sets them."""
+    def run_toggle(name, id_, text_, setter, at):
+        return toggle(name, id_, text_, setter, at, target=530, component="SpeedrunSettingsUI")
+    return [button("Game speed", 869, "Game speed 100 %", call("NextAssistSpeed", None, 530, "SpeedrunSettingsUI"),
+                   (col_l, -125), box=(400, 42), size=23),
+            run_toggle("Splits panel", 871, "Splits panel", "SetSplitsPanel", (col_l, -172)),
+            run_toggle("Ghost", 875, "Ghost of the best run", "SetGhost", (col_l, -219)),
+            run_toggle("Input display", 879, "Input display", "SetInputDisplay", (col_r, -172)),
+            run_toggle("LiveSplit link", 883, "LiveSplit link", "SetLiveSplit", (col_r, -219)),
+            button("Export splits", 887, "Export splits", call("ExportSplits", None, 530, "SpeedrunSettingsUI"),
+                   (col_r + 50, -268), box=(300, 40), size=22)]
+
+
+def stage_page():
+    kids = [label("About", 744, "Practise from a later stage: the run starts again there, with the laps cleared.",
+                  22, CREAM, anchors=((0.5, 0.5), (0.5, 0.5)), box=(900, 40), at=(0, 120))]
+    kids += [button(f"Stage {i + 1}", 746 + 2 * i, f"Stage {i + 1}", call("StageSelect", i), (-360 + 180 * i, 30),
+                    box=(160, 70), size=28) for i in range(5)]
+    return page("Stage select", 740, "Stage select", kids, 784)
+
+
+def achievements_page():
+    rows = [label(f"Achievement {k + 1}", 640 + k, "", 21, CREAM, align="Left", anchors=((0.5, 0.5), (0.5, 0.5)),
+                  box=(470, 56), at=(-245 + 490 * (k // 7), 200 - 62 * (k % 7))) for k in range(14)]
+    page_ = page("Achievements", 760, "Achievements", [
+        label("Summary", 764, "", 22, GOLD_TEXT, anchors=((0.5, 0.5), (0.5, 0.5)), box=(400, 30), at=(0, -222)),
+        *rows], 786)
+    page_["components"] = [{"type": "AchievementListUI", "_rows": [640 + k for k in range(14)], "_summaryText": 764}]
+    return page_
+
+
+def quit_page():
+    return {"id": 660, "name": "Quit to desktop", "active": False, "children": [
+        panel("Plate", 661, PAGE, anchors=((0.5, 0.5), (0.5, 0.5)), box=(620, 300), children=[
+            label("Question", 662, "Quit to desktop?", 42, GOLD_TEXT, anchors=((0.5, 0.5), (0.5, 0.5)),
+                  box=(560, 60), at=(0, 80)),
+            label("Note", 663, "Your settings and best time are kept.", 22, CREAM, anchors=((0.5, 0.5), (0.5, 0.5)),
+                  box=(560, 30), at=(0, 25)),
+            # The safe answer first: it takes the focus when the page opens.
+            button("No", 666, "Keep playing", call("Back"), (-130, -70), box=(220, 50)),
+            button("Yes", 664, "Quit", call("QuitToDesktop"), (130, -70), box=(220, 50))])]}
+
+
+MAIN_BUTTONS = [("Resume", call("Toggle", None, PAUSE, "PauseButtonUI")),
+                ("Settings", call("ShowSubmenu", 0)), ("Controls", call("ShowSubmenu", 1)),
+                ("Stage select", call("ShowSubmenu", 2)), ("Achievements", call("ShowSubmenu", 3)),
+                ("Back to checkpoint", call("QuitGame")),
+                ("Our website", call("OpenSite", "https://hingeknight.example.org")),
+                ("Quit to desktop", call("ShowSubmenu", 4))]
+
+
+def pause_screen():
+    """Loads hidden where its slide starts (one screen up, switched off). The main page slides out
+    to the left as a sub-page slides in from the right."""
+    controls, key_refs = controls_page()
+    main_page = {"id": 510, "name": "Main page", "components": [
+        {"type": "BaseScreenUI", "_outPos": [-1, 0, 0], "_transitionInTime": 0.3, "_transitionOutTime": 0.3}],
+        "children": [panel("Plate", 511, PAGE, anchors=((0.5, 0.5), (0.5, 0.5)), box=(460, 640), children=[
+            label("Title", 512, "Paused", 56, GOLD_TEXT, anchors=((0, 1), (1, 1)), box=(0, 70), at=(0, -48)),
+            *[button(text_, 513 + 2 * k, text_, on_click, (0, 196 - 54 * k))
+              for k, (text_, on_click) in enumerate(MAIN_BUTTONS)],
+            label("Version", 529, "Version {0}", 18, CREAM, anchors=((0, 0), (1, 0)), box=(0, 28), at=(0, 22),
+                  extra=[{"type": "TextUI"}])])]}
+    sub = {"id": 599, "name": "Sub-pages", "transform": {"position": [1244.44, 0, 0]}, "active": False,
+           "components": [{"type": "BaseScreenUI", "_outPos": [1.78, 0, 0], "_transitionInTime": 0.3,
+                           "_transitionOutTime": 0.3}],
+           "children": [settings_page(), controls, stage_page(), achievements_page(), quit_page()]}
+    screen = {"type": "PauseScreenUI", "_versionText": 529, "_mainMenu": 510, "_subMenu": 599,
+              "_subMenus": [530, 560, 740, 760, 660], "_quitButton": 523,
+              "_defaultKeyColor": list(CREAM), "_assignIndicatorColor": [1, 0.36, 0.3, 1],
+              "_activeResetStageColor": [0.33, 0.6, 0.27, 1],
+              "_sfxSlider": 540, "_musicSlider": 535, "_predictiveCameraToggle": 546, "_cameraShakeToggle": 550,
+              "_showMillisecondsToggle": 700, "_showBestTimeToggle": 704, "_showLapCounterToggle": 708,
+              "_fullscreenToggle": 713, "_vsyncToggle": 717, "_windowSizeText": 722,
+              "_keyBindSfx": "sounds/checkpoint.wav", "_restoreDefaultSfx": "sounds/restart.wav",
+              "_sfxTestClips": ["sounds/sword_hit_1.wav", "sounds/sword_hit_2.wav"],
+              "_stageSelectButtons": [746 + 2 * i for i in range(5)], **{k: v for k, v in key_refs.items()}}
+    return {"id": SCREEN, "name": "Pause screen", "active": False, "transform": {"position": [0, 700, 0]},
+            "components": [screen, {"type": "MenuNavigator", "_screen": SCREEN, "_focusColor": [0.7, 0.45, 0.15, 1]}],
+            "children": [panel("Backdrop", 501, (0.05, 0.03, 0.02, 0.55)), main_page, sub]}
+
+
 game = [
     {"id": 1, "name": "Main", "components": [{
         "type": "Main", "_titleScreen": 21, "_startLabel": 23, "_gameHUD": 30,
@@ -335,6 +550,7 @@ game = [
         "_gameStartSfx": "sounds/game_start.wav", "_gameStartSfcVolume": 0.25,
         "_winSfx": "sounds/win.wav", "_winSfxVolume": 0.25, "_camController": 9,
         "_winScreen": 450}]},
+    {"id": 8, "name": "Display", "components": [{"type": "DisplaySettings"}]},
     # Main plays the start and win stings itself, so the manager's own stock sequences carry
     # only the music and the ambience. The output gain brings the stock volumes (music at 0.065)
     # up to a normal loudness in play.
@@ -435,19 +651,7 @@ game = [
               dict(corner_button("Unmute", 34, -134, "sprites/icon_mute.svg", 36, "MuteButtonUI"), active=False),
           ]},
          touch_controls(),
-         # A plain panel that slides down while paused; the full pause screen replaces it later.
-         # It loads hidden, where its slide starts: one screen up, switched off.
-         {"id": 50, "name": "Pause screen", "active": False, "transform": {"position": [0, 700, 0]},
-          "components": [{"type": "BaseScreenUI"}],
-          "children": [
-              {"id": 51, "name": "Panel", "components": [
-                  {"type": "RectTransform", "_anchorMin": [0.5, 0.5], "_anchorMax": [0.5, 0.5], "_sizeDelta": [520, 260]},
-                  {"type": "Image", "_color": [0.16, 0.11, 0.09, 0.88]}],
-               "children": [
-                   text("Title", 52, "Paused", 72, [0, 0.45], [1, 0.95], CREAM),
-                   text("Hint", 53, "Esc to resume", 30, [0, 0.1], [1, 0.4], CREAM),
-               ]},
-          ]},
+         pause_screen(),
          win_screen(),
          {"id": 40, "name": "Fader", "components": [
              {"type": "Image", "_color": [0.05, 0.05, 0.08, 1]}, {"type": "Fader"}]},

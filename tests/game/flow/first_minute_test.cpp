@@ -95,20 +95,30 @@ TEST_F(FirstMinute, NoPausePanelOnTheTitleAndThePauseSlidesInAndOut) {
     const SurfacePtr playing = After(1.5);
     EXPECT_LT(PanelShare(*playing), 0.3f);
 
+    // The screen's plate covers the measured band long before its slide ends, so the slide is
+    // read from its place; what is drawn is checked at rest.
+    ASSERT_NE(PauseButtonUI::Instance.get(), nullptr);
+    BaseScreenUI* screen = PauseButtonUI::Instance->_pauseScreen.get();
+    ASSERT_NE(screen, nullptr);
+    const float outY = screen->HiddenPosition().y;
     Tap(KeyCode::Escape);
-    const SurfacePtr sliding = After(0.55);  // of its 0.66 s
+    After(0.3);  // of its 0.66 s
+    const float slidingY = screen->transform().localPosition().y;
+    EXPECT_GT(slidingY, 0.05f * outY) << "on its way in";
+    EXPECT_LT(slidingY, 0.95f * outY) << "not there at once";
     const SurfacePtr paused = After(1.0);
     EXPECT_GT(PanelShare(*paused), 0.7f) << "the panel is down while paused";
-    const float slidingShare = PanelShare(*sliding);
-    EXPECT_GT(slidingShare, 0.02f) << "on its way in";
-    EXPECT_LT(slidingShare, PanelShare(*paused) - 0.1f) << "not there at once";
+    EXPECT_FLOAT_EQ(screen->transform().localPosition().y, 0);
 
     Tap(KeyCode::Escape);
-    const SurfacePtr leaving = After(0.12);
-    EXPECT_GT(PanelShare(*leaving), 0.1f) << "on its way out";
-    EXPECT_LT(PanelShare(*leaving), PanelShare(*paused) - 0.1f) << "not gone at once";
+    After(0.12);
+    const float leavingY = screen->transform().localPosition().y;
+    EXPECT_GT(leavingY, 0.02f * outY) << "on its way out";
+    EXPECT_LT(leavingY, 0.9f * outY) << "not gone at once";
     const SurfacePtr resumed = After(0.5);  // past the 0.66 s slide
     EXPECT_LT(PanelShare(*resumed), 0.3f) << "gone once its slide is over";
+    After(0.2);
+    EXPECT_FALSE(screen->gameObject().activeSelf()) << "switched off at the slide's end";
 }
 
 TEST_F(FirstMinute, TheTitleSlidesAwayAndTheHudArrivesOverSeveralFrames) {

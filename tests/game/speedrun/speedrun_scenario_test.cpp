@@ -16,6 +16,9 @@
 #include "game/speedrun/replay_verifier.h"
 #include "game/speedrun/speedrun_manager.h"
 #include "game/speedrun/speedrun_settings.h"
+#include "game/speedrun/speedrun_settings_ui.h"
+#include "game/ui/pause_screen_ui.h"
+#include "platform/ui/toggle.h"
 #include "game/ui/text_ui.h"
 #include "platform/app/app_session.h"
 #include "platform/core/engine.h"
@@ -309,6 +312,30 @@ TEST_F(SpeedrunScenario, AKeyPlayedRunThroughTheFirstDragonVerifies) {
     verify.replayFile = (Speedrun() / "full_run-pb.replay").string();
     verify.verify = true;
     EXPECT_EQ(ReplayVerifier::Run(verify, Hooks()), 0) << ReplayVerifier::s_lastMessage;
+}
+
+TEST_F(SpeedrunScenario, TheSettingsPageShowsAndSetsTheOptions) {
+    AppSession session;
+    Start(session);
+    SpeedrunSettings::SetGhost(true);
+    Begin();
+    Tap(KeyCode::Escape);
+    ASSERT_NE(PauseScreenUI::Instance.get(), nullptr);
+    PauseScreenUI::Instance->ShowSubmenu(0);
+    Frames(0.4);
+    SpeedrunSettingsUI* page = PauseScreenUI::Instance->_subMenus[0]->GetComponent<SpeedrunSettingsUI>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->_ghostToggle->isOn()) << "shows what is stored";
+    EXPECT_FALSE(page->_splitsPanelToggle->isOn());
+    EXPECT_EQ(page->_assistSpeedText->text(), "Game speed 100 %");
+    page->_splitsPanelToggle->SetIsOn(true);  // what a click does, through the page's binding
+    EXPECT_TRUE(SpeedrunSettings::SplitsPanel());
+    page->NextAssistSpeed();
+    EXPECT_EQ(SpeedrunSettings::AssistSpeed(), 90);
+    EXPECT_EQ(page->_assistSpeedText->text(), "Game speed 90 %");
+    Shot("speedrun_settings_page");
+    for (int k = 0; k < 5; ++k) page->NextAssistSpeed();
+    EXPECT_EQ(SpeedrunSettings::AssistSpeed(), 100) << "after 50 % comes full speed again";
 }
 
 TEST_F(SpeedrunScenario, AssistedRunKeepsNothing) {

@@ -105,6 +105,25 @@ TEST_F(InputServiceTest, lowest_code_wins_and_every_source_counts_as_any_key) {
     EXPECT_EQ(Input::FirstKeyDown(), KeyCode::JoystickButton0);
 }
 
+TEST_F(InputServiceTest, stick_and_triggers_read_as_buttons_past_a_dead_zone) {
+    Frame({InputEvent::Axis(ControllerAxis::LeftX, -0.4f)});
+    EXPECT_FALSE(Input::GetKey(KeyCode::JoystickStickLeft)) << "inside the dead zone";
+    Frame({InputEvent::Axis(ControllerAxis::LeftX, -0.6f)});
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::JoystickStickLeft));
+    EXPECT_EQ(input->GetAxis(ControllerAxis::LeftX), -0.6f);
+    Frame({InputEvent::Axis(ControllerAxis::LeftX, -0.4f)});
+    EXPECT_TRUE(Input::GetKey(KeyCode::JoystickStickLeft)) << "held until it falls below the release point";
+    Frame({InputEvent::Axis(ControllerAxis::LeftX, 0.9f)});
+    EXPECT_TRUE(Input::GetKeyUp(KeyCode::JoystickStickLeft));
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::JoystickStickRight));
+    Frame({InputEvent::Axis(ControllerAxis::LeftY, -1), InputEvent::Axis(ControllerAxis::LeftTrigger, 0.7f)});
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::JoystickStickUp)) << "y grows downwards";
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::JoystickLeftTrigger));
+    EXPECT_EQ(Input::FirstKeyDown(), KeyCode::JoystickStickUp);
+    Frame({InputEvent::Axis(ControllerAxis::RightX, 1)});
+    EXPECT_FALSE(Input::AnyKeyDown()) << "the right stick is no button";
+}
+
 TEST_F(InputServiceTest, mouse_never_appears_as_a_touch) {
     Frame({InputEvent::PointerMove({40, 30}), InputEvent::PointerDown(0)});
     EXPECT_TRUE(Input::GetMouseButtonDown(0));

@@ -43,11 +43,13 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyCodeNames,
                                          NamedCode{"LeftAlt", 308}, NamedCode{"Mouse0", 323},
                                          NamedCode{"Mouse1", 324}, NamedCode{"Mouse6", 329},
                                          NamedCode{"JoystickButton0", 330},
-                                         NamedCode{"JoystickButton19", 349}));
+                                         NamedCode{"JoystickButton19", 349},
+                                         NamedCode{"JoystickStickLeft", 350},
+                                         NamedCode{"JoystickRightTrigger", 355}));
 
 TEST(KeyCodeTest, list_is_ascending_with_unique_round_tripping_names) {
     const auto codes = AllKeyCodes();
-    EXPECT_EQ(codes.size(), 148u);
+    EXPECT_EQ(codes.size(), 154u);
     std::set<std::string> names;
     for (size_t i = 0; i < codes.size(); ++i) {
         if (i > 0) {
@@ -64,7 +66,7 @@ TEST(KeyCodeTest, list_is_ascending_with_unique_round_tripping_names) {
 TEST(KeyCodeTest, unknown_names_and_gaps_are_refused) {
     for (const char* name : {"", "a", "alpha0", "Mouse7", "JoystickButton20", "Left", "F16"})
         EXPECT_FALSE(KeyCodeFromName(name).has_value()) << name;
-    for (int gap : {1, 37, 65, 128, 255, 297, 309, 322, 350, -1})
+    for (int gap : {1, 37, 65, 128, 255, 297, 309, 322, 356, -1})
         EXPECT_TRUE(KeyCodeName(static_cast<KeyCode>(gap)).empty()) << gap;
     EXPECT_EQ(KeyCodeFromName("None"), KeyCode::None);
 }

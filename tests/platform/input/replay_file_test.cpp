@@ -106,6 +106,8 @@ TEST(ReplayFileTest, every_event_kind_survives_text) {
     ASSERT_TRUE(file.Add(9, InputEvent::TouchBegin(-5, {1e6f, 2})));
     ASSERT_TRUE(file.Add(10, InputEvent::TouchMove(9000000000, {1, 2})));
     ASSERT_TRUE(file.Add(10, InputEvent::TouchEnd(0, {1, 2})));
+    ASSERT_TRUE(file.Add(11, InputEvent::Axis(ControllerAxis::LeftX, -0.75f)));
+    ASSERT_TRUE(file.Add(11, InputEvent::Axis(ControllerAxis::RightTrigger, 1)));
     ASSERT_TRUE(file.Add(12, InputEvent::Quit()));
     EXPECT_FALSE(file.Add(11, InputEvent::Quit()));
     EXPECT_FALSE(file.Add(0, InputEvent::Quit()));
@@ -160,7 +162,10 @@ INSTANTIATE_TEST_SUITE_P(
                     BadReplay{"hingeknight-replay 1\n2 pointer-move 1e99 1\n", 2, "bad x"},
                     BadReplay{"hingeknight-replay 1\n2 touch-begin f 1 1\n", 2, "bad finger"},
                     BadReplay{"hingeknight-replay 1\n2 touch-end 1 1\n", 2, "takes 3 arguments, found 2"},
-                    BadReplay{"hingeknight-replay 1\n2 quit now\n", 2, "takes 0 arguments"}));
+                    BadReplay{"hingeknight-replay 1\n2 quit now\n", 2, "takes 0 arguments"},
+                    BadReplay{"hingeknight-replay 1\n2 controller-axis leftz 1\n", 2, "unknown controller axis"},
+                    BadReplay{"hingeknight-replay 1\n2 controller-axis lefty 1.5\n", 2, "axis value must be -1..1"},
+                    BadReplay{"hingeknight-replay 1\n2 controller-axis lefty\n", 2, "takes 2 arguments"}));
 
 TEST(ReplayFileTest, unreadable_file_is_named) {
     TempDir dir;

@@ -1,0 +1,471 @@
+#include "game/ui/pause_screen_ui.h"
+
+#include "game/camera/camera_controller.h"
+#include "game/flow/gameplay_utils.h"
+#include "game/flow/main.h"
+#include "game/flow/stage_manager.h"
+#include "game/player/player_controller.h"
+#include "game/ui/display_settings.h"
+#include "game/ui/pause_button_ui.h"
+#include "game/ui/text_ui.h"
+#include "platform/core/application.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/time.h"
+#include "platform/data/type_registry.h"
+#include "platform/input/input.h"
+#include "platform/input/web_page.h"
+#include "platform/render/text_label.h"
+#include "platform/settings/settings_store.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/toggle.h"
+
+namespace hk {
+
+namespace {
+
+void RemoveAll(std::string& s, std::string_view what) {
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at)) s.erase(at, what.size());
+}
+
+void SetLabel(const Ref<TextLabel>& label, std::string text) {
+    if (label) label->SetText(std::move(text));
+}
+
+void SetToggle(const Ref<Toggle>& toggle, bool on) {
+    if (toggle) toggle->SetIsOnWithoutNotify(on);
+}
+
+}  // namespace
+
+void PauseScreenUI::RegisterType(TypeRegistry& r) {
+    r.Component<PauseScreenUI>("PauseScreenUI")
+        .Base<BaseScreenUI>()
+        .Field("_versionText", &PauseScreenUI::_versionText)
+        .Field("_mainMenu", &PauseScreenUI::_mainMenu)
+        .Field("_subMenu", &PauseScreenUI::_subMenu)
+        .Field("_subMenus", &PauseScreenUI::_subMenus)
+        .Field("_quitButton", &PauseScreenUI::_quitButton)
+        .Field("_assignIndicatorColor", &PauseScreenUI::_assignIndicatorColor)
+        .Field("_defaultKeyColor", &PauseScreenUI::_defaultKeyColor)
+        .Field("_moveLeft", &PauseScreenUI::_moveLeft)
+        .Field("_moveRight", &PauseScreenUI::_moveRight)
+        .Field("_swordLeft", &PauseScreenUI::_swordLeft)
+        .Field("_swordRight", &PauseScreenUI::_swordRight)
+        .Field("_checkpoint", &PauseScreenUI::_checkpoint)
+        .Field("_fullReset", &PauseScreenUI::_fullReset)
+        .Field("_sfxSlider", &PauseScreenUI::_sfxSlider)
+        .Field("_musicSlider", &PauseScreenUI::_musicSlider)
+        .Field("_predictiveCameraToggle", &PauseScreenUI::_predictiveCameraToggle)
+        .Field("_cameraShakeToggle", &PauseScreenUI::_cameraShakeToggle)
+        .Field("_showMillisecondsToggle", &PauseScreenUI::_showMillisecondsToggle)
+        .Field("_showBestTimeToggle", &PauseScreenUI::_showBestTimeToggle)
+        .Field("_showLapCounterToggle", &PauseScreenUI::_showLapCounterToggle)
+        .Field("_keyBindSfxVolume", &PauseScreenUI::_keyBindSfxVolume)
+        .Field("_keyBindSfx", &PauseScreenUI::_keyBindSfx)
+        .Field("_restoreDefaultSfxVolume", &PauseScreenUI::_restoreDefaultSfxVolume)
+        .Field("_restoreDefaultSfx", &PauseScreenUI::_restoreDefaultSfx)
+        .Field("_sfxTestClipVolume", &PauseScreenUI::_sfxTestClipVolume)
+        .Field("_sfxTestClips", &PauseScreenUI::_sfxTestClips)
+        .Field("_activeResetStageColor", &PauseScreenUI::_activeResetStageColor)
+        .Field("_stageSelectButtons", &PauseScreenUI::_stageSelectButtons)
+        .Field("_padMoveLeft", &PauseScreenUI::_padMoveLeft)
+        .Field("_padMoveRight", &PauseScreenUI::_padMoveRight)
+        .Field("_padSwordLeft", &PauseScreenUI::_padSwordLeft)
+        .Field("_padSwordRight", &PauseScreenUI::_padSwordRight)
+        .Field("_padCheckpoint", &PauseScreenUI::_padCheckpoint)
+        .Field("_padFullReset", &PauseScreenUI::_padFullReset)
+        .Field("_padPause", &PauseScreenUI::_padPause)
+        .Field("_fullscreenToggle", &PauseScreenUI::_fullscreenToggle)
+        .Field("_vsyncToggle", &PauseScreenUI::_vsyncToggle)
+        .Field("_windowSizeText", &PauseScreenUI::_windowSizeText)
+        .Operation("OnClickReturnMenu", &PauseScreenUI::OnClickReturnMenu)
+        .Operation("QuitGame", &PauseScreenUI::QuitGame)
+        .Operation("QuitToDesktop", &PauseScreenUI::QuitToDesktop)
+        .Operation("AssignMoveLeft", &PauseScreenUI::AssignMoveLeft)
+        .Operation("AssignMoveRight", &PauseScreenUI::AssignMoveRight)
+        .Operation("AssignSwordLeft", &PauseScreenUI::AssignSwordLeft)
+        .Operation("AssignSwordRight", &PauseScreenUI::AssignSwordRight)
+        .Operation("AssignCheckpoint", &PauseScreenUI::AssignCheckpoint)
+        .Operation("AssignFullReset", &PauseScreenUI::AssignFullReset)
+        .Operation("AssignPadMoveLeft", &PauseScreenUI::AssignPadMoveLeft)
+        .Operation("AssignPadMoveRight", &PauseScreenUI::AssignPadMoveRight)
+        .Operation("AssignPadSwordLeft", &PauseScreenUI::AssignPadSwordLeft)
+        .Operation("AssignPadSwordRight", &PauseScreenUI::AssignPadSwordRight)
+        .Operation("AssignPadCheckpoint", &PauseScreenUI::AssignPadCheckpoint)
+        .Operation("AssignPadFullReset", &PauseScreenUI::AssignPadFullReset)
+        .Operation("AssignPadPause", &PauseScreenUI::AssignPadPause)
+        .Operation("CancelMapping", &PauseScreenUI::CancelMapping)
+        .Operation("SetSFXVolume", &PauseScreenUI::SetSFXVolume)
+        .Operation("OnSfxSliderDragEnd", &PauseScreenUI::OnSfxSliderDragEnd)
+        .Operation("SetMusicVolume", &PauseScreenUI::SetMusicVolume)
+        .Operation("DoClickFeedback", &PauseScreenUI::DoClickFeedback)
+        .Operation("SetPredictiveCamera", &PauseScreenUI::SetPredictiveCamera)
+        .Operation("SetCameraShake", &PauseScreenUI::SetCameraShake)
+        .Operation("SetShowMilliseconds", &PauseScreenUI::SetShowMilliseconds)
+        .Operation("SetShowBestTime", &PauseScreenUI::SetShowBestTime)
+        .Operation("SetShowLapCounter", &PauseScreenUI::SetShowLapCounter)
+        .Operation("SetFullscreen", &PauseScreenUI::SetFullscreen)
+        .Operation("SetVSync", &PauseScreenUI::SetVSync)
+        .Operation("NextWindowSize", &PauseScreenUI::NextWindowSize)
+        .Operation("RestoreDefaultMapping", &PauseScreenUI::RestoreDefaultMapping)
+        .Operation("RestoreDefaultPadMapping", &PauseScreenUI::RestoreDefaultPadMapping)
+        .Operation("StageSelect", &PauseScreenUI::StageSelect)
+        .Operation("ShowSubmenu", &PauseScreenUI::ShowSubmenu)
+        .Operation("Back", &PauseScreenUI::Back)
+        .Operation("OpenSite", &PauseScreenUI::OpenSite);
+}
+
+void PauseScreenUI::OnCreate() {
+    BaseScreenUI::OnCreate();
+    Instance = this;
+    if (_quitButton) _quitButton->SetActive(true);
+    const int stage = StageManager::s_resetStage;
+    if (stage != 0 && stage > 0 && stage < static_cast<int>(_stageSelectButtons.size()))
+        if (Button* button = _stageSelectButtons[static_cast<size_t>(stage)].get())
+            if (Image* image = button->gameObject().GetComponent<Image>()) image->SetColor(_activeResetStageColor);
+}
+
+void PauseScreenUI::OnDestroy() {
+    if (Instance.get() == this) Instance.reset();
+}
+
+bool PauseScreenUI::Paused() const { return PauseButtonUI::Instance && PauseButtonUI::Instance->_isPaused; }
+
+void PauseScreenUI::OptionChange(const std::function<void()>& change) {
+    if (!Paused()) return;
+    DoClickFeedback();
+    change();
+}
+
+void PauseScreenUI::Show(bool instant) {
+    Time::SetTimeScale(0);
+    UpdateKeyBindText();
+    UpdatePadBindText();
+    UpdateVolumeSliders();
+    UpdateMiscSettings();
+    UpdateDisplaySettings();
+    if (_mainMenu) _mainMenu->Show(true);
+    if (_subMenu) _subMenu->Hide(true);
+    for (const Ref<GameObject>& page : _subMenus)
+        if (page) page->SetActive(false);
+    _openSubmenu = -1;
+    if (_versionText) _versionText->SetText(std::string(Application::Version()));
+    BaseScreenUI::Show(instant);
+}
+
+void PauseScreenUI::Hide(bool instant) {
+    // A controller capture would otherwise wait on into play; a keyboard capture may still take
+    // the press that closed the screen, as the keys' rules say.
+    if (_captureControllerOnly) CancelMapping();
+    Time::SetTimeScale(1);
+    BaseScreenUI::Hide(instant);
+}
+
+void PauseScreenUI::OnClickReturnMenu() {
+    if (Main* main = Main::Instance.get(); main && main->Menu) main->Menu->SetActive(true);
+    if (PlayerController* pc = PlayerController::Instance.get()) pc->ReturnToCheckPoint();
+    if (PauseButtonUI* pause = PauseButtonUI::Instance.get()) pause->Toggle();
+}
+
+// There is no advertising service on this platform: no interstitial follows.
+void PauseScreenUI::QuitGame() {
+    DoClickFeedback();
+    OnClickReturnMenu();
+}
+
+void PauseScreenUI::QuitToDesktop() {
+    DoClickFeedback();
+    if (AudioManager* audio = AudioManager::Instance.get()) audio->SaveAudioSettings();
+    if (PlayerController* pc = PlayerController::Instance.get()) {
+        pc->SaveKeyMapping();
+        pc->_pad.Save();
+    }
+    Settings().Flush();
+    gameObject().engine().RequestQuit();
+}
+
+// Key capture -------------------------------------------------------------------------------
+
+void PauseScreenUI::StartCapture(const Ref<TextLabel>& label, std::function<void(KeyCode)> assign, bool controllerOnly) {
+    if (isCapturing()) CancelMapping();
+    _captureControllerOnly = controllerOnly;
+    _assignmentCoroutine = StartRoutine(HandleAssignUp(label, std::move(assign), controllerOnly));
+}
+
+#define HK_ASSIGN(op, label, field)                                                          \
+    void PauseScreenUI::op() {                                                               \
+        StartCapture(label, [](KeyCode key) {                                                \
+            if (PlayerController* pc = PlayerController::Instance.get()) pc->field = key;    \
+        }, false);                                                                           \
+    }
+HK_ASSIGN(AssignMoveLeft, _moveLeft, _moveLeftKey)
+HK_ASSIGN(AssignMoveRight, _moveRight, _moveRightKey)
+HK_ASSIGN(AssignSwordLeft, _swordLeft, _swordLeftKey)
+HK_ASSIGN(AssignSwordRight, _swordRight, _swordRightKey)
+HK_ASSIGN(AssignCheckpoint, _checkpoint, _checkPointKey)
+HK_ASSIGN(AssignFullReset, _fullReset, _fullResetKey)
+#undef HK_ASSIGN
+
+void PauseScreenUI::StartPadCapture(const Ref<TextLabel>& label, KeyCode PadBindings::*field) {
+    StartCapture(label, [field](KeyCode key) {
+        if (PlayerController* pc = PlayerController::Instance.get()) pc->_pad.*field = key;
+    }, true);
+}
+
+void PauseScreenUI::AssignPadMoveLeft() { StartPadCapture(_padMoveLeft, &PadBindings::_moveLeft); }
+void PauseScreenUI::AssignPadMoveRight() { StartPadCapture(_padMoveRight, &PadBindings::_moveRight); }
+void PauseScreenUI::AssignPadSwordLeft() { StartPadCapture(_padSwordLeft, &PadBindings::_swordLeft); }
+void PauseScreenUI::AssignPadSwordRight() { StartPadCapture(_padSwordRight, &PadBindings::_swordRight); }
+void PauseScreenUI::AssignPadCheckpoint() { StartPadCapture(_padCheckpoint, &PadBindings::_checkpoint); }
+void PauseScreenUI::AssignPadFullReset() { StartPadCapture(_padFullReset, &PadBindings::_fullReset); }
+void PauseScreenUI::AssignPadPause() { StartPadCapture(_padPause, &PadBindings::_pause); }
+
+Routine PauseScreenUI::HandleAssignUp(Ref<TextLabel> label, std::function<void(KeyCode)> assignmentOperator,
+                                      bool controllerOnly) {
+    DoClickFeedback();
+    _lastLabel = label;
+    if (label) label->SetColor(_assignIndicatorColor);
+    co_await WaitForEndOfFrame();
+    for (;;) {
+        // Input is sampled at a frame's start, so the end-of-frame resumption still sees the
+        // starting press: the first look is one frame on.
+        co_await WaitForNextFrame();
+        if (!Input::AnyKeyDown()) continue;
+        if (Input::GetMouseButtonDown(0)) {
+            // What CancelMapping does, from inside: the routine ends here rather than being stopped.
+            if (_lastLabel) _lastLabel->SetColor(Color::White());
+            break;
+        }
+        KeyCode bound = KeyCode::None;
+        for (KeyCode key : ENUM_VALUES()) {
+            if (controllerOnly && !IsControllerCode(key)) continue;
+            if (Input::GetKeyDown(key)) {
+                bound = key;
+                break;
+            }
+        }
+        if (bound == KeyCode::None) continue;
+        if (AudioManager* audio = AudioManager::Instance.get()) audio->PlayOneShot(_keyBindSfx, _keyBindSfxVolume);
+        assignmentOperator(bound);
+        PlayerController* pc = PlayerController::Instance.get();
+        if (controllerOnly) {
+            if (label) label->SetText(PadBindings::ButtonName(bound));
+            if (pc) pc->_pad.Save();
+        } else {
+            if (label) label->SetText(KeyCodeToString(bound));
+            if (pc) pc->SaveKeyMapping();
+        }
+        break;
+    }
+    if (label) label->SetColor(_defaultKeyColor);
+    _assignmentCoroutine = {};
+    _captureControllerOnly = false;
+}
+
+void PauseScreenUI::CancelMapping() {
+    if (_assignmentCoroutine) StopRoutine(_assignmentCoroutine);
+    _assignmentCoroutine = {};
+    _captureControllerOnly = false;
+    if (_lastLabel) _lastLabel->SetColor(Color::White());
+}
+
+std::string PauseScreenUI::KeyCodeToString(KeyCode key) {
+    std::string name(KeyCodeName(key));
+    RemoveAll(name, "Alpha");
+    RemoveAll(name, "Arrow");
+    return name;
+}
+
+void PauseScreenUI::UpdateKeyBindText() {
+    const PlayerController* pc = PlayerController::Instance.get();
+    if (!pc) return;
+    SetLabel(_moveLeft, KeyCodeToString(pc->_moveLeftKey));
+    SetLabel(_moveRight, KeyCodeToString(pc->_moveRightKey));
+    SetLabel(_swordLeft, KeyCodeToString(pc->_swordLeftKey));
+    SetLabel(_swordRight, KeyCodeToString(pc->_swordRightKey));
+    SetLabel(_checkpoint, KeyCodeToString(pc->_checkPointKey));
+    SetLabel(_fullReset, KeyCodeToString(pc->_fullResetKey));
+}
+
+void PauseScreenUI::UpdatePadBindText() {
+    const PlayerController* pc = PlayerController::Instance.get();
+    if (!pc) return;
+    const PadBindings& pad = pc->_pad;
+    SetLabel(_padMoveLeft, PadBindings::ButtonName(pad._moveLeft));
+    SetLabel(_padMoveRight, PadBindings::ButtonName(pad._moveRight));
+    SetLabel(_padSwordLeft, PadBindings::ButtonName(pad._swordLeft));
+    SetLabel(_padSwordRight, PadBindings::ButtonName(pad._swordRight));
+    SetLabel(_padCheckpoint, PadBindings::ButtonName(pad._checkpoint));
+    SetLabel(_padFullReset, PadBindings::ButtonName(pad._fullReset));
+    SetLabel(_padPause, PadBindings::ButtonName(pad._pause));
+}
+
+void PauseScreenUI::RestoreDefaultMapping() {
+    DoClickFeedback();
+    if (AudioManager* audio = AudioManager::Instance.get())
+        audio->PlayOneShot(_restoreDefaultSfx, _restoreDefaultSfxVolume);
+    if (PlayerController* pc = PlayerController::Instance.get()) {
+        pc->_checkPointKey = PlayerController::DEFAULT_CHECKPOINT_KEY;
+        pc->_fullResetKey = PlayerController::DEFAULT_FULL_RESET_KEY;
+        pc->_moveLeftKey = PlayerController::DEFAULT_MOVE_LEFT_KEY;
+        pc->_moveRightKey = PlayerController::DEFAULT_MOVE_RIGHT_KEY;
+        pc->_swordLeftKey = PlayerController::DEFAULT_SWORD_LEFT_KEY;
+        pc->_swordRightKey = PlayerController::DEFAULT_SWORD_RIGHT_KEY;
+        pc->SaveKeyMapping();
+    }
+    UpdateKeyBindText();
+}
+
+void PauseScreenUI::RestoreDefaultPadMapping() {
+    DoClickFeedback();
+    if (AudioManager* audio = AudioManager::Instance.get())
+        audio->PlayOneShot(_restoreDefaultSfx, _restoreDefaultSfxVolume);
+    if (PlayerController* pc = PlayerController::Instance.get()) pc->_pad.RestoreDefaults();
+    UpdatePadBindText();
+}
+
+// Volumes and options -------------------------------------------------------------------------
+
+void PauseScreenUI::UpdateVolumeSliders() {
+    const AudioManager* audio = AudioManager::Instance.get();
+    if (!audio) return;
+    if (_sfxSlider) _sfxSlider->SetValueWithoutNotify(audio->_globalSfxVolume);
+    if (_musicSlider) _musicSlider->SetValueWithoutNotify(audio->_globalMusicVolume);
+}
+
+void PauseScreenUI::SetSFXVolume(float v) {
+    AudioManager* audio = AudioManager::Instance.get();
+    if (!Paused() || !audio) return;
+    audio->_globalSfxVolume = v;
+    audio->SaveAudioSettings();
+}
+
+void PauseScreenUI::SetMusicVolume(float v) {
+    AudioManager* audio = AudioManager::Instance.get();
+    if (!Paused() || !audio) return;
+    audio->_globalMusicVolume = v;
+    audio->SaveAudioSettings();
+}
+
+void PauseScreenUI::OnSfxSliderDragEnd() {
+    if (AudioManager* audio = AudioManager::Instance.get()) audio->PlayOneShot(_sfxTestClips, _sfxTestClipVolume);
+}
+
+void PauseScreenUI::DoClickFeedback() {
+    if (AudioManager* audio = AudioManager::Instance.get()) audio->PlayUIClick();
+}
+
+void PauseScreenUI::UpdateMiscSettings() {
+    if (const CameraController* cam = CameraController::Instance.get()) {
+        SetToggle(_predictiveCameraToggle, cam->_isDynamic);
+        SetToggle(_cameraShakeToggle, cam->_canCameraShake);
+    }
+    if (const Main* main = Main::Instance.get()) {
+        SetToggle(_showMillisecondsToggle, main->_showMilliseconds);
+        SetToggle(_showBestTimeToggle, main->_showBestTime);
+        SetToggle(_showLapCounterToggle, main->_showLapCounter);
+    }
+}
+
+void PauseScreenUI::SetPredictiveCamera(bool b) {
+    OptionChange([b] {
+        if (CameraController* cam = CameraController::Instance.get()) cam->SetIsDynamic(b);
+    });
+}
+
+void PauseScreenUI::SetCameraShake(bool b) {
+    OptionChange([b] {
+        if (CameraController* cam = CameraController::Instance.get()) cam->SetCanShake(b);
+    });
+}
+
+void PauseScreenUI::SetShowMilliseconds(bool b) {
+    OptionChange([b] {
+        if (Main* main = Main::Instance.get()) main->SaveShowMilliseconds(b);
+    });
+}
+
+void PauseScreenUI::SetShowBestTime(bool b) {
+    OptionChange([b] {
+        if (Main* main = Main::Instance.get()) main->SaveShowBestTimeSetting(b);
+    });
+}
+
+void PauseScreenUI::SetShowLapCounter(bool b) {
+    OptionChange([b] {
+        if (Main* main = Main::Instance.get()) main->SaveShowLaps(b);
+    });
+}
+
+void PauseScreenUI::UpdateDisplaySettings() {
+    const DisplaySettings* display = DisplaySettings::Instance.get();
+    if (!display) return;
+    SetToggle(_fullscreenToggle, display->_fullscreen);
+    SetToggle(_vsyncToggle, display->_vsync);
+    SetLabel(_windowSizeText, display->WindowSizeText());
+}
+
+void PauseScreenUI::SetFullscreen(bool b) {
+    OptionChange([b] {
+        if (DisplaySettings* display = DisplaySettings::Instance.get()) display->SetFullscreen(b);
+    });
+}
+
+void PauseScreenUI::SetVSync(bool b) {
+    OptionChange([b] {
+        if (DisplaySettings* display = DisplaySettings::Instance.get()) display->SetVSync(b);
+    });
+}
+
+void PauseScreenUI::NextWindowSize() {
+    OptionChange([] {
+        if (DisplaySettings* display = DisplaySettings::Instance.get()) display->NextWindowSize();
+    });
+    UpdateDisplaySettings();
+}
+
+// Pages ----------------------------------------------------------------------------------------
+
+void PauseScreenUI::StageSelect(int stage) {
+    StageManager::s_resetStage = stage;
+    GameplayUtils::RestartGame(true);
+}
+
+void PauseScreenUI::ShowSubmenu(int activeIndex) {
+    DoClickFeedback();
+    for (size_t i = 0; i < _subMenus.size(); ++i)
+        if (_subMenus[i]) _subMenus[i]->SetActive(static_cast<int>(i) == activeIndex);
+    _openSubmenu = activeIndex;
+    if (_mainMenu) _mainMenu->Hide(false);
+    if (_subMenu) _subMenu->Show(false);
+}
+
+void PauseScreenUI::Back() {
+    DoClickFeedback();
+    if (isCapturing()) CancelMapping();
+    _openSubmenu = -1;
+    if (_subMenu) _subMenu->Hide(false);
+    if (_mainMenu) _mainMenu->Show(false);
+}
+
+void PauseScreenUI::OpenSite(std::string site) {
+    DoClickFeedback();
+    WebPage::Open(site);
+}
+
+bool PauseScreenUI::HandleBackKey() {
+    if (_openSubmenu < 0 || isCapturing()) return false;
+    Back();
+    return true;
+}
+
+GameObject* PauseScreenUI::ActivePage() const {
+    if (_openSubmenu >= 0 && _openSubmenu < static_cast<int>(_subMenus.size()))
+        return _subMenus[static_cast<size_t>(_openSubmenu)].get();
+    return _mainMenu ? &_mainMenu->gameObject() : nullptr;
+}
+
+}  // namespace hk
