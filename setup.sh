@@ -3,6 +3,7 @@
 #   ./setup.sh play [game options]   builds the game and starts it
 #   ./setup.sh test                  builds with sanitizers and runs every test
 #   ./setup.sh bench                 builds and runs the benchmarks
+#   ./setup.sh fuzz [seconds]        builds the fuzz targets with clang and runs each for that long (60)
 # HK_JOBS=N sets the build's parallel jobs (default: one per core).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -11,9 +12,12 @@ PACKAGES=(cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-de
           libbox2d-dev nlohmann-json3-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
           libfmt-dev libglm-dev libtinyxml2-dev)
 
+# Only the fuzz mode needs these.
+FUZZ_PACKAGES=(clang)
+
 install_missing() {
     local missing=()
-    for p in "${PACKAGES[@]}"; do
+    for p in "${PACKAGES[@]}" "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
@@ -53,7 +57,7 @@ build() {  # build DIR CMAKE-ARGS...
 mode=${1:-play}
 [ $# -gt 0 ] && shift
 JOBS=$(jobs)  # a bad HK_JOBS stops here, before anything is installed
-install_missing
+if [ "$mode" = fuzz ]; then install_missing "${FUZZ_PACKAGES[@]}"; else install_missing; fi
 case "$mode" in
     play)
         build build/release -DCMAKE_BUILD_TYPE=Release -DHK_BUILD_TESTS=OFF
@@ -68,8 +72,30 @@ case "$mode" in
         build build/bench -DCMAKE_BUILD_TYPE=Release -DHK_BUILD_TESTS=OFF -DHK_BUILD_BENCH=ON
         for b in build/bench/bench/*_bench; do "$b" "$@"; done
         ;;
+    fuzz)
+        seconds=${1:-60}
+        CC=clang CXX=clang++ build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHK_BUILD_TESTS=OFF -DHK_FUZZ=ON
+        export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
+        failed=0
+        for target in rich_text composite_format replay_file settings level_data; do
+            # New inputs go to a working corpus in the build folder; the committed seeds stay as they are.
+            work=build/fuzz/corpus/$target crashes=build/fuzz/crashes/$target dict=()
+            mkdir -p "$work" "$crashes"
+            [ -f "tests/fuzz/$target.dict" ] && dict=(-dict="tests/fuzz/$target.dict")
+            echo "== $target: ${seconds}s"
+            if ! "build/fuzz/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=65536 -timeout=10 "${dict[@]}" \
+                    -artifact_prefix="$crashes/" "$work" "tests/fuzz/corpus/$target" 2>&1 | tail -n 4; then
+                failed=1
+            fi
+            if [ -n "$(ls -A "$crashes")" ]; then
+                echo "$target failed: inputs in $crashes (add them to tests/fuzz/crashes/$target once fixed)" >&2
+                failed=1
+            fi
+        done
+        exit $failed
+        ;;
     *)
-        echo "usage: $0 play|test|bench [args]" >&2
+        echo "usage: $0 play|test|bench|fuzz [args]" >&2
         exit 2
         ;;
 esac

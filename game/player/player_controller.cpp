@@ -19,6 +19,7 @@
 #include "platform/core/transform.h"
 #include "platform/data/type_registry.h"
 #include "platform/input/input.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/render/camera.h"
 #include "platform/settings/settings_store.h"
@@ -224,6 +225,23 @@ void PlayerController::OnUpdate() {
         return;
     }
     if (_playerActor && _playerActor->_isAlive()) UpdateControls();
+}
+
+// After the tweens, so the sword shows the knight's scale of this very frame.
+void PlayerController::OnLateUpdate() { KeepSwordWithKnight(); }
+
+void PlayerController::KeepSwordWithKnight() {
+    PlayerActor* actor = _playerActor.get();
+    Sword* sword = _sword.get();
+    if (!actor || !sword) return;
+    const Vec3 scale = actor->transform().localScale();
+    if (sword->transform().localScale() != scale) sword->transform().SetLocalScale(scale);
+    // Only on the change, so whatever else switches the blade off while alive keeps it off.
+    const bool dead = !actor->_isAlive();
+    if (dead == _swordPutAway) return;
+    _swordPutAway = dead;
+    if (GameObject* model = sword->_model.get())
+        if (Collider* blade = model->GetComponent<Collider>()) blade->SetEnabled(!dead);
 }
 
 void PlayerController::UpdateControls() {

@@ -138,17 +138,22 @@ protected:
     void OnCreate() override;
     void OnStart() override;
     void OnUpdate() override;
+    void OnLateUpdate() override;
     void OnDestroy() override;
 
 private:
     void ReadBindingKeys();
     void ReadPadKeys();
     void ReadDebugKeys();
+    /// The sword is its own body on the hinge: it shrinks with the knight and loses its
+    /// collision while the knight is dead, and both come back together.
+    void KeepSwordWithKnight();
 
     bool isLeft = false;
     bool isRight = false;
     bool isLPress = false;
     bool isRPress = false;
+    bool _swordPutAway = false;  // the blade's collider was switched off by a death
 };
 
 }  // namespace hk

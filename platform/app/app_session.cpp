@@ -24,6 +24,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <cstdlib>
 #include <system_error>
 
@@ -40,6 +41,52 @@ constexpr const char* kRenderDriverSetting = "RenderDriver";  // an SDL render d
 bool LooksLikeAssets(const fs::path& dir) {
     std::error_code ec;
     return fs::is_directory(dir / "sprites", ec) || fs::is_directory(dir / "scenes", ec);
+}
+
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+extern "C" void OnStopSignal(int signal) { g_stopSignal = signal; }
+
+// SIGTERM and SIGINT end the frame loop like a quit, so the run shuts down in order and
+// flushes the settings, headless too (there, no quit event is ever read). A second signal
+// ends the process at once.
+class StopSignals {
+public:
+    StopSignals() {
+        g_stopSignal = 0;
+        struct sigaction action {};
+        action.sa_handler = OnStopSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        sigaction(SIGTERM, &action, &_term);
+        sigaction(SIGINT, &action, &_int);
+    }
+    ~StopSignals() {
+        sigaction(SIGTERM, &_term, nullptr);
+        sigaction(SIGINT, &_int, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+    int received() const { return g_stopSignal; }
+
+private:
+    struct sigaction _term {};
+    struct sigaction _int {};
+};
+
+// Every output the command line asked for was written; else says which was not.
+bool OutputsWritten(AppSession& session, int64_t lastFrame) {
+    bool ok = true;
+    for (const auto& [frame, path] : session.render().pendingScreenshots()) {
+        Log::Error("screenshot {} of frame {} was not taken: the run ended after frame {}", path, frame, lastFrame);
+        ok = false;
+    }
+    if (const int failed = session.render().failedScreenshots(); failed > 0) {
+        Log::Error("{} screenshot{} could not be written", failed, failed == 1 ? "" : "s");
+        ok = false;
+    }
+    if (!session.input().StopRecording()) ok = false;
+    return ok;
 }
 
 void RegisterAll(TypeRegistry& registry, const GameHooks& hooks) {
@@ -184,19 +231,38 @@ nlohmann::ordered_json RunReport(Engine& engine, const GameHooks& hooks) {
     return report;
 }
 
-int RunApp(const AppOptions& options, const GameHooks& hooks) {
-    if (options.check) {
-        TypeRegistry& registry = TypeRegistry::Global();
-        RegisterAll(registry, hooks);
-        const fs::path root = FindAssetRoot(options.assetsDir);
-        std::string error = AssetRootProblem(root);
-        if (!error.empty() || !CheckLevelData(root, error, registry, kSceneList)) {
-            Log::Error("{}", error);
-            return 1;
-        }
-        Log::Info("level data in {} is valid", root.string());
-        return 0;
+namespace {
+
+// --check: everything the game would load, loaded the way the game loads it (images and sounds
+// decoded, sprite sheets read, the physics settings applied), so that data it passes starts.
+int CheckAll(const AppOptions& options, const GameHooks& hooks) {
+    const fs::path root = FindAssetRoot(options.assetsDir);
+    if (const std::string problem = AssetRootProblem(root); !problem.empty()) {
+        Log::Error("{}", problem);
+        return 1;
     }
+    AppOptions quiet;
+    quiet.headless = true;
+    quiet.inMemorySettings = true;
+    quiet.assetsDir = options.assetsDir;
+    quiet.editor = options.editor;
+    AppSession session;
+    std::string error;
+    const bool ok = session.Start(quiet, hooks, error) &&
+                    CheckLevelData(session.assetRoot(), error, TypeRegistry::Global(), kSceneList,
+                                   [&](AssetLibrary& assets) { InstallAssetResolvers(assets, session.engine()); });
+    if (!ok) {
+        Log::Error("{}", error);
+        return 1;
+    }
+    Log::Info("level data in {} is valid", session.assetRoot().string());
+    return 0;
+}
+
+}  // namespace
+
+int RunApp(const AppOptions& options, const GameHooks& hooks) {
+    if (options.check) return CheckAll(options, hooks);
 
     if (const std::string problem = AssetRootProblem(FindAssetRoot(options.assetsDir)); !problem.empty()) {
         Log::Error("{}", problem);
@@ -214,10 +280,12 @@ int RunApp(const AppOptions& options, const GameHooks& hooks) {
         return 1;
     }
     Engine& engine = session.engine();
+    const StopSignals signals;
     if (hooks.setUp) hooks.setUp(engine);
 
     const bool stopAfterReplay = !options.replayFile.empty() && !options.frames;
     for (int64_t frame = 0; !options.frames || frame < *options.frames; ++frame) {
+        if (signals.received()) break;
         if (hooks.runFrame) {
             if (!hooks.runFrame(engine)) break;
         } else {
@@ -226,7 +294,12 @@ int RunApp(const AppOptions& options, const GameHooks& hooks) {
         if (engine.quitRequested()) break;
         if (stopAfterReplay && !hooks.runFrame && !session.input().isReplaying()) break;
     }
-    session.input().StopRecording();
+    if (const int signal = signals.received()) {
+        Log::Info("stopped by {}", signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        session.input().StopRecording();
+        return 128 + signal;
+    }
+    const bool written = OutputsWritten(session, engine.clock().frameCount);
     if (!options.reportFile.empty()) {
         std::error_code ec;
         if (!WriteFileAtomically(options.reportFile, RunReport(engine, hooks).dump(2) + "\n", ec)) {
@@ -234,7 +307,7 @@ int RunApp(const AppOptions& options, const GameHooks& hooks) {
             return 1;
         }
     }
-    return 0;
+    return written ? 0 : 1;
 }
 
 }  // namespace hk

@@ -16,6 +16,7 @@
 #include "platform/physics/edge_collider.h"
 #include "platform/physics/hinge_joint.h"
 #include "platform/physics/one_way_effector.h"
+#include "platform/physics/physics_values.h"
 #include "platform/physics/polygon_collider.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/render/camera.h"
@@ -107,6 +108,7 @@ void TextLabel::RegisterType(TypeRegistry& r) {
         .Field("_fontSize", &TextLabel::_fontSize)
         .Field("_alignment", &TextLabel::_align)
         .Field("_verticalAlignment", &TextLabel::_valign)
+        .Field("_wordWrap", &TextLabel::_wordWrap)
         .Field("_rectSize", &TextLabel::_rectSize)
         .Field("_pivot", &TextLabel::_pivot)
         .Operation("SetText", &TextLabel::SetText)
@@ -208,10 +210,10 @@ void AudioSource::RegisterType(TypeRegistry& r) {
 void RigidBody::RegisterType(TypeRegistry& r) {
     r.Component<RigidBody>("RigidBody")
         .Field("_bodyType", &RigidBody::_type)
-        .Field("_mass", &RigidBody::_levelMass)
+        .Field("_mass", &RigidBody::_levelMass).AtLeast(0)
         .Field("_gravityScale", &RigidBody::_gravityScale)
-        .Field("_linearDrag", &RigidBody::_linearDrag)
-        .Field("_angularDrag", &RigidBody::_angularDrag)
+        .Field("_linearDrag", &RigidBody::_linearDrag).AtLeast(0)
+        .Field("_angularDrag", &RigidBody::_angularDrag).AtLeast(0)
         .Field("_freezeRotation", &RigidBody::_freezeRotation)
         .Field("_velocity", &RigidBody::_velocity)
         .Field("_angularVelocity", &RigidBody::_angularVelocity);
@@ -219,47 +221,47 @@ void RigidBody::RegisterType(TypeRegistry& r) {
 
 void Collider::RegisterType(TypeRegistry& r) {
     r.Component<Collider>("Collider")
-        .Field("_offset", &Collider::_offset)
+        .Field("_offset", &Collider::_offset).Within(kMaxShapeExtent)
         .Field("_isTrigger", &Collider::_isTrigger)
-        .Field("_friction", &Collider::_friction)
+        .Field("_friction", &Collider::_friction).AtLeast(0)
         .Field("_bounciness", &Collider::_bounciness)
-        .Field("_density", &Collider::_density);
+        .Field("_density", &Collider::_density).AtLeast(0);
 }
 
 void BoxCollider::RegisterType(TypeRegistry& r) {
-    r.Component<BoxCollider>("BoxCollider").Base<Collider>().Field("_size", &BoxCollider::_size);
+    r.Component<BoxCollider>("BoxCollider").Base<Collider>().Field("_size", &BoxCollider::_size).AtLeast(0).Within(kMaxShapeExtent);
 }
 
 void CircleCollider::RegisterType(TypeRegistry& r) {
-    r.Component<CircleCollider>("CircleCollider").Base<Collider>().Field("_radius", &CircleCollider::_radius);
+    r.Component<CircleCollider>("CircleCollider").Base<Collider>().Field("_radius", &CircleCollider::_radius).AtLeast(0).Within(kMaxShapeExtent);
 }
 
 void CapsuleCollider::RegisterType(TypeRegistry& r) {
     r.Component<CapsuleCollider>("CapsuleCollider")
         .Base<Collider>()
-        .Field("_size", &CapsuleCollider::_size)
+        .Field("_size", &CapsuleCollider::_size).AtLeast(0).Within(kMaxShapeExtent)
         .Field("_direction", &CapsuleCollider::_direction);
 }
 
 void PolygonCollider::RegisterType(TypeRegistry& r) {
-    r.Component<PolygonCollider>("PolygonCollider").Base<Collider>().Field("_points", &PolygonCollider::_points);
+    r.Component<PolygonCollider>("PolygonCollider").Base<Collider>().Field("_points", &PolygonCollider::_points).Within(kMaxShapeExtent);
 }
 
 void EdgeCollider::RegisterType(TypeRegistry& r) {
-    r.Component<EdgeCollider>("EdgeCollider").Base<Collider>().Field("_points", &EdgeCollider::_points);
+    r.Component<EdgeCollider>("EdgeCollider").Base<Collider>().Field("_points", &EdgeCollider::_points).Within(kMaxShapeExtent);
 }
 
 void CompositeCollider::RegisterType(TypeRegistry& r) { r.Component<CompositeCollider>("CompositeCollider").Base<Collider>(); }
 
 void HingeJoint::RegisterType(TypeRegistry& r) {
     r.Component<HingeJoint>("HingeJoint")
-        .Field("_connectedBody", &HingeJoint::_connected)
+        .Field("_connectedBody", &HingeJoint::_connected).NotOwnObject()
         .Field("_anchor", &HingeJoint::_anchor)
         .Field("_connectedAnchor", &HingeJoint::_connectedAnchor)
         .Field("_autoConfigureConnectedAnchor", &HingeJoint::_autoConnectedAnchor)
         .Field("_useMotor", &HingeJoint::_useMotor)
         .Field("_motorSpeed", &HingeJoint::_motor, &JointMotor::motorSpeed)
-        .Field("_maxMotorTorque", &HingeJoint::_motor, &JointMotor::maxMotorTorque)
+        .Field("_maxMotorTorque", &HingeJoint::_motor, &JointMotor::maxMotorTorque).AtLeast(0)
         .Field("_useLimits", &HingeJoint::_useLimits)
         .Field("_lowerAngle", &HingeJoint::_limits, &JointAngleLimits::min)
         .Field("_upperAngle", &HingeJoint::_limits, &JointAngleLimits::max)
@@ -310,9 +312,12 @@ public:
         const std::string sheetPath = (fs::path(spritePath).parent_path() / SpriteSheet::kFileName).generic_string();
         if (auto it = _sheets.find(sheetPath); it != _sheets.end()) return &it->second;
         SpriteSheet sheet;
-        const fs::path file = _assets.root() / sheetPath;
+        fs::path file = _assets.root() / sheetPath;
         std::error_code ec;
-        if (fs::exists(file, ec) && !sheet.Load(file, _assets.DisplayName(sheetPath), error)) return nullptr;
+        // An absent sheet gives the defaults; a present one is confined to the folder like any asset.
+        if (fs::symlink_status(file, ec).type() != fs::file_type::not_found &&
+            (!_assets.ResolvePath(sheetPath, file, error) || !sheet.Load(file, _assets.DisplayName(sheetPath), error)))
+            return nullptr;
         return &_sheets.emplace(sheetPath, std::move(sheet)).first->second;
     }
 

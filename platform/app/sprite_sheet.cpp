@@ -1,5 +1,7 @@
 #include "platform/app/sprite_sheet.h"
 
+#include "platform/data/json_text.h"
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -34,15 +36,17 @@ std::string Shown(const json& v) {
 
 // Pixel pairs and scales must be positive except a pivot, which may sit on an edge or outside.
 Vec2 ReadPair(const json& v, bool positive, const std::string& at) {
-    const bool ok = v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number() &&
-                    (!positive || (v[0].get<float>() > 0 && v[1].get<float>() > 0));
+    Vec2 out;
+    const bool ok = v.is_array() && v.size() == 2 && JsonToFloat(v[0], out.x) && JsonToFloat(v[1], out.y) &&
+                    (!positive || (out.x > 0 && out.y > 0));
     if (!ok) throw SheetError(fmt::format("{}: expected {}[x, y] pixels, got {}", at, positive ? "positive " : "", Shown(v)));
-    return {v[0].get<float>(), v[1].get<float>()};
+    return out;
 }
 
 float ReadScale(const json& v, const std::string& at) {
-    if (!v.is_number() || !(v.get<float>() > 0)) throw SheetError(fmt::format("{}: expected a positive number, got {}", at, Shown(v)));
-    return v.get<float>();
+    float f = 0;
+    if (!JsonToFloat(v, f) || !(f > 0)) throw SheetError(fmt::format("{}: expected a positive number, got {}", at, Shown(v)));
+    return f;
 }
 
 }  // namespace
@@ -57,8 +61,9 @@ bool SpriteSheet::Load(const std::filesystem::path& file, std::string_view displ
     text << in.rdbuf();
     _entries.clear();
     _pixelsPerUnit = kDefaultPixelsPerUnit;
+    json doc;
+    if (!ParseJsonText(text.str(), displayName, doc, error)) return false;
     try {
-        const json doc = json::parse(text.str());
         if (!doc.is_object()) throw SheetError("/: expected an object with \"sprites\"");
         for (const auto& [key, value] : doc.items())
             if (key != "pixelsPerUnit" && key != "sprites") throw SheetError(fmt::format("/{}: unknown key", Escaped(key)));
@@ -103,9 +108,6 @@ bool SpriteSheet::Load(const std::filesystem::path& file, std::string_view displ
             if (!hasPivot) throw SheetError(at + "/pivot: missing");
             _entries.emplace(name, e);
         }
-    } catch (const json::parse_error& e) {
-        error = fmt::format("{}: invalid JSON: {}", displayName, e.what());
-        return false;
     } catch (const SheetError& e) {
         error = fmt::format("{}: {}", displayName, e.what());
         return false;

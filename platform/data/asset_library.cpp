@@ -4,6 +4,7 @@
 #include "platform/core/log.h"
 #include "platform/data/asset_library_state.h"
 #include "platform/data/field_codec.h"
+#include "platform/data/json_text.h"
 #include "platform/data/level_file.h"
 
 #include <fmt/format.h>
@@ -181,12 +182,7 @@ std::shared_ptr<void> AssetLibrary::State::LoadAsset(std::type_index type, std::
         std::string text;
         if (!ReadFile(file, text, error)) return nullptr;
         json doc;
-        try {
-            doc = json::parse(text);
-        } catch (const json::parse_error& e) {
-            error = fmt::format("{}: invalid JSON: {}", display, e.what());
-            return nullptr;
-        }
+        if (!ParseJsonText(text, display, doc, error)) return nullptr;
         const ReadContext ctx{*this, *registry, display, nullptr};
         std::shared_ptr<void> instance = record->makeRecord();
         assets[key] = instance;  // before its fields, so assets that name each other share instances
@@ -276,7 +272,8 @@ bool AssetLibrary::CheckDataFile(std::string_view path, std::string& error) {
     if (!_state->Resolve(path, normal, file, error)) return false;
     std::string text;
     if (!_state->ReadFile(file, text, error)) return false;
-    const json doc = json::parse(text, nullptr, false);
+    json doc;
+    if (!ParseJsonText(text, _state->DisplayName(normal), doc, error)) return false;
     const TypeInfo* record = nullptr;
     if (doc.is_object())
         if (const auto t = doc.find("type"); t != doc.end() && t->is_string()) record = _state->registry->FindByName(t->get<std::string>());

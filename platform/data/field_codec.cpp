@@ -1,6 +1,7 @@
 #include "platform/data/field_codec.h"
 
 #include "platform/data/asset_library_state.h"
+#include "platform/data/json_text.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -58,8 +60,7 @@ namespace {
 bool ReadFloats(const json& v, size_t minCount, size_t maxCount, float* out) {
     if (!v.is_array() || v.size() < minCount || v.size() > maxCount) return false;
     for (size_t i = 0; i < v.size(); ++i) {
-        if (!v[i].is_number()) return false;
-        out[i] = v[i].get<float>();
+        if (!JsonToFloat(v[i], out[i])) return false;
     }
     return true;
 }
@@ -119,10 +120,12 @@ void ReadValue(const FieldType& t, const json& v, void* dst, const ReadContext& 
             if (dst) *static_cast<int*>(dst) = v.get<int>();
             return;
         }
-        case FieldKind::Float:
-            if (!v.is_number()) Expected(ctx, ptr, "float", v);
-            if (dst) *static_cast<float*>(dst) = v.get<float>();
+        case FieldKind::Float: {
+            float f = 0;
+            if (!JsonToFloat(v, f)) Expected(ctx, ptr, "float", v);
+            if (dst) *static_cast<float*>(dst) = f;
             return;
+        }
         case FieldKind::Bool:
             if (!v.is_boolean()) Expected(ctx, ptr, "bool", v);
             if (dst) *static_cast<bool*>(dst) = v.get<bool>();
@@ -209,6 +212,31 @@ void ReadValue(const FieldType& t, const json& v, void* dst, const ReadContext& 
     }
 }
 
+namespace {
+
+// Whether any number in `v` (through arrays) breaks `bad`.
+template <class Bad>
+bool AnyNumber(const json& v, const Bad& bad) {
+    if (v.is_array()) {
+        for (const json& n : v)
+            if (AnyNumber(n, bad)) return true;
+        return false;
+    }
+    float f = 0;
+    return JsonToFloat(v, f) && bad(f);
+}
+
+}  // namespace
+
+void CheckFieldLimits(const FieldInfo& field, const json& v, const ReadContext& ctx, const std::string& ptr) {
+    if (field.atLeast && AnyNumber(v, [least = *field.atLeast](float f) { return f < least; }))
+        Fail(ctx, ptr, fmt::format("expected {} {}, got {}", v.is_array() ? "components of at least" : "at least",
+                                   *field.atLeast, Describe(v)));
+    if (field.within && AnyNumber(v, [limit = *field.within](float f) { return std::fabs(f) > limit; }))
+        Fail(ctx, ptr, fmt::format("expected {} -{:.0f} to {:.0f}, got {}", v.is_array() ? "components from" : "from",
+                                   *field.within, *field.within, Describe(v)));
+}
+
 void ReadRecord(const TypeInfo& record, const json& object, void* dst, const ReadContext& ctx,
                 const std::string& ptr, std::initializer_list<std::string_view> reserved) {
     for (const auto& [key, value] : object.items()) {
@@ -217,6 +245,7 @@ void ReadRecord(const TypeInfo& record, const json& object, void* dst, const Rea
         const std::string at = PointerAppend(ptr, key);
         if (!f) Fail(ctx, at, fmt::format("{} has no field {}", record.name, key));
         ReadValue(*f->type, value, dst ? f->access(dst) : nullptr, ctx, at);
+        CheckFieldLimits(*f, value, ctx, at);
     }
     if (dst && record.afterLoad) record.afterLoad(dst);
 }

@@ -43,6 +43,9 @@ std::string Describe(const nlohmann::json& value);
 /// Reads `value` into `dst`, or only checks it when `dst` is null. Throws DataError.
 void ReadValue(const FieldType& type, const nlohmann::json& value, void* dst, const ReadContext& ctx,
                const std::string& pointer);
+/// Checks the limits the field's registration sets (AtLeast) on a value ReadValue accepted.
+void CheckFieldLimits(const FieldInfo& field, const nlohmann::json& value, const ReadContext& ctx,
+                      const std::string& pointer);
 /// Reads the keys of `object` as fields of `record`, skipping `reserved` keys; unknown keys are errors.
 void ReadRecord(const TypeInfo& record, const nlohmann::json& object, void* dst, const ReadContext& ctx,
                 const std::string& pointer, std::initializer_list<std::string_view> reserved = {});

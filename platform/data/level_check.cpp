@@ -1,6 +1,7 @@
 #include "platform/data/level_check.h"
 
 #include "platform/data/asset_library.h"
+#include "platform/data/json_text.h"
 #include "platform/data/scene_list.h"
 
 #include <nlohmann/json.hpp>
@@ -16,11 +17,12 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 bool CheckLevelData(const fs::path& assetRoot, std::string& error, const TypeRegistry& registry,
-                    std::string_view sceneList) {
+                    std::string_view sceneList, const std::function<void(AssetLibrary&)>& loaders) {
     error.clear();
     if (!registry.Verify(error)) return false;
     AssetLibrary assets(assetRoot, registry);
-    assets.SetPathsOnly();
+    if (loaders) loaders(assets);
+    else assets.SetPathsOnly();
     SceneList list;
     if (!list.Load(assets, sceneList, error)) return false;
     for (const std::string& scene : list.paths())
@@ -37,15 +39,17 @@ bool CheckLevelData(const fs::path& assetRoot, std::string& error, const TypeReg
     for (const fs::path& file : files) {
         const std::string relative = file.lexically_relative(assetRoot).generic_string();
         if (relative == listPath) continue;
-        std::ifstream in(file, std::ios::binary);
+        // Confinement first: a link out of the folder is never opened.
+        fs::path resolved;
+        if (!assets.ResolvePath(relative, resolved, error)) {
+            error = assets.DisplayName(relative) + ": " + error;
+            return false;
+        }
+        std::ifstream in(resolved, std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
-        const json doc = json::parse(text.str(), nullptr, false);
-        if (doc.is_discarded()) {
-            // Parsing again through the loader words the error with its position.
-            if (!assets.CheckLevelFile(relative, error)) return false;
-            continue;
-        }
+        json doc;
+        if (!ParseJsonText(text.str(), assets.DisplayName(relative), doc, error)) return false;
         if (!doc.is_object()) continue;
         if (doc.contains("objects")) {
             if (!assets.CheckLevelFile(relative, error)) return false;

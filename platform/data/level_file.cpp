@@ -3,9 +3,12 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/data/field_codec.h"
+#include "platform/data/json_text.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+
+#include <climits>
 
 namespace hk {
 
@@ -27,9 +30,11 @@ std::string IdKey(const json& id) { return id.is_string() ? id.get<std::string>(
 }
 
 Vec3 ReadVec3(const json& v, const std::string& file, const std::string& ptr) {
-    if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
+    Vec3 out;
+    if (!v.is_array() || v.size() != 3 || !JsonToFloat(v[0], out.x) || !JsonToFloat(v[1], out.y) ||
+        !JsonToFloat(v[2], out.z))
         FailAt(file, ptr, fmt::format("expected [x, y, z], got {}", Describe(v)));
-    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+    return out;
 }
 
 // References while checking: against the objects and component types the file declares.
@@ -100,12 +105,18 @@ OperationArg ReadConstant(ArgKind kind, const json& v, const ReadContext& ctx, c
     };
     switch (kind) {
         case ArgKind::None: Fail(ctx, ptr, "the operation takes no argument");
-        case ArgKind::Int:
+        case ArgKind::Int: {
             if (!v.is_number_integer()) expected("int");
+            const bool fits = v.is_number_unsigned() ? v.get<uint64_t>() <= static_cast<uint64_t>(INT_MAX)
+                                                     : v.get<int64_t>() >= INT_MIN && v.get<int64_t>() <= INT_MAX;
+            if (!fits) expected("an int");
             return v.get<int>();
-        case ArgKind::Float:
-            if (!v.is_number()) expected("float");
-            return v.get<float>();
+        }
+        case ArgKind::Float: {
+            float f = 0;
+            if (!JsonToFloat(v, f)) expected("float");
+            return f;
+        }
         case ArgKind::Bool:
             if (!v.is_boolean()) expected("bool");
             return v.get<bool>();
@@ -134,21 +145,27 @@ int LevelFile::Find(const std::string& id) const {
     return it == _ids.end() ? -1 : it->second;
 }
 
+std::string LevelFile::PointerOf(int index) const {
+    std::vector<int> chain;
+    for (int i = index; i >= 0; i = _objects[static_cast<size_t>(i)].parent) chain.push_back(i);
+    std::string out;
+    for (size_t k = chain.size(); k-- > 0;) {
+        out += k + 1 == chain.size() ? "/objects/" : "/children/";
+        out += std::to_string(_objects[static_cast<size_t>(chain[k])].place);
+    }
+    return out;
+}
+
 bool LevelFile::Parse(const std::string& text, const TypeRegistry& registry, std::string& error) {
     _registry = &registry;
-    try {
-        _json->doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        error = fmt::format("{}: invalid JSON: {}", _display, e.what());
-        return false;
-    }
+    if (!ParseJsonText(text, _display, _json->doc, error)) return false;
     const json& doc = _json->doc;
 
     // Depth first, so parents come before their children and creation follows the file.
     struct Pending {
         const json* node;
-        std::string pointer;
         int parent;
+        size_t place;
     };
     try {
         if (!doc.is_object()) FailAt(_display, "", "expected an object with \"objects\"");
@@ -159,19 +176,21 @@ bool LevelFile::Parse(const std::string& text, const TypeRegistry& registry, std
         if (!list->is_array()) FailAt(_display, "/objects", fmt::format("expected a list, got {}", Describe(*list)));
 
         std::vector<Pending> stack;
-        for (size_t i = list->size(); i-- > 0;) stack.push_back({&(*list)[i], "/objects/" + std::to_string(i), -1});
+        for (size_t i = list->size(); i-- > 0;) stack.push_back({&(*list)[i], -1, i});
         while (!stack.empty()) {
-            Pending p = std::move(stack.back());
+            const Pending p = stack.back();
             stack.pop_back();
             const json& node = *p.node;
-            if (!node.is_object()) FailAt(_display, p.pointer, fmt::format("expected an object, got {}", Describe(node)));
+            const std::string pointer = (p.parent < 0 ? std::string("/objects") : PointerOf(p.parent) + "/children") +
+                                        "/" + std::to_string(p.place);
+            if (!node.is_object()) FailAt(_display, pointer, fmt::format("expected an object, got {}", Describe(node)));
 
             ObjectDecl d;
-            d.pointer = p.pointer;
             d.parent = p.parent;
+            d.place = p.place;
             const json* children = nullptr;
             for (const auto& [key, v] : node.items()) {
-                const std::string at = PointerAppend(p.pointer, key);
+                const std::string at = PointerAppend(pointer, key);
                 if (key == "id") {
                     if (!v.is_number_integer() && !v.is_string())
                         FailAt(_display, at, fmt::format("expected an int or string id, got {}", Describe(v)));
@@ -179,8 +198,7 @@ bool LevelFile::Parse(const std::string& text, const TypeRegistry& registry, std
                     if (d.id.empty()) FailAt(_display, at, "an id may not be empty");
                     if (int other = Find(d.id); other >= 0)
                         FailAt(_display, at,
-                               fmt::format("duplicate id {} (also at {})", Describe(v),
-                                           _objects[static_cast<size_t>(other)].pointer));
+                               fmt::format("duplicate id {} (also at {})", Describe(v), PointerOf(other)));
                 } else if (key == "name") {
                     if (!v.is_string()) FailAt(_display, at, fmt::format("expected string, got {}", Describe(v)));
                     d.name = v.get<std::string>();
@@ -206,22 +224,22 @@ bool LevelFile::Parse(const std::string& text, const TypeRegistry& registry, std
                         const json& c = v[k];
                         ComponentDecl cd;
                         cd.node = &c;
-                        cd.pointer = PointerAppend(at, std::to_string(k));
+                        const std::string cat = PointerAppend(at, std::to_string(k));
                         if (!c.is_object())
-                            FailAt(_display, cd.pointer, fmt::format("expected an object, got {}", Describe(c)));
+                            FailAt(_display, cat, fmt::format("expected an object, got {}", Describe(c)));
                         const auto type = c.find("type");
                         if (type == c.end() || !type->is_string())
-                            FailAt(_display, PointerAppend(cd.pointer, "type"), "expected the component's type name");
+                            FailAt(_display, PointerAppend(cat, "type"), "expected the component's type name");
                         cd.type = registry.FindByName(type->get<std::string>());
                         if (!cd.type || cd.type->role != TypeInfo::Role::Component)
-                            FailAt(_display, PointerAppend(cd.pointer, "type"),
+                            FailAt(_display, PointerAppend(cat, "type"),
                                    fmt::format("unknown component type {}", Describe(*type)));
                         if (!cd.type->add)
-                            FailAt(_display, PointerAppend(cd.pointer, "type"),
+                            FailAt(_display, PointerAppend(cat, "type"),
                                    fmt::format("{} cannot be placed on an object", cd.type->name));
                         if (const auto en = c.find("enabled"); en != c.end()) {
                             if (!en->is_boolean())
-                                FailAt(_display, PointerAppend(cd.pointer, "enabled"),
+                                FailAt(_display, PointerAppend(cat, "enabled"),
                                        fmt::format("expected bool, got {}", Describe(*en)));
                             cd.enabled = en->get<bool>();
                         }
@@ -239,7 +257,7 @@ bool LevelFile::Parse(const std::string& text, const TypeRegistry& registry, std
             _objects.push_back(std::move(d));
             if (children)
                 for (size_t i = children->size(); i-- > 0;)
-                    stack.push_back({&(*children)[i], PointerAppend(p.pointer, "children") + "/" + std::to_string(i), index});
+                    stack.push_back({&(*children)[i], index, i});
         }
     } catch (const DataError& e) {
         error = e.what();
@@ -335,13 +353,18 @@ struct Binder {
     }
 };
 
-void ApplyComponent(const LevelFile::ComponentDecl& decl, Component* c, const ReadContext& ctx, const Binder& binder) {
+void ApplyComponent(const LevelFile::ComponentDecl& decl, int object, const std::string& pointer, Component* c,
+                    const ReadContext& ctx, const Binder& binder) {
     const TypeRegistry& registry = ctx.registry;
     for (const auto& [key, value] : Node(decl.node).items()) {
         if (key == "type" || key == "enabled") continue;
-        const std::string at = PointerAppend(decl.pointer, key);
+        const std::string at = PointerAppend(pointer, key);
         if (const FieldInfo* f = registry.FindField(*decl.type, key)) {
             ReadValue(*f->type, value, c ? f->access(static_cast<void*>(c)) : nullptr, ctx, at);
+            CheckFieldLimits(*f, value, ctx, at);
+            if (f->notOwnObject && (value.is_number_integer() || value.is_string()) &&
+                binder.file.Find(IdKey(value)) == object)
+                Fail(ctx, at, fmt::format("{} may not name its own object", key));
         } else if (const EventInfo* ev = registry.FindEvent(*decl.type, key)) {
             binder.Bind(*ev, value, c, at);
         } else {
@@ -357,8 +380,12 @@ bool LevelFile::Validate(AssetLibrary::State& assets, std::string& error) const 
     const ReadContext ctx{assets, *_registry, _display, &scope};
     const Binder binder{*this, *_registry, ctx, nullptr};
     try {
-        for (const ObjectDecl& o : _objects)
-            for (const ComponentDecl& c : o.components) ApplyComponent(c, nullptr, ctx, binder);
+        for (size_t i = 0; i < _objects.size(); ++i) {
+            const auto& comps = _objects[i].components;
+            if (comps.empty()) continue;
+            const std::string at = PointerOf(static_cast<int>(i)) + "/components/";
+            for (size_t k = 0; k < comps.size(); ++k) ApplyComponent(comps[k], static_cast<int>(i), at + std::to_string(k), nullptr, ctx, binder);
+        }
     } catch (const DataError& e) {
         error = e.what();
         return false;
@@ -397,7 +424,11 @@ std::vector<GameObject*> LevelFile::Instantiate(AssetLibrary::State& assets, Eng
     try {
         for (size_t i = 0; i < _objects.size(); ++i) {
             const auto& comps = _objects[i].components;
-            for (size_t k = 0; k < comps.size(); ++k) ApplyComponent(comps[k], live[i]->components()[k].get(), ctx, binder);
+            if (comps.empty()) continue;
+            const std::string at = PointerOf(static_cast<int>(i)) + "/components/";
+            for (size_t k = 0; k < comps.size(); ++k)
+                ApplyComponent(comps[k], static_cast<int>(i), at + std::to_string(k), live[i]->components()[k].get(), ctx,
+                               binder);
         }
     } catch (const DataError& e) {
         // Checked at load; only an asset changed on disk since then gets here.

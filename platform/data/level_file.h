@@ -23,13 +23,12 @@ public:
     struct ComponentDecl {
         const TypeInfo* type = nullptr;
         const void* node = nullptr;  // its JSON node
-        std::string pointer;
         bool enabled = true;
     };
     struct ObjectDecl {
-        std::string pointer;  // JSON pointer of the object
         std::string id;       // empty without one
         int parent = -1;      // index into objects(); -1 for a root
+        size_t place = 0;     // index in its parent's "children" (or in "objects" for a root)
         std::string name = "GameObject";
         bool active = true;
         int layer = 0;
@@ -57,6 +56,8 @@ public:
     size_t rootCount() const;
     /// Index of the object with this id, or -1.
     int Find(const std::string& id) const;
+    /// The JSON pointer of object `index`, built on demand: deep files would pay for one per object.
+    std::string PointerOf(int index) const;
 
 private:
     std::string _path;

@@ -1,6 +1,7 @@
 #include "platform/data/scene_list.h"
 
 #include "platform/data/field_codec.h"
+#include "platform/data/json_text.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -31,12 +32,7 @@ bool SceneList::Load(const AssetLibrary& assets, std::string_view path, std::str
     std::ostringstream text;
     text << in.rdbuf();
     json doc;
-    try {
-        doc = json::parse(text.str());
-    } catch (const json::parse_error& e) {
-        error = fmt::format("{}: invalid JSON: {}", display, e.what());
-        return false;
-    }
+    if (!ParseJsonText(text.str(), display, doc, error)) return false;
     const auto list = doc.is_object() ? doc.find("scenes") : doc.end();
     if (!doc.is_object() || list == doc.end() || !list->is_array()) {
         error = fmt::format("{}: /scenes: expected a list of scene paths", display);

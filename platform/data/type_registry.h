@@ -46,6 +46,13 @@ struct FieldInfo {
     const FieldType* type = nullptr;
     /// From the owner (a Component* for component types, the record itself otherwise) to the member.
     std::function<void*(void*)> access;
+    /// The least value a float field (each component of a vector field) may hold, where a
+    /// library underneath aborts below it.
+    std::optional<float> atLeast;
+    /// The largest magnitude a float field (each number of a vector or list field) may hold.
+    std::optional<float> within;
+    /// A reference field that may not name the object its component sits on.
+    bool notOwnObject = false;
 };
 
 struct OperationInfo {
@@ -210,7 +217,7 @@ public:
         static_assert(std::is_base_of_v<C, T>);
         _info->fields.push_back({std::move(name), &TypeOf<M>(), [member](void* self) -> void* {
                                      return &(static_cast<T*>(static_cast<hk::Component*>(self))->*member);
-                                 }});
+                                 }, std::nullopt, std::nullopt, false});
         return *this;
     }
     /// A member of a struct member, read as a field of T's own: a hinge's `_motor.motorSpeed` as "_motorSpeed".
@@ -219,7 +226,22 @@ public:
         static_assert(std::is_base_of_v<C, T>);
         _info->fields.push_back({std::move(name), &TypeOf<M>(), [member, inner](void* self) -> void* {
                                      return &((static_cast<T*>(static_cast<hk::Component*>(self))->*member).*inner);
-                                 }});
+                                 }, std::nullopt, std::nullopt, false});
+        return *this;
+    }
+    /// The field registered last may not hold less than `least` (each vector component).
+    ComponentType& AtLeast(float least) {
+        _info->fields.back().atLeast = least;
+        return *this;
+    }
+    /// The field registered last may not hold numbers beyond ±`limit`.
+    ComponentType& Within(float limit) {
+        _info->fields.back().within = limit;
+        return *this;
+    }
+    /// The reference field registered last may not name its own object.
+    ComponentType& NotOwnObject() {
+        _info->fields.back().notOwnObject = true;
         return *this;
     }
     /// Inherit the fields, operations and events registered for B.
@@ -284,7 +306,13 @@ public:
     RecordType& Field(std::string name, M C::*member) {
         static_assert(std::is_base_of_v<C, T>);
         _info->fields.push_back({std::move(name), &TypeOf<M>(),
-                                 [member](void* self) -> void* { return &(static_cast<T*>(self)->*member); }});
+                                 [member](void* self) -> void* { return &(static_cast<T*>(self)->*member); },
+                                 std::nullopt, std::nullopt, false});
+        return *this;
+    }
+    /// The field registered last may not hold less than `least` (each vector component).
+    RecordType& AtLeast(float least) {
+        _info->fields.back().atLeast = least;
         return *this;
     }
     /// Runs on each loaded instance once its fields are read, e.g. to store a hash of a name.

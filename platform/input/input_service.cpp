@@ -66,19 +66,23 @@ bool InputService::StartRecording(const std::filesystem::path& path, std::string
     }
     _record << ReplayFile::kHeader << '\n';
     _recordPath = path;
+    _recordFailed = false;
     _recordStartFrame = _engine ? _engine->clock().frameCount : 0;
     _recordDirty = true;
     return true;
 }
 
-void InputService::StopRecording() {
-    if (!_record.is_open()) return;
+bool InputService::StopRecording() {
+    if (!_record.is_open()) return true;
     _record.flush();
-    const bool ok = static_cast<bool>(_record);
+    const bool ok = static_cast<bool>(_record) && !_recordFailed;
     _record.close();
-    if (!ok || !_record) Log::Error("{}: writing the replay file failed", _recordPath.string());
+    const bool closed = ok && !_record.fail();
+    if (!closed) Log::Error("{}: writing the replay file failed", _recordPath.string());
     _record = std::ofstream();
     _recordDirty = false;
+    _recordFailed = false;
+    return closed;
 }
 
 void InputService::PlayReplay(ReplayFile replay) {
@@ -118,7 +122,14 @@ void InputService::BeginFrame() {
 }
 
 void InputService::EndFrame() {
-    if (_recordDirty && _record.is_open()) _record.flush();
+    if (_recordDirty && _record.is_open()) {
+        _record.flush();
+        if (!_record && !_recordFailed) {
+            _recordFailed = true;
+            Log::Error("{}: writing the replay file failed; the rest of the session is not recorded",
+                       _recordPath.string());
+        }
+    }
     _recordDirty = false;
 }
 

@@ -56,8 +56,9 @@ public:
     /// Writes every event sampled from now on to `path` (replacing it), frames counted from the
     /// next frame as 1. Stops an earlier recording first. On failure sets `error` and returns false.
     bool StartRecording(const std::filesystem::path& path, std::string& error);
-    /// Flushes and closes the recording; also done at destruction.
-    void StopRecording();
+    /// Flushes and closes the recording; also done at destruction. False, with an error logged,
+    /// if any of it failed to reach the file since it started (a full disk).
+    bool StopRecording();
     bool isRecording() const { return _record.is_open(); }
 
     /// Plays `replay` from the next frame on (its frame 1), replacing a replay already playing.
@@ -134,6 +135,7 @@ private:
     std::filesystem::path _recordPath;
     int64_t _recordStartFrame = 0;
     bool _recordDirty = false;
+    bool _recordFailed = false;  // a write failed; the file is incomplete
 };
 
 }  // namespace hk

@@ -184,13 +184,22 @@ std::optional<ReplayFile> ReplayFile::Load(const std::filesystem::path& path, st
         error = fmt::format("{}: cannot open the replay file", path.string());
         return std::nullopt;
     }
-    std::ostringstream contents;
-    contents << in.rdbuf();
+    // Read up to the limit only: the path may name /dev/zero or something as endless.
+    std::string contents;
+    char buffer[65536];
+    while (in && contents.size() <= kMaxBytes) {
+        in.read(buffer, sizeof buffer);
+        contents.append(buffer, static_cast<size_t>(in.gcount()));
+    }
     if (in.bad()) {
         error = fmt::format("{}: cannot read the replay file", path.string());
         return std::nullopt;
     }
-    return Parse(contents.str(), path.string(), error);
+    if (contents.size() > kMaxBytes) {
+        error = fmt::format("{}: larger than {} MB, which no replay file is", path.string(), kMaxBytes >> 20);
+        return std::nullopt;
+    }
+    return Parse(contents, path.string(), error);
 }
 
 std::string ReplayFile::FormatLine(int64_t frame, const InputEvent& e) {

@@ -41,6 +41,8 @@ struct ReplayEntry {
 class ReplayFile {
 public:
     static constexpr std::string_view kHeader = "hingeknight-replay 1";
+    /// Larger files are refused: hours of play stay far below this.
+    static constexpr size_t kMaxBytes = size_t{64} << 20;
 
     /// Appends an event. Returns false (and adds nothing) if `frame` is below 1 or below the last entry's.
     bool Add(int64_t frame, const InputEvent& event);

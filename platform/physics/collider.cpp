@@ -5,10 +5,12 @@
 #include "platform/physics/body_pose.h"
 #include "platform/physics/composite_collider.h"
 #include "platform/physics/one_way_effector.h"
+#include "platform/physics/physics_values.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/physics/shape_builder.h"
 
+#include <fmt/format.h>
 #include <box2d/b2_body.h>
 #include <box2d/b2_circle_shape.h>
 #include <box2d/b2_distance.h>
@@ -56,6 +58,7 @@ void ExtendBounds(const b2Fixture& f, const b2Transform& xf, Vec2& lo, Vec2& hi)
 }  // namespace
 
 void Collider::SetOffset(Vec2 offset) {
+    if (!IsFinite(offset)) return RefusePhysicsValue(*this, "SetOffset", fmt::format("{}, {}", offset.x, offset.y));
     _offset = offset;
     MarkShapeChanged();
 }
@@ -66,16 +69,19 @@ void Collider::SetTrigger(bool trigger) {
 }
 
 void Collider::SetFriction(float friction) {
+    if (!NonNegative(*this, "SetFriction", friction, friction)) return;
     _friction = friction;
     for (b2Fixture* f : _fixtures) f->SetFriction(friction);
 }
 
 void Collider::SetBounciness(float bounciness) {
+    if (!IsFinite(bounciness)) return RefusePhysicsValue(*this, "SetBounciness", fmt::format("{}", bounciness));
     _bounciness = bounciness;
     for (b2Fixture* f : _fixtures) f->SetRestitution(bounciness);
 }
 
 void Collider::SetDensity(float density) {
+    if (!NonNegative(*this, "SetDensity", density, density)) return;
     _density = density;
     MarkShapeChanged();
 }
@@ -190,7 +196,7 @@ void Collider::Rebuild() {
             _rigidBody = rb;
             _body = rb->box2dBody();
         } else {
-            const BodyPose pose = BodyPose::Of(transform());
+            const BodyPose pose = UsablePose(*this);
             b2BodyDef def;
             def.type = b2_staticBody;
             def.position.Set(pose.position.x, pose.position.y);
@@ -200,7 +206,7 @@ void Collider::Rebuild() {
         }
     }
     if (_ownsBody) {
-        const BodyPose pose = BodyPose::Of(transform());
+        const BodyPose pose = UsablePose(*this);
         _body->SetTransform(b2Vec2(pose.position.x, pose.position.y), pose.angle);
     }
 
@@ -215,6 +221,9 @@ void Collider::Rebuild() {
     ShapeBuilder builder(*_body, def, _fixtures);
     builder.SetFrame(_builtFrame);
     BuildShapes(builder);
+    if (builder.refused() > 0)
+        Log::Warning("physics: \"{}\": {} shape(s) left out, not finite or reaching past {} units from the body",
+                     gameObject().name(), builder.refused(), kMaxShapeExtent);
     if (_rigidBody) _rigidBody->ApplyMassOverrides();
     _world->AddCollider(*this);
     RecordSynced();
@@ -232,7 +241,7 @@ void Collider::SyncFromTransform() {
         if (!_composite->FrameToBody(transform()).NearlyEquals(_builtFrame)) _composite->MarkShapeChanged();
     } else if (_body) {
         if (_ownsBody) {
-            BodyPose pose = BodyPose::Of(transform());
+            BodyPose pose = UsablePose(*this);
             if (std::fabs(AngleDelta(_body->GetAngle(), pose.angle)) < kAngleNoise) pose.angle = _body->GetAngle();
             const b2Vec2 p = _body->GetPosition();
             if (p.x != pose.position.x || p.y != pose.position.y || pose.angle != _body->GetAngle())

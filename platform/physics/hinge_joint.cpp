@@ -2,9 +2,11 @@
 
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
+#include "platform/physics/physics_values.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
 
+#include <fmt/format.h>
 #include <box2d/b2_body.h>
 #include <box2d/b2_revolute_joint.h>
 #include <box2d/b2_world.h>
@@ -16,17 +18,21 @@ namespace hk {
 RigidBody* HingeJoint::attachedRigidbody() const { return gameObject().GetComponent<RigidBody>(); }
 
 void HingeJoint::SetConnectedBody(RigidBody* body) {
+    if (body && &body->gameObject() == &gameObject())
+        return RefusePhysicsValue(*this, "SetConnectedBody", "its own body");
     _connected = body;
     _hasConnected = body != nullptr;
     Rebuild();
 }
 
 void HingeJoint::SetAnchor(Vec2 local) {
+    if (!IsFinite(local)) return RefusePhysicsValue(*this, "SetAnchor", fmt::format("{}, {}", local.x, local.y));
     _anchor = local;
     Rebuild();
 }
 
 void HingeJoint::SetConnectedAnchor(Vec2 local) {
+    if (!IsFinite(local)) return RefusePhysicsValue(*this, "SetConnectedAnchor", fmt::format("{}, {}", local.x, local.y));
     _connectedAnchor = local;
     _autoConnectedAnchor = false;
     Rebuild();
@@ -43,6 +49,8 @@ void HingeJoint::SetUseMotor(bool on) {
 }
 
 void HingeJoint::SetMotor(const JointMotor& motor) {
+    if (!IsFinite(motor.motorSpeed) || !IsFinite(motor.maxMotorTorque) || motor.maxMotorTorque < 0)
+        return RefusePhysicsValue(*this, "SetMotor", fmt::format("speed {}, torque {}", motor.motorSpeed, motor.maxMotorTorque));
     _motor = motor;
     _useMotor = true;
     ApplyMotorAndLimits();
@@ -54,6 +62,8 @@ void HingeJoint::SetUseLimits(bool on) {
 }
 
 void HingeJoint::SetLimits(const JointAngleLimits& limits) {
+    if (!IsFinite(limits.min) || !IsFinite(limits.max))
+        return RefusePhysicsValue(*this, "SetLimits", fmt::format("{}, {}", limits.min, limits.max));
     _limits = limits;
     ApplyMotorAndLimits();
 }
@@ -101,6 +111,12 @@ bool HingeJoint::TryCreate() {
         other = c->box2dBody();
     }
     b2Body* mine = own->box2dBody();
+    if (other == mine) {
+        // Data from code that slipped past the setter: Box2D aborts on a joint of a body with itself.
+        if (!_warnedSelf) RefusePhysicsValue(*this, "a hinge to", "its own body");
+        _warnedSelf = true;
+        return false;
+    }
     const b2Vec2 worldAnchor = mine->GetWorldPoint(b2Vec2(_anchor.x, _anchor.y));
     if (_autoConnectedAnchor) {
         const b2Vec2 local = other->GetLocalPoint(worldAnchor);

@@ -98,6 +98,7 @@ private:
     JointMotor _motor;
     bool _useLimits = false;
     JointAngleLimits _limits;
+    bool _warnedSelf = false;
 };
 
 }  // namespace hk

@@ -1,6 +1,7 @@
 #include "platform/physics/physics_world.h"
 
 #include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/body_pose.h"
 #include "platform/physics/collider.h"
@@ -195,7 +196,13 @@ PhysicsWorld* PhysicsWorld::Find() {
 
 Vec2 PhysicsWorld::gravity() const { return ToVec(_world->GetGravity()); }
 
-void PhysicsWorld::SetGravity(Vec2 gravity) { _world->SetGravity(ToB2(gravity)); }
+void PhysicsWorld::SetGravity(Vec2 gravity) {
+    if (!std::isfinite(gravity.x) || !std::isfinite(gravity.y)) {
+        Log::Warning("physics: gravity {}, {} refused, the physics cannot use it", gravity.x, gravity.y);
+        return;
+    }
+    _world->SetGravity(ToB2(gravity));
+}
 
 bool PhysicsWorld::CanEdit() const { return !_world->IsLocked(); }
 

@@ -4,8 +4,10 @@
 #include "platform/core/log.h"
 #include "platform/physics/body_pose.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/physics_values.h"
 #include "platform/physics/physics_world.h"
 
+#include <fmt/format.h>
 #include <box2d/b2_body.h>
 #include <box2d/b2_world.h>
 
@@ -39,7 +41,7 @@ void RigidBody::OnCreate() {
 void RigidBody::OnEnable() {
     if (!_world) return;
     if (!_body) {
-        const BodyPose pose = BodyPose::Of(transform());
+        const BodyPose pose = UsablePose(*this);
         b2BodyDef def;
         def.type = ToBox2d(_type);
         def.position.Set(pose.position.x, pose.position.y);
@@ -116,6 +118,7 @@ Vec2 RigidBody::velocity() const {
 }
 
 void RigidBody::SetVelocity(Vec2 velocity) {
+    if (!IsFinite(velocity)) return RefusePhysicsValue(*this, "SetVelocity", fmt::format("{}, {}", velocity.x, velocity.y));
     _velocity = velocity;
     if (_body) _body->SetLinearVelocity(b2Vec2(velocity.x, velocity.y));
 }
@@ -125,6 +128,7 @@ float RigidBody::angularVelocity() const {
 }
 
 void RigidBody::SetAngularVelocity(float degreesPerSecond) {
+    if (!IsFinite(degreesPerSecond)) return RefusePhysicsValue(*this, "SetAngularVelocity", fmt::format("{}", degreesPerSecond));
     _angularVelocity = degreesPerSecond;
     if (_body) _body->SetAngularVelocity(glm::radians(degreesPerSecond));
 }
@@ -135,7 +139,7 @@ float RigidBody::mass() const {
 }
 
 void RigidBody::SetMass(float mass) {
-    if (!(mass > 0)) {
+    if (!(mass > 0) || !IsFinite(mass)) {
         Log::Warning("body \"{}\": mass {} must be positive, kept {}", gameObject().name(), mass, this->mass());
         return;
     }
@@ -152,6 +156,7 @@ Vec2 RigidBody::centerOfMass() const {
 }
 
 void RigidBody::SetCenterOfMass(Vec2 local) {
+    if (!IsFinite(local)) return RefusePhysicsValue(*this, "SetCenterOfMass", fmt::format("{}, {}", local.x, local.y));
     _explicitCenter = local;
     ApplyMassOverrides();
 }
@@ -185,16 +190,19 @@ void RigidBody::ApplyMassOverrides() {
 }
 
 void RigidBody::SetGravityScale(float scale) {
+    if (!IsFinite(scale)) return RefusePhysicsValue(*this, "SetGravityScale", fmt::format("{}", scale));
     _gravityScale = scale;
     if (_body) _body->SetGravityScale(scale);
 }
 
 void RigidBody::SetLinearDrag(float drag) {
+    if (!NonNegative(*this, "SetLinearDrag", drag, drag)) return;
     _linearDrag = drag;
     if (_body) _body->SetLinearDamping(drag);
 }
 
 void RigidBody::SetAngularDrag(float drag) {
+    if (!NonNegative(*this, "SetAngularDrag", drag, drag)) return;
     _angularDrag = drag;
     if (_body) _body->SetAngularDamping(drag);
 }
@@ -207,18 +215,24 @@ void RigidBody::SetFreezeRotation(bool freeze) {
 }
 
 void RigidBody::AddForce(Vec2 force) {
+    if (!IsFinite(force)) return RefusePhysicsValue(*this, "AddForce", fmt::format("{}, {}", force.x, force.y));
     if (_body) _body->ApplyForceToCenter(b2Vec2(force.x, force.y), true);
 }
 
 void RigidBody::AddForceAtPosition(Vec2 force, Vec2 point) {
+    if (!IsFinite(force) || !IsFinite(point))
+        return RefusePhysicsValue(*this, "AddForceAtPosition",
+                                  fmt::format("{}, {}; {}, {}", force.x, force.y, point.x, point.y));
     if (_body) _body->ApplyForce(b2Vec2(force.x, force.y), b2Vec2(point.x, point.y), true);
 }
 
 void RigidBody::AddTorque(float torque) {
+    if (!IsFinite(torque)) return RefusePhysicsValue(*this, "AddTorque", fmt::format("{}", torque));
     if (_body) _body->ApplyTorque(torque, true);
 }
 
 void RigidBody::AddImpulse(Vec2 impulse) {
+    if (!IsFinite(impulse)) return RefusePhysicsValue(*this, "AddImpulse", fmt::format("{}, {}", impulse.x, impulse.y));
     if (_body) _body->ApplyLinearImpulseToCenter(b2Vec2(impulse.x, impulse.y), true);
 }
 
@@ -239,6 +253,11 @@ Vec2 RigidBody::SyncFromTransform() {
     const uint64_t stamp = transform().changeStamp();
     if (stamp == _syncedStamp) return {0, 0};
     BodyPose pose = BodyPose::Of(transform());
+    if (!pose.finite()) {
+        RefusePhysicsValue(*this, "a move to", fmt::format("{}, {}, angle {}", pose.position.x, pose.position.y, pose.angle));
+        RecordSynced();
+        return {0, 0};
+    }
     // Reading the angle back from the rotation is not exact; a position-only write keeps it.
     if (std::fabs(AngleDelta(_body->GetAngle(), pose.angle)) < kAngleNoise) pose.angle = _body->GetAngle();
     const b2Vec2 p = _body->GetPosition();

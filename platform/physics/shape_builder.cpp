@@ -1,5 +1,7 @@
 #include "platform/physics/shape_builder.h"
 
+#include "platform/physics/physics_values.h"
+
 #include <box2d/b2_body.h>
 #include <box2d/b2_circle_shape.h>
 #include <box2d/b2_edge_shape.h>
@@ -34,6 +36,9 @@ bool IsConvexCcw(const Vec2* p, int n) {
     return true;
 }
 
+// Finite and within reach: Box2D squares coordinates, and past this the squares overflow.
+bool Usable(Vec2 p) { return std::fabs(p.x) <= kMaxShapeExtent && std::fabs(p.y) <= kMaxShapeExtent; }
+
 bool InsideTriangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
     return Cross(a, b, p) >= 0 && Cross(b, c, p) >= 0 && Cross(c, a, p) >= 0;
 }
@@ -54,6 +59,10 @@ void ShapeBuilder::AddPolygon(const Vec2* points, int count) {
     p.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         const Vec2 q = _frame.Apply(points[i]);
+        if (!Usable(q)) {  // Box2D aborts on such a shape
+            ++_refused;
+            return;
+        }
         if (!p.empty() && glm::distance(p.back(), q) < kMinLength) continue;
         p.push_back(q);
     }
@@ -61,7 +70,7 @@ void ShapeBuilder::AddPolygon(const Vec2* points, int count) {
     int n = static_cast<int>(p.size());
     if (n < 3) return;
     const float area = SignedArea(p.data(), n);
-    if (std::fabs(area) < kMinArea) return;
+    if (std::fabs(area) < kMinArea || !std::isfinite(area)) return;
     if (area < 0) std::reverse(p.begin(), p.end());  // a mirroring scale turns the winding
 
     if (n <= b2_maxPolygonVertices && IsConvexCcw(p.data(), n)) {
@@ -114,9 +123,13 @@ void ShapeBuilder::AddBox(Vec2 center, Vec2 size, float angleDegrees) {
 void ShapeBuilder::AddCircle(Vec2 center, float radius) {
     const float scale = std::max(glm::length(_frame.a), glm::length(_frame.b));
     const float r = radius * scale;
-    if (!(r > 0)) return;
-    b2CircleShape shape;
     const Vec2 c = _frame.Apply(center);
+    if (!(r > 0)) return;
+    if (!(r <= kMaxShapeExtent) || !Usable(c)) {
+        ++_refused;
+        return;
+    }
+    b2CircleShape shape;
     shape.m_p.Set(c.x, c.y);
     shape.m_radius = r;
     Create(shape);
@@ -124,6 +137,10 @@ void ShapeBuilder::AddCircle(Vec2 center, float radius) {
 
 void ShapeBuilder::AddSegment(Vec2 from, Vec2 to) {
     const Vec2 a = _frame.Apply(from), b = _frame.Apply(to);
+    if (!Usable(a) || !Usable(b)) {
+        ++_refused;
+        return;
+    }
     if (glm::distance(a, b) < kMinLength) return;
     b2EdgeShape shape;
     shape.SetTwoSided(b2Vec2(a.x, a.y), b2Vec2(b.x, b.y));

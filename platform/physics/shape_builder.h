@@ -30,6 +30,9 @@ public:
     /// Two-sided segment; too-short ones are skipped.
     void AddSegment(Vec2 from, Vec2 to);
 
+    /// Shapes left out because they reach past kMaxShapeExtent or are not finite.
+    int refused() const { return _refused; }
+
 private:
     void AddConvex(const Vec2* bodyPoints, int count);
     void Create(const b2Shape& shape);
@@ -38,6 +41,7 @@ private:
     b2FixtureDef _def;
     std::vector<b2Fixture*>* _out;
     Affine2 _frame;
+    int _refused = 0;
 };
 
 }  // namespace hk

@@ -4,6 +4,7 @@
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/render/camera.h"
+#include "platform/render/image_limits.h"
 #include "platform/render/renderer.h"
 #include "platform/render/screen_layer.h"
 #include "platform/render/window_events.h"
@@ -12,6 +13,14 @@
 #include "platform/input/input.h"
 
 #include <SDL_image.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
 
 #include <algorithm>
 #include <chrono>
@@ -220,6 +229,12 @@ void RenderService::MixBytes(const void* data, size_t size) {
 std::shared_ptr<Texture> RenderService::LoadTexture(const std::string& path) {
     if (auto it = _textures.find(path); it != _textures.end()) return it->second;
     std::shared_ptr<Texture> texture;
+    std::string tooLarge;
+    if (!ImageWithinLimits(path, tooLarge)) {
+        Log::Warning("Render: cannot load image {}", tooLarge);
+        _textures.emplace(path, texture);
+        return texture;
+    }
     const bool vector = std::filesystem::path(path).extension() == ".svg";
     int width = 0, height = 0;
     if (vector && _options.headless && _rasters.Peek(path, width, height)) {
@@ -718,18 +733,81 @@ SurfacePtr RenderService::CaptureFrame() const {
     return s;
 }
 
-bool RenderService::SaveScreenshot(const std::string& path) const {
-    SurfacePtr s = CaptureFrame();
-    if (!s || IMG_SavePNG(s.get(), path.c_str()) != 0) {
-        Log::Warning("Render: cannot save screenshot {}: {}", path, IMG_GetError());
+namespace {
+
+// The PNG is made in memory first: SDL_image does not report a failed write to a file.
+Sint64 PngBufferWrite(SDL_RWops* rw, const void* data, size_t size, size_t count) {
+    static_cast<std::string*>(rw->hidden.unknown.data1)->append(static_cast<const char*>(data), size * count);
+    return static_cast<Sint64>(count);
+}
+size_t PngBufferWriteCount(SDL_RWops* rw, const void* data, size_t size, size_t count) {
+    return static_cast<size_t>(PngBufferWrite(rw, data, size, count));
+}
+Sint64 PngBufferSize(SDL_RWops* rw) { return static_cast<Sint64>(static_cast<std::string*>(rw->hidden.unknown.data1)->size()); }
+Sint64 PngBufferSeek(SDL_RWops* rw, Sint64 offset, int whence) {
+    const Sint64 end = PngBufferSize(rw);
+    return offset == 0 && (whence == RW_SEEK_CUR || whence == RW_SEEK_END) ? end : -1;
+}
+int PngBufferClose(SDL_RWops* rw) {
+    SDL_FreeRW(rw);
+    return 0;
+}
+
+bool EncodePng(SDL_Surface* surface, std::string& png) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return false;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &png;
+    rw->size = PngBufferSize;
+    rw->seek = PngBufferSeek;
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = PngBufferWriteCount;
+    rw->close = PngBufferClose;
+    return IMG_SavePNG_RW(surface, rw, 1) == 0 && !png.empty();
+}
+
+// Written in place, not through a temporary: the path may name a device or a pipe.
+bool WriteWhole(const std::string& path, const std::string& bytes, std::string& why) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        why = std::strerror(errno);
         return false;
     }
-    return true;
+    std::string_view rest = bytes;
+    bool ok = true;
+    while (ok && !rest.empty()) {
+        const ssize_t n = ::write(fd, rest.data(), rest.size());
+        if (n > 0) rest.remove_prefix(static_cast<size_t>(n));
+        else if (n < 0 && errno == EINTR) continue;
+        else {
+            why = n < 0 ? std::strerror(errno) : "nothing written";
+            ok = false;
+        }
+    }
+    if (::close(fd) != 0 && ok) {
+        why = std::strerror(errno);
+        ok = false;
+    }
+    struct stat st {};
+    if (!ok && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());  // no torn picture
+    return ok;
+}
+
+}  // namespace
+
+bool RenderService::SaveScreenshot(const std::string& path) const {
+    SurfacePtr s = CaptureFrame();
+    std::string png, why;
+    if (!s) why = "no frame to capture";
+    else if (!EncodePng(s.get(), png)) why = IMG_GetError();
+    if (why.empty() && WriteWhole(path, png, why)) return true;
+    Log::Warning("Render: cannot save screenshot {}: {}", path, why);
+    return false;
 }
 
 void RenderService::SaveRequestedScreenshots(int64_t frame) {
     for (const auto& [f, path] : _screenshots)
-        if (f == frame) SaveScreenshot(path);
+        if (f == frame && !SaveScreenshot(path)) ++_failedScreenshots;
     std::erase_if(_screenshots, [frame](const auto& s) { return s.first <= frame; });
 }
 

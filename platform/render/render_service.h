@@ -162,7 +162,12 @@ public:
     void RequestScreenshot(int64_t frame, std::string path);
     /// A copy of the last drawn frame (RGBA8888, output size), or null.
     SurfacePtr CaptureFrame() const;
+    /// False, with a warning, unless the whole PNG reached the file (a full disk, a path that
+    /// cannot be written).
     bool SaveScreenshot(const std::string& path) const;
+    /// Requested screenshots that could not be written so far, and those whose frame has not come yet.
+    int failedScreenshots() const { return _failedScreenshots; }
+    const std::vector<std::pair<int64_t, std::string>>& pendingScreenshots() const { return _screenshots; }
 
     // Window
 
@@ -320,6 +325,7 @@ private:
     RasterCache _rasters;
     std::vector<DebugShape> _debug;
     std::vector<std::pair<int64_t, std::string>> _screenshots;
+    int _failedScreenshots = 0;
 };
 
 }  // namespace hk

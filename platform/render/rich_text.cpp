@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 
 namespace hk {
 
@@ -39,7 +40,8 @@ std::optional<float> ParsePercent(std::string_view v) {
     v.remove_suffix(1);
     float f = 0;
     auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), f);
-    if (ec != std::errc() || p != v.data() + v.size() || f < 0) return std::nullopt;
+    // from_chars reads "inf" and "nan" too; they are malformed here like any other bad value.
+    if (ec != std::errc() || p != v.data() + v.size() || !std::isfinite(f) || f < 0) return std::nullopt;
     return f / 100.0f;
 }
 
@@ -89,7 +91,7 @@ struct Parser {
             colors.push_back(*c);
         } else if (hasValue && EqualsNoCase(name, "size")) {
             auto p = ParsePercent(value);
-            if (!p) return false;
+            if (!p || !std::isfinite(scale() * *p)) return false;
             Flush();
             sizes.push_back(scale() * *p);
         } else if (hasValue && EqualsNoCase(name, "pos")) {

@@ -21,7 +21,7 @@ const TextLayout& TextLabel::Layout(FontCache& fonts, float ppu, Vec2 rectPx) {
         _parsed = true;
     }
     if (!_layoutValid || ppu != _ppu || rectPx != _builtRect) {
-        _layout.Build(_runs, _fontSize * ppu, rectPx.x, rectPx.y, _align, _valign, fonts);
+        _layout.Build(_runs, _fontSize * ppu, rectPx.x, rectPx.y, _align, _valign, fonts, _wordWrap);
         _ppu = ppu;
         _builtRect = rectPx;
         _layoutValid = true;

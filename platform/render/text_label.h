@@ -21,8 +21,8 @@ class TypeRegistry;
 
 class TextLabel : public Renderer {
 public:
-    /// Level data: _text, _color, _fontSize, _alignment, _verticalAlignment, _rectSize, _pivot and the
-    /// Renderer fields.
+    /// Level data: _text, _color, _fontSize, _alignment, _verticalAlignment, _wordWrap, _rectSize, _pivot
+    /// and the Renderer fields.
     static void RegisterType(TypeRegistry& r);
 
     TextLabel() = default;
@@ -43,6 +43,12 @@ public:
     void SetAlignment(TextAlignment a) { _align = a; }
     TextVerticalAlignment verticalAlignment() const { return _valign; }
     void SetVerticalAlignment(TextVerticalAlignment a) { _valign = a; }
+    /// Long lines wrap at spaces to the rectangle's width.
+    bool wordWrap() const { return _wordWrap; }
+    void SetWordWrap(bool wrap) {
+        _wordWrap = wrap;
+        _layoutValid = false;
+    }
     /// World rectangle size in units, and the point of it at the object's position (0..1, bottom-left).
     Vec2 rectSize() const { return _rectSize; }
     void SetRectSize(Vec2 size) { _rectSize = size; }
@@ -69,6 +75,7 @@ private:
     bool _layoutValid = false;
     TextAlignment _align = TextAlignment::Left;
     TextVerticalAlignment _valign = TextVerticalAlignment::Top;
+    bool _wordWrap = false;
     Vec2 _rectSize{4, 1};
     Vec2 _pivot{0.5f, 0.5f};
     TextLayout _layout;

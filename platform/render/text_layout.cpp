@@ -9,7 +9,7 @@
 namespace hk {
 
 void TextLayout::Build(const std::vector<RichTextRun>& runs, float pixelSize, float width, float height,
-                       TextAlignment align, TextVerticalAlignment valign, FontCache& fonts) {
+                       TextAlignment align, TextVerticalAlignment valign, FontCache& fonts, bool wrap) {
     _glyphs.clear();
     _lines.clear();
     const auto sizeFor = [&](float scale) { return std::max(1, static_cast<int>(std::lround(pixelSize * scale))); };
@@ -42,6 +42,11 @@ void TextLayout::Build(const std::vector<RichTextRun>& runs, float pixelSize, fl
         lineHasText = false;
         pen = 0;
     };
+    // The last place on this line where it may wrap: the first glyph after a space, the pen
+    // there, and the pen before the space (the line's width if it wraps there).
+    size_t wrapAt = 0;
+    float wrapPen = 0;
+    float wrapWidth = 0;
 
     for (const RichTextRun& run : runs) {
         switch (run.kind) {
@@ -59,6 +64,18 @@ void TextLayout::Build(const std::vector<RichTextRun>& runs, float pixelSize, fl
                 for (size_t i = 0; i < run.text.size();) {
                     const char32_t cp = DecodeUtf8(run.text, i);
                     const Glyph& g = fonts.GetGlyph(size, cp);
+                    if (wrap && cp != U' ' && pen + static_cast<float>(g.advance) > width && wrapAt > line.first) {
+                        // The words after the space move down to a line of their own.
+                        const float carried = pen - wrapPen;
+                        pen = wrapWidth;
+                        const size_t from = wrapAt;
+                        endLine(size);
+                        line.first = from;
+                        grow(size);
+                        for (size_t k = from; k < _glyphs.size(); ++k) _glyphs[k].x -= wrapPen;
+                        pen = carried;
+                    }
+                    if (cp == U' ') wrapWidth = pen;
                     PlacedGlyph pg;
                     pg.codepoint = cp;
                     pg.pixelSize = size;
@@ -70,6 +87,10 @@ void TextLayout::Build(const std::vector<RichTextRun>& runs, float pixelSize, fl
                     }
                     _glyphs.push_back(pg);
                     pen += static_cast<float>(g.advance);
+                    if (cp == U' ') {
+                        wrapAt = _glyphs.size();
+                        wrapPen = pen;
+                    }
                 }
                 break;
             }

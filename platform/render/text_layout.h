@@ -1,7 +1,8 @@
 #pragma once
 // Places the glyphs of parsed rich text inside a label's rectangle, in pixels.
 //
-// Lines break only at <br> and "\n" (no automatic wrapping). A line is as tall as the
+// Lines break at <br> and "\n", and, when wrapping, after the last space that keeps a word
+// inside the width (a single word wider than the width stays whole). A line is as tall as the
 // line skip of its largest size. Alignment moves each line as a whole, its width being the
 // furthest pen position reached, <pos> jumps included; <pos> measures from the rectangle's
 // left edge. No kerning is applied.
@@ -32,7 +33,7 @@ public:
     /// Lays out `runs` at `pixelSize` (before <size> scaling) in a rectangle of
     /// `width` x `height` pixels. Reuses its storage.
     void Build(const std::vector<RichTextRun>& runs, float pixelSize, float width, float height,
-               TextAlignment align, TextVerticalAlignment valign, FontCache& fonts);
+               TextAlignment align, TextVerticalAlignment valign, FontCache& fonts, bool wrap = false);
 
     const std::vector<PlacedGlyph>& glyphs() const { return _glyphs; }
     int lineCount() const { return static_cast<int>(_lines.size()); }

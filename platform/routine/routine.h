@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <type_traits>
 
 namespace hk {
 
@@ -63,8 +64,8 @@ struct RoutineHandle {
 
 // g++ 12 destroys the temporaries of a co_await expression twice. The awaiter is therefore
 // trivially destructible (its condition travels on the heap until the promise takes it over),
-// and a condition that captures anything with a destructor (a shared_ptr, a string) must be
-// named before the co_await:
+// and a condition that has anything to destroy (a captured shared_ptr or string, a
+// std::function) must be named before the co_await; WaitUntil refuses it as a temporary:
 //     auto done = [op] { return op->isDone(); };
 //     co_await WaitUntil(done);
 // Conditions capturing only references or plain values may be written inline.
@@ -89,6 +90,9 @@ inline WaitAwaiter WaitForRealSeconds(float s) { return {WaitKind::RealSeconds, 
 /// Await the result at once: an awaiter never awaited keeps its condition.
 template <class F>
 WaitAwaiter WaitUntil(F&& condition) {
+    static_assert(std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>,
+                  "WaitUntil: g++ 12 destroys a temporary condition twice when it has state to destroy; "
+                  "name it before the co_await: auto done = [op] { return op->isDone(); }; co_await WaitUntil(done);");
     return {WaitKind::Until, 0, new std::function<bool()>(std::forward<F>(condition))};
 }
 

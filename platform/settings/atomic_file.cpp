@@ -1,10 +1,12 @@
 #include "platform/settings/atomic_file.h"
 
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <string>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace hk {
@@ -109,10 +111,68 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view c
     return SyncDirectory(dir, error);
 }
 
+bool WriteNewFile(const std::filesystem::path& target, std::string_view contents, std::error_code& error) {
+    error.clear();
+    int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = LastError();
+        return false;
+    }
+    TempFileGuard guard(target);
+    bool written = WriteAll(fd, contents, error);
+    if (written && ::fsync(fd) != 0) {
+        error = LastError();
+        written = false;
+    }
+    if (::close(fd) != 0 && written) {
+        error = LastError();
+        written = false;
+    }
+    if (written) guard.Release();
+    return written;
+}
+
+int RemoveStaleTemporaries(const std::filesystem::path& target) {
+    std::filesystem::path dir = target.parent_path();
+    if (dir.empty()) dir = ".";
+    const std::string prefix = target.filename().string() + ".tmp.";
+    int removed = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(prefix)) continue;
+        // <target>.tmp.<pid>.<n>: a writer that is still running may be about to rename it.
+        const std::string_view rest = std::string_view(name).substr(prefix.size());
+        long pid = 0;
+        const auto [end, err] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+        if (err != std::errc() || end == rest.data() || *end != '.' || pid <= 0) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        if (::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view contents,
                          const std::function<bool()>& beforeRename) {
     std::error_code ignored;
     return WriteFileAtomically(target, contents, ignored, beforeRename);
+}
+
+std::optional<std::filesystem::path> CopyFileAside(const std::filesystem::path& file, std::string_view bytes,
+                                                   std::string& why) {
+    std::error_code ec;
+    for (int n = 0; n < 1000; ++n) {
+        std::filesystem::path aside = file;
+        aside += n == 0 ? std::string(".corrupt") : ".corrupt." + std::to_string(n);
+        if (WriteNewFile(aside, bytes, ec)) return aside;
+        if (ec != std::errc::file_exists) {
+            why = ec.message();
+            return std::nullopt;
+        }
+    }
+    why = "too many earlier .corrupt copies";
+    return std::nullopt;
 }
 
 std::optional<std::filesystem::path> MoveFileAside(const std::filesystem::path& file, std::string& why) {

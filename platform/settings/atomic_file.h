@@ -27,4 +27,18 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view c
 /// or nullopt with `why` saying what failed.
 std::optional<std::filesystem::path> MoveFileAside(const std::filesystem::path& file, std::string& why);
 
+/// Writes `bytes` (a damaged file's contents, as read) to the first free `<file>.corrupt`
+/// name as MoveFileAside picks it, leaving `file` where it is: until something replaces it,
+/// the original is the only copy there is. The new path, or nullopt with `why`.
+std::optional<std::filesystem::path> CopyFileAside(const std::filesystem::path& file, std::string_view bytes,
+                                                   std::string& why);
+
+/// Creates `target`, which must not exist yet, with `contents`, synced. False with `error`
+/// (file_exists when the name is taken); a partly written file is removed.
+bool WriteNewFile(const std::filesystem::path& target, std::string_view contents, std::error_code& error);
+
+/// Removes the temporary files of `target` that a killed writer left behind: those whose
+/// process is gone. Returns how many went.
+int RemoveStaleTemporaries(const std::filesystem::path& target);
+
 }  // namespace hk

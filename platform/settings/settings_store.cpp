@@ -2,6 +2,7 @@
 
 #include "platform/core/log.h"
 #include "platform/settings/atomic_file.h"
+#include "platform/settings/settings_text.h"
 
 #include <SDL.h>
 
@@ -15,155 +16,85 @@
 #include <optional>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace hk {
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kHeader = "# Hinge Knight settings 1";
 constexpr std::string_view kFileName = "settings.cfg";
 
-bool IsPlainByte(unsigned char c) { return c > 0x20 && c < 0x7F && c != '%'; }
+enum class ReadResult { Ok, Missing, Directory, Failed };
 
-void AppendEscaped(std::string& out, std::string_view s) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    if (s.empty()) {
-        out += '%';
-        return;
-    }
-    for (char ch : s) {
-        auto c = static_cast<unsigned char>(ch);
-        if (IsPlainByte(c)) {
-            out += ch;
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0xF];
-        }
-    }
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-std::optional<std::string> Unescape(std::string_view s) {
-    if (s == "%") return std::string();
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-        auto c = static_cast<unsigned char>(s[i]);
-        if (c == '%') {
-            if (i + 2 >= s.size()) return std::nullopt;
-            int hi = HexDigit(s[i + 1]), lo = HexDigit(s[i + 2]);
-            if (hi < 0 || lo < 0) return std::nullopt;
-            out += static_cast<char>(hi * 16 + lo);
-            i += 2;
-        } else if (IsPlainByte(c)) {
-            out += s[i];
-        } else {
-            return std::nullopt;
-        }
-    }
-    return out;
-}
-
-template <class T>
-std::optional<T> ParseNumber(std::string_view s) {
-    T v{};
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-    return v;
-}
-
-template <class T>
-void AppendNumber(std::string& out, T v) {
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, end);
-}
-
-std::vector<std::string_view> SplitFields(std::string_view line) {
-    std::vector<std::string_view> fields;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-        size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
-        if (i > start) fields.push_back(line.substr(start, i - start));
-    }
-    return fields;
-}
-
-// Returns why the line is no entry, or nullptr once `key`/`value` are filled.
-template <class Value>
-const char* ParseEntry(std::string_view line, std::string& key, Value& value) {
-    auto fields = SplitFields(line);
-    if (fields.size() != 3) return "expected '<type> <key> <value>'";
-    if (fields[0].size() != 1) return "unknown type";
-    auto k = Unescape(fields[1]);
-    if (!k) return "bad escape in key";
-    switch (fields[0][0]) {
-        case 'i': {
-            auto v = ParseNumber<int>(fields[2]);
-            if (!v) return "bad int";
-            value = *v;
-            break;
-        }
-        case 'f': {
-            auto v = ParseNumber<float>(fields[2]);
-            if (!v) return "bad float";
-            value = *v;
-            break;
-        }
-        case 's': {
-            auto v = Unescape(fields[2]);
-            if (!v) return "bad escape in value";
-            value = std::move(*v);
-            break;
-        }
-        default: return "unknown type";
-    }
-    key = std::move(*k);
-    return nullptr;
-}
-
-enum class ReadResult { Ok, Missing, Failed };
-
+// Only a regular file is read: a FIFO or a device in its place would hang the start or never end.
 ReadResult ReadWholeFile(const fs::path& file, std::string& data, std::string& why) {
-    std::error_code ec;
-    auto status = fs::status(file, ec);
-    if (status.type() == fs::file_type::not_found) return ReadResult::Missing;
-    if (ec) {
-        why = ec.message();
-        return ReadResult::Failed;
-    }
-    if (fs::is_directory(status)) {
-        why = "it is a directory";
-        return ReadResult::Failed;
-    }
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
         if (errno == ENOENT) return ReadResult::Missing;
         why = std::strerror(errno);
         return ReadResult::Failed;
     }
+    struct stat st {};
+    ReadResult result = ReadResult::Ok;
+    if (::fstat(fd, &st) != 0) {
+        why = std::strerror(errno);
+        result = ReadResult::Failed;
+    } else if (S_ISDIR(st.st_mode)) {
+        why = "it is a directory";
+        result = ReadResult::Directory;
+    } else if (!S_ISREG(st.st_mode)) {
+        why = "it is not a regular file";
+        result = ReadResult::Failed;
+    }
     char buf[16384];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
-    bool failed = std::ferror(f) != 0;
-    if (failed) why = std::strerror(errno);
-    std::fclose(f);
-    return failed ? ReadResult::Failed : ReadResult::Ok;
+    while (result == ReadResult::Ok) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0) data.append(buf, static_cast<size_t>(n));
+        else if (n == 0) break;
+        else if (errno != EINTR) {
+            why = std::strerror(errno);
+            result = ReadResult::Failed;
+        }
+    }
+    ::close(fd);
+    return result;
 }
 
 std::string AsideNote(const std::optional<fs::path>& aside, const std::string& why) {
     if (aside) return "original kept as '" + aside->string() + "'";
     return "could not move the original aside (" + why + ")";
+}
+
+// A damaged copy newer than the settings means the salvage never made it to disk.
+void WarnIfADamagedCopyIsNewer(const fs::path& file, bool exists) {
+    std::error_code ec;
+    const fs::file_time_type settingsTime = exists ? fs::last_write_time(file, ec) : fs::file_time_type::min();
+    if (ec) return;
+    fs::path dir = file.parent_path();
+    if (dir.empty()) dir = ".";
+    const std::string prefix = file.filename().string() + ".corrupt";
+    std::optional<fs::path> newest;
+    fs::file_time_type newestTime = settingsTime;
+    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        if (!it->path().filename().string().starts_with(prefix)) continue;
+        std::error_code timeError;
+        const auto t = it->last_write_time(timeError);
+        if (!timeError && t > newestTime) {
+            newestTime = t;
+            newest = it->path();
+        }
+    }
+    if (!newest) return;
+    if (exists)
+        Log::Warning("Settings file '{}' is older than the damaged copy '{}': values may have been lost there",
+                     file.string(), newest->string());
+    else
+        Log::Warning("Settings file '{}' is missing but the damaged copy '{}' is there: values may have been lost",
+                     file.string(), newest->string());
 }
 
 fs::path PathFromUtf8(std::string_view s) {
@@ -189,69 +120,52 @@ fs::path SettingsStore::DefaultPath(std::string_view settingsDirOverride) {
 
 void SettingsStore::Load() {
     if (_file.empty()) return;
+    RemoveStaleTemporaries(_file);
     std::string data, why;
     switch (ReadWholeFile(_file, data, why)) {
-        case ReadResult::Missing: return;
-        case ReadResult::Failed: {
+        case ReadResult::Missing:
+            WarnIfADamagedCopyIsNewer(_file, false);
+            return;
+        case ReadResult::Directory: {
+            // Nothing of the player's is in a directory to salvage; the settings go beside it.
             auto aside = MoveFileAside(_file, why);
             _dirty = aside.has_value();
             Log::Warning("Cannot read settings file '{}': {}; using defaults, {}", _file.string(), why,
                          AsideNote(aside, why));
             return;
         }
+        case ReadResult::Failed:
+            // Not damage: the file may be fine and only out of reach now, so it is never saved over.
+            _unreadable = true;
+            Log::Warning("Cannot read settings file '{}': {}; using defaults for now and leaving the file as it is",
+                         _file.string(), why);
+            return;
         case ReadResult::Ok: break;
     }
 
-    int lineNo = 0, firstBad = 0, dropped = 0, lines = 0;
-    const char* firstReason = nullptr;
-    auto bad = [&](const char* reason) {
-        if (!firstBad) {
-            firstBad = lineNo;
-            firstReason = reason;
-        }
-    };
-    std::string_view rest = data;
-    while (!rest.empty()) {
-        size_t nl = rest.find('\n');
-        std::string_view line = rest.substr(0, nl);
-        rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
-        ++lineNo;
-        ++lines;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-
-        if (lineNo == 1) {
-            if (line == kHeader) continue;
-            bad("missing header");
-            // A header-less file may still hold good entries, so line 1 gets parsed like the rest.
-        }
-        if (line.find_first_not_of(" \t") == std::string_view::npos || line.front() == '#') {
-            if (lineNo == 1) ++dropped;
-            continue;
-        }
-        std::string key;
-        Value value;
-        if (const char* reason = ParseEntry(line, key, value)) {
-            bad(reason);
-            ++dropped;
-            continue;
-        }
-        if (auto [it, inserted] = _values.insert_or_assign(std::move(key), std::move(value)); !inserted) {
-            bad("duplicate key");
-            ++dropped;
+    SettingsDamage damage;
+    _values = ParseSettingsText(data, damage);
+    if (!damage.line) {
+        WarnIfADamagedCopyIsNewer(_file, true);
+        return;
+    }
+    std::string copyWhy;
+    const auto aside = CopyFileAside(_file, data, copyWhy);
+    std::string note;
+    if (!aside) {
+        note = "could not copy the original aside (" + copyWhy + ")";
+    } else {
+        // The salvaged values replace the file at once, so a crash or kill before exit loses nothing more.
+        std::error_code ec;
+        if (WriteFileAtomically(_file, FormatSettingsText(_values), ec)) {
+            note = "original kept as '" + aside->string() + "'";
+        } else {
+            _dirty = true;
+            note = "original kept as '" + aside->string() + "', saving the rest failed (" + ec.message() + ")";
         }
     }
-    if (lineNo == 0) {
-        lineNo = 1;
-        bad("empty file, missing header");
-    }
-    if (!firstBad) return;
-
-    std::string moveWhy;
-    auto aside = MoveFileAside(_file, moveWhy);
-    // The salvaged values go back to disk on the next Flush, now that the original is safe.
-    _dirty = aside.has_value();
-    Log::Warning("Settings file '{}' is damaged (line {}: {}); {} of {} lines dropped, {}", _file.string(),
-                 firstBad, firstReason, dropped, lines, AsideNote(aside, moveWhy));
+    Log::Warning("Settings file '{}' is damaged (line {}: {}); {} of {} lines dropped, {}", _file.string(), damage.line,
+                 damage.reason, damage.dropped, damage.lines, note);
 }
 
 int SettingsStore::GetInt(std::string_view key, int def) const {
@@ -319,28 +233,13 @@ bool SettingsStore::Flush() {
         return true;
     }
 
-    std::string out(kHeader);
-    out += '\n';
-    for (const auto& [key, value] : _values) {
-        if (const int* i = std::get_if<int>(&value)) {
-            out += "i ";
-            AppendEscaped(out, key);
-            out += ' ';
-            AppendNumber(out, *i);
-        } else if (const float* f = std::get_if<float>(&value)) {
-            out += "f ";
-            AppendEscaped(out, key);
-            out += ' ';
-            AppendNumber(out, *f);
-        } else {
-            out += "s ";
-            AppendEscaped(out, key);
-            out += ' ';
-            AppendEscaped(out, std::get<std::string>(value));
-        }
-        out += '\n';
+    if (_unreadable) {
+        if (!_warnedUnreadable)
+            Log::Warning("Settings are not saved to '{}': it could not be read at start", _file.string());
+        _warnedUnreadable = true;
+        return false;
     }
-
+    const std::string out = FormatSettingsText(_values);
     std::error_code ec;
     if (fs::path dir = _file.parent_path(); !dir.empty()) fs::create_directories(dir, ec);
     if (ec || !WriteFileAtomically(_file, out, ec)) {

@@ -16,9 +16,12 @@
 // the file only changes where a value did. Blank lines and lines starting with '#' are ignored
 // when loading.
 //
-// A damaged file never costs the player the values that still parse: bad lines are skipped,
-// one warning names the file and the first bad line, and the original is moved aside to
-// `<file>.corrupt` (`.corrupt.1`, `.corrupt.2`, ... if taken) before anything is rewritten.
+// A damaged file never costs the player the values that still parse: bad lines are skipped
+// (a last line without its line end counts as cut off), one warning names the file and the
+// first bad line, the original is copied aside to `<file>.corrupt` (`.corrupt.1`,
+// `.corrupt.2`, ... if taken) and the values that parse are saved over it at once. While a
+// damaged copy is newer than the file, every start warns. A file that cannot be read (no
+// permission, not a regular file) is no damage: defaults are used and it is never saved over.
 
 #include <filesystem>
 #include <map>
@@ -59,11 +62,12 @@ public:
     void DeleteAll();
 
     /// Atomically writes the file (creating its directory) if anything changed since the last
-    /// load or successful flush. False, with a warning, if it could not be written.
+    /// load or successful flush. False, with a warning, if it could not be written or was
+    /// unreadable at load.
     bool Flush();
 
 private:
-    using Value = std::variant<int, float, std::string>;
+    using Value = std::variant<int, float, std::string>;  // as SettingsValue
 
     void Load();
     void Set(std::string_view key, Value value);
@@ -71,6 +75,8 @@ private:
     std::filesystem::path _file;
     std::map<std::string, Value, std::less<>> _values;
     bool _dirty = false;
+    bool _unreadable = false;  // the file exists but could not be read: never write over it
+    bool _warnedUnreadable = false;
 };
 
 }  // namespace hk

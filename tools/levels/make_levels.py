@@ -185,11 +185,13 @@ def rect(anchor_min, anchor_max, size=(0, 0), pivot=None):
 
 
 def label(name, id_, template, size, color, align="Center", valign="Middle", at=(0, 0),
-          anchors=((0, 0), (1, 1)), box=(0, 0), extra=(), active=True):
+          anchors=((0, 0), (1, 1)), box=(0, 0), extra=(), active=True, wrap=False):
+    text_label = {"type": "TextLabel", "_text": template, "_fontSize": size, "_alignment": align,
+                  "_verticalAlignment": valign, "_color": list(color)}
+    if wrap:
+        text_label["_wordWrap"] = True
     o = {"id": id_, "name": name, "transform": {"position": [at[0], at[1], 0]},
-         "components": [rect(anchors[0], anchors[1], box),
-                        {"type": "TextLabel", "_text": template, "_fontSize": size, "_alignment": align,
-                         "_verticalAlignment": valign, "_color": list(color)}, *extra]}
+         "components": [rect(anchors[0], anchors[1], box), text_label, *extra]}
     if not active:
         o["active"] = False
     return o
@@ -302,9 +304,10 @@ def achievements():
                                           {"type": "Image", "_sprite": "sprites/medal_time.svg",
                                            "_raycastTarget": False}]},
                           label("Title", 474, "{0}", 25, GOLD_TEXT, align="Left", anchors=((0, 0.5), (1, 1)),
-                                box=(-104, 0), at=(44, -2), extra=[{"type": "TextUI"}]),
+                                box=(-112, 0), at=(40, -2), extra=[{"type": "TextUI"}]),
+                          # Two lines' room: the longer descriptions wrap instead of running off.
                           label("Description", 475, "{0}", 16, CREAM, align="Left", anchors=((0, 0), (1, 0.5)),
-                                box=(-104, 0), at=(44, 4), extra=[{"type": "TextUI"}])])]}]}
+                                box=(-112, 0), at=(40, 4), extra=[{"type": "TextUI"}], wrap=True)])]}]}
     return [manager, toast]
 
 

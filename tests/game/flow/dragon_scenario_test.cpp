@@ -99,6 +99,8 @@ TEST_F(DragonScenario, TheBladeCompletesStageZeroAndTheKnightStartsStageOneWithA
     Frames(2.0);
     EXPECT_TRUE(dragon->_fireAnimator->gameObject().activeSelf()) << "fire";
     EXPECT_FALSE(knight->_isAlive()) << "burnt";
+    EXPECT_FALSE(blade->enabled()) << "the sword goes with the knight: nothing to hit";
+    EXPECT_LT(pc->_sword->transform().lossyScale().y, 0.05f) << "nor to see";
     Shot("dragon_fire");
 
     Frames(3.0);  // 6 s after the hit: the sequence has ended
@@ -108,6 +110,8 @@ TEST_F(DragonScenario, TheBladeCompletesStageZeroAndTheKnightStartsStageOneWithA
     EXPECT_EQ(pc->_sword->length(), 1) << "form 1";
     EXPECT_TRUE(knight->_isAlive());
     EXPECT_TRUE(pc->_allowControl);
+    EXPECT_TRUE(blade->enabled()) << "the sword came back with the knight";
+    EXPECT_FLOAT_EQ(pc->_sword->transform().lossyScale().x, 1);
     EXPECT_NEAR(knight->transform().position().x, pc->_respawnPos.x, 0.3f) << "back at the start";
     EXPECT_FLOAT_EQ(dragon->transform().position().x - ChestX(), 0);
     EXPECT_NEAR(dragon->transform().position().x, stages->_stageSpacing * 2 + 4, 1e-3) << "the room moved on";

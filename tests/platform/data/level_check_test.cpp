@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace hk::test {
 namespace {
 
@@ -59,6 +61,15 @@ TEST_F(LevelCheckTest, UnregisteredFieldTypeFails) {
     registry.Component<Holder>("Holder").Field("_thing", &Holder::_thing);
     EXPECT_FALSE(Check());
     EXPECT_EQ(error.rfind("Holder._thing: record ", 0), 0u) << error;
+}
+
+// Its contents used to be read, and being no level data, passed.
+TEST_F(LevelCheckTest, AJsonLinkOutOfTheFolderIsRefusedUnread) {
+    const std::filesystem::path outside = dir.root().parent_path() / "outside.json";
+    std::ofstream(outside) << "[]";
+    std::filesystem::create_symlink(outside, dir.root() / "ui/linked.json");
+    EXPECT_FALSE(Check());
+    EXPECT_EQ(error, "assets/ui/linked.json: asset path \"ui/linked.json\" leaves the asset folder");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/data/asset_library.h"
+#include "platform/data/level_check.h"
 #include "platform/data/object_dump.h"
 
 #include <gtest/gtest.h>
@@ -196,6 +197,8 @@ const std::string kRecordField = Knight1(R"("_frames": [{"_frameIndex": 1}, {"_f
 const std::string kOutOfRange = Knight1(R"("_maxHP": 3000000000)");
 const std::string kBadTemplate = Knight1(R"("_prefab": "templates/t.json")");
 const std::string kBadData = Knight1(R"("_anim": "data/a.json")");
+const std::string kFloatOverflow = Knight1(R"("_swordTorque": 1e39)");
+const std::string kVectorOverflow = Knight1(R"("_aim": [0, -3.5e38])");
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadLevelData,
@@ -227,6 +230,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"UnknownRecordField", kRecordField.c_str(), {},
                 "assets/scenes/bad.json: /objects/0/components/0/_frames/1/_frameIdx: SpriteFrameData has no field "
                 "_frameIdx"},
+        BadCase{"FloatOverflow", kFloatOverflow.c_str(), {},
+                "assets/scenes/bad.json: /objects/0/components/0/_swordTorque: expected float, got 1e+39"},
+        BadCase{"VectorOverflow", kVectorOverflow.c_str(), {},
+                "assets/scenes/bad.json: /objects/0/components/0/_aim: expected [x, y], got [0,-3.5e+38]"},
+        BadCase{"PositionOverflow", R"({"objects": [{"transform": {"position": [0, 1e300, 0]}}]})", {},
+                "assets/scenes/bad.json: /objects/0/transform/position: expected [x, y, z], got [0,1e+300,0]"},
         BadCase{"IntOutOfRange", kOutOfRange.c_str(), {},
                 "assets/scenes/bad.json: /objects/0/components/0/_maxHP: 3000000000 does not fit an int"},
         BadCase{"UnknownObjectKey", R"({"objects": [{"nmae": "x"}]})", {},
@@ -271,6 +280,60 @@ TEST(LevelFileSafety, InvalidJsonNamesTheFile) {
     std::string error;
     EXPECT_FALSE(assets.CheckLevelFile("scenes/bad.json", error));
     EXPECT_EQ(error.rfind("assets/scenes/bad.json: invalid JSON: ", 0), 0u) << error;
+}
+
+// Numbers a double cannot hold make the JSON library throw its own kind of error.
+TEST(LevelFileSafety, NumberTooLargeForADoubleNamesTheFile) {
+    const std::string huge[] = {"1e400", "-1e400", std::string(400, '9')};
+    for (const std::string& number : huge) {
+        SCOPED_TRACE(number.substr(0, 10));
+        TypeRegistry registry;
+        RegisterTestTypes(registry);
+        AssetDir dir;
+        dir.Write("scenes/bad.json", Knight1(R"("_swordTorque": )" + number));
+        dir.Write("data/a.json", R"({"type": "SpriteAnimData", "_frameData": [{"_timeOverride": )" + number + "}]}");
+        dir.Write("scenes/scenes.json", R"({"scenes": ["scenes/bad.json"], "x": )" + number + "}");
+        AssetLibrary assets(dir.root(), registry);
+        std::string error;
+        ScopedLogCapture quiet;
+        EXPECT_FALSE(assets.CheckLevelFile("scenes/bad.json", error));
+        EXPECT_EQ(error.rfind("assets/scenes/bad.json: invalid JSON: ", 0), 0u) << error;
+        EXPECT_FALSE(assets.CheckDataFile("data/a.json", error));
+        EXPECT_EQ(error.rfind("assets/data/a.json: invalid JSON: ", 0), 0u) << error;
+        EXPECT_FALSE(CheckLevelData(dir.root(), error, registry));
+        EXPECT_EQ(error.rfind("assets/scenes/scenes.json: invalid JSON: ", 0), 0u) << error;
+    }
+}
+
+std::string Nested(int depth, const std::string& innermost) {
+    std::string text = R"({"objects": [)";
+    for (int i = 0; i < depth; ++i) text += R"({"children": [)";
+    text += innermost;
+    for (int i = 0; i < depth; ++i) text += "]}";
+    return text + "]}";
+}
+
+TEST(LevelFileSafety, NestingIsLimitedAndDeepPathsStayExact) {
+    TypeRegistry registry;
+    RegisterTestTypes(registry);
+    AssetDir dir;
+    ScopedLogCapture quiet;
+    std::string error;
+    {
+        // Each object used to keep its whole path: this depth cost gigabytes.
+        dir.Write("scenes/deep.json", Nested(20000, "{}"));
+        AssetLibrary assets(dir.root(), registry);
+        EXPECT_FALSE(assets.CheckLevelFile("scenes/deep.json", error));
+        EXPECT_EQ(error, "assets/scenes/deep.json: invalid JSON: nested deeper than 256 levels at line 1, column 1792");
+    }
+    {
+        dir.Write("scenes/ok.json", Nested(100, R"({"nmae": 1})"));
+        AssetLibrary assets(dir.root(), registry);
+        EXPECT_FALSE(assets.CheckLevelFile("scenes/ok.json", error));
+        std::string at = "/objects/0";
+        for (int i = 0; i < 100; ++i) at += "/children/0";
+        EXPECT_EQ(error, "assets/scenes/ok.json: " + at + "/nmae: unknown key");
+    }
 }
 
 }  // namespace

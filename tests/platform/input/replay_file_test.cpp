@@ -188,5 +188,11 @@ TEST(ReplayFileTest, recording_to_an_unwritable_path_fails_cleanly) {
     EXPECT_FALSE(input.isRecording());
 }
 
+TEST(ReplayFileTest, an_endless_or_huge_file_is_refused_at_the_size_limit) {
+    std::string error;
+    EXPECT_FALSE(ReplayFile::Load("/dev/zero", error));  // used to read until memory ran out
+    EXPECT_EQ(error, "/dev/zero: larger than 64 MB, which no replay file is");
+}
+
 }  // namespace
 }  // namespace hk

@@ -67,6 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"malformed_values_are_text",
                   "<color=red>x<size=big>y<pos=10>",
                   {Text("<color=red>x<size=big>y<pos=10>")}},
+        ParseCase{"non_finite_values_are_text", "<size=inf%>x<pos=nan%>",
+                  {Text("<size=inf%>x<pos=nan%>")}},
         ParseCase{"lone_brackets_are_text", "a < b > c <", {Text("a < b > c <")}},
         ParseCase{"unmatched_closer_is_dropped", "a</color></size>b", {Text("a"), Text("b")}},
         ParseCase{"tag_names_ignore_case", "<BR><Color=#ff0000>r", {Break(), Text("r", kRed)}},

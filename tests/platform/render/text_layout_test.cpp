@@ -17,9 +17,10 @@ protected:
                    TextAlignment align = TextAlignment::Left) {
         RichText::Parse(markup, runs);
         TextLayout layout;
-        layout.Build(runs, px, width, height, align, TextVerticalAlignment::Top, fonts);
+        layout.Build(runs, px, width, height, align, TextVerticalAlignment::Top, fonts, wrap);
         return layout;
     }
+    bool wrap = false;
     float Advance(const char* text, int px) {
         float w = 0;
         for (const char* c = text; *c; ++c) w += static_cast<float>(fonts.GetGlyph(px, static_cast<char32_t>(*c)).advance);
@@ -85,6 +86,25 @@ TEST_F(TextLayoutTest, TextWithoutGlyphsInTheFontStillLaysOut) {
     const TextLayout l = Lay("\xE7\xAC\xAC\xE4\xB8\x80\xE5\x85\xB3 ok");  // Chinese, then Latin
     EXPECT_EQ(l.glyphs().size(), 6u);
     EXPECT_GT(l.width(), 0);
+}
+
+TEST_F(TextLayoutTest, WrappingBreaksAfterTheLastSpaceThatFitsAndKeepsLongWordsWhole) {
+    const float width = Advance("one two ", 40) + 2;
+    EXPECT_EQ(Lay("one two three", 40, width).lineCount(), 1) << "no wrapping unless asked";
+    wrap = true;
+    const TextLayout l = Lay("one two three", 40, width, 400, TextAlignment::Right);
+    ASSERT_EQ(l.lineCount(), 2);
+    EXPECT_LE(l.width(), width);
+    const PlacedGlyph& t = l.glyphs()[8];
+    EXPECT_EQ(t.codepoint, U't');
+    EXPECT_GT(t.y, l.glyphs()[0].y) << "\"three\" starts the second line";
+    // Right-aligned lines end at the edge, the space they broke at not counted.
+    EXPECT_FLOAT_EQ(l.glyphs()[6].x + Advance("o", 40), std::floor(width));
+    EXPECT_FLOAT_EQ(t.x + Advance("three", 40), std::floor(width));
+
+    const TextLayout whole = Lay("unbreakable", 40, Advance("unb", 40));
+    EXPECT_EQ(whole.lineCount(), 1) << "a word wider than the line stays on it";
+    EXPECT_EQ(Lay("a b<br>c", 40, Advance("a b", 40)).lineCount(), 2) << "a break still breaks";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +18,11 @@
 #include <set>
 #include <variant>
 
+#include <csignal>
+#include <functional>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace hk {
@@ -341,6 +347,124 @@ TEST_F(SettingsStoreTest, ADirectoryInPlaceOfTheFileGivesDefaultsAndOneWarning) 
     s.SetInt("x", 1);
     ASSERT_TRUE(s.Flush());
     EXPECT_EQ(SettingsStore(file).GetInt("x"), 1);
+}
+
+TEST_F(SettingsStoreTest, SalvagedValuesAreOnDiskBeforeTheGameCouldBeKilled) {
+    const std::string original = "# Hinge Knight settings 1\ni best_time_ms 65300\n\x01\x02 torn\ns jump Space\n";
+    WriteBytes(file, original);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ScopedLogCapture quiet;
+        SettingsStore s(file);
+        ::kill(::getpid(), SIGKILL);  // no exit, no flush
+        ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(ReadBytes(dir / "settings.cfg.corrupt"), original);
+    ScopedLogCapture log;
+    SettingsStore s(file);
+    EXPECT_EQ(s.GetInt("best_time_ms"), 65300);
+    EXPECT_EQ(s.GetString("jump"), "Space");
+    EXPECT_TRUE(log.lines().empty()) << "the salvaged file is sound and newer than its damaged copy";
+}
+
+TEST_F(SettingsStoreTest, ADamagedCopyNewerThanTheSettingsWarnsAtEveryStart) {
+    {
+        SettingsStore s(file);
+        s.SetInt("best", 1);
+        ASSERT_TRUE(s.Flush());
+    }
+    WriteBytes(dir / "settings.cfg.corrupt", "i best 7");
+    fs::last_write_time(dir / "settings.cfg.corrupt", fs::last_write_time(file) + std::chrono::seconds(5));
+    for (int start = 0; start < 2; ++start) {
+        ScopedLogCapture log;
+        SettingsStore s(file);
+        EXPECT_EQ(s.GetInt("best"), 1);
+        EXPECT_EQ(log.Count(LogLevel::Warning, "settings.cfg.corrupt"), 1);
+    }
+    fs::remove(file);
+    ScopedLogCapture log;
+    SettingsStore s(file);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "is missing but the damaged copy"), 1);
+}
+
+TEST_F(SettingsStoreTest, AFileCutOffMidNumberDropsItsLastLine) {
+    WriteBytes(file, "# Hinge Knight settings 1\ni best_time_ms 65300\ni deaths 12");  // was "123\n"
+    ScopedLogCapture log;
+    SettingsStore s(file);
+    EXPECT_EQ(s.GetInt("best_time_ms"), 65300);
+    EXPECT_FALSE(s.HasKey("deaths"));
+    EXPECT_EQ(log.Count(LogLevel::Warning, "line 3: cut off"), 1);
+    EXPECT_EQ(ReadBytes(file), "# Hinge Knight settings 1\ni best_time_ms 65300\n");
+}
+
+TEST_F(SettingsStoreTest, ADuplicateKeyNamesTheEarlierLineAsDropped) {
+    WriteBytes(file, "# Hinge Knight settings 1\ni lives 1\ni other 5\ni lives 3\n");
+    ScopedLogCapture log;
+    SettingsStore s(file);
+    EXPECT_EQ(s.GetInt("lives"), 3);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "line 2: duplicate key, replaced by line 4"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "1 of 4 lines dropped"), 1);
+}
+
+TEST_F(SettingsStoreTest, TempFilesOfWritersThatAreGoneAreRemoved) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const fs::path stale = dir / ("settings.cfg.tmp." + std::to_string(child) + ".0");
+    const fs::path live = dir / ("settings.cfg.tmp." + std::to_string(::getpid()) + ".900");
+    WriteBytes(stale, "i x");
+    WriteBytes(live, "i x");
+    SettingsStore s(file);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(live)) << "its writer may still rename it";
+}
+
+// Runs `body` as a user other than root when the tests run as root, who reads any file.
+int RunUnprivileged(const std::function<int()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+TEST_F(SettingsStoreTest, AnUnreadableFileIsNeverSavedOver) {
+    const std::string original = "# Hinge Knight settings 1\ni best_time_ms 65300\n";
+    WriteBytes(file, original);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(dir, fs::perms::all);  // anyone could replace the file, so only the store holds back
+    if (::geteuid() != 0) fs::permissions(file, fs::perms::none);
+    const int result = RunUnprivileged([&] {
+        ScopedLogCapture log;
+        SettingsStore s(file);
+        if (s.GetInt("best_time_ms", -1) != -1 || log.Count(LogLevel::Warning, "Permission denied") != 1) return 1;
+        s.SetInt("best_time_ms", 1);
+        if (s.Flush()) return 2;
+        return s.Flush() || log.Count(LogLevel::Warning, "not saved") != 1 ? 3 : 0;
+    });
+    EXPECT_EQ(result, 0);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ReadBytes(file), original);
+    EXPECT_EQ(Names(dir), std::set<std::string>{"settings.cfg"});
+}
+
+TEST_F(SettingsStoreTest, AFifoInPlaceOfTheFileIsRefusedWithoutWaiting) {
+    ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+    ScopedLogCapture log;
+    SettingsStore s(file);  // used to wait for a writer forever
+    EXPECT_EQ(log.Count(LogLevel::Warning, "not a regular file"), 1);
+    s.SetInt("x", 1);
+    EXPECT_FALSE(s.Flush());
+    EXPECT_TRUE(fs::is_fifo(file));
+    EXPECT_EQ(Names(dir), std::set<std::string>{"settings.cfg"});
 }
 
 class BadLineTest : public ::testing::TestWithParam<std::string>, protected ScratchDir {};

@@ -1,0 +1,23 @@
+#pragma once
+// Every JSON file the engine reads goes through here, so a bad one always ends in an error
+// that names the file, never in an exception that escapes a loader.
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <string>
+#include <string_view>
+
+namespace hk {
+
+/// Arrays and objects nested deeper than this are refused before parsing; level data nests
+/// a few levels per object, so this allows hierarchies far deeper than any real level.
+inline constexpr int kMaxJsonDepth = 256;
+
+/// Parses `text` into `out`. On bad syntax, a number too large for a double or nesting deeper
+/// than kMaxJsonDepth returns false with `error` as "<displayName>: invalid JSON: ...".
+bool ParseJsonText(std::string_view text, std::string_view displayName, nlohmann::json& out, std::string& error);
+
+/// Reads a JSON number as a float; false when it is no number or does not fit a float.
+bool JsonToFloat(const nlohmann::json& value, float& out);
+
+}  // namespace hk

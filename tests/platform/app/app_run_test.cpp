@@ -1,0 +1,195 @@
+// The executable's run as a whole: how it ends and what its exit code says.
+
+#include "platform/app/app_options.h"
+#include "platform/app/app_session.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/settings/settings_store.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace hk {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A throwaway asset folder with one empty scene, and options that run the game on it headless.
+struct TempGame {
+    TempGame() {
+        dir = fs::temp_directory_path() / ("hk_app_run_" + std::to_string(::getpid()) + "_" +
+                                           std::to_string(std::random_device{}()));
+        fs::create_directories(dir / "assets/scenes");
+        fs::create_directories(dir / "settings");
+        std::ofstream(dir / "assets/scenes/scenes.json") << R"({"scenes": ["scenes/empty.json"]})";
+        std::ofstream(dir / "assets/scenes/empty.json") << R"({"objects": []})";
+        options.headless = true;
+        options.assetsDir = (dir / "assets").string();
+        options.settingsDir = (dir / "settings").string();
+    }
+    ~TempGame() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    TempGame(const TempGame&) = delete;
+    TempGame& operator=(const TempGame&) = delete;
+
+    fs::path dir;
+    AppOptions options;
+};
+
+class AppRunTest : public ::testing::Test, protected TempGame {};
+
+TEST_F(AppRunTest, EveryRequestedOutputThatIsNotWrittenFailsTheRun) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int64_t, std::string>> screenshots;
+        std::string record;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"full disk", {{2, "/dev/full"}}, "", "1 screenshot could not be written"},
+        {"unwritable path", {{2, (dir / "missing/shot.png").string()}}, "", "1 screenshot could not be written"},
+        {"frame never reached", {{9, (dir / "late.png").string()}}, "", "was not taken: the run ended after frame 3"},
+        {"recording on a full disk", {}, "/dev/full", "writing the replay file failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppOptions o = options;
+        o.frames = 3;
+        o.screenshots = c.screenshots;
+        o.recordFile = c.record;
+        ScopedLogCapture log;
+        EXPECT_EQ(RunApp(o), 1);
+        EXPECT_GE(log.Count(LogLevel::Error, c.message), 1);
+    }
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+
+    AppOptions o = options;
+    o.frames = 3;
+    o.screenshots = {{3, (dir / "shot.png").string()}};
+    o.recordFile = (dir / "run.replay").string();
+    EXPECT_EQ(RunApp(o), 0);
+    EXPECT_GT(fs::file_size(dir / "shot.png"), 100u);
+    EXPECT_TRUE(fs::exists(dir / "run.replay"));
+}
+
+void Write(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+TEST_F(AppRunTest, CheckLoadsEverythingTheGameLoads) {
+    const std::string svg =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4"/></svg>)";
+    std::string layers;
+    for (int i = 0; i < 33; ++i) layers += (i ? ", \"L" : "\"L") + std::to_string(i) + "\"";
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"image that does not decode",
+         {{"scenes/empty.json", R"({"objects": [{"components": [{"type": "SpriteRenderer", "_sprite": "sprites/a.png"}]}]})"},
+          {"sprites/a.png", "not a picture"}},
+         "cannot load sprite \"sprites/a.png\""},
+        {"sound that does not decode",
+         {{"scenes/empty.json", R"({"objects": [{"components": [{"type": "AudioSource", "_clip": "sounds/a.wav"}]}]})"},
+          {"sounds/a.wav", "RIFF, but no sound"}},
+         "cannot load sound \"sounds/a.wav\""},
+        {"sprite sheet with a size of 0",
+         {{"scenes/empty.json", R"({"objects": [{"components": [{"type": "SpriteRenderer", "_sprite": "sprites/a.svg"}]}]})"},
+          {"sprites/a.svg", svg},
+          {"sprites/sprites.json", R"({"sprites": {"a.svg": {"size": [0, 4], "pivot": [2, 2]}}})"}},
+         "sprites.json: /sprites/a.svg/size: expected positive [x, y] pixels"},
+        {"sprite sheet with a number too large for a double",
+         {{"scenes/empty.json", R"({"objects": [{"components": [{"type": "SpriteRenderer", "_sprite": "sprites/a.svg"}]}]})"},
+          {"sprites/a.svg", svg},
+          {"sprites/sprites.json", R"({"pixelsPerUnit": 1e400, "sprites": {}})"}},
+         "assets/sprites/sprites.json: invalid JSON: "},
+        {"sprite sheet linked from outside the folder",
+         {{"scenes/empty.json", R"({"objects": [{"components": [{"type": "SpriteRenderer", "_sprite": "sprites/a.svg"}]}]})"},
+          {"sprites/a.svg", svg},
+          {"../outside.json", R"({"sprites": {}})"},
+          {"@link sprites/sprites.json", "../../outside.json"}},
+         "asset path \"sprites/sprites.json\" leaves the asset folder"},
+        {"33 physics layers", {{"physics/settings.json", R"({"type": "PhysicsSettings", "_layers": [)" + layers + "]}"}},
+         "_layers: 33 layers named, at most 32"},
+        {"an ignored pair of unknown layers",
+         {{"physics/settings.json",
+           R"({"type": "PhysicsSettings", "_ignoredPairs": [{"_a": "Default", "_b": "Swrod"}]})"}},
+         "_ignoredPairs/0: no layer named \"Swrod\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempGame fresh;
+        for (const auto& [path, text] : c.files) {
+            if (path.starts_with("@link ")) fs::create_symlink(text, fresh.dir / "assets" / path.substr(6));
+            else Write(fresh.dir / "assets" / path, text);
+        }
+        AppOptions o = fresh.options;
+        o.check = true;
+        ScopedLogCapture log;
+        EXPECT_EQ(RunApp(o), 1);
+        EXPECT_EQ(log.Count(LogLevel::Error, c.error), 1);
+    }
+    AppOptions o = options;
+    o.check = true;
+    ScopedLogCapture log;
+    EXPECT_EQ(RunApp(o), 0);
+}
+
+// A headless run without --frames runs until it is told to stop.
+int StopWith(int signal, const AppOptions& options, const fs::path& settingsFile) {
+    int ready[2];
+    if (::pipe(ready) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ready[0]);
+        GameHooks hooks;
+        hooks.setUp = [&](Engine& engine) {
+            engine.settings().SetInt("best_time_ms", 65300);  // unflushed until the run ends
+            const char byte = 1;
+            (void)!::write(ready[1], &byte, 1);
+        };
+        ::_exit(RunApp(options, hooks));
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    const bool started = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // well into the frame loop
+    ::kill(child, signal);
+    int status = 0;
+    for (int waited = 0; waited < 200 && ::waitpid(child, &status, WNOHANG) == 0; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (::waitpid(child, &status, WNOHANG) == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        return -2;  // never stopped
+    }
+    if (!started || !WIFEXITED(status)) return -3;
+    return SettingsStore(settingsFile).GetInt("best_time_ms") == 65300 ? WEXITSTATUS(status) : -4;
+}
+
+TEST_F(AppRunTest, TermAndIntEndAHeadlessRunWithTheSettingsFlushed) {
+    const fs::path file = dir / "settings/settings.cfg";
+    EXPECT_EQ(StopWith(SIGTERM, options, file), 128 + SIGTERM);
+    fs::remove(file);
+    EXPECT_EQ(StopWith(SIGINT, options, file), 128 + SIGINT);
+}
+
+}  // namespace
+}  // namespace hk
