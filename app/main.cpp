@@ -2,9 +2,12 @@
 
 #include "game/flow/run_report.h"
 #include "game/game_types.h"
+#include "game/speedrun/replay_verifier.h"
+#include "game/speedrun/speedrun_manager.h"
 #include "platform/app/app_session.h"
 #include "platform/app/app_options.h"
 #include "platform/core/application.h"
+#include "platform/settings/settings_store.h"
 
 #include <cstdio>
 #include <string_view>
@@ -27,8 +30,12 @@ int main(int argc, char** argv) {
                     hk::Application::Version().data());
         return 0;
     }
+    if (!options.exportSplitsFile.empty())
+        return hk::SpeedrunManager::ExportStoredSplits(hk::SettingsStore::DefaultPath(options.settingsDir),
+                                                       options.exportSplitsFile);
     hk::GameHooks hooks;
     hooks.registerTypes = hk::RegisterGameTypes;
     hooks.report = hk::AddRunReport;
+    if (options.verify) return hk::ReplayVerifier::Run(options, hooks);
     return hk::RunApp(options, hooks);
 }

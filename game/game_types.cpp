@@ -41,6 +41,8 @@
 #include "game/player/mobile_controls_ui.h"
 #include "game/player/player_controller.h"
 #include "game/player/sword.h"
+#include "game/speedrun/speedrun_manager.h"
+#include "game/speedrun/speedrun_settings_ui.h"
 #include "game/ui/scale_in_ui.h"
 #include "game/ui/ui_group.h"
 #include "platform/data/type_registry.h"
@@ -150,6 +152,8 @@ void RegisterGameTypes(TypeRegistry& r) {
     ConfettiBurst::RegisterType(r);
     WinUI::RegisterType(r);
     RegisterCharacters(r);
+    SpeedrunManager::RegisterType(r);
+    SpeedrunSettingsUI::RegisterType(r);
 }
 
 }  // namespace hk

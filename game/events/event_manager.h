@@ -27,6 +27,8 @@ public:
     static inline EventCallback<AbilityId> onPlayerAbilityUnlock;
     static inline EventCallback<int> RespawnPlayer;
     static inline EventCallback<> onPlayerDeath;
+    /// A stage's end sequence began (the sword met its dragon); the argument is that stage's index.
+    static inline EventCallback<int> onStageEndStarted;
 };
 
 }  // namespace hk

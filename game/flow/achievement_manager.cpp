@@ -1,6 +1,7 @@
 #include "game/flow/achievement_manager.h"
 
 #include "game/flow/stage_manager.h"
+#include "game/speedrun/assist_speed.h"
 #include "game/ui/achievement_toast_ui.h"
 #include "platform/core/game_object.h"
 #include "platform/data/type_registry.h"
@@ -37,7 +38,7 @@ void AchievementManager::OnCreate() {
 }
 
 void AchievementManager::UnlockAchievement(AchievementId id) {
-    if (id == AchievementId::UNDEFINED || StageManager::s_isPractice()) return;
+    if (id == AchievementId::UNDEFINED || StageManager::s_isPractice() || AssistSpeed::RunAssisted()) return;
     const std::string_view name = AchievementName(id);
     AchievementService* service = AchievementService::Find();
     if (name.empty() || !service) return;

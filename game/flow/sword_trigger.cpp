@@ -3,6 +3,7 @@
 #include "game/camera/camera_controller.h"
 #include "game/characters/black_smith.h"
 #include "game/characters/dialog_ui.h"
+#include "game/events/event_manager.h"
 #include "game/flow/achievement_manager.h"
 #include "game/flow/dragon.h"
 #include "game/flow/main.h"
@@ -48,6 +49,7 @@ void SwordTrigger::OnTriggerEnter(Collider&) {
     Play(_sfx, _sfxVolume);
     _activated = true;
     if (stages) stages->_stageComplete = true;
+    EventManager::onStageEndStarted.Dispatch(stages ? stages->_activeStage : 0);
     if (AchievementManager* achievements = AchievementManager::Instance.get())
         achievements->UnlockAchievement(_achievementId);
     StartRoutine(DoEndSequence());

@@ -2,12 +2,14 @@
 
 #include "game/flow/main.h"
 #include "game/flow/stage_manager.h"
+#include "game/speedrun/assist_speed.h"
 #include "game/ui/base_screen_ui.h"
 #include "game/ui/confetti_burst.h"
 #include "game/ui/image_ui.h"
 #include "game/ui/text_ui.h"
 #include "platform/core/game_object.h"
 #include "platform/data/type_registry.h"
+#include "platform/text/composite_format.h"
 #include "platform/tween/tween_service.h"
 
 namespace hk {
@@ -51,6 +53,14 @@ void WinUI::OnStart() {
     if (_playtimeText) _playtimeText->SetText(main->GetPlaytime());
     if (StageManager::s_isPractice()) {
         if (_bestTimeText) _bestTimeText->gameObject().SetActive(false);
+        return;
+    }
+    if (AssistSpeed::RunAssisted()) {
+        // A slowed run is shown as such and keeps no record.
+        if (_bestTimeText) {
+            _bestTimeText->gameObject().SetActive(true);
+            _bestTimeText->SetTextOverride(Format(ASSISTED_TEXT, AssistSpeed::s_percent).text);
+        }
         return;
     }
     if (_bestTimeText) {

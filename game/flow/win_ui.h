@@ -21,6 +21,7 @@ class TypeRegistry;
 class WinUI : public Behaviour {
 public:
     static inline const std::string NEW_BEST_TIME_TEXT = "New Best Time!";
+    static inline const std::string ASSISTED_TEXT = "Assisted run ({0} % speed): no record kept";
 
     float _congratsFadeDelay = 3;
     float _congrataFadeTime = 2;

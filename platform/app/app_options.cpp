@@ -78,6 +78,15 @@ bool ParseAppOptions(const std::vector<std::string_view>& args, AppOptions& out,
             out.seed = n;
         } else if (arg == "--check") {
             if (!flag(out.check)) return false;
+        } else if (arg == "--verify") {
+            if (!flag(out.verify)) return false;
+        } else if (arg == "--export-splits") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = "--export-splits expects a path";
+                return false;
+            }
+            out.exportSplitsFile = std::string(v);
         } else if (arg == "--debug-draw") {
             if (!flag(out.debugDraw)) return false;
         } else if (arg == "--screenshot") {
@@ -113,6 +122,10 @@ bool ParseAppOptions(const std::vector<std::string_view>& args, AppOptions& out,
             return false;
         }
     }
+    if (out.verify && out.replayFile.empty()) {
+        error = "--verify needs --replay FILE";
+        return false;
+    }
     return true;
 }
 
@@ -130,6 +143,9 @@ std::string AppUsage(std::string_view program) {
         "  --report FILE        at exit, write a JSON run report: frames, gameTime, state, runTime,\n"
         "                       bestTime, activeStage, swordForm, knight, runEnded, laps,\n"
         "                       totalLapTime, achievements, physicsHash (see the README)\n"
+        "  --verify             with --replay: replay a saved run headless; exit 0 only when it\n"
+        "                       ends with the recorded run time and physics hash\n"
+        "  --export-splits FILE write the stored full-run splits as a LiveSplit .lss file and exit\n"
         "  --check              validate every level data file and exit (1 on the first bad one)\n"
         "  --debug-draw         outline colliders, joints and contacts\n"
         "  --editor             turn on the developer debug keys\n"

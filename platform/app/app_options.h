@@ -20,6 +20,8 @@ struct AppOptions {
     std::string replayFile;         // play a replay instead of live input
     std::string reportFile;         // write a JSON run report here at exit
     bool check = false;             // validate all level data and exit
+    bool verify = false;            // with --replay: check the replayed run against its recording
+    std::string exportSplitsFile;   // write the stored splits as a LiveSplit file and exit
     bool debugDraw = false;         // outline colliders and joints
     bool inMemorySettings = false;  // tools: never read or write the player's settings file
     bool editor = false;            // editor-only debug keys

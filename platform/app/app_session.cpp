@@ -286,9 +286,13 @@ int RunApp(const AppOptions& options, const GameHooks& hooks) {
     const bool stopAfterReplay = !options.replayFile.empty() && !options.frames;
     for (int64_t frame = 0; !options.frames || frame < *options.frames; ++frame) {
         if (signals.received()) break;
-        engine.RunFrame();
+        if (hooks.runFrame) {
+            if (!hooks.runFrame(engine)) break;
+        } else {
+            engine.RunFrame();
+        }
         if (engine.quitRequested()) break;
-        if (stopAfterReplay && !session.input().isReplaying()) break;
+        if (stopAfterReplay && !hooks.runFrame && !session.input().isReplaying()) break;
     }
     if (const int signal = signals.received()) {
         Log::Info("stopped by {}", signal == SIGTERM ? "SIGTERM" : "SIGINT");

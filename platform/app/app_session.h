@@ -30,6 +30,9 @@ struct GameHooks {
     std::function<void(Engine&)> setUp;
     /// Adds the game's fields to the run report written at exit (--report).
     std::function<void(Engine&, nlohmann::ordered_json&)> report;
+    /// Runs one frame in place of the engine's own timing; false stops the game. While set, the
+    /// end of a replay does not stop it.
+    std::function<bool(Engine&)> runFrame;
 };
 
 /// The run report of `--report`: the engine's fields (frames, gameTime, physicsHash), then the game's.

@@ -116,6 +116,7 @@ void InputService::BeginFrame() {
 
     for (const InputEvent& e : _frameEvents) {
         Record(e);
+        if (_tap) _tap(_engine ? _engine->clock().frameCount : 0, e);
         Apply(e);
     }
 }

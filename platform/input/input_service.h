@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,6 +65,11 @@ public:
     void PlayReplay(ReplayFile replay);
     /// A replay is playing: some of its events have not been sampled yet.
     bool isReplaying() const { return _replay.has_value(); }
+
+    /// Called with every event sampled (live, injected or replayed) and the engine frame it
+    /// applies in; an empty function removes the tap. For keeping a run's input in memory.
+    using EventTap = std::function<void(int64_t frame, const InputEvent& event)>;
+    void SetEventTap(EventTap tap) { _tap = std::move(tap); }
 
     /// This frame's state, as `Input` serves it.
     bool GetKeyDown(KeyCode code) const { return Flag(_down, code); }
@@ -122,6 +128,8 @@ private:
     std::optional<ReplayFile> _replay;
     size_t _replayNext = 0;
     int64_t _replayStartFrame = 0;
+
+    EventTap _tap;
 
     std::ofstream _record;
     std::filesystem::path _recordPath;

@@ -311,6 +311,26 @@ def achievements():
     return [manager, toast]
 
 
+def speedrun():
+    """The speedrun layer: it survives restarts, with its own overlay canvas: the splits panel
+    on the right under the corner buttons, the input display at the bottom centre. Both start
+    hidden; the settings switch them on."""
+    return {"id": 490, "name": "Speedrun", "components": [{
+        "type": "SpeedrunManager", "_splitsPanel": 492, "_splitsText": 493, "_inputPanel": 494, "_inputText": 495}],
+        # Under the game's own canvas: the pause screen, the completion screen and the fader cover it.
+        "children": [{"id": 491, "name": "Speedrun overlay", "components": [
+            {"type": "Canvas", "_sortOrder": 0, "_referenceResolution": [1244.44, 700]}],
+            "children": [
+                # Hung from its top edge: the manager fits its height to the rows.
+                {"id": 492, "name": "Splits", "active": False, "transform": {"position": [-166, -98, 0]},
+                 "components": [rect((1, 1), (1, 1), (300, 196), pivot=(0.5, 1)),
+                                {"type": "Image", "_color": [0.12, 0.08, 0.07, 0.72], "_raycastTarget": False}],
+                 "children": [label("Splits text", 493, "", 16, CREAM, align="Left", valign="Top", box=(-20, -14))]},
+                {**panel("Input display", 494, (0.12, 0.08, 0.07, 0.6), anchors=((0.5, 0), (0.5, 0)), box=(560, 40),
+                         at=(0, 34), children=[label("Input keys", 495, "", 20, CREAM, box=(-16, 0))]), "active": False},
+            ]}]}
+
+
 # The pause and settings screen (ids 500-799) --------------------------------------------------
 PAUSE, PLATE, PLATE_TEXT = 35, (0.29, 0.2, 0.15, 1), CREAM
 PAGE = (0.16, 0.11, 0.09, 0.97)  # nearly opaque: the HUD's clock must not show through
@@ -434,8 +454,26 @@ def settings_page():
                   at=(col_r, 20)),
             toggle("Fullscreen", 713, "Fullscreen", "SetFullscreen", (col_r, -25)),
             toggle("Vsync", 717, "Vertical sync", "SetVSync", (col_r, -75)),
-            button("Window size", 721, "1280 x 720", call("NextWindowSize"), (col_r, -125), box=(400, 42), size=23)]
-    return page("Settings", 530, "Settings", kids, 780)
+            button("Window size", 721, "1280 x 720", call("NextWindowSize"), (col_r, -125), box=(400, 42), size=23),
+            *speedrun_rows(col_l, col_r)]
+    settings = page("Settings", 530, "Settings", kids, 780)
+    settings["components"] = [{"type": "SpeedrunSettingsUI", "_splitsPanelToggle": 871, "_ghostToggle": 875,
+                               "_inputDisplayToggle": 879, "_liveSplitToggle": 883, "_assistSpeedText": 870}]
+    return settings
+
+
+def speedrun_rows(col_l, col_r):
+    """The speedrun options along the page's foot; SpeedrunSettingsUI on the page shows and sets them."""
+    def run_toggle(name, id_, text_, setter, at):
+        return toggle(name, id_, text_, setter, at, target=530, component="SpeedrunSettingsUI")
+    return [button("Game speed", 869, "Game speed 100 %", call("NextAssistSpeed", None, 530, "SpeedrunSettingsUI"),
+                   (col_l, -125), box=(400, 42), size=23),
+            run_toggle("Splits panel", 871, "Splits panel", "SetSplitsPanel", (col_l, -172)),
+            run_toggle("Ghost", 875, "Ghost of the best run", "SetGhost", (col_l, -219)),
+            run_toggle("Input display", 879, "Input display", "SetInputDisplay", (col_r, -172)),
+            run_toggle("LiveSplit link", 883, "LiveSplit link", "SetLiveSplit", (col_r, -219)),
+            button("Export splits", 887, "Export splits", call("ExportSplits", None, 530, "SpeedrunSettingsUI"),
+                   (col_r + 50, -268), box=(300, 40), size=22)]
 
 
 def stage_page():
@@ -622,6 +660,7 @@ game = [
              {"type": "Image", "_color": [0.05, 0.05, 0.08, 1]}, {"type": "Fader"}]},
      ]},
     *achievements(),
+    speedrun(),
 ]
 write("assets/scenes/game.json", game)
 

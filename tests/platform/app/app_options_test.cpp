@@ -19,7 +19,7 @@ TEST(AppOptions, ParsesEveryOption) {
 
     AppOptions shots;
     ASSERT_TRUE(ParseAppOptions({"--screenshot", "1:a.png", "--screenshot=90:shots/b.png", "--replay", "r.txt", "--check",
-                                 "--report=out/run.json"},
+                                 "--report=out/run.json", "--verify", "--export-splits", "run.lss"},
                                 shots, error))
         << error;
     ASSERT_EQ(shots.screenshots.size(), 2u);
@@ -27,6 +27,8 @@ TEST(AppOptions, ParsesEveryOption) {
     EXPECT_EQ(shots.replayFile, "r.txt");
     EXPECT_EQ(shots.reportFile, "out/run.json");
     EXPECT_TRUE(shots.check);
+    EXPECT_TRUE(shots.verify);
+    EXPECT_EQ(shots.exportSplitsFile, "run.lss");
 
     AppOptions touch;
     EXPECT_FALSE(touch.touchControls) << "unset: the game decides";
@@ -49,6 +51,7 @@ TEST(AppOptions, BadInputNamesTheOption) {
         {{"--replay"}, "--replay"},            {{"--record="}, "--record"},
         {{"--touch=yes"}, "--touch"},
         {{"--report"}, "--report"},            {{"--report="}, "--report"},
+        {{"--verify"}, "--replay"},            {{"--export-splits"}, "--export-splits"},
     };
     for (const auto& c : cases) {
         AppOptions o;

@@ -1,0 +1,167 @@
+// The LiveSplit link against a local server: the exact command lines in order, a server that
+// is not there, and one that drops the connection.
+
+#include "game/speedrun/live_split_link.h"
+#include "platform/core/log.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace hk {
+namespace {
+
+/// A listening socket on 127.0.0.1 at a free port, and the one client it accepted.
+class TestServer {
+public:
+    TestServer() {
+        _listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::bind(_listen, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        EXPECT_EQ(::listen(_listen, 4), 0);
+        socklen_t len = sizeof a;
+        ::getsockname(_listen, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+    }
+    ~TestServer() {
+        Drop();
+        if (_listen >= 0) ::close(_listen);
+    }
+    bool Accept() {
+        pollfd p{_listen, POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0) return false;
+        _client = ::accept(_listen, nullptr, nullptr);
+        return _client >= 0;
+    }
+    void Drop() {
+        if (_client >= 0) ::close(_client);
+        _client = -1;
+    }
+    /// Everything the client sent so far.
+    std::string Read() {
+        std::string got;
+        char buffer[4096];
+        for (pollfd p{_client, POLLIN, 0}; _client >= 0 && ::poll(&p, 1, 0) > 0;) {
+            const ssize_t n = ::recv(_client, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            got.append(buffer, static_cast<size_t>(n));
+        }
+        return got;
+    }
+    int port = 0;
+
+private:
+    int _listen = -1;
+    int _client = -1;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) {
+            lines.push_back("unterminated: " + text.substr(at));
+            break;
+        }
+        lines.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    return lines;
+}
+
+/// Frames of 1/60 s until `done` or a real second has passed.
+template <class F>
+bool Frames(LiveSplitLink& link, F done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < until) {
+        link.Update(1.0f / 60);
+        if (done()) return true;
+    }
+    return false;
+}
+
+TEST(LiveSplitLink, SendsTheRunInOrder) {
+    TestServer server;
+    LiveSplitLink link;
+    link.Configure("127.0.0.1", server.port);
+    ASSERT_TRUE(Frames(link, [&] { return server.Accept(); }));
+    ASSERT_TRUE(Frames(link, [&] { return link.connected(); }));
+
+    link.StartRun();
+    double t = 0;
+    for (int frame = 0; frame < 30; ++frame) {  // half a second: about five time updates
+        t += 1.0 / 60;
+        link.Update(1.0f / 60);
+        link.RunTime(t);
+    }
+    link.Split(0.51234);
+    link.Reset();
+    link.Update(0);
+    std::string got;
+    Frames(link, [&] {
+        got += server.Read();
+        return got.ends_with("reset\r\n") && got.find("split") != std::string::npos;
+    });
+    const std::vector<std::string> lines = Lines(got);
+    std::vector<std::string> want = {"alwayspausegametime", "reset", "starttimer", "setgametime 0"};
+    ASSERT_GE(lines.size(), want.size() + 3);
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(lines[i], want[i]) << "line " << i;
+    size_t times = 0;
+    for (size_t i = want.size(); i + 3 < lines.size(); ++i, ++times) EXPECT_TRUE(lines[i].starts_with("setgametime 0:00:00.")) << lines[i];
+    EXPECT_GE(times, 4u);
+    EXPECT_LE(times, 6u);
+    EXPECT_EQ(lines[lines.size() - 3], "setgametime 0:00:00.512");
+    EXPECT_EQ(lines[lines.size() - 2], "split");
+    EXPECT_EQ(lines.back(), "reset");
+    EXPECT_EQ(LiveSplitLink::Time(3725.5), "1:02:05.500");
+}
+
+TEST(LiveSplitLink, MissingOrDroppedServerIsLoggedOnceAndRetried) {
+    ScopedLogCapture log;
+    int port = 0;
+    {
+        TestServer gone;  // a port nobody listens on once it closes
+        port = gone.port;
+    }
+    LiveSplitLink link;
+    link.Configure("127.0.0.1", port);
+    const auto start = std::chrono::steady_clock::now();
+    for (int frame = 0; frame < 600; ++frame) {  // ten game seconds of retries
+        link.Update(1.0f / 60);
+        link.RunTime(frame / 60.0);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "no frame waits on the network";
+    EXPECT_FALSE(link.connected());
+    EXPECT_EQ(log.Count(LogLevel::Warning, "LiveSplit"), 1);
+
+    // By name, as the default host is given: looked up off the frame.
+    TestServer server;
+    link.Configure("localhost", server.port);
+    ASSERT_TRUE(Frames(link, [&] { return server.Accept(); }));
+    ASSERT_TRUE(Frames(link, [&] { return link.connected(); }));
+    std::string got;
+    ASSERT_TRUE(Frames(link, [&] { return (got += server.Read()) == "alwayspausegametime\r\n"; }));
+    EXPECT_EQ(log.Count(LogLevel::Info, "connected"), 1);
+
+    // The server goes away: one more warning, then the link comes back on its own.
+    server.Drop();
+    ASSERT_TRUE(Frames(link, [&] { return !link.connected(); }));
+    EXPECT_EQ(log.Count(LogLevel::Warning, "LiveSplit"), 2);
+    ASSERT_TRUE(Frames(link, [&] { return server.Accept(); }));
+    ASSERT_TRUE(Frames(link, [&] { return link.connected(); }));
+    got.clear();
+    ASSERT_TRUE(Frames(link, [&] { return (got += server.Read()) == "alwayspausegametime\r\n"; }));
+}
+
+}  // namespace
+}  // namespace hk

@@ -1,0 +1,368 @@
+// The speedrun layer in the real game, headless: splits and golds kept across runs and
+// resets, the completed run's replay verifying (and a tampered one failing where it
+// diverged), the ghost and the splits panel in a later run, and assisted runs keeping nothing.
+
+#include "game/events/event_manager.h"
+#include "game/flow/achievement_manager.h"
+#include "game/flow/dragon.h"
+#include "game/flow/stage_manager.h"
+#include "game/flow/main.h"
+#include "game/flow/run_report.h"
+#include "game/flow/win_ui.h"
+#include "game/game_types.h"
+#include "game/player/player_actor.h"
+#include "game/player/player_controller.h"
+#include "game/speedrun/assist_speed.h"
+#include "game/speedrun/replay_verifier.h"
+#include "game/speedrun/speedrun_manager.h"
+#include "game/speedrun/speedrun_settings.h"
+#include "game/speedrun/speedrun_settings_ui.h"
+#include "game/ui/pause_screen_ui.h"
+#include "platform/ui/toggle.h"
+#include "game/ui/text_ui.h"
+#include "platform/app/app_session.h"
+#include "platform/core/engine.h"
+#include "platform/input/input_service.h"
+#include "platform/render/render_service.h"
+#include "platform/render/text_label.h"
+#include "platform/settings/settings_store.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include <unistd.h>
+
+namespace hk {
+namespace {
+
+namespace fs = std::filesystem;
+
+GameHooks Hooks() {
+    GameHooks hooks;
+    hooks.registerTypes = RegisterGameTypes;
+    hooks.report = AddRunReport;
+    return hooks;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class SpeedrunScenario : public ::testing::Test {
+protected:
+    SpeedrunScenario() {
+        std::random_device rd;
+        dir = fs::temp_directory_path() / ("hk_speedrun_" + std::to_string(::getpid()) + "_" + std::to_string(rd()));
+    }
+    ~SpeedrunScenario() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        AchievementManager::s_unlockedNames.clear();
+        Main::_lapCount = 0;
+        Main::_totalLapTime = 0;
+    }
+
+    AppOptions Options() const {
+        AppOptions options;
+        options.headless = true;
+        options.settingsDir = (dir / "settings").string();
+        options.assetsDir = HK_ASSET_ROOT;
+        options.editor = true;  // key 9 ends the run, as the last dragon will
+        return options;
+    }
+
+    void Start(AppSession& session) {
+        std::string error;
+        ASSERT_TRUE(session.Start(Options(), Hooks(), error) && session.LoadFirstScene(error)) << error;
+        _session = &session;
+    }
+    Engine& engine() { return _session->engine(); }
+    void Frames(double seconds) { engine().RunFrames(static_cast<int>(std::lround(seconds * 60))); }
+    void Down(KeyCode k) { _session->input().Inject(InputEvent::KeyDown(k)); }
+    void Up(KeyCode k) { _session->input().Inject(InputEvent::KeyUp(k)); }
+    void Tap(KeyCode k) {
+        Down(k);
+        engine().RunFrame();
+        Up(k);
+        engine().RunFrame();
+    }
+    /// From the title into the run.
+    void Begin() {
+        Frames(1.25);
+        Tap(KeyCode::Space);
+        ASSERT_EQ(Main::Instance->_state, Main::GameState::Game);
+    }
+    void Shot(const std::string& name) {
+        const char* out = std::getenv("HK_SCENARIO_SHOTS");
+        if (!out || !*out) return;
+        fs::create_directories(out);
+        _session->render().RequestScreenshot(engine().clock().frameCount + 1, (fs::path(out) / (name + ".png")).string());
+        engine().RunFrame();
+    }
+    fs::path Speedrun() const { return dir / "settings" / "speedrun"; }
+
+    fs::path dir;
+    AppSession* _session = nullptr;
+};
+
+TEST_F(SpeedrunScenario, RunsKeepSplitsAndTheirReplayVerifies) {
+    int64_t tamperFrame = 0;
+    {
+        AppSession session;
+        Start(session);
+        Begin();
+        Down(KeyCode::D);
+        Frames(2);
+        EventManager::onStageEndStarted.Dispatch(0);  // what the first dragon's end sequence does
+        Frames(1);
+        Up(KeyCode::D);
+        Down(KeyCode::RightArrow);
+        tamperFrame = engine().clock().frameCount + 1;
+        Frames(0.5);
+        Up(KeyCode::RightArrow);
+        Frames(1);
+        EventManager::onStageEndStarted.Dispatch(1);
+        Frames(0.5);
+        Tap(KeyCode::Alpha9);
+        Frames(0.2);
+        const SplitCategory* full = SpeedrunManager::Instance->book().FindCategory(SplitBook::kFullRun);
+        ASSERT_NE(full, nullptr);
+        EXPECT_EQ(full->attemptCount, 1);
+        EXPECT_EQ(full->completedCount, 1);
+        ASSERT_EQ(full->segments.size(), 3u) << "one segment per stage of today's level";
+        for (const SegmentRecord& s : full->segments) EXPECT_TRUE(s.personalBest && s.bestSegment) << s.name;
+        EXPECT_NEAR(full->segments[0].personalBest->game, 2.0, 0.05);
+        EXPECT_NEAR(full->segments[2].personalBest->game, Main::Instance->_playtime, 1e-6);
+        EXPECT_GE(full->segments[2].personalBest->real, full->segments[2].personalBest->game);
+    }
+    ASSERT_TRUE(fs::exists(Speedrun() / "splits.json"));
+    for (const char* ext : {".replay", ".verify", ".ghost"}) {
+        EXPECT_TRUE(fs::exists(Speedrun() / (std::string("full_run-pb") + ext))) << ext;
+        EXPECT_TRUE(fs::exists(Speedrun() / (std::string("full_run-last") + ext))) << ext;
+    }
+
+    AppOptions verify;
+    verify.assetsDir = HK_ASSET_ROOT;
+    verify.replayFile = (Speedrun() / "full_run-pb.replay").string();
+    verify.verify = true;
+    EXPECT_EQ(ReplayVerifier::Run(verify, Hooks()), 0) << ReplayVerifier::s_lastMessage;
+    EXPECT_NE(ReplayVerifier::s_lastMessage.find("verifies"), std::string::npos) << ReplayVerifier::s_lastMessage;
+
+    // The sword key pressed ten frames late: the run goes another way from the next physics step.
+    std::string replay = ReadFile(Speedrun() / "full_run-pb.replay");
+    const std::string line = std::to_string(tamperFrame) + " key-down RightArrow";
+    ASSERT_NE(replay.find(line), std::string::npos) << replay;
+    replay.replace(replay.find(line), line.size(), std::to_string(tamperFrame + 10) + " key-down RightArrow");
+    std::ofstream(dir / "tampered.replay") << replay;
+    fs::copy_file(Speedrun() / "full_run-pb.verify", dir / "tampered.verify");
+    verify.replayFile = (dir / "tampered.replay").string();
+    EXPECT_EQ(ReplayVerifier::Run(verify, Hooks()), 1);
+    const std::string& message = ReplayVerifier::s_lastMessage;
+    const bool atTheFrame = message.find("diverged at frame " + std::to_string(tamperFrame + 1) + ":") != std::string::npos ||
+                            message.find("diverged at frame " + std::to_string(tamperFrame + 2) + ":") != std::string::npos;
+    EXPECT_TRUE(atTheFrame) << message << " (tampered at frame " << tamperFrame << ")";
+
+    // A second program: the ghost of the best run walks ahead while the knight stands, the
+    // first split is a gold, and a full reset ends the attempt with the gold kept.
+    {
+        AppSession session;
+        Start(session);
+        SpeedrunSettings::SetGhost(true);
+        SpeedrunSettings::SetSplitsPanel(true);
+        SpeedrunSettings::SetInputDisplay(true);
+        Begin();
+        Frames(1.5);
+        EventManager::onStageEndStarted.Dispatch(0);
+        Down(KeyCode::LeftArrow);
+        Frames(0.3);
+        const GameObject* ghost = nullptr;
+        for (const auto& o : engine().objects())
+            if (o->name() == "Ghost knight") ghost = o.get();
+        ASSERT_NE(ghost, nullptr);
+        EXPECT_TRUE(ghost->activeInHierarchy());
+        Shot("speedrun_ghost_and_splits");
+        Up(KeyCode::LeftArrow);
+        const std::string panel = SpeedrunManager::Instance->PanelText();
+        EXPECT_NE(panel.find("Attempts 2"), std::string::npos) << panel;
+        EXPECT_NE(panel.find("Completed 1"), std::string::npos) << panel;
+        EXPECT_NE(panel.find("<color=#FFD400>-0.5</color>"), std::string::npos) << "the first split, half a second up: " << panel;
+        const TextLabel* input = SpeedrunManager::Instance->_inputText.get();
+        ASSERT_NE(input, nullptr);
+        EXPECT_TRUE(SpeedrunManager::Instance->_inputPanel->activeInHierarchy());
+        // Stage 2 slower than the best run's: behind, and losing time.
+        Frames(3.5);
+        EventManager::onStageEndStarted.Dispatch(1);
+        engine().RunFrame();
+        const std::string later = SpeedrunManager::Instance->PanelText();
+        EXPECT_NE(later.find("<color=#CC0000>+"), std::string::npos) << later;
+        Shot("speedrun_splits_behind");
+        Tap(KeyCode::Alpha0);  // full reset
+        Frames(0.5);
+    }
+    SplitBook book;
+    std::string error;
+    ASSERT_TRUE(book.Load(Speedrun() / "splits.json", error)) << error;
+    const SplitCategory& full = *book.FindCategory(SplitBook::kFullRun);
+    EXPECT_EQ(full.attemptCount, 2);
+    EXPECT_EQ(full.completedCount, 1);
+    ASSERT_EQ(full.attempts.size(), 2u);
+    EXPECT_FALSE(full.attempts[1].time) << "the reset attempt";
+    EXPECT_NEAR(full.segments[0].bestSegment->game, 1.5, 0.05) << "the reset run's gold is kept";
+    EXPECT_NEAR(full.segments[0].personalBest->game, 2.0, 0.05) << "the personal best is not";
+}
+
+TEST_F(SpeedrunScenario, EachDragonSplitsAndTheLastEndsTheRun) {
+    AppSession session;
+    Start(session);
+    SpeedrunSettings::SetSplitsPanel(true);
+    Begin();
+    StageManager* stages = StageManager::Instance.get();
+    PlayerController* pc = PlayerController::Instance.get();
+    const Dragon* dragon = Dragon::Instance.get();
+    ASSERT_TRUE(stages && pc && dragon);
+    const int count = static_cast<int>(stages->_stages.size());
+    for (int stage = 0; stage < count; ++stage) {
+        // Beside the dragon's chest, then the blade swung into it, as a player does.
+        pc->TeleportPlayer({dragon->transform().position().x - 1.5f, 0.05f, 0});
+        Down(KeyCode::D);
+        Frames(1);
+        Up(KeyCode::D);
+        pc->TeleportPlayer(pc->_playerActor->transform().position());
+        Frames(0.2);
+        Down(KeyCode::RightArrow);
+        for (int i = 0; i < 90 && !stages->_stageComplete; ++i) engine().RunFrame();
+        Up(KeyCode::RightArrow);
+        ASSERT_TRUE(stages->_stageComplete) << "stage " << stage;
+        const auto& splits = SpeedrunManager::Instance->book().runSplits();
+        const bool last = stage + 1 == count;
+        if (!last) {
+            ASSERT_TRUE(splits[static_cast<size_t>(stage)].time) << "stage " << stage;
+            // Split in the physics step the blade struck, before the frame's time was added.
+            EXPECT_NEAR(splits[static_cast<size_t>(stage)].time->game, Main::Instance->_playtime - 1.0 / 60, 1e-4);
+        }
+        Frames(6);
+        if (stage == 1) Shot("speedrun_splits_at_the_dragons");
+    }
+    ASSERT_EQ(Main::Instance->_state, Main::GameState::Ending);
+    const SplitCategory* full = SpeedrunManager::Instance->book().FindCategory(SplitBook::kFullRun);
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full->completedCount, 1);
+    ASSERT_EQ(full->segments.size(), static_cast<size_t>(count));
+    for (const SegmentRecord& s : full->segments) EXPECT_TRUE(s.personalBest && s.bestSegment) << s.name;
+    EXPECT_NEAR(full->segments.back().personalBest->game, Main::Instance->_playtime, 1e-6) << "the last split is the run's end";
+    EXPECT_LT(full->segments[count - 2].personalBest->game, full->segments.back().personalBest->game - 1)
+        << "the last dragon's roar comes before the end";
+}
+
+// Played only with keys, the way a player does: over the step, across the gap, up the wall and
+// into the first dragon; then the run ends (key 9 stands in for the later dragons). Its saved
+// replay, real split and all, verifies.
+TEST_F(SpeedrunScenario, AKeyPlayedRunThroughTheFirstDragonVerifies) {
+    {
+        AppSession session;
+        Start(session);
+        Begin();
+        const PlayerController* pc = PlayerController::Instance.get();
+        const StageManager* stages = StageManager::Instance.get();
+        const Dragon* dragon = Dragon::Instance.get();
+        ASSERT_TRUE(pc && stages && dragon);
+        auto at = [&] { return pc->_playerActor->transform().position(); };
+        auto hold = [&](KeyCode k, double seconds) {
+            Down(k);
+            Frames(seconds);
+            Up(k);
+        };
+        // Up against the step, then the blade over it.
+        Down(KeyCode::D);
+        for (int i = 0; i < 300 && at().x < -0.5f; ++i) engine().RunFrame();
+        hold(KeyCode::RightArrow, 1.3);
+        // Walking on across the step; the running vault a knight's height before the gap.
+        for (int i = 0; i < 300 && !(at().x > 4.6f && at().y < 0.05f); ++i) engine().RunFrame();
+        hold(KeyCode::RightArrow, 1.2);
+        for (int i = 0; i < 300 && at().x < 11.5f; ++i) engine().RunFrame();
+        Frames(0.3);
+        hold(KeyCode::RightArrow, 1.4);
+        const float chest = dragon->transform().position().x;
+        for (int i = 0; i < 240 && at().x < 25.5f; ++i) engine().RunFrame();
+        Frames(0.5);
+        hold(KeyCode::RightArrow, 0.6);  // a little vault over the join into the dragon's room
+        for (int i = 0; i < 900 && at().x < chest - 1.5f; ++i) engine().RunFrame();
+        Up(KeyCode::D);
+        Frames(0.3);
+        Down(KeyCode::RightArrow);
+        for (int i = 0; i < 120 && !stages->_stageComplete; ++i) engine().RunFrame();
+        Up(KeyCode::RightArrow);
+        ASSERT_TRUE(stages->_stageComplete) << "the knight stands at " << at().x << ", " << at().y << "; the chest is at " << chest;
+        Frames(7);
+        EXPECT_EQ(stages->_activeStage, 1);
+        Tap(KeyCode::Alpha9);
+        Frames(0.2);
+        const SplitCategory* full = SpeedrunManager::Instance->book().FindCategory(SplitBook::kFullRun);
+        ASSERT_TRUE(full && full->segments[0].personalBest) << "the first dragon's split";
+    }
+    AppOptions verify;
+    verify.assetsDir = HK_ASSET_ROOT;
+    verify.replayFile = (Speedrun() / "full_run-pb.replay").string();
+    verify.verify = true;
+    EXPECT_EQ(ReplayVerifier::Run(verify, Hooks()), 0) << ReplayVerifier::s_lastMessage;
+}
+
+TEST_F(SpeedrunScenario, TheSettingsPageShowsAndSetsTheOptions) {
+    AppSession session;
+    Start(session);
+    SpeedrunSettings::SetGhost(true);
+    Begin();
+    Tap(KeyCode::Escape);
+    ASSERT_NE(PauseScreenUI::Instance.get(), nullptr);
+    PauseScreenUI::Instance->ShowSubmenu(0);
+    Frames(0.4);
+    SpeedrunSettingsUI* page = PauseScreenUI::Instance->_subMenus[0]->GetComponent<SpeedrunSettingsUI>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->_ghostToggle->isOn()) << "shows what is stored";
+    EXPECT_FALSE(page->_splitsPanelToggle->isOn());
+    EXPECT_EQ(page->_assistSpeedText->text(), "Game speed 100 %");
+    page->_splitsPanelToggle->SetIsOn(true);  // what a click does, through the page's binding
+    EXPECT_TRUE(SpeedrunSettings::SplitsPanel());
+    page->NextAssistSpeed();
+    EXPECT_EQ(SpeedrunSettings::AssistSpeed(), 90);
+    EXPECT_EQ(page->_assistSpeedText->text(), "Game speed 90 %");
+    Shot("speedrun_settings_page");
+    for (int k = 0; k < 5; ++k) page->NextAssistSpeed();
+    EXPECT_EQ(SpeedrunSettings::AssistSpeed(), 100) << "after 50 % comes full speed again";
+}
+
+TEST_F(SpeedrunScenario, AssistedRunKeepsNothing) {
+    AppSession session;
+    Start(session);
+    SpeedrunSettings::SetAssistSpeed(80);
+    SpeedrunSettings::SetSplitsPanel(true);
+    Begin();
+    Frames(1);
+    EXPECT_FLOAT_EQ(Time::TimeScale(), 0.8f);
+    EventManager::onStageEndStarted.Dispatch(0);
+    Frames(1);
+    EXPECT_NE(SpeedrunManager::Instance->PanelText().find("Assisted run at 80 %"), std::string::npos);
+    Tap(KeyCode::Alpha9);
+    Frames(1.75);  // the completion screen is on
+    Main* main = Main::Instance.get();
+    ASSERT_TRUE(main->_winScreen && main->_winScreen->activeSelf());
+    const WinUI* win = main->_winScreen->GetComponent<WinUI>();
+    EXPECT_EQ(win->_bestTimeText->_text->text(), "Assisted run (80 % speed): no record kept");
+    EXPECT_FALSE(win->newRecord());
+    Shot("speedrun_assisted_completion");
+    EXPECT_TRUE(AchievementManager::s_unlockedNames.empty()) << "a short run would earn the time medals";
+    EXPECT_FALSE(Settings().HasKey(Main::BEST_TIME_VALUE_KEY));
+    EXPECT_FALSE(fs::exists(Speedrun() / "splits.json"));
+    EXPECT_FALSE(fs::exists(Speedrun() / "full_run-last.replay"));
+    SpeedrunSettings::SetAssistSpeed(100);
+}
+
+}  // namespace
+}  // namespace hk
