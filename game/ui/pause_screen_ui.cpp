@@ -22,6 +22,8 @@
 #include "platform/ui/slider.h"
 #include "platform/ui/toggle.h"
 
+#include <algorithm>
+
 namespace hk {
 
 namespace {
@@ -430,7 +432,11 @@ void PauseScreenUI::NextWindowSize() {
 // Pages ----------------------------------------------------------------------------------------
 
 void PauseScreenUI::StageSelect(int stage) {
-    StageManager::s_resetStage = stage;
+    // The level may have fewer stages than the page has buttons: the run would start on the
+    // last stage while the timer and achievements read the stage that was pressed.
+    if (const StageManager* stages = StageManager::Instance.get(); stages && !stages->_stages.empty())
+        stage = std::min(stage, static_cast<int>(stages->_stages.size()) - 1);
+    StageManager::s_resetStage = std::max(stage, 0);
     GameplayUtils::RestartGame(true);
 }
 

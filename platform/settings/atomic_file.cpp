@@ -3,10 +3,12 @@
 #include <atomic>
 #include <charconv>
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace hk {
@@ -159,6 +161,39 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view c
     return WriteFileAtomically(target, contents, ignored, beforeRename);
 }
 
+FileReadResult ReadRegularFile(const std::filesystem::path& file, std::string& data, std::string& why) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT) return FileReadResult::Missing;
+        why = std::strerror(errno);
+        return FileReadResult::Failed;
+    }
+    struct stat st {};
+    FileReadResult result = FileReadResult::Ok;
+    if (::fstat(fd, &st) != 0) {
+        why = std::strerror(errno);
+        result = FileReadResult::Failed;
+    } else if (S_ISDIR(st.st_mode)) {
+        why = "it is a directory";
+        result = FileReadResult::Directory;
+    } else if (!S_ISREG(st.st_mode)) {
+        why = "it is not a regular file";
+        result = FileReadResult::Failed;
+    }
+    char buf[16384];
+    while (result == FileReadResult::Ok) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0) data.append(buf, static_cast<size_t>(n));
+        else if (n == 0) break;
+        else if (errno != EINTR) {
+            why = std::strerror(errno);
+            result = FileReadResult::Failed;
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
 std::optional<std::filesystem::path> CopyFileAside(const std::filesystem::path& file, std::string_view bytes,
                                                    std::string& why) {
     std::error_code ec;
@@ -173,6 +208,22 @@ std::optional<std::filesystem::path> CopyFileAside(const std::filesystem::path& 
     }
     why = "too many earlier .corrupt copies";
     return std::nullopt;
+}
+
+SalvageResult SalvageDamagedFile(const std::filesystem::path& file, std::string_view original,
+                                 std::string_view salvaged) {
+    SalvageResult result;
+    std::string why;
+    result.aside = CopyFileAside(file, original, why);
+    if (!result.aside) {
+        result.note = "could not copy the original aside (" + why + ")";
+        return result;
+    }
+    result.note = "original kept as '" + result.aside->string() + "'";
+    std::error_code ec;
+    result.saved = WriteFileAtomically(file, salvaged, ec);
+    if (!result.saved) result.note += ", saving the rest failed (" + ec.message() + ")";
+    return result;
 }
 
 std::optional<std::filesystem::path> MoveFileAside(const std::filesystem::path& file, std::string& why) {

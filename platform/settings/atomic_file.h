@@ -1,5 +1,6 @@
 #pragma once
-// Whole-file replacement that a crash or power cut cannot leave half-written.
+// Whole-file replacement that a crash or power cut cannot leave half-written, and the careful
+// reading and setting aside that go with it.
 
 #include <filesystem>
 #include <functional>
@@ -22,6 +23,14 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view c
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view contents,
                          const std::function<bool()>& beforeRename = {});
 
+enum class FileReadResult { Ok, Missing, Directory, Failed };
+
+/// Reads all of `file` into `data` if it is a regular file. Anything else in its place is
+/// refused without blocking (a FIFO or a device would hang the start or never end): Directory,
+/// or Failed with `why`; so is a file that cannot be read. Failed is no sign of damage: the file
+/// may be sound and only out of reach now.
+FileReadResult ReadRegularFile(const std::filesystem::path& file, std::string& data, std::string& why);
+
 /// Renames a damaged `file` to `<file>.corrupt` (`.corrupt.1`, `.corrupt.2`, ... when taken),
 /// never replacing an earlier copy: that may be the only record of what was lost. The new path,
 /// or nullopt with `why` saying what failed.
@@ -32,6 +41,20 @@ std::optional<std::filesystem::path> MoveFileAside(const std::filesystem::path& 
 /// the original is the only copy there is. The new path, or nullopt with `why`.
 std::optional<std::filesystem::path> CopyFileAside(const std::filesystem::path& file, std::string_view bytes,
                                                    std::string& why);
+
+/// What became of a damaged file: where its original went, whether the salvage replaced it, and
+/// a note saying so for the warning.
+struct SalvageResult {
+    std::optional<std::filesystem::path> aside;
+    bool saved = false;
+    std::string note;
+};
+
+/// Copies `original` (the damaged `file`'s bytes as read) aside with CopyFileAside, then, only
+/// once that copy is safe, replaces `file` with `salvaged` at once, so that a crash or kill later
+/// loses nothing more.
+SalvageResult SalvageDamagedFile(const std::filesystem::path& file, std::string_view original,
+                                 std::string_view salvaged);
 
 /// Creates `target`, which must not exist yet, with `contents`, synced. False with `error`
 /// (file_exists when the name is taken); a partly written file is removed.

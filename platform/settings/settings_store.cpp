@@ -7,18 +7,12 @@
 #include <SDL.h>
 
 #include <bit>
-#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace hk {
 
@@ -27,42 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kFileName = "settings.cfg";
-
-enum class ReadResult { Ok, Missing, Directory, Failed };
-
-// Only a regular file is read: a FIFO or a device in its place would hang the start or never end.
-ReadResult ReadWholeFile(const fs::path& file, std::string& data, std::string& why) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        if (errno == ENOENT) return ReadResult::Missing;
-        why = std::strerror(errno);
-        return ReadResult::Failed;
-    }
-    struct stat st {};
-    ReadResult result = ReadResult::Ok;
-    if (::fstat(fd, &st) != 0) {
-        why = std::strerror(errno);
-        result = ReadResult::Failed;
-    } else if (S_ISDIR(st.st_mode)) {
-        why = "it is a directory";
-        result = ReadResult::Directory;
-    } else if (!S_ISREG(st.st_mode)) {
-        why = "it is not a regular file";
-        result = ReadResult::Failed;
-    }
-    char buf[16384];
-    while (result == ReadResult::Ok) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n > 0) data.append(buf, static_cast<size_t>(n));
-        else if (n == 0) break;
-        else if (errno != EINTR) {
-            why = std::strerror(errno);
-            result = ReadResult::Failed;
-        }
-    }
-    ::close(fd);
-    return result;
-}
 
 std::string AsideNote(const std::optional<fs::path>& aside, const std::string& why) {
     if (aside) return "original kept as '" + aside->string() + "'";
@@ -122,11 +80,11 @@ void SettingsStore::Load() {
     if (_file.empty()) return;
     RemoveStaleTemporaries(_file);
     std::string data, why;
-    switch (ReadWholeFile(_file, data, why)) {
-        case ReadResult::Missing:
+    switch (ReadRegularFile(_file, data, why)) {
+        case FileReadResult::Missing:
             WarnIfADamagedCopyIsNewer(_file, false);
             return;
-        case ReadResult::Directory: {
+        case FileReadResult::Directory: {
             // Nothing of the player's is in a directory to salvage; the settings go beside it.
             auto aside = MoveFileAside(_file, why);
             _dirty = aside.has_value();
@@ -134,13 +92,13 @@ void SettingsStore::Load() {
                          AsideNote(aside, why));
             return;
         }
-        case ReadResult::Failed:
+        case FileReadResult::Failed:
             // Not damage: the file may be fine and only out of reach now, so it is never saved over.
             _unreadable = true;
             Log::Warning("Cannot read settings file '{}': {}; using defaults for now and leaving the file as it is",
                          _file.string(), why);
             return;
-        case ReadResult::Ok: break;
+        case FileReadResult::Ok: break;
     }
 
     SettingsDamage damage;
@@ -149,23 +107,11 @@ void SettingsStore::Load() {
         WarnIfADamagedCopyIsNewer(_file, true);
         return;
     }
-    std::string copyWhy;
-    const auto aside = CopyFileAside(_file, data, copyWhy);
-    std::string note;
-    if (!aside) {
-        note = "could not copy the original aside (" + copyWhy + ")";
-    } else {
-        // The salvaged values replace the file at once, so a crash or kill before exit loses nothing more.
-        std::error_code ec;
-        if (WriteFileAtomically(_file, FormatSettingsText(_values), ec)) {
-            note = "original kept as '" + aside->string() + "'";
-        } else {
-            _dirty = true;
-            note = "original kept as '" + aside->string() + "', saving the rest failed (" + ec.message() + ")";
-        }
-    }
+    // The salvaged values replace the file at once, so a crash or kill before exit loses nothing more.
+    const SalvageResult salvage = SalvageDamagedFile(_file, data, FormatSettingsText(_values));
+    if (salvage.aside && !salvage.saved) _dirty = true;
     Log::Warning("Settings file '{}' is damaged (line {}: {}); {} of {} lines dropped, {}", _file.string(), damage.line,
-                 damage.reason, damage.dropped, damage.lines, note);
+                 damage.reason, damage.dropped, damage.lines, salvage.note);
 }
 
 int SettingsStore::GetInt(std::string_view key, int def) const {

@@ -6,10 +6,8 @@
 
 #include <charconv>
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <sstream>
+#include <string_view>
 
 namespace hk {
 
@@ -59,21 +57,45 @@ fs::path LocalAchievementStore::PathBeside(const fs::path& settingsFile) {
 
 void LocalAchievementStore::Load() {
     if (_file.empty()) return;
-    std::error_code ec;
-    if (fs::symlink_status(_file, ec).type() == fs::file_type::not_found) return;
-    std::ifstream in(_file, std::ios::binary);
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const bool readFailed = !in && !in.eof();
+    RemoveStaleTemporaries(_file);
+    std::string data, why;
+    switch (ReadRegularFile(_file, data, why)) {
+        case FileReadResult::Missing: return;
+        case FileReadResult::Directory: {
+            // A directory holds no unlocks to salvage; the achievements go beside it.
+            const auto aside = MoveFileAside(_file, why);
+            _dirty = aside.has_value();
+            Log::Warning("Cannot read achievements file '{}': it is a directory; {}", _file.string(),
+                         aside ? "moved aside to '" + aside->string() + "'"
+                               : "could not move it aside (" + why + ")");
+            return;
+        }
+        case FileReadResult::Failed:
+            // Not damage: the file may be sound and only out of reach now, so it is never written over.
+            _unreadable = true;
+            Log::Warning("Cannot read achievements file '{}': {}; unlocks are kept for this run only and the "
+                         "file is left as it is",
+                         _file.string(), why);
+            return;
+        case FileReadResult::Ok: break;
+    }
+
     int lineNo = 0, firstBad = 0;
-    const char* firstReason = readFailed ? "cannot be read" : nullptr;
-    std::istringstream lines(data);
-    for (std::string line; !readFailed && std::getline(lines, line);) {
+    const char* firstReason = nullptr;
+    for (std::string_view rest = data; !rest.empty();) {
+        const size_t nl = rest.find('\n');
+        std::string_view line = rest.substr(0, nl);
+        rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
         ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line.front() == '#') continue;
+        const char* why = nullptr;
         std::string name;
         int64_t time = 0;
-        if (const char* why = ParseLine(line, name, time)) {
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        // Every line we write ends in "\n": this one was cut off, maybe mid-name or mid-number.
+        if (nl == std::string_view::npos) why = "cut off before its line end";
+        else if (line.empty() || line.front() == '#') continue;
+        else why = ParseLine(line, name, time);
+        if (why) {
             if (!firstBad) {
                 firstBad = lineNo;
                 firstReason = why;
@@ -83,15 +105,19 @@ void LocalAchievementStore::Load() {
         _unlocked.emplace(std::move(name), time);  // the first unlock time of a repeated name stands
     }
     if (!firstReason) return;
-    std::string why;
-    const auto aside = MoveFileAside(_file, why);
-    _dirty = true;
-    const std::string where = firstBad ? "line " + std::to_string(firstBad) + ": " : "";
-    Log::Warning("Achievements file '{}' is damaged ({}{}); kept {} achievement(s), {}", _file.string(), where,
-                 firstReason, _unlocked.size(),
-                 aside ? "original kept as '" + aside->string() + "'"
-                       : "could not move the original aside (" + why + ")");
-    if (aside) StoreStats();  // what was read must not live only in memory now
+
+    // The original stays where it is until its copy is safe and the salvage replaces it.
+    const SalvageResult salvage = SalvageDamagedFile(_file, data, FileText());
+    if (salvage.aside && !salvage.saved) _dirty = true;
+    Log::Warning("Achievements file '{}' is damaged (line {}: {}); kept {} achievement(s), {}", _file.string(),
+                 firstBad, firstReason, _unlocked.size(), salvage.note);
+}
+
+std::string LocalAchievementStore::FileText() const {
+    std::string out(kHeader);
+    out += '\n';
+    for (const auto& [name, time] : _unlocked) out += name + ' ' + std::to_string(time) + '\n';
+    return out;
 }
 
 bool LocalAchievementStore::GetAchievement(std::string_view name, bool& achieved) {
@@ -120,12 +146,15 @@ bool LocalAchievementStore::StoreStats() {
         _dirty = false;
         return true;
     }
-    std::string out(kHeader);
-    out += '\n';
-    for (const auto& [name, time] : _unlocked) out += name + ' ' + std::to_string(time) + '\n';
+    if (_unreadable) {
+        if (!_warnedUnreadable)
+            Log::Warning("Achievements are not saved to '{}': it could not be read at start", _file.string());
+        _warnedUnreadable = true;
+        return false;
+    }
     std::error_code ec;
     if (!_file.parent_path().empty()) fs::create_directories(_file.parent_path(), ec);
-    if (!WriteFileAtomically(_file, out, ec)) {
+    if (!WriteFileAtomically(_file, FileText(), ec)) {
         Log::Warning("Cannot write achievements file '{}': {}", _file.string(), ec.message());
         return false;
     }

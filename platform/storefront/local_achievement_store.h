@@ -10,9 +10,11 @@
 // One achievement per line: its name (letters, digits and '_') and the unlock time in whole
 // seconds since 1970 (UTC). Lines are sorted by name; blank lines and lines starting with '#'
 // are ignored. The file is replaced atomically on StoreStats. A damaged file costs nothing that
-// still parses: bad lines are skipped, one warning names the file and the first bad line, and
-// the original is moved aside to `<file>.corrupt` (`.corrupt.1`, ... if taken) before it is
-// rewritten.
+// still parses: bad lines are skipped (a last line without its "\n" was cut off and is one), one
+// warning names the file and the first bad line, the original is copied to `<file>.corrupt`
+// (`.corrupt.1`, ... if taken) and what parsed replaces it at once. A file that cannot be read
+// (no permission, a FIFO or device in its place) is no damage: one warning, the run's unlocks
+// stay in memory, and the file is never written over.
 
 #include "platform/storefront/achievement_service.h"
 
@@ -42,17 +44,21 @@ public:
     bool GetAchievement(std::string_view name, bool& achieved) override;
     /// False for a name that is not letters, digits and '_' (it could not be stored).
     bool SetAchievement(std::string_view name) override;
-    /// Writes the file if anything changed; false, with a warning, if it could not be written.
+    /// Writes the file if anything changed; false, with a warning, if it could not be written
+    /// (or was unreadable at start).
     bool StoreStats() override;
     bool ResetAllStats(bool achievementsToo) override;
 
 private:
     void Load();
+    std::string FileText() const;
 
     std::filesystem::path _file;
     std::map<std::string, int64_t, std::less<>> _unlocked;
     std::function<int64_t()> _now;
     bool _dirty = false;
+    bool _unreadable = false;  // never written over: it may be sound and only out of reach
+    bool _warnedUnreadable = false;
 };
 
 }  // namespace hk

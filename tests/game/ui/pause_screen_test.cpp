@@ -198,6 +198,18 @@ TEST_F(PauseScreen, StageSelectRestartsIntoPracticeAndPlay) {
     EXPECT_NE(first->color(), screen()._activeResetStageColor);
 }
 
+TEST_F(PauseScreen, AStageButtonPastTheLevelsLastStageStartsTheLastStage) {
+    PlayAndPause();
+    const int last = static_cast<int>(StageManager::Instance->_stages.size()) - 1;
+    screen().StageSelect(last + 2);
+    EXPECT_EQ(StageManager::s_resetStage, last) << "the practice label and achievements name the stage played";
+    Frames(2.0);
+    Frames(0.5);
+    Tap(KeyCode::Space);
+    Frames(0.5);
+    EXPECT_EQ(StageManager::Instance->_activeStage, last);
+}
+
 TEST_F(PauseScreen, KeyboardAloneReachesEveryPage) {
     PlayAndPause();
     EXPECT_EQ(FocusedCaption(), "Resume") << "the first button has the focus";

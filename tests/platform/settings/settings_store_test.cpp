@@ -2,6 +2,8 @@
 
 #include "platform/core/log.h"
 #include "platform/settings/atomic_file.h"
+#include "support/child_process.h"
+#include "support/file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -29,21 +31,9 @@ namespace hk {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& p, std::string_view data) {
-    std::ofstream(p, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
-}
-
-std::set<std::string> Names(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-    return names;
-}
+using test::Names;
+using test::ReadBytes;
+using test::WriteBytes;
 
 int Warnings(const ScopedLogCapture& log) { return log.Count(LogLevel::Warning); }
 
@@ -424,32 +414,20 @@ TEST_F(SettingsStoreTest, TempFilesOfWritersThatAreGoneAreRemoved) {
     EXPECT_TRUE(fs::exists(live)) << "its writer may still rename it";
 }
 
-// Runs `body` as a user other than root when the tests run as root, who reads any file.
-int RunUnprivileged(const std::function<int()>& body) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
-        ::_exit(body());
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
-}
-
 TEST_F(SettingsStoreTest, AnUnreadableFileIsNeverSavedOver) {
     const std::string original = "# Hinge Knight settings 1\ni best_time_ms 65300\n";
     WriteBytes(file, original);
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
     fs::permissions(dir, fs::perms::all);  // anyone could replace the file, so only the store holds back
     if (::geteuid() != 0) fs::permissions(file, fs::perms::none);
-    const int result = RunUnprivileged([&] {
+    const int result = test::RunInChild([&] {
         ScopedLogCapture log;
         SettingsStore s(file);
         if (s.GetInt("best_time_ms", -1) != -1 || log.Count(LogLevel::Warning, "Permission denied") != 1) return 1;
         s.SetInt("best_time_ms", 1);
         if (s.Flush()) return 2;
         return s.Flush() || log.Count(LogLevel::Warning, "not saved") != 1 ? 3 : 0;
-    });
+    }, test::RunAs::Unprivileged);
     EXPECT_EQ(result, 0);
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(ReadBytes(file), original);

@@ -1,24 +1,27 @@
 #include "platform/storefront/local_achievement_store.h"
 
 #include "platform/core/log.h"
+#include "support/child_process.h"
+#include "support/file_bytes.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <random>
+#include <set>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace hk {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::Names;
+using test::ReadBytes;
+using test::WriteBytes;
 
 class LocalAchievements : public ::testing::Test {
 protected:
@@ -97,6 +100,109 @@ TEST_F(LocalAchievements, ADamagedFileIsSetAsideReportedAndWhatParsesIsKept) {
     }
     LocalAchievementStore second(file);
     EXPECT_TRUE(fs::exists(fs::path(file) += ".corrupt.1")) << "an earlier aside copy is never replaced";
+}
+
+TEST_F(LocalAchievements, ADamagedFileStaysInPlaceWhenItsSalvageCannotBeWritten) {
+    // No header, so the salvaged file is longer than the original: a file size cap between
+    // the two lets the copy aside through and stops the salvage.
+    const std::string original = "TIME_SUB_10 100\ngarbage\n";
+    WriteBytes(file, original);
+    const int result = test::RunInChild([&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit cap{30, 30};
+        if (::setrlimit(RLIMIT_FSIZE, &cap) != 0) return 1;
+        ScopedLogCapture log;
+        LocalAchievementStore store(file);
+        if (!Has(store, "TIME_SUB_10")) return 2;
+        return log.Count(LogLevel::Warning, "line 2") == 1 ? 0 : 3;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ReadBytes(file), original) << "the player's unlocks are still where the game looks";
+    EXPECT_EQ(ReadBytes(fs::path(file) += ".corrupt"), original);
+    LocalAchievementStore again(file);
+    EXPECT_TRUE(Has(again, "TIME_SUB_10"));
+    EXPECT_EQ(ReadBytes(file), "# Hinge Knight achievements 1\nTIME_SUB_10 100\n");
+}
+
+TEST_F(LocalAchievements, AFileCutOffMidLineDropsItsLastLine) {
+    WriteBytes(file, "# Hinge Knight achievements 1\nTIME_SUB_10 100\nTIME_SUB_5 17665");  // was "1766570400\n"
+    ScopedLogCapture log;
+    LocalAchievementStore store(file);
+    EXPECT_TRUE(Has(store, "TIME_SUB_10"));
+    EXPECT_FALSE(Has(store, "TIME_SUB_5")) << "its unlock time is wrong, its name may be too";
+    EXPECT_EQ(log.Count(LogLevel::Warning, "line 3: cut off"), 1);
+    EXPECT_TRUE(fs::exists(fs::path(file) += ".corrupt"));
+    EXPECT_EQ(ReadBytes(file), "# Hinge Knight achievements 1\nTIME_SUB_10 100\n");
+}
+
+// A file the game cannot read now may be sound: it is reported and left alone, and the run's
+// unlocks live in memory only.
+struct UnreadableCase {
+    const char* name;
+    void (*make)(const fs::path& file);
+    const char* reason;
+};
+void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
+
+class UnreadableAchievements : public LocalAchievements, public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(UnreadableAchievements, AreReportedWithoutWaitingAndNeverWrittenOver) {
+    const std::string original = "# Hinge Knight achievements 1\nTIME_SUB_10 100\n";
+    GetParam().make(file);
+    fs::permissions(dir, fs::perms::all);  // anyone could replace the file, so only the store holds back
+    const int result = test::RunInChild(
+        [&] {
+            ScopedLogCapture log;
+            LocalAchievementStore store(file);  // a FIFO used to wait for a writer forever
+            if (!store.unlocked().empty() || log.Count(LogLevel::Warning, GetParam().reason) != 1) return 1;
+            store.SetAchievement("TIME_SUB_3");
+            if (!Has(store, "TIME_SUB_3")) return 2;
+            if (store.StoreStats()) return 3;
+            return store.StoreStats() || log.Count(LogLevel::Warning, "not saved") != 1 ? 4 : 0;
+        },
+        test::RunAs::Unprivileged);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(Names(dir), std::set<std::string>{"achievements.cfg"}) << "no copy aside, no temporary file";
+    if (fs::is_regular_file(file)) {
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(ReadBytes(file), original);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LocalAchievements, UnreadableAchievements,
+    ::testing::Values(UnreadableCase{"NoReadPermission",
+                                     [](const fs::path& file) {
+                                         WriteBytes(file, "# Hinge Knight achievements 1\nTIME_SUB_10 100\n");
+                                         // root reads anyway, so the store runs as nobody then
+                                         fs::permissions(file, ::geteuid() == 0 ? fs::perms::owner_read | fs::perms::owner_write
+                                                                               : fs::perms::none);
+                                     },
+                                     "Permission denied"},
+                      UnreadableCase{"Fifo", [](const fs::path& file) { ::mkfifo(file.c_str(), 0644); },
+                                     "not a regular file"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LocalAchievements, ADirectoryInPlaceOfTheFileIsMovedAsideAndTheUnlocksGoBesideIt) {
+    fs::create_directories(file);
+    ScopedLogCapture log;
+    LocalAchievementStore store(file);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "directory"), 1);
+    store.SetAchievement("TIME_SUB_3");
+    ASSERT_TRUE(store.StoreStats());
+    EXPECT_TRUE(fs::is_directory(fs::path(file) += ".corrupt"));
+    EXPECT_EQ(LocalAchievementStore(file).unlocked().count("TIME_SUB_3"), 1u);
+}
+
+TEST_F(LocalAchievements, TempFilesOfWritersThatAreGoneAreRemoved) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const fs::path stale = dir / ("achievements.cfg.tmp." + std::to_string(child) + ".0");
+    WriteBytes(stale, "TIME_SUB_3 1");
+    LocalAchievementStore store(file);
+    EXPECT_FALSE(fs::exists(stale));
 }
 
 TEST_F(LocalAchievements, AFailedWriteIsReportedAndKeptForTheNextStore) {
