@@ -844,7 +844,9 @@ def dragon_room(stages, terrain):
                 "components": [{"type": "BoxCollider", "_size": [1, 12], "_offset": [0, 6], "_isTrigger": True},
                                {"type": "GreetingTrigger", "_greetingLines": GREETINGS[:stages - 1] + GREETINGS[-1:],
                                 "_greetingSfxVolume": 0.5,
-                                "_greetingSfx": [f"sounds/dragon_grumble_{i % 2 + 1}.wav" for i in range(stages)]}]}
+                                "_greetingSfx": [f"sounds/dragon_grumble_{i % 2 + 1}.wav" for i in range(stages)]},
+                               # The room's own music from the greeting on, the game music again after the respawn.
+                               {"type": "MusicZone", "_music": "music/music_dragon.wav"}]}
     dragon = {"id": 9010, "name": "Dragon", "layer": TRIGGER, "transform": {"position": [DRAGON_X, 0, 0]},
               "components": [
                   # Its range: the whole room, so walking back out of it closes its speech.
