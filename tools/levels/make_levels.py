@@ -915,6 +915,16 @@ def one_way_platform(o):
                          for i in range(-int(w // 2), int(w // 2) + 1)]}
 
 
+# Props count their ids apart, so that adding one moves no other object's id.
+prop_ids = iter(range(23000, 24000))
+
+
+def prop(name, x, y, path):
+    """Scenery standing on the ground at (x, y) (its pivot is at its foot): only a picture, drawn
+    behind the terrain's edge and the knight, so the physics never meets it."""
+    return {"id": next(prop_ids), "name": name, "transform": {"position": [x, y, 0]}, "components": [sprite(path, 0)]}
+
+
 def map_object(o, shift):
     """The game object for one object of the map's object layer, in its part's own x."""
     x, y, p = o["x"] - shift, o["y"], o["props"]
@@ -927,6 +937,8 @@ def map_object(o, shift):
         return entry_point(o["name"], x, y, p["id"])
     if kind == "OneWayPlatform":
         return one_way_platform(dict(o, x=x))
+    if kind == "Prop":
+        return prop(o["name"], x, y, p["sprite"])
     if kind == "Blacksmith":
         return own_ids(21000, blacksmith, x)
     if kind == "AchievementTrigger":
