@@ -21,7 +21,8 @@ class TypeRegistry;
 
 class TextLabel : public Renderer {
 public:
-    /// Level data: _text, _color, _fontSize, _alignment, _verticalAlignment, _wordWrap, _rectSize, _pivot
+    /// Level data: _text, _color, _fontSize, _alignment, _verticalAlignment, _wordWrap, _rectSize, _pivot,
+    /// _outlineColor (drawn round every glyph when not transparent, so the text reads on any backdrop)
     /// and the Renderer fields.
     static void RegisterType(TypeRegistry& r);
 
@@ -37,6 +38,7 @@ public:
     void SetColorKeepAlpha(Color c) { _color = c.WithAlpha(_color.a); }
     float alpha() const { return _color.a; }
     void SetAlpha(float alpha) { _color.a = alpha; }
+    void SetOutlineColor(Color c) { _outlineColor = c; }
     float fontSize() const { return _fontSize; }
     void SetFontSize(float size) { _fontSize = size; }
     TextAlignment alignment() const { return _align; }
@@ -69,6 +71,7 @@ private:
     std::vector<RichTextRun> _runs;
     bool _parsed = false;
     Color _color = Color::White();
+    Color _outlineColor{0, 0, 0, 0};
     float _fontSize = 36;
     float _ppu = 0;  // what the cached layout was built for
     Vec2 _builtRect{-1, -1};
