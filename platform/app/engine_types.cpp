@@ -27,6 +27,7 @@
 #include "platform/render/screen_layer.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/text_label.h"
+#include "platform/render/tilemap_renderer.h"
 #include "platform/render/trail_renderer.h"
 #include "platform/tween/easing.h"
 #include "platform/ui/button.h"
@@ -63,6 +64,17 @@ void SpriteRenderer::RegisterType(TypeRegistry& r) {
         .Field("_flipX", &SpriteRenderer::_flipX)
         .Operation("SetFlipX", &SpriteRenderer::SetFlipX)
         .Operation("SetAlpha", &SpriteRenderer::SetAlpha);
+}
+
+void TilemapRenderer::RegisterType(TypeRegistry& r) {
+    r.Component<TilemapRenderer>("TilemapRenderer")
+        .Base<Renderer>()
+        .Field("_tiles", &TilemapRenderer::_tiles)
+        .Field("_width", &TilemapRenderer::_width)
+        .Field("_height", &TilemapRenderer::_height)
+        .Field("_cellSize", &TilemapRenderer::_cellSize)
+        .Field("_cells", &TilemapRenderer::_cells)
+        .Field("_color", &TilemapRenderer::_color);
 }
 
 void ParticleEmitter::RegisterType(TypeRegistry& r) {
@@ -338,6 +350,7 @@ void RegisterEngineTypes(TypeRegistry& r) {
 
     Renderer::RegisterType(r);
     SpriteRenderer::RegisterType(r);
+    TilemapRenderer::RegisterType(r);
     ParticleEmitter::RegisterType(r);
     TrailRenderer::RegisterType(r);
     TextLabel::RegisterType(r);

@@ -3,6 +3,7 @@
 #include "platform/data/asset_library.h"
 #include "platform/data/json_text.h"
 #include "platform/data/scene_list.h"
+#include "platform/data/tiled_map_check.h"
 
 #include <nlohmann/json.hpp>
 
@@ -57,7 +58,7 @@ bool CheckLevelData(const fs::path& assetRoot, std::string& error, const TypeReg
             if (!assets.CheckDataFile(relative, error)) return false;
         }
     }
-    return true;
+    return CheckTiledMaps(assetRoot, error);  // the maps the level tool reads
 }
 
 }  // namespace hk

@@ -2,6 +2,7 @@
 // reviewing level design:
 //   level_render scenes/level1.json level1.png [--region X0 Y0 X1 Y1] [--no-colliders] [--assets DIR]
 
+#include "game/flow/stage_manager.h"
 #include "game/game_types.h"
 #include "platform/app/app_session.h"
 #include "platform/core/engine.h"
@@ -26,8 +27,9 @@ namespace {
 using namespace hk;
 
 constexpr const char* kUsage =
-    "Usage: level_render SCENE OUT.png [--region X0 Y0 X1 Y1] [--no-colliders] [--assets DIR]\n"
+    "Usage: level_render SCENE OUT.png [--region X0 Y0 X1 Y1] [--stage N] [--no-colliders] [--assets DIR]\n"
     "  SCENE is a path inside the asset folder, e.g. scenes/level1.json.\n"
+    "  --stage N opens the stages up to N, with the dragon's room beyond it (default 0).\n"
     "  Without --region the view frames every collider and object of the scene.\n";
 
 bool ParseFloat(const char* s, float& out) {
@@ -79,6 +81,13 @@ int main(int argc, char** argv) {
             return 0;
         } else if (a == "--no-colliders") {
             options.debugDraw = false;
+        } else if (a == "--stage" && i + 1 < argc) {
+            float stage = 0;
+            if (!ParseFloat(argv[++i], stage) || stage < 0 || stage != static_cast<float>(static_cast<int>(stage))) {
+                std::fprintf(stderr, "level_render: --stage expects a stage number\n%s", kUsage);
+                return 2;
+            }
+            StageManager::s_resetStage = static_cast<int>(stage);
         } else if (a == "--assets" && i + 1 < argc) {
             options.assetsDir = argv[++i];
         } else if (a == "--region" && i + 4 < argc) {

@@ -4,6 +4,11 @@ fader) and assets/scenes/sandbox.json (the first level: three stages along x, th
 and the blacksmith, whose lines go to assets/dialog/blacksmith.json). Run from the repository
 root; the output is committed."""
 import json
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import tiled_map  # noqa: E402
 
 PLAYER, SWORD, TRIGGER, SWORD_TRIGGER = 1, 3, 4, 6
 # The sword's growth and its motor per form (see the sword's template below).
@@ -12,6 +17,13 @@ SWORD_TORQUE = [125, 125, 180, 240, 260]
 SWORD_SPEED_CAP = [0, 0, 200, 150, 120]
 STAGE_SPACING = 30
 next_id = [100]
+try:
+    LEVEL_MAP = tiled_map.TiledMap("assets/maps/level.tmj")
+except tiled_map.MapError as e:
+    sys.exit(str(e))
+# The knight starts at the map's spawn point, its feet a hair above the ground.
+(_spawn,) = LEVEL_MAP.objects_of("Spawn")
+SPAWN_X, SPAWN_Y = _spawn["x"], _spawn["y"] + 0.05
 # The game camera's half-height in world units: the one value that sets how large the knight
 # is on screen. The longest blade standing upright (its tip 4.24 above the feet) must fit under
 # the top of the view, which is CAMERA_LIFT + VIEW_HALF above the feet.
@@ -108,10 +120,28 @@ def text(name, id_, label, size, anchor_min, anchor_max, color=(0.18, 0.12, 0.1,
                             "_verticalAlignment": "Middle", "_color": list(color)}, *extra]}
 
 
+# With --verify nothing is written: the script fails naming each committed file that differs
+# from what it would write (the level map was edited and the script not re-run).
+VERIFY = "--verify" in sys.argv[1:]
+stale = []
+
+
 def write(path, objects):
+    write_text(path, json.dumps({"objects": objects}, indent=1) + "\n")
+
+
+def write_text(path, text):
+    if VERIFY:
+        try:
+            with open(path) as f:
+                same = f.read() == text
+        except OSError:
+            same = False
+        if not same:
+            stale.append(path)
+        return
     with open(path, "w") as f:
-        json.dump({"objects": objects}, f, indent=1)
-        f.write("\n")
+        f.write(text)
 
 
 # Scene 0 ------------------------------------------------------------------------------------
@@ -570,7 +600,7 @@ game = [
                       {"type": "AudioCue", "_sequence": "GameStart", "_moment": "GameStarted"}]}]},
     # The rig follows the knight's feet and looks 3 units ahead; the camera sits above the rig,
     # so the view shows more sky than ground and the longest blade upright.
-    {"id": 9, "name": "Camera rig", "transform": {"position": [-6, 0, 0]},
+    {"id": 9, "name": "Camera rig", "transform": {"position": [SPAWN_X, SPAWN_Y - 0.05, 0]},
      "components": [{"type": "CameraController", "_cam": 7, "_lookAheadoffset": 3}],
      "children": [{"id": 7, "name": "Camera", "transform": {"position": [0, CAMERA_LIFT, -10]},
                    "components": [{"type": "Camera", "_size": VIEW_HALF, "_background": [0.55, 0.72, 0.88, 1]}],
@@ -581,8 +611,8 @@ game = [
         "type": "PlayerController", "_playerActor": 10, "_sword": 11, "_swordTorque": 250,
         # Control begins with the run: Main's StartGame hands it over.
         "_allowControl": False,
-        "_respawnPos": [-6, 0.05, 0], "_checkPointPos": [-6, 0.05, 0]}]},
-    {"id": 10, "name": "Knight", "layer": PLAYER, "transform": {"position": [-6, 0.05, 0]},
+        "_respawnPos": [SPAWN_X, SPAWN_Y, 0], "_checkPointPos": [SPAWN_X, SPAWN_Y, 0]}]},
+    {"id": 10, "name": "Knight", "layer": PLAYER, "transform": {"position": [SPAWN_X, SPAWN_Y, 0]},
      "components": [
          {"type": "RigidBody", "_mass": 2.5, "_freezeRotation": True, "_linearDrag": 0.5},
          {"type": "BoxCollider", "_size": [0.8, 1.2], "_offset": [0, 0.6], "_friction": 0},
@@ -596,7 +626,7 @@ game = [
           "_idleAnim": "animations/knight_idle.json", "_moveAnim": "animations/knight_walk.json",
           "_fallAnim": "animations/knight_fall.json",
           "_animations": ["animations/knight_idle.json", "animations/knight_walk.json", "animations/knight_fall.json"]}]},
-    {"id": 11, "name": "Sword", "layer": SWORD, "transform": {"position": [-6, 0.45, 0]},
+    {"id": 11, "name": "Sword", "layer": SWORD, "transform": {"position": [SPAWN_X, SPAWN_Y + 0.4, 0]},
      "components": [
          {"type": "RigidBody", "_mass": 1},
          {"type": "HingeJoint", "_connectedBody": 10, "_anchor": [0, 0], "_connectedAnchor": [0, 0.4],
@@ -707,35 +737,11 @@ def entry_point(name, x, y, id_):
             "components": [{"type": "AreaEntryPoint", "_id": id_}]}
 
 
+# The first level is drawn in Tiled (assets/maps/level.tmj; see tiled_map.py for its conventions).
 # Stage 0 teaches the four moves at form 0 (a blade 1.2 long): walk, get over a step, push
 # across a gap (its pit is shallow enough to climb out of) and climb a wall as high as the blade.
-BOTTOM = -10  # deeper than the camera ever looks
-stage0 = [
-    block("Ground left", -14, 6, BOTTOM, 0, right=-1.5),
-    block("Step", 0, 2, 0, 1, left=0, right=0),
-    block("Pit floor", 6, 8, BOTTOM, -1.5),
-    block("Ground right", 8, 26, BOTTOM, 0, left=-1.5),
-    block("Wall", 12, 14, 0, 1.25, "sprites/tile_wall_brick.svg", "sprites/tile_wall_brick.svg"),
-    # One-way platforms stay on the Default layer, where the knight's ground check looks.
-    {"id": oid(), "name": "Plank", "transform": {"position": [-4, 2.7, 0]},
-     "components": [{"type": "BoxCollider", "_size": [3, 0.3], "_friction": 1.0},
-                    {"type": "OneWayEffector", "_useOneWay": True, "_surfaceArc": 170}],
-     "children": [{"id": oid(), "name": f"Plank {i}", "transform": {"position": [i, -0.35, 0]},
-                   "components": [sprite("sprites/tile_platform_oneway.svg", 1)]} for i in (-1, 0, 1)]},
-    # The start checkpoint stands just behind the knight's start, where it can be seen.
-    checkpoint("Start checkpoint", -7.6, 0, start=True),
-    checkpoint("Checkpoint after the wall", 17, 0),
-    # Behind the start, a cave mouth leads to the side cave; coming out, the knight stands
-    # beside it (entry point 1).
-    cave_mouth("Cave mouth", -12.3, "scenes/side_cave.json", "side_cave", 0),
-    entry_point("From the cave", -10, 0.05, 1),
-]
 # Later stages are built for the longer blades they are played with.
-stage1 = [block("Ground", 26, 56, BOTTOM, 0), block("Ledge", 40, 43, 0, 2, left=0, right=0),
-          checkpoint("Checkpoint on the ledge", 41.5, 2)]
-stage2 = [block("Ground", 56, 86, BOTTOM, 0), block("Steps", 66, 68, 0, 2, left=0),
-          block("Steps high", 68, 70, 0, 3.5, left=2, right=0),
-          checkpoint("Checkpoint on the high step", 69, 3.5)]
+BOTTOM = -10  # deeper than the camera ever looks
 
 
 # The dragon, its room and the blacksmith (ids 9000-9099) -----------------------------------------
@@ -743,10 +749,11 @@ stage2 = [block("Ground", 56, 86, BOTTOM, 0), block("Steps", 66, 68, 0, 2, left=
 # form-0 blade of 1.2); the hinge is 0.4 above the knight's feet.
 SWORD_LENGTHS = [1.2 * (1 + SWORD_GROWTH * n) for n in range(4)] + [1.2 * (1 + SWORD_LAST_GROWTH * 4)]
 HINGE_HEIGHT = 0.4
-DRAGON_X = 4     # the dragon's chest in its room; the knight meets it here
+# The dragon's chest in its room, where the knight meets it: the map's Dragon point.
+(_dragon,) = LEVEL_MAP.objects_of("Dragon")
+DRAGON_X = _dragon["x"] - LEVEL_MAP.room_part.shift
 ROOM_WALL = 12   # the room ends in a wall the knight cannot pass
 HEAD_RISE = 4.0  # how far the head lifts when the dragon wakes
-CAMERA_MAX_X = round(STAGE_SPACING * 3 + ROOM_WALL + 1 - VIEW_HALF * VIEW_ASPECT - 0.08, 2)
 
 GREETINGS = [
     "Who dares wake me? Oh.\nA knight with a toothpick.",
@@ -796,7 +803,10 @@ def sword_triggers(count):
     out = []
     for i in range(count):
         length = SWORD_LENGTHS[min(i, len(SWORD_LENGTHS) - 1)]
-        y0, y1 = HINGE_HEIGHT + 0.75 * length, HINGE_HEIGHT + length + 0.25
+        # Above the tip of the form before, so that blade never ends a later stage early.
+        shorter = SWORD_LENGTHS[min(i - 1, len(SWORD_LENGTHS) - 1)] if i > 0 else 0
+        y0 = max(HINGE_HEIGHT + 0.75 * length, HINGE_HEIGHT + shorter + 0.1)
+        y1 = HINGE_HEIGHT + length + 0.25
         x0, x1 = -0.2, 0.6 * length
         last = i == count - 1
         out.append({"id": 9000 + i, "name": f"Sword trigger {i}", "layer": SWORD_TRIGGER, "components": [
@@ -824,10 +834,11 @@ def own_ids(first, build, *args):
         next_id[0] = saved
 
 
-def dragon_room(stages):
-    """The room beyond the active stage (StageManager moves it): floor, the dragon lying with its
-    chest at DRAGON_X, the greeting trigger in front, the wall behind. The floor hides the neck
-    that hangs from the head, so it is drawn in front of the dragon."""
+def dragon_room(stages, terrain):
+    """The room beyond the active stage (StageManager moves it): the map's floor and wall and
+    what stands in the room (`terrain`), the dragon lying with its chest at DRAGON_X, the
+    greeting trigger in front. The map draws the floor, which hides the neck that hangs from the
+    head, in front of the dragon."""
     head, eyes, fire = 9020, 9021, 9022
     greeting = {"id": 9030, "name": "Greeting", "layer": TRIGGER, "transform": {"position": [DRAGON_X - 6.5, 0, 0]},
                 "components": [{"type": "BoxCollider", "_size": [1, 12], "_offset": [0, 6], "_isTrigger": True},
@@ -865,20 +876,13 @@ def dragon_room(stages):
                                                            "animations/dragon_fire_loop.json"]}]}]}]},
                   speech(9040, -1.0, 6.9),
                   *sword_triggers(stages)]}
-    return {"id": 70, "name": "Dragon room", "children": [
-        # The ground goes on past the wall, so the view never looks into a void.
-        block("Room floor", -4, ROOM_WALL + 15, BOTTOM, 0, order=8),
-        block("Room wall", ROOM_WALL, ROOM_WALL + 1, 0, 16, "sprites/tile_wall_brick.svg", "sprites/tile_wall_brick.svg",
-              order=8),
-        greeting, dragon]}
+    return {"id": 70, "name": "Dragon room", "children": [*terrain, greeting, dragon]}
 
 
 def blacksmith_dialog(path):
-    with open(path, "w") as f:
-        json.dump({"type": "DialogData", "_dialogScheme": "StageIndex", "_dialog": SMITH_LINES, "_dialogSfxVolume": 0.5,
-                   "_dialogSfx": [f"sounds/blacksmith_voice_{i % 3 + 1}.wav" for i in range(len(SMITH_LINES))]},
-                  f, indent=1)
-        f.write("\n")
+    write_text(path, json.dumps({
+        "type": "DialogData", "_dialogScheme": "StageIndex", "_dialog": SMITH_LINES, "_dialogSfxVolume": 0.5,
+        "_dialogSfx": [f"sounds/blacksmith_voice_{i % 3 + 1}.wav" for i in range(len(SMITH_LINES))]}, indent=1) + "\n")
 
 
 def blacksmith(x):
@@ -896,18 +900,75 @@ def blacksmith(x):
                  "_animations": ["animations/blacksmith_idle.json", "animations/blacksmith_hammer.json"]}],
             "children": [speech(9051, 0.6, 2.6)]}
 
-# The camera rig stays where the view (centred CAMERA_LIFT above the rig) shows only the level:
-# from its left end at x -14 to the last dragon's room, a unit above the ground's bottom at -10.
-CAMERA_MIN = [round(-14 + VIEW_HALF * VIEW_ASPECT + 0.08, 2), BOTTOM + 1 + VIEW_HALF - CAMERA_LIFT]
+
+def one_way_platform(o):
+    """A plank the blade and the knight pass from below and stand on from above."""
+    cx, cy, w = o["x"] + o["w"] / 2, o["y"] + o["h"] / 2, o["w"]
+    # One-way platforms stay on the Default layer, where the knight's ground check looks.
+    return {"id": oid(), "name": o["name"], "transform": {"position": [cx, cy, 0]},
+            "components": [{"type": "BoxCollider", "_size": [w, o["h"]], "_friction": 1.0},
+                           {"type": "OneWayEffector", "_useOneWay": True, "_surfaceArc": 170}],
+            "children": [{"id": oid(), "name": f"{o['name']} {i}", "transform": {"position": [i, -0.35, 0]},
+                          "components": [sprite("sprites/tile_platform_oneway.svg", 1)]}
+                         for i in range(-int(w // 2), int(w // 2) + 1)]}
+
+
+def map_object(o, shift):
+    """The game object for one object of the map's object layer, in its part's own x."""
+    x, y, p = o["x"] - shift, o["y"], o["props"]
+    kind = o["class"]
+    if kind == "Checkpoint":
+        return checkpoint(o["name"], x, y, start=bool(p.get("start", False)))
+    if kind == "CaveMouth":
+        return cave_mouth(o["name"], x, p["scene"], p["sceneName"], p["entry"])
+    if kind == "EntryPoint":
+        return entry_point(o["name"], x, y, p["id"])
+    if kind == "OneWayPlatform":
+        return one_way_platform(dict(o, x=x))
+    if kind == "Blacksmith":
+        return own_ids(21000, blacksmith, x)
+    if kind == "AchievementTrigger":
+        return {"id": oid(), "name": o["name"], "layer": TRIGGER, "transform": {"position": [x, y, 0]},
+                "components": [{"type": "BoxCollider", "_size": [o["w"], o["h"]], "_offset": [o["w"] / 2, o["h"] / 2],
+                                "_isTrigger": True},
+                               {"type": "AchievementTrigger", "_id": p["achievement"],
+                                "_requiredSwordLength": p.get("requiredSwordLength", -1)}]}
+    raise tiled_map.MapError(f"{LEVEL_MAP.path}: {o['where']}: no game object for class {kind!r}")
+
+
+PLACED = {"Stage", "DragonRoom", "CameraArea", "Spawn", "Dragon"}  # read by the level itself, not made objects
+
+
+def part_objects(level_map, part):
+    """A part's tile layers and the objects standing in it."""
+    objs = tiled_map.tilemap_objects(part, level_map.layers, oid)
+    for o in level_map.objects:
+        if o["class"] not in PLACED and level_map.part_at(o["x"] + o["w"] / 2, o["y"] + 0.01) is part:
+            objs.append(map_object(o, part.shift))
+    return objs
+
+
+def camera_limits(level_map):
+    """The camera rig stays where the view (centred CAMERA_LIFT above the rig) shows only the
+    map's camera area."""
+    (area,) = level_map.objects_of("CameraArea")
+    half_w = VIEW_HALF * VIEW_ASPECT + 0.08
+    lo = [round(area["x"] + half_w, 2), round(area["y"] + VIEW_HALF - CAMERA_LIFT, 2)]
+    hi = [round(area["x"] + area["w"] - half_w, 2), round(area["y"] + area["h"] - VIEW_HALF - CAMERA_LIFT, 2)]
+    return lo, hi
+
+
+CAMERA_MIN, CAMERA_MAX = camera_limits(LEVEL_MAP)
+stage_ids = [60 + s.index for s in LEVEL_MAP.parts if s.kind == "stage"]
 level = [
     {"id": 80, "name": "Scene", "components": [{"type": "SceneHelper", "_minBounds": 81, "_maxBounds": 82}],
      "children": [{"id": 81, "name": "Camera min", "transform": {"position": [*CAMERA_MIN, 0]}},
-                  {"id": 82, "name": "Camera max", "transform": {"position": [CAMERA_MAX_X, 20, 0]}}]},
+                  {"id": 82, "name": "Camera max", "transform": {"position": [*CAMERA_MAX, 0]}}]},
     {"id": 50, "name": "Stages", "components": [{
-        "type": "StageManager", "_stages": [60, 61, 62], "_dragonRoom": 70, "_stageSpacing": STAGE_SPACING}],
-     "children": [stage(0, stage0), stage(1, stage1), stage(2, stage2),
-                  own_ids(20000, dragon_room, 3)]},
-    own_ids(21000, blacksmith, -9.6),
+        "type": "StageManager", "_stages": stage_ids, "_dragonRoom": 70, "_stageSpacing": STAGE_SPACING}],
+     "children": [*[stage(p.index, part_objects(LEVEL_MAP, p)) for p in LEVEL_MAP.parts if p.kind == "stage"],
+                  own_ids(20000, lambda: dragon_room(len(stage_ids), part_objects(LEVEL_MAP, LEVEL_MAP.room_part)))]},
+    {"id": 90, "name": "World", "children": part_objects(LEVEL_MAP, LEVEL_MAP.world)},
 ]
 write("assets/scenes/sandbox.json", level)
 blacksmith_dialog("assets/dialog/blacksmith.json")
@@ -917,10 +978,13 @@ blacksmith_dialog("assets/dialog/blacksmith.json")
 # A small scene of its own, far from the open level (only one level scene is loaded at a time,
 # but its bounds must not let the camera see past its rock). The knight comes in at its right
 # end beside the way out, and finds a lit brazier on a ledge to the left.
-CAVE_X0, CAVE_X1, CAVE_ROOF = 196, 236, 7.5
+# Drawn in assets/maps/side_cave.tmj: its rock, the braziers, the way out and the entry point.
+try:
+    CAVE_MAP = tiled_map.TiledMap("assets/maps/side_cave.tmj")
+except tiled_map.MapError as e:
+    sys.exit(str(e))
+CAVE_X0, CAVE_X1 = CAVE_MAP.origin_x, CAVE_MAP.origin_x + CAVE_MAP.width
 CAVE_HALF_WIDTH = round(VIEW_HALF * VIEW_ASPECT + 0.08, 2)
-CAVE_FLOOR = -(VIEW_HALF - CAMERA_LIFT) - 0.5  # the view's bottom with the rig at 0, and a little more
-ROCK = ("sprites/tile_wall_brick.svg", "sprites/tile_wall_brick.svg")
 cave = [
     {"id": 80, "name": "Scene", "components": [{"type": "SceneHelper", "_minBounds": 81, "_maxBounds": 82}],
      # The view sees no further than the rock laid here.
@@ -934,16 +998,7 @@ cave = [
     {"id": 85, "name": "Cave rock behind", "transform": {"position": [(CAVE_X0 + CAVE_X1) / 2, 2, 0],
                                                           "scale": [2.2, 2.4, 1]},
      "components": [sprite("sprites/cave_backdrop.svg", -90, -1)]},
-    block("Cave floor", CAVE_X0, CAVE_X1, CAVE_FLOOR, 0, "sprites/tile_ground_fill.svg"),
-    block("Cave roof", CAVE_X0, CAVE_X1, CAVE_ROOF, CAVE_ROOF + 3, *ROCK),
-    block("Left wall", CAVE_X0, CAVE_X0 + 2, 0, CAVE_ROOF, *ROCK),
-    block("Right wall", CAVE_X1 - 1, CAVE_X1, 0, CAVE_ROOF, *ROCK),
-    block("Rock step", 222, 224, 0, 0.5, *ROCK),
-    block("Ledge", 204, 212, 0, 1.25, *ROCK),
-    checkpoint("Cave checkpoint", 232, 0, start=True),
-    checkpoint("Ledge brazier", 207, 1.25),
-    cave_mouth("Way out", 234.3, "scenes/sandbox.json", "sandbox", 1),
-    entry_point("From the open level", 231, 0.05, 0),
+    *part_objects(CAVE_MAP, CAVE_MAP.world),
 ]
 write("assets/scenes/side_cave.json", cave)
 
@@ -953,6 +1008,8 @@ write("assets/scenes/side_cave.json", cave)
 # climbs, flat ground, a gap as wide as it reliably crosses (over a pit 2 deep), flat ground.
 # The sizes are the reach table measured by tools/reach_sweep; the scenario tests play them.
 # Before the first station, a one-way plank to stand and walk on.
+# Counted ids start above the course's own (280-399), however few objects the scenes before made.
+next_id[0] = max(next_id[0], 1000)
 COURSE_LEDGES = [1.0, 2.0, 2.5, 3.0, 3.5]
 COURSE_GAPS = [2.0, 2.75, 3.25, 3.5, 4.0]
 COURSE_STATION = 40
@@ -992,3 +1049,6 @@ course = [
          *[course_station(k) for k in range(5)]]}]},
 ]
 write("assets/scenes/sword_course.json", course)
+
+if stale:
+    sys.exit("out of date (run python3 tools/levels/make_levels.py): " + ", ".join(stale))

@@ -128,19 +128,23 @@ TEST_F(SpeedrunScenario, RunsKeepSplitsAndTheirReplayVerifies) {
         Frames(0.5);
         Up(KeyCode::RightArrow);
         Frames(1);
-        EventManager::onStageEndStarted.Dispatch(1);
-        Frames(0.5);
+        // Each later stage but the last ends the same way; the last one ends the run.
+        const int stages = static_cast<int>(StageManager::Instance->_stages.size());
+        for (int stage = 1; stage < stages - 1; ++stage) {
+            EventManager::onStageEndStarted.Dispatch(stage);
+            Frames(0.5);
+        }
         Tap(KeyCode::Alpha9);
         Frames(0.2);
         const SplitCategory* full = SpeedrunManager::Instance->book().FindCategory(SplitBook::kFullRun);
         ASSERT_NE(full, nullptr);
         EXPECT_EQ(full->attemptCount, 1);
         EXPECT_EQ(full->completedCount, 1);
-        ASSERT_EQ(full->segments.size(), 3u) << "one segment per stage of today's level";
+        ASSERT_EQ(full->segments.size(), static_cast<size_t>(stages)) << "one segment per stage of the level";
         for (const SegmentRecord& s : full->segments) EXPECT_TRUE(s.personalBest && s.bestSegment) << s.name;
         EXPECT_NEAR(full->segments[0].personalBest->game, 2.0, 0.05);
-        EXPECT_NEAR(full->segments[2].personalBest->game, Main::Instance->_playtime, 1e-6);
-        EXPECT_GE(full->segments[2].personalBest->real, full->segments[2].personalBest->game);
+        EXPECT_NEAR(full->segments.back().personalBest->game, Main::Instance->_playtime, 1e-6);
+        EXPECT_GE(full->segments.back().personalBest->real, full->segments.back().personalBest->game);
     }
     ASSERT_TRUE(fs::exists(Speedrun() / "splits.json"));
     for (const char* ext : {".replay", ".verify", ".ghost"}) {

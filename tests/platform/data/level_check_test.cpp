@@ -63,6 +63,58 @@ TEST_F(LevelCheckTest, UnregisteredFieldTypeFails) {
     EXPECT_EQ(error.rfind("Holder._thing: record ", 0), 0u) << error;
 }
 
+// A Tiled map in the shape the level tool reads: one tileset file, a tile layer, an object layer.
+class MapCheckTest : public LevelCheckTest {
+protected:
+    MapCheckTest() {
+        dir.Write("sprites/tile.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"/>)");
+        dir.Write("maps/terrain.tsj", R"({"tiles": [
+            {"id": 0, "imageheight": 32, "properties": [{"name": "sprite", "value": "sprites/tile.svg"}]},
+            {"id": 1, "imageheight": 16, "properties": [{"name": "sprite", "value": "sprites/tile.svg#top50"}]}]})");
+    }
+    void WriteMap(const std::string& data, const std::string& extra = "") {
+        dir.Write("maps/level.tmj", R"({"orientation": "orthogonal", "width": 3, "height": 2, "tilewidth": 32,
+            "tileheight": 32, "properties": [{"name": "originX", "value": -1}, {"name": "topY", "value": 2}],
+            "tilesets": [{"firstgid": 1, "source": "terrain.tsj"}],
+            "layers": [{"type": "tilelayer", "name": "Terrain", "width": 3, "height": 2, "data": )" + data + R"(},
+                       {"type": "objectgroup", "objects": [{"x": 10, "y": 5)" + extra + R"(}]}]})");
+    }
+};
+
+TEST_F(MapCheckTest, AGoodMapPassesAndEachFaultIsNamedWithItsPlace) {
+    WriteMap("[0, 0, 0, 1, 2, 2147483649]");  // the last cell: tile 1 mirrored
+    EXPECT_TRUE(Check()) << error;
+
+    const struct {
+        const char* data;
+        const char* extra;
+        const char* error;
+    } cases[] = {
+        {"[0, 0, 0, 1, 2]", "", "assets/maps/level.tmj at /layers/0/data: a list of width x height cells (uncompressed) is required"},
+        {"[0, 0, 0, 1, 2, 3]", "", "assets/maps/level.tmj at /layers/0/data/5: tile id 3 is in no tileset"},
+        {"[0, 0, 0, 1, 2, 1073741825]", "", "assets/maps/level.tmj at /layers/0/data/5: only horizontal flips are drawn"},
+        {"[0, 0, 0, 1, 2, -1]", "", "assets/maps/level.tmj at /layers/0/data/5: not a tile id"},
+        {"[0, 0, 0, 1, 2, 1]", ", \"rotation\": 90", "assets/maps/level.tmj at /layers/1/objects/0/rotation: objects are not turned in our maps"},
+    };
+    for (const auto& c : cases) {
+        WriteMap(c.data, c.extra);
+        EXPECT_FALSE(Check()) << c.data;
+        EXPECT_EQ(error, c.error);
+    }
+    WriteMap("[0, 0, 0, 1, 2, 1]");
+    dir.Write("maps/terrain.tsj", R"({"tiles": [{"id": 0, "imageheight": 32, "properties": [{"name": "sprite", "value": "sprites/gone.svg"}]}]})");
+    EXPECT_FALSE(Check());
+    EXPECT_EQ(error, "assets/maps/terrain.tsj at /tiles/0/properties: the sprite sprites/gone.svg is not there");
+    dir.Write("maps/terrain.tsj", "{");
+    EXPECT_FALSE(Check());
+    EXPECT_EQ(error.rfind("assets/maps/terrain.tsj: ", 0), 0u) << error;
+    dir.Write("maps/level.tmj", R"({"orientation": "orthogonal", "width": 1, "height": 1, "tilewidth": 32,
+        "tileheight": 32, "properties": [{"name": "originX", "value": 0}, {"name": "topY", "value": 1}],
+        "tilesets": [{"firstgid": 1, "source": "../../outside.tsj"}], "layers": []})");
+    EXPECT_FALSE(Check());
+    EXPECT_EQ(error, "assets/maps/level.tmj at /tilesets/0/source: the tileset leaves the asset folder");
+}
+
 // Its contents used to be read, and being no level data, passed.
 TEST_F(LevelCheckTest, AJsonLinkOutOfTheFolderIsRefusedUnread) {
     const std::filesystem::path outside = dir.root().parent_path() / "outside.json";

@@ -1,0 +1,319 @@
+// Every committed replay (tests/replays/*.txt) played headless through the real level data and
+// judged by the run report:
+// - "# crossing: stage S form F" plays a practice run begun at stage F (so the sword has grown F
+//   times and the stages up to F are open), with the knight put down at the start of stage S;
+//   it passes when the knight ends beyond the stage's end, the right edge of stage S in the
+//   level map. Frame 1 is the first frame after the knight stands there.
+// - "# full run" plays the game from its first frame, title and all; it passes when the run
+//   ended (the completion sequence started) within 3:00 of run time, or within the time the
+//   header names ("# full run, within 340 s").
+// A failure names the replay, where the knight was at the end and the furthest it came.
+
+#include "game/flow/main.h"
+#include "game/flow/run_report.h"
+#include "game/flow/stage_manager.h"
+#include "game/player/player_actor.h"
+#include "game/player/player_controller.h"
+#include "game/player/sword.h"
+#include "platform/input/key_code.h"
+#include "platform/input/replay_file.h"
+#include "platform/physics/rigid_body.h"
+#include "support/booted_game.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <sstream>
+
+namespace hk::test {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr double kFullRunLimit = 180;  // seconds: TIME_SUB_3 within reach
+constexpr int kSettleFrames = 30;      // the knight put down comes to rest before the replay
+
+struct Stage {
+    float x0 = 0, x1 = 0;  // world x of its left and right edges
+};
+
+// The stages' extents and the spawn, read from the level map the level data is made from.
+struct LevelMap {
+    std::vector<Stage> stages;
+    float spawnX = 0, spawnY = 0;
+};
+
+LevelMap ReadLevelMap() {
+    std::ifstream in(fs::path(HK_ASSET_ROOT) / "maps/level.tmj");
+    const json map = json::parse(in);
+    float originX = 0, topY = 0;
+    for (const json& p : map["properties"]) {
+        if (p["name"] == "originX") originX = p["value"].get<float>();
+        if (p["name"] == "topY") topY = p["value"].get<float>();
+    }
+    const float px = map["tilewidth"].get<float>();
+    LevelMap out;
+    for (const json& layer : map["layers"]) {
+        if (layer["type"] != "objectgroup") continue;
+        for (const json& o : layer["objects"]) {
+            const std::string kind = o.value("class", o.value("type", ""));
+            const float x = originX + o["x"].get<float>() / px;
+            if (kind == "Spawn") {
+                out.spawnX = x;
+                out.spawnY = topY - o["y"].get<float>() / px;
+            }
+            if (kind != "Stage") continue;
+            int index = -1;
+            for (const json& p : o["properties"])
+                if (p["name"] == "index") index = p["value"].get<int>();
+            if (index < 0) continue;
+            if (out.stages.size() <= static_cast<size_t>(index)) out.stages.resize(static_cast<size_t>(index) + 1);
+            out.stages[static_cast<size_t>(index)] = {x, x + o["width"].get<float>() / px};
+        }
+    }
+    return out;
+}
+
+struct ReplayCase {
+    std::string name;  // the file's stem
+    fs::path path;
+    bool fullRun = false;
+    int stage = 0, form = 0;
+    double limit = kFullRunLimit;  // a full run's run time at most, seconds
+};
+
+std::vector<ReplayCase> FindReplays() {
+    std::vector<ReplayCase> out;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(HK_REPLAY_DIR, ec)) {
+        if (entry.path().extension() != ".txt") continue;
+        ReplayCase c{entry.path().stem().string(), entry.path()};
+        std::ifstream in(entry.path());
+        std::string line;
+        static const std::regex crossing(R"(#\s*crossing:\s*stage\s+(\d+)\s+form\s+(\d+))");
+        std::smatch m;
+        while (std::getline(in, line)) {
+            if (std::regex_search(line, m, crossing)) {
+                c.stage = std::stoi(m[1]);
+                c.form = std::stoi(m[2]);
+                break;
+            }
+            static const std::regex fullRun(R"(#\s*full run(?:.*within\s+(\d+)\s*s)?)");
+            if (std::regex_search(line, m, fullRun)) {
+                c.fullRun = true;
+                if (m[1].matched) c.limit = std::stod(m[1]);
+                break;
+            }
+        }
+        out.push_back(std::move(c));
+    }
+    std::sort(out.begin(), out.end(), [](const ReplayCase& a, const ReplayCase& b) { return a.name < b.name; });
+    return out;
+}
+
+void PrintTo(const ReplayCase& c, std::ostream* os) { *os << c.path.filename().string(); }
+
+class Replays : public BootedGame, public ::testing::WithParamInterface<ReplayCase> {
+protected:
+    void SetUp() override {
+        if (!GetParam().fullRun) StageManager::s_resetStage = GetParam().form;
+        BootedGame::SetUp();
+    }
+    void TearDown() override { StageManager::s_resetStage = 0; }
+
+    /// Plays the replay to its last frame, keeping the knight's furthest x.
+    void Play(ReplayFile replay) {
+        const int64_t frames = replay.lastFrame();
+        session.input().PlayReplay(std::move(replay));
+        // HK_REPLAY_TRACE=1 prints the knight's place every half second, for tuning a replay.
+        const char* trace = std::getenv("HK_REPLAY_TRACE");
+        for (int64_t i = 1; i <= frames; ++i) {
+            engine().RunFrame();
+            if (!PlayerController::Instance || !PlayerController::Instance->_playerActor) continue;
+            const Vec3 at = PlayerController::Instance->_playerActor->transform().position();
+            furthest = std::max(furthest, at.x);
+            if (trace && *trace && i % 30 == 0) std::printf("frame %lld: %.2f, %.2f\n", static_cast<long long>(i), at.x, at.y);
+        }
+    }
+    json Report() {
+        nlohmann::ordered_json r;
+        AddRunReport(engine(), r);
+        return json::parse(r.dump());
+    }
+    std::string Where(const json& r) const {
+        std::ostringstream s;
+        s << GetParam().path.filename().string() << ": the knight ended at (" << r["knight"][0].get<float>() << ", "
+          << r["knight"][1].get<float>() << "), got as far as x " << furthest << ", stage " << r["activeStage"]
+          << ", form " << r["swordForm"] << ", run time " << r["runTime"] << " s";
+        return s.str();
+    }
+    /// Plays the title and a practice run begun at stage `form`, and puts the knight down at
+    /// the start of stage `index`.
+    void StartCrossing(int index, int form, Stage& stage) {
+        const std::string name = GetParam().name;
+        const LevelMap level = ReadLevelMap();
+        ASSERT_LT(static_cast<size_t>(index), level.stages.size()) << name << ": no such stage";
+        ASSERT_LE(index, form) << name << ": a stage is crossed with its own form or a longer one";
+        Frames(1.2);  // the title is up after 1 s
+        Tap(KeyCode::Space);
+        ASSERT_EQ(Main::Instance->_state, Main::GameState::Game) << name;
+        engine().RunFrames(kSettleFrames);  // the controller's first update grows the sword
+        stage = level.stages[static_cast<size_t>(index)];
+        const Vec3 start = index == 0 ? Vec3{level.spawnX, level.spawnY + 0.05f, 0} : Vec3{stage.x0 + 1, 0.05f, 0};
+        PlayerController::Instance->TeleportPlayer(start);
+        engine().RunFrames(kSettleFrames);
+        const json before = Report();
+        ASSERT_EQ(before["swordForm"].get<int>(), form) << name;
+        ASSERT_EQ(before["activeStage"].get<int>(), form) << name;
+    }
+    float furthest = -1e9f;
+};
+
+TEST_P(Replays, ReachTheirEnd) {
+    const ReplayCase& c = GetParam();
+    std::string error;
+    std::optional<ReplayFile> replay = ReplayFile::Load(c.path, error);
+    ASSERT_TRUE(replay) << error;
+    if (c.fullRun) {
+        Play(std::move(*replay));
+        const json r = Report();
+        EXPECT_TRUE(r["runEnded"].get<bool>()) << Where(r);
+        EXPECT_LE(r["runTime"].get<double>(), c.limit) << Where(r);
+        return;
+    }
+    Stage stage;
+    ASSERT_NO_FATAL_FAILURE(StartCrossing(c.stage, c.form, stage));
+    Play(std::move(*replay));
+    const json r = Report();
+    EXPECT_GE(r["knight"][0].get<float>(), stage.x1) << Where(r) << "; the stage ends at x " << stage.x1;
+}
+
+// Not a check: HK_REPLAY_RECORD=DIR records each replay again from its plan (tests/replays/plans/
+// <name>.plan, the route in moves that wait for the knight: "down D", "up RightArrow", "wait 1.5",
+// "until x 39.6 y 2", "until blocked", "until grounded", "until behind" (the blade's tip behind
+// its hinge), each "until" with an optional "max S"; "perhaps" instead of "until" goes on when
+// the wait runs out) and
+// writes DIR/<name>.txt, which then replays the same frames exactly.
+TEST_P(Replays, RecordFromPlan) {
+    const char* out = std::getenv("HK_REPLAY_RECORD");
+    const ReplayCase& c = GetParam();
+    const fs::path planPath = fs::path(HK_REPLAY_DIR) / "plans" / (c.name + ".plan");
+    if (!out || !*out || !fs::exists(planPath)) GTEST_SKIP() << "only with HK_REPLAY_RECORD and a plan";
+    Stage stage;
+    if (!c.fullRun) ASSERT_NO_FATAL_FAILURE(StartCrossing(c.stage, c.form, stage));
+    // A full run's plan begins at the game's first frame; the knight is there from the start.
+    const auto knightNow = [] { return PlayerController::Instance ? PlayerController::Instance->_playerActor.get() : nullptr; };
+    ASSERT_TRUE(knightNow());
+    ReplayFile recorded;
+    int64_t frame = 0;
+    const char* trace = std::getenv("HK_REPLAY_TRACE");
+    const auto step = [&] {
+        engine().RunFrame();
+        ++frame;
+        if (trace && *trace && frame % 15 == 0 && knightNow()) {
+            const Sword& sword = *PlayerController::Instance->_sword;
+            const Vec3 at = knightNow()->transform().position(), tip = sword._end->transform().position();
+            std::printf("frame %lld: %.2f, %.2f, tip %.2f, %.2f\n", static_cast<long long>(frame), at.x, at.y, tip.x, tip.y);
+        }
+    };
+    std::ifstream plan(planPath);
+    std::string line, header;
+    int lineNo = 0;
+    while (std::getline(plan, line)) {
+        ++lineNo;
+        if (lineNo == 1) header = line;
+        if (const auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+        std::istringstream words(line);
+        std::string verb, what;
+        if (!(words >> verb)) continue;
+        const std::string where = planPath.filename().string() + ":" + std::to_string(lineNo);
+        if (verb == "down" || verb == "up") {
+            ASSERT_TRUE(words >> what) << where;
+            const std::optional<KeyCode> key = KeyCodeFromName(what);
+            ASSERT_TRUE(key) << where << ": no key " << what;
+            const InputEvent e = verb == "down" ? InputEvent::KeyDown(*key) : InputEvent::KeyUp(*key);
+            session.input().Inject(e);
+            recorded.Add(frame + 1, e);
+        } else if (verb == "wait") {
+            double seconds = 0;
+            ASSERT_TRUE(words >> seconds) << where;
+            for (int i = 0; i < FramesIn(seconds); ++i) step();
+        } else if (verb == "until" || verb == "perhaps") {
+            // "until x 40 y 1.9" waits for both; "blocked" and "grounded" for the walk to stop or the feet to land.
+            std::optional<float> x, y;
+            bool blocked = false, grounded = false, behind = false, complete = false, ended = false;
+            std::optional<int> stageReached;
+            double limit = 10;
+            while (words >> what) {
+                float v = 0;
+                if (what == "x" || what == "y" || what == "max") {
+                    ASSERT_TRUE(words >> v) << where;
+                    (what == "x" ? x : what == "y" ? y : x) = what == "max" ? x : std::optional<float>(v);
+                    if (what == "max") limit = v;
+                } else if (what == "blocked" || what == "grounded" || what == "behind") {
+                    (what == "blocked" ? blocked : what == "grounded" ? grounded : behind) = true;
+                } else if (what == "complete" || what == "ended") {
+                    (what == "complete" ? complete : ended) = true;
+                } else if (what == "stage") {
+                    int n = 0;
+                    ASSERT_TRUE(words >> n) << where;
+                    stageReached = n;
+                } else {
+                    FAIL() << where << ": unknown condition " << what;
+                }
+            }
+            int still = 0;
+            bool reached = false;
+            for (int i = 0; i < FramesIn(limit) && !reached; ++i) {
+                step();
+                PlayerActor* knight = knightNow();
+                if (!knight) continue;
+                const Vec3 at = knight->transform().position();
+                still = std::abs(knight->_rigidBody->velocity().x) < 0.05f ? still + 1 : 0;
+                const Sword& sword = *PlayerController::Instance->_sword;
+                const StageManager* stages = StageManager::Instance.get();
+                reached = (!x || at.x >= *x) && (!y || at.y >= *y) && (!blocked || still >= 6) &&
+                          (!grounded || knight->_isGrounded()) &&
+                          (!behind || sword._end->transform().position().x < sword.transform().position().x) &&
+                          (!complete || (stages && stages->_stageComplete)) &&
+                          (!stageReached || (stages && stages->_activeStage >= *stageReached)) &&
+                          (!ended || (Main::Instance && (Main::Instance->_state == Main::GameState::Ending ||
+                                                        Main::Instance->_state == Main::GameState::Complete)));
+            }
+            // "perhaps" waits the same, and goes on when it never came (a way out of a pit, say).
+            if (verb == "until")
+                ASSERT_TRUE(reached) << where << ": not reached; the knight is at " << knightNow()->transform().position().x
+                                 << ", " << knightNow()->transform().position().y;
+        } else {
+            FAIL() << where << ": unknown move " << verb;
+        }
+    }
+    step();
+    ReplayFile file;
+    std::string text = "hingeknight-replay 1\n" + header + "\n# Recorded from plans/" + c.name + ".plan.\n";
+    for (const ReplayEntry& e : recorded.entries()) text += ReplayFile::FormatLine(e.frame, e.event) + "\n";
+    text += "# the crossing's last frame\n" + std::to_string(frame) + " key-up D\n";
+    fs::create_directories(out);
+    std::ofstream(fs::path(out) / (c.name + ".txt")) << text;
+    std::printf("%s: %lld frames, the knight at %.2f, %.2f, run time %.2f\n", c.name.c_str(),
+                static_cast<long long>(frame), knightNow()->transform().position().x,
+                knightNow()->transform().position().y, Report()["runTime"].get<double>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Committed, Replays, ::testing::ValuesIn(FindReplays()),
+                         [](const ::testing::TestParamInfo<ReplayCase>& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace hk::test

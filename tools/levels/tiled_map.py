@@ -1,0 +1,296 @@
+"""Reads a level drawn in Tiled (JSON map format, .tmj, orthogonal, with external .tsj tilesets)
+and turns its tile layers into our level data: per part of the level (a stage, the dragon's
+room, or the world around them) one object per tile layer with a TilemapRenderer, and the
+layer's solid cells merged into a few box colliders.
+
+Conventions of our maps (the level's author keeps to them in Tiled):
+- One tile is one world unit. The map's properties `originX` and `topY` give the world x of
+  its left edge and the world y of its top edge; world y grows upwards.
+- Tilesets are image collections of our tile pictures. A tile's property `sprite` names the
+  sprite drawn (e.g. `sprites/tile_ground_top.svg#top50`, a tile's top half); its solid part
+  is its picture's height (`imageheight` over the map's tile height), standing on the cell's
+  bottom. Tiles flipped horizontally are drawn mirrored.
+- Tile layers have the properties `solid` (bool, default true: its cells collide), `order`
+  (order in the sorting layer, default 1), `physicsLayer` (default 0) and `friction`
+  (default 1).
+- Rectangles of class `Stage` (property `index`, and `tint`, a colour laid over its tiles) and `DragonRoom` (property `left`, the room's
+  own x at the rectangle's left edge) say which part of the level a cell or object belongs to.
+  Everything else belongs to the world around the stages.
+Objects are returned as plain records (class, name, world position and size, properties) for
+the level script to turn into game objects.
+
+Bad input raises MapError naming the file and the place."""
+import json
+import os
+
+FLIP_X, FLIP_Y, FLIP_DIAGONAL, ROTATE_HEX = 0x80000000, 0x40000000, 0x20000000, 0x10000000
+GID_MASK = 0x0FFFFFFF
+
+
+class MapError(Exception):
+    pass
+
+
+def _props(node, where):
+    out = {}
+    for p in node.get("properties", []):
+        if not isinstance(p, dict) or "name" not in p or "value" not in p:
+            raise MapError(f"{where}: a property without name or value")
+        out[p["name"]] = p["value"]
+    return out
+
+
+class Tile:
+    def __init__(self, sprite, height, solid):
+        self.sprite, self.height, self.solid = sprite, height, solid
+
+
+class Part:
+    """One part of the level: its cells per tile layer, in the part's own coordinates."""
+
+    def __init__(self, kind, index, name, shift, tint=None):
+        self.kind, self.index, self.name, self.shift = kind, index, name, shift  # shift: world x - own x
+        self.tint = tint  # [r, g, b, a] laid over its tiles, or None
+        self.cells = {}  # layer name -> {(x, y): (tile, mirrored)}, x and y of the cell's bottom-left
+
+
+class TiledMap:
+    def __init__(self, path):
+        self.path = path
+        try:
+            with open(path) as f:
+                data = json.load(f)
+        except (OSError, ValueError) as e:
+            raise MapError(f"{path}: {e}")
+        self._read(data)
+
+    def error(self, where, what):
+        raise MapError(f"{self.path}: {where}: {what}")
+
+    def _read(self, data):
+        if data.get("orientation") != "orthogonal":
+            self.error("orientation", "only orthogonal maps are read")
+        if data.get("infinite"):
+            self.error("infinite", "the map must be finite")
+        self.width, self.height = data.get("width"), data.get("height")
+        self.tile_px = data.get("tileheight")
+        if not all(isinstance(v, int) and v > 0 for v in (self.width, self.height, self.tile_px)) \
+                or data.get("tilewidth") != self.tile_px:
+            self.error("width/height/tilewidth/tileheight", "positive whole numbers with square tiles")
+        props = _props(data, f"{self.path}: properties")
+        try:
+            self.origin_x, self.top_y = float(props["originX"]), float(props["topY"])
+        except (KeyError, TypeError, ValueError):
+            self.error("properties", "originX and topY (numbers) are required")
+        self.properties = props
+        self.tiles = {}  # gid -> Tile
+        for i, ts in enumerate(data.get("tilesets", [])):
+            self._read_tileset(ts, f"tilesets[{i}]")
+        self.layers, self.objects = [], []
+        for i, layer in enumerate(data.get("layers", [])):
+            where = f"layers[{i}] ({layer.get('name', '?')})"
+            if layer.get("type") == "tilelayer":
+                self._read_tile_layer(layer, where)
+            elif layer.get("type") == "objectgroup":
+                for j, o in enumerate(layer.get("objects", [])):
+                    self.objects.append(self._read_object(o, f"{where}.objects[{j}]"))
+            else:
+                self.error(where, f"layer type {layer.get('type')!r} is not read")
+        self._split_into_parts()
+
+    def _read_tileset(self, ts, where):
+        first = ts.get("firstgid")
+        if not isinstance(first, int) or first < 1:
+            self.error(where, "firstgid must be a whole number from 1")
+        source = ts.get("source")
+        if source:
+            file = os.path.join(os.path.dirname(self.path), source)
+            try:
+                with open(file) as f:
+                    ts = json.load(f)
+            except (OSError, ValueError) as e:
+                self.error(where, f"tileset {source}: {e}")
+            where = file
+        for j, t in enumerate(ts.get("tiles", [])):
+            tp = _props(t, f"{where}: tiles[{j}]")
+            sprite, h = tp.get("sprite"), t.get("imageheight")
+            if not isinstance(sprite, str) or not sprite or not isinstance(h, (int, float)) or not 0 < h <= self.tile_px:
+                raise MapError(f"{where}: tiles[{j}]: needs a `sprite` property and an imageheight "
+                               f"of at most the map's tile height")
+            self.tiles[first + t["id"]] = Tile(sprite, h / self.tile_px, bool(tp.get("solid", True)))
+
+    def _read_tile_layer(self, layer, where):
+        if layer.get("width") != self.width or layer.get("height") != self.height:
+            self.error(where, "a tile layer must be as large as the map")
+        data = layer.get("data")
+        if not isinstance(data, list) or len(data) != self.width * self.height:
+            self.error(where, f"data must list {self.width * self.height} cells (uncompressed, as JSON)")
+        if layer.get("offsetx", 0) or layer.get("offsety", 0):
+            self.error(where, "layer offsets are not used by our maps")
+        props = _props(layer, where)
+        cells = {}
+        for i, raw in enumerate(data):
+            if not isinstance(raw, int) or raw < 0:
+                self.error(f"{where}.data[{i}]", "not a tile id")
+            gid = raw & GID_MASK
+            if gid == 0:
+                continue
+            if raw & (FLIP_Y | FLIP_DIAGONAL | ROTATE_HEX):
+                self.error(f"{where}.data[{i}]", "only horizontal flips are drawn")
+            if gid not in self.tiles:
+                self.error(f"{where}.data[{i}]", f"tile id {gid} is in no tileset")
+            col, row = i % self.width, i // self.width
+            x, y = self.origin_x + col, self.top_y - row - 1
+            cells[(x, y)] = (self.tiles[gid], bool(raw & FLIP_X))
+        self.layers.append({"name": layer.get("name", f"Layer {len(self.layers)}"), "cells": cells,
+                            "solid": bool(props.get("solid", True)), "order": int(props.get("order", 1)),
+                            "physicsLayer": int(props.get("physicsLayer", 0)),
+                            "friction": float(props.get("friction", 1.0))})
+
+    def _read_object(self, o, where):
+        kind = o.get("class") or o.get("type") or ""
+        try:
+            x, y = float(o["x"]), float(o["y"])
+            w, h = float(o.get("width", 0)), float(o.get("height", 0))
+        except (KeyError, TypeError, ValueError):
+            self.error(where, "x and y are required numbers")
+        if o.get("rotation", 0):
+            self.error(where, "objects are not turned in our maps")
+        s = self.tile_px
+        # World units: the rectangle's left, bottom, width and height (a point has no size).
+        return {"class": kind, "name": o.get("name") or kind, "where": where,
+                "x": round(self.origin_x + x / s, 4), "y": round(self.top_y - (y + h) / s, 4),
+                "w": round(w / s, 4), "h": round(h / s, 4),
+                "props": _props(o, where)}
+
+    # The parts of the level ---------------------------------------------------------------
+    def _split_into_parts(self):
+        self.stages, self.room = [], None
+        for o in self.objects:
+            if o["class"] == "Stage":
+                if not isinstance(o["props"].get("index"), int):
+                    self.error(o["where"], "a Stage needs a whole-number `index`")
+                self.stages.append(o)
+            elif o["class"] == "DragonRoom":
+                if self.room:
+                    self.error(o["where"], "a second dragon's room")
+                self.room = o
+        self.stages.sort(key=lambda o: o["props"]["index"])
+        if [s["props"]["index"] for s in self.stages] != list(range(len(self.stages))):
+            self.error("Stage objects", "stage indices must run 0, 1, 2, ... without gaps")
+        self.parts = [Part("stage", s["props"]["index"], s["name"], 0, self._color(s, "tint")) for s in self.stages]
+        self.world = Part("world", None, "World", 0)
+        self.parts.append(self.world)
+        if self.room:
+            shift = self.room["x"] - float(self.room["props"].get("left", 0))
+            self.room_part = Part("room", None, self.room["name"], shift)
+            self.parts.append(self.room_part)
+        for layer in self.layers:
+            for part in self.parts:
+                part.cells[layer["name"]] = {}
+            for (x, y), cell in layer["cells"].items():
+                part = self.part_at(x + 0.5, y + 0.5)
+                part.cells[layer["name"]][(x - part.shift, y)] = cell
+
+    def _color(self, o, key):
+        """A colour property ("#AARRGGBB" or "#RRGGBB", as Tiled writes them) as [r, g, b, a]."""
+        v = o["props"].get(key)
+        if v is None:
+            return None
+        try:
+            digits = v.lstrip("#")
+            if len(digits) == 6:
+                digits = "ff" + digits
+            if len(digits) != 8:
+                raise ValueError
+            a, r, g, b = (int(digits[i:i + 2], 16) / 255 for i in range(0, 8, 2))
+        except (AttributeError, ValueError):
+            self.error(o["where"], f"{key} is not a colour like #ffrrggbb")
+        return [round(r, 3), round(g, 3), round(b, 3), round(a, 3)]
+
+    @staticmethod
+    def _inside(o, x, y):
+        return o["x"] <= x < o["x"] + o["w"] and o["y"] <= y < o["y"] + o["h"]
+
+    def part_at(self, x, y):
+        """The part of the level that world point x, y belongs to."""
+        if self.room and self._inside(self.room, x, y):
+            return self.room_part
+        for s, part in zip(self.stages, self.parts):
+            if self._inside(s, x, y):
+                return part
+        return self.world
+
+    def objects_of(self, kind):
+        return [o for o in self.objects if o["class"] == kind]
+
+
+def merged_boxes(cells):
+    """The solid cells as a few boxes (x0, y0, x1, y1). Each row's cells of one height join into
+    runs, from the top row down; a box above a run of whole cells that holds its columns grows
+    down through it, and what is left of the run starts new boxes. The level's terrain then
+    becomes columns standing on the map's bottom: every top face and every side face is one
+    box's, with no joins along it for a blade or a boot to catch on."""
+    rows = {}
+    for (x, y), (tile, _mirrored) in cells.items():
+        if tile.solid:
+            rows.setdefault(y, []).append((x, tile.height))
+    boxes, open_boxes = [], []  # open: boxes whose bottom is the row just done
+    for y in sorted(rows, reverse=True):
+        runs = []
+        for x, h in sorted(rows[y]):
+            if runs and runs[-1][1] == x and runs[-1][2] == h:
+                runs[-1][1] = x + 1
+            else:
+                runs.append([x, x + 1, h])
+        now_open = []
+        for x0, x1, h in runs:
+            pieces = [(x0, x1)]
+            if h == 1:
+                for box in open_boxes:
+                    if box[1] == y + 1 and x0 <= box[0] and box[2] <= x1:
+                        box[1] = y
+                        now_open.append(box)
+                        pieces = [q for a, b in pieces for q in ((a, min(b, box[0])), (max(a, box[2]), b)) if q[0] < q[1]]
+            for a, b in pieces:
+                box = [a, y, b, y + h]
+                boxes.append(box)
+                now_open.append(box)
+        open_boxes = now_open
+    return [tuple(b) for b in boxes]
+
+
+def tilemap_objects(part, layers, next_id):
+    """One object per tile layer of `part` that has cells: a TilemapRenderer over the cells'
+    bounding box, with its merged colliders as children."""
+    out = []
+    for layer in layers:
+        cells = part.cells[layer["name"]]
+        if not cells:
+            continue
+        xs = [x for x, _ in cells]
+        ys = [y for _, y in cells]
+        x0, y0 = min(xs), min(ys)
+        w, h = int(max(xs) - x0) + 1, int(max(ys) - y0) + 1
+        palette, grid = [], [0] * (w * h)
+        for (x, y), (tile, mirrored) in cells.items():
+            if tile.sprite not in palette:
+                palette.append(tile.sprite)
+            k = palette.index(tile.sprite) + 1
+            grid[(h - 1 - int(y - y0)) * w + int(x - x0)] = -k if mirrored else k
+        children = []
+        if layer["solid"]:
+            for i, (bx0, by0, bx1, by1) in enumerate(merged_boxes(cells)):
+                children.append({"id": next_id(), "name": f"{layer['name']} solid {i}", "layer": layer["physicsLayer"],
+                                 "components": [{"type": "BoxCollider", "_size": [bx1 - bx0, by1 - by0],
+                                                 "_offset": [(bx0 + bx1) / 2 - x0, (by0 + by1) / 2 - y0],
+                                                 "_friction": layer["friction"]}]})
+        obj = {"id": next_id(), "name": f"{part.name} {layer['name']}",
+               "transform": {"position": [x0, y0, 0]},
+               "components": [{"type": "TilemapRenderer", "_order": layer["order"], "_tiles": palette,
+                               "_width": w, "_height": h, "_cells": grid}],
+               "children": children}
+        if part.tint:
+            obj["components"][0]["_color"] = part.tint
+        out.append(obj)
+    return out
