@@ -9,6 +9,13 @@
 
 namespace hk {
 
+void TextLabel::AssignText(std::string_view text) {
+    if (text == _text) return;
+    _text.assign(text);
+    _parsed = false;
+    _layoutValid = false;
+}
+
 void TextLabel::SetText(std::string text) {
     if (text == _text) return;
     _text = std::move(text);

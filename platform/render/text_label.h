@@ -13,6 +13,7 @@
 #include "platform/render/text_layout.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hk {
@@ -31,6 +32,8 @@ public:
 
     const std::string& text() const { return _text; }
     void SetText(std::string text);
+    /// The same, copied into the label's own string (no allocation once it is long enough).
+    void AssignText(std::string_view text);
     /// The label's colour; tag colours override it for their span. Alpha multiplies every span.
     const Color& color() const { return _color; }
     void SetColor(Color c) { _color = c; }
