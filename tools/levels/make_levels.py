@@ -215,11 +215,13 @@ def rect(anchor_min, anchor_max, size=(0, 0), pivot=None):
 
 
 def label(name, id_, template, size, color, align="Center", valign="Middle", at=(0, 0),
-          anchors=((0, 0), (1, 1)), box=(0, 0), extra=(), active=True, wrap=False):
+          anchors=((0, 0), (1, 1)), box=(0, 0), extra=(), active=True, wrap=False, outline=None):
     text_label = {"type": "TextLabel", "_text": template, "_fontSize": size, "_alignment": align,
                   "_verticalAlignment": valign, "_color": list(color)}
     if wrap:
         text_label["_wordWrap"] = True
+    if outline:
+        text_label["_outlineColor"] = list(outline)
     o = {"id": id_, "name": name, "transform": {"position": [at[0], at[1], 0]},
          "components": [rect(anchors[0], anchors[1], box), text_label, *extra]}
     if not active:
@@ -245,8 +247,9 @@ def hud_labels():
               ("Potions", 405, "<color=#C58BE8>Potions</color> {0}/{1}"),
               ("Attack", 406, "<color=#F7D77A>Attack</color> {0}"), ("Money", 407, "<color=#F7D77A>Gold</color> {0}")]
     return [
+        # The light rim keeps the dark clock readable in the dark cave as on the bright sky.
         label("Timer", 401, "{0}", 46, INK, anchors=((0.5, 1), (0.5, 1)), box=(820, 64), at=(0, -44),
-              extra=[{"type": "TextUI"}]),
+              extra=[{"type": "TextUI"}], outline=(0.96, 0.91, 0.8, 0.9)),
         panel("Vitals", 402, (0.12, 0.08, 0.07, 0.45), anchors=((0, 1), (0, 1)), box=(124, 94), at=(72, -57),
               children=[label(n, i, t, 14, CREAM, align="Left", anchors=((0, 1), (1, 1)), box=(-14, 17),
                                at=(0, -12 - 17.5 * k), extra=[{"type": "TextUI"}])
@@ -363,7 +366,7 @@ def speedrun():
 
 # The pause and settings screen (ids 500-799) --------------------------------------------------
 PAUSE, PLATE, PLATE_TEXT = 35, (0.29, 0.2, 0.15, 1), CREAM
-PAGE = (0.16, 0.11, 0.09, 0.97)  # nearly opaque: the HUD's clock must not show through
+PAGE = (0.16, 0.11, 0.09, 1)  # opaque: the HUD's clock must not show through
 SCREEN = 50
 
 
