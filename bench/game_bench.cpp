@@ -2,7 +2,8 @@
 // renderer (the worst case: a machine without a GPU).
 //
 // BM_GameFrame: "fast" 1 is the software fast path, 0 draws everything through SDL as is (the
-// old path), side by side in one run; "draw" 0 skips the drawing, as headless runs do.
+// old path), side by side in one run; "draw" 0 skips the drawing, as headless runs do;
+// "thousandths" 1 shows the timer's thousandths, so the HUD's text changes every frame.
 // BM_LevelCopies: the level copied side by side `copies` times; the view holds the same, so
 // the frame should cost about the same.
 // BM_StartToFirstFrame: the session's start, the first scene and its first frame; "warm" 1
@@ -10,6 +11,7 @@
 // Counters: median frame time, and heap allocations per frame (operator new and SDL's malloc).
 
 #include "game/flow/stage_manager.h"
+#include "game/flow/main.h"
 #include "platform/core/engine.h"
 #include "platform/data/asset_library.h"
 #include "platform/data/object_dump.h"
@@ -31,10 +33,24 @@
 #include <new>
 #include <vector>
 
+void TraceAlloc();
 namespace {
 
 std::atomic<long> g_allocations{0};
 std::atomic<long> g_sdlAllocations{0};  // of those, SDL's
+// The frame's own thread is counted above; the audio thread (SDL_mixer copies each channel's
+// buffer for its gain effect) apart, as it follows the sound played, not the frames.
+std::atomic<long> g_otherThreadAllocations{0};
+thread_local bool t_frameThread = false;
+
+void Count(bool sdl) {
+    if (!t_frameThread) {
+        ++g_otherThreadAllocations;
+        return;
+    }
+    ++g_allocations;
+    if (sdl) ++g_sdlAllocations;
+}
 
 SDL_malloc_func g_malloc;
 SDL_calloc_func g_calloc;
@@ -42,18 +58,18 @@ SDL_realloc_func g_realloc;
 SDL_free_func g_free;
 
 void* CountedMalloc(size_t n) {
-    ++g_allocations;
-    ++g_sdlAllocations;
+    TraceAlloc();
+    Count(true);
     return g_malloc(n);
 }
 void* CountedCalloc(size_t n, size_t size) {
-    ++g_allocations;
-    ++g_sdlAllocations;
+    TraceAlloc();
+    Count(true);
     return g_calloc(n, size);
 }
 void* CountedRealloc(void* p, size_t n) {
-    ++g_allocations;
-    ++g_sdlAllocations;
+    TraceAlloc();
+    Count(true);
     return g_realloc(p, n);
 }
 
@@ -65,8 +81,21 @@ const bool g_sdlCounted = [] {
 
 }  // namespace
 
+#include <execinfo.h>
+bool g_traceAllocs = false;
+// HK_TRACE_ALLOCS=1: a backtrace of every allocation on the frame thread while frames are timed.
+void TraceAlloc() {
+    if (!g_traceAllocs || !t_frameThread) return;
+    g_traceAllocs = false;
+    void* frames[40];
+    int n = backtrace(frames, 40);
+    fprintf(stderr, "=== alloc\n");
+    backtrace_symbols_fd(frames, n, 2);
+    g_traceAllocs = true;
+}
 void* operator new(size_t n) {
-    ++g_allocations;
+    Count(false);
+    TraceAlloc();
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
@@ -118,6 +147,9 @@ void RunFrames(benchmark::State& state, Engine& engine) {
     std::vector<double> times;
     times.reserve(static_cast<size_t>(state.max_iterations));
     long allocations = 0, sdl = 0;
+    const long otherBefore = g_otherThreadAllocations.load();
+    t_frameThread = true;
+    g_traceAllocs = getenv("HK_TRACE_ALLOCS") != nullptr;
     for (auto _ : state) {
         const long before = g_allocations.load(), sdlBefore = g_sdlAllocations.load();
         const auto start = std::chrono::steady_clock::now();
@@ -126,11 +158,15 @@ void RunFrames(benchmark::State& state, Engine& engine) {
         allocations += g_allocations.load() - before;
         sdl += g_sdlAllocations.load() - sdlBefore;
     }
+    g_traceAllocs = false;
+    t_frameThread = false;
+    const long other = g_otherThreadAllocations.load() - otherBefore;
     std::sort(times.begin(), times.end());
     state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2];
     const auto frames = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
     state.counters["sdl_allocs_per_frame"] = static_cast<double>(sdl) / frames;
+    state.counters["audio_thread_allocs_per_frame"] = static_cast<double>(other) / frames;
 }
 
 void BM_GameFrame(benchmark::State& state) {
@@ -144,12 +180,14 @@ void BM_GameFrame(benchmark::State& state) {
     session.render().SetFastSoftwarePath(state.range(0) != 0);
     session.render().SetDrawOnlyScreenshots(state.range(1) == 0);
     session.input().Inject(InputEvent::KeyDown(KeyCode::D));
+    if (state.range(2) != 0 && Main::Instance) Main::Instance->_showMilliseconds = true;
     engine.RunFrames(240);  // walk cycles: every animation frame's pre-scaled copy is made
     RunFrames(state, engine);
 }
 BENCHMARK(BM_GameFrame)
-    ->ArgsProduct({{1, 0}, {1, 0}})
-    ->ArgNames({"fast", "draw"})
+    ->ArgsProduct({{1, 0}, {1, 0}, {0}})
+    ->Args({1, 1, 1})
+    ->ArgNames({"fast", "draw", "thousandths"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(300);
 

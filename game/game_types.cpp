@@ -3,6 +3,7 @@
 #include "game/animation/sprite_anim_data.h"
 #include "game/animation/sprite_animator.h"
 #include "game/audio/audio_cue.h"
+#include "game/audio/music_zone.h"
 #include "game/audio/audio_manager.h"
 #include "game/camera/camera_controller.h"
 #include "game/characters/black_smith.h"
@@ -120,6 +121,7 @@ void RegisterGameTypes(TypeRegistry& r) {
     GameplayUtils::RegisterType(r);
     AudioManager::RegisterType(r);
     AudioCue::RegisterType(r);
+    MusicZone::RegisterType(r);
     BaseUI::RegisterType(r);
     BaseScreenUI::RegisterType(r);
     ScaleInUI::RegisterType(r);

@@ -5,6 +5,9 @@
 // Rules chosen here:
 // - The label shows its whole line at once; nothing reads _timePerChar, _talkSfx or
 //   _talkSfxVolume, and _dialogIndicator is not switched.
+// - While shown, the bubble keeps its top below the top _hudBand of the main camera's view
+//   (where the HUD's clock is): the label moves down from where the level put it as far as it
+//   must, and back up when the view allows.
 // - A new ShowDialog or Hide cancels the running grow or shrink without its completion, so a
 //   Hide followed by ShowDialog never leaves the label off.
 
@@ -30,6 +33,7 @@ public:
     float _timePerChar = 0.1f;
     float _talkSfxVolume = 0.5f;
     std::vector<SoundClip> _talkSfx;
+    float _hudBand = 0.12f;  // of the view's height
 
     /// Nothing for an empty line.
     void ShowDialog(const std::string& dialog);
@@ -41,8 +45,12 @@ public:
 
 protected:
     void OnCreate() override;
+    void OnLateUpdate() override;
 
     std::string _dialog;
+
+private:
+    float _restY = 0;  // the label's local height as the level placed it
 };
 
 }  // namespace hk

@@ -242,33 +242,84 @@ void Main::RestoreSettings() {
     _showLapCounter = s.GetInt(LAP_COUNTER_KEY, 0) == 1;
 }
 
-std::string Main::GetTimeString(float time) const {
+namespace {
+void AppendInt(std::string& out, int64_t value, int minDigits = 1) {
+    char digits[24];
+    const bool negative = value < 0;
+    uint64_t v = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0 || n < minDigits);
+    if (negative) out += '-';
+    while (n > 0) out += digits[--n];
+}
+}  // namespace
+
+// Written into the caller's string, whose capacity is reused: the HUD rewrites the timer
+// every time its text changes, every frame with thousandths shown.
+void Main::AppendTimeString(std::string& out, float time) const {
     // Rounded to what is shown first, then split: rounding the seconds alone made 59.9996 s "0:60.000".
     const auto floorDiv = [](int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); };
     if (_showMilliseconds) {
         const auto ms = static_cast<int64_t>(std::llround(static_cast<double>(time) * 1000.0));
         const int64_t minutes = floorDiv(ms, 60000);
-        const double seconds = static_cast<double>(ms - minutes * 60000) / 1000.0;
-        return Format("{0}:{1:00.000}", minutes, seconds).text;
+        const int64_t rest = ms - minutes * 60000;  // 0 .. 59999
+        AppendInt(out, minutes);
+        out += ':';
+        AppendInt(out, rest / 1000, 2);
+        out += '.';
+        AppendInt(out, rest % 1000, 3);
+        return;
     }
     const auto whole = static_cast<int64_t>(std::floor(static_cast<double>(time)));
     const int64_t minutes = floorDiv(whole, 60);
-    return Format("{0}:{1:D2}", minutes, whole - minutes * 60).text;
+    AppendInt(out, minutes);
+    out += ':';
+    AppendInt(out, whole - minutes * 60, 2);
+}
+
+std::string Main::GetTimeString(float time) const {
+    std::string out;
+    AppendTimeString(out, time);
+    return out;
+}
+
+void Main::AppendLapCounter(std::string& out) const {
+    if (!_showLapCounter) return;
+    const bool ending = _state == GameState::Ending || _state == GameState::Complete;
+    out += ending ? "<br><size=40%>" : "<pos=35%>";
+    out += "Lap: ";
+    AppendInt(out, static_cast<int64_t>(_lapCount) + 1);
+    out += " - Total: ";
+    AppendTimeString(out, _totalLapTime);
 }
 
 std::string Main::GetLapCounter() const {
-    if (!_showLapCounter) return {};
+    std::string out;
+    AppendLapCounter(out);
+    return out;
+}
+
+void Main::WritePlaytime(std::string& out) const {
     const bool ending = _state == GameState::Ending || _state == GameState::Complete;
-    const char* prefix = ending ? "<br><size=40%>" : "<pos=35%>";
-    return Format("{0}Lap: {1} - Total: {2}", prefix, _lapCount + 1, GetTimeString(_totalLapTime)).text;
+    out.clear();
+    out += ending ? "<size=70%>" : "<size=100%>";
+    if (StageManager::s_resetStage != 0) {
+        out += "<color=#FFFF00>(";
+        AppendInt(out, static_cast<int64_t>(StageManager::s_resetStage) + 1);
+        out += ") ";
+    }
+    AppendTimeString(out, _playtime);
+    out += "</size>";
+    AppendLapCounter(out);
 }
 
 std::string Main::GetPlaytime() const {
-    const bool ending = _state == GameState::Ending || _state == GameState::Complete;
-    const int size = ending ? 70 : 100;
-    const std::string practice =
-        StageManager::s_resetStage != 0 ? Format("<color=#FFFF00>({0}) ", StageManager::s_resetStage + 1).text : "";
-    return Format("<size={0}%>{1}{2}</size>{3}", size, practice, GetTimeString(_playtime), GetLapCounter()).text;
+    std::string out;
+    WritePlaytime(out);
+    return out;
 }
 
 std::string Main::GetBestTime() const { return _bestTime <= 0 ? NO_RECORD_TEXT : GetTimeString(_bestTime); }

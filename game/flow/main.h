@@ -80,10 +80,15 @@ public:
     /// shown precision before it is split (thousandths to nearest, whole seconds down), so a
     /// seconds field never reads 60: 119.9996 s gives "2:00.000".
     std::string GetTimeString(float time) const;
+    /// The same, appended to `out`.
+    void AppendTimeString(std::string& out, float time) const;
     /// The whole timer label: size tag, yellow practice prefix, the run time, the lap part.
     std::string GetPlaytime() const;
+    /// The same, written over `out` (its capacity kept).
+    void WritePlaytime(std::string& out) const;
     /// The lap number and total lap time, or empty while the option is off.
     std::string GetLapCounter() const;
+    void AppendLapCounter(std::string& out) const;
     /// The best time, or "No record".
     std::string GetBestTime() const;
     /// Each sets its option, stores it as 1 or 0 and flushes; labels change when next built.

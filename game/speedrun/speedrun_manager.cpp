@@ -20,7 +20,6 @@
 #include "platform/physics/physics_world.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/text_label.h"
-#include "platform/settings/atomic_file.h"
 #include "platform/settings/settings_store.h"
 #include "platform/ui/rect_transform.h"
 
@@ -142,15 +141,8 @@ void SpeedrunManager::OnCreate() {
             if (self) self->_recorder.AddEvent(frame, event);
         });
     }
-    if (const fs::path path = SplitsPath(); !path.empty()) {
-        std::string error;
-        if (!_book.Load(path, error)) {
-            // Kept aside, not overwritten: the player's splits may yet be mended by hand.
-            std::string why;
-            const auto aside = MoveFileAside(path, why);
-            Log::Error("{}; {}", error, aside ? "kept as " + aside->string() + ", starting new splits" : why);
-        }
-    }
+    _splitsFile = SplitsFile(SplitsPath());
+    _splitsFile.Load(_book);
     if (_splitsPanel) _splitsPanel->SetActive(false);
     if (_inputPanel) _inputPanel->SetActive(false);
 }
@@ -225,12 +217,7 @@ void SpeedrunManager::ResetRun() {
     if (!_assistedRun) SaveBook();
 }
 
-void SpeedrunManager::SaveBook() {
-    const fs::path path = SplitsPath();
-    if (path.empty()) return;
-    std::string error;
-    if (!_book.Save(path, error)) Log::Error("cannot keep the splits: {}", error);
-}
+void SpeedrunManager::SaveBook() { _splitsFile.Save(_book); }
 
 void SpeedrunManager::SaveCompletedRun(const RunEnd& end, bool personalBest) {
     const std::string& category = _book.runCategory();

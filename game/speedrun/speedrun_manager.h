@@ -7,6 +7,7 @@
 #include "game/speedrun/live_split_link.h"
 #include "game/speedrun/run_recorder.h"
 #include "game/speedrun/split_book.h"
+#include "game/speedrun/splits_file.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/color.h"
 #include "platform/core/ref.h"
@@ -88,6 +89,7 @@ private:
     SplitTime Now() const;
 
     SplitBook _book;
+    SplitsFile _splitsFile;
     RunRecorder _recorder;
     LiveSplitLink _liveSplit;
     bool _assistedRun = false;

@@ -6,8 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 namespace hk {
 
@@ -195,6 +193,58 @@ Json SplitBook::ToJson() const {
     return Json{{"format", "hingeknight-splits 1"}, {"categories", cats}};
 }
 
+namespace {
+bool ReadCategory(const Json& c, const std::string& at, SplitCategory& cat, std::string& error) {
+    auto fail = [&](const std::string& where, const std::string& what) {
+        error = where + ": " + what;
+        return false;
+    };
+    if (!c.is_object() || !c.contains("name") || !c["name"].is_string()) return fail(at + ".name", "expected a string");
+    cat.name = c["name"].get<std::string>();
+    for (const char* key : {"attemptCount", "completedCount"})
+        if (!c.contains(key) || !c[key].is_number_integer() || c[key].get<int64_t>() < 0 || c[key].get<int64_t>() > INT32_MAX)
+            return fail(at + "." + key, "expected a whole number from 0");
+    cat.attemptCount = c["attemptCount"].get<int>();
+    cat.completedCount = c["completedCount"].get<int>();
+    if (!c.contains("segments") || !c["segments"].is_array()) return fail(at + ".segments", "expected an array");
+    for (size_t k = 0; k < c["segments"].size(); ++k) {
+        const std::string sat = fmt::format("{}.segments[{}]", at, k);
+        const Json& s = c["segments"][k];
+        if (!s.is_object() || !s.contains("name") || !s["name"].is_string()) return fail(sat + ".name", "expected a string");
+        SegmentRecord seg;
+        seg.name = s["name"].get<std::string>();
+        if (!ReadTime(s.value("personalBest", Json()), sat + ".personalBest", seg.personalBest, error)) return false;
+        if (!ReadTime(s.value("bestSegment", Json()), sat + ".bestSegment", seg.bestSegment, error)) return false;
+        const Json hist = s.value("history", Json::array());
+        if (!hist.is_array()) return fail(sat + ".history", "expected an array");
+        for (size_t h = 0; h < hist.size(); ++h) {
+            const std::string hat = fmt::format("{}.history[{}]", sat, h);
+            std::optional<SplitTime> t;
+            if (!hist[h].is_object() || !hist[h].contains("attempt") || !hist[h]["attempt"].is_number_integer())
+                return fail(hat + ".attempt", "expected a whole number");
+            if (!ReadTime(hist[h], hat, t, error)) return false;
+            if (!t) return fail(hat, "expected a time");
+            seg.history.emplace_back(hist[h]["attempt"].get<int>(), *t);
+        }
+        cat.segments.push_back(std::move(seg));
+    }
+    const Json attempts = c.value("attempts", Json::array());
+    if (!attempts.is_array()) return fail(at + ".attempts", "expected an array");
+    for (size_t k = 0; k < attempts.size(); ++k) {
+        const std::string aat = fmt::format("{}.attempts[{}]", at, k);
+        const Json& a = attempts[k];
+        if (!a.is_object() || !a.contains("id") || !a["id"].is_number_integer()) return fail(aat + ".id", "expected a whole number");
+        SplitAttempt attempt;
+        attempt.id = a["id"].get<int>();
+        attempt.started = a.value("started", "");
+        attempt.ended = a.value("ended", "");
+        if (!ReadTime(a.value("time", Json()), aat + ".time", attempt.time, error)) return false;
+        cat.attempts.push_back(std::move(attempt));
+    }
+    return true;
+}
+}  // namespace
+
 bool SplitBook::FromJson(const Json& json, std::string& error) {
     std::vector<SplitCategory> cats;
     auto fail = [&](const std::string& at, const std::string& what) {
@@ -205,75 +255,38 @@ bool SplitBook::FromJson(const Json& json, std::string& error) {
         return fail("$", "not a splits file (\"format\": \"hingeknight-splits 1\" expected)");
     if (!json.contains("categories") || !json["categories"].is_array()) return fail("$.categories", "expected an array");
     const Json& jc = json["categories"];
+    error.clear();
     for (size_t i = 0; i < jc.size(); ++i) {
-        const std::string at = fmt::format("$.categories[{}]", i);
-        const Json& c = jc[i];
-        if (!c.is_object() || !c.contains("name") || !c["name"].is_string()) return fail(at + ".name", "expected a string");
+        // A damaged category costs only itself: the others' records are the player's too.
         SplitCategory cat;
-        cat.name = c["name"].get<std::string>();
-        for (const char* key : {"attemptCount", "completedCount"})
-            if (!c.contains(key) || !c[key].is_number_integer() || c[key].get<int64_t>() < 0 || c[key].get<int64_t>() > INT32_MAX)
-                return fail(at + "." + key, "expected a whole number from 0");
-        cat.attemptCount = c["attemptCount"].get<int>();
-        cat.completedCount = c["completedCount"].get<int>();
-        if (!c.contains("segments") || !c["segments"].is_array()) return fail(at + ".segments", "expected an array");
-        for (size_t k = 0; k < c["segments"].size(); ++k) {
-            const std::string sat = fmt::format("{}.segments[{}]", at, k);
-            const Json& s = c["segments"][k];
-            if (!s.is_object() || !s.contains("name") || !s["name"].is_string()) return fail(sat + ".name", "expected a string");
-            SegmentRecord seg;
-            seg.name = s["name"].get<std::string>();
-            if (!ReadTime(s.value("personalBest", Json()), sat + ".personalBest", seg.personalBest, error)) return false;
-            if (!ReadTime(s.value("bestSegment", Json()), sat + ".bestSegment", seg.bestSegment, error)) return false;
-            const Json hist = s.value("history", Json::array());
-            if (!hist.is_array()) return fail(sat + ".history", "expected an array");
-            for (size_t h = 0; h < hist.size(); ++h) {
-                const std::string hat = fmt::format("{}.history[{}]", sat, h);
-                std::optional<SplitTime> t;
-                if (!hist[h].is_object() || !hist[h].contains("attempt") || !hist[h]["attempt"].is_number_integer())
-                    return fail(hat + ".attempt", "expected a whole number");
-                if (!ReadTime(hist[h], hat, t, error)) return false;
-                if (!t) return fail(hat, "expected a time");
-                seg.history.emplace_back(hist[h]["attempt"].get<int>(), *t);
-            }
-            cat.segments.push_back(std::move(seg));
-        }
-        const Json attempts = c.value("attempts", Json::array());
-        if (!attempts.is_array()) return fail(at + ".attempts", "expected an array");
-        for (size_t k = 0; k < attempts.size(); ++k) {
-            const std::string aat = fmt::format("{}.attempts[{}]", at, k);
-            const Json& a = attempts[k];
-            if (!a.is_object() || !a.contains("id") || !a["id"].is_number_integer()) return fail(aat + ".id", "expected a whole number");
-            SplitAttempt attempt;
-            attempt.id = a["id"].get<int>();
-            attempt.started = a.value("started", "");
-            attempt.ended = a.value("ended", "");
-            if (!ReadTime(a.value("time", Json()), aat + ".time", attempt.time, error)) return false;
-            cat.attempts.push_back(std::move(attempt));
-        }
-        cats.push_back(std::move(cat));
+        std::string why;
+        if (ReadCategory(jc[i], fmt::format("$.categories[{}]", i), cat, why)) cats.push_back(std::move(cat));
+        else if (error.empty()) error = why;
     }
     _categories = std::move(cats);
-    return true;
+    return error.empty();
+}
+
+bool SplitBook::FromText(std::string_view text, std::string& error) {
+    _categories.clear();
+    const Json json = Json::parse(text, nullptr, false);
+    if (json.is_discarded()) {
+        error = "not valid JSON";
+        return false;
+    }
+    return FromJson(json, error);
 }
 
 bool SplitBook::Load(const std::filesystem::path& path, std::string& error) {
     _categories.clear();
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return true;
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in) {
-        error = path.string() + ": cannot be read";
-        return false;
+    std::string data, why;
+    switch (ReadRegularFile(path, data, why)) {
+        case FileReadResult::Missing: return true;
+        case FileReadResult::Directory:
+        case FileReadResult::Failed: error = path.string() + ": cannot be read (" + why + ")"; return false;
+        case FileReadResult::Ok: break;
     }
-    const Json json = Json::parse(text.str(), nullptr, false);
-    if (json.is_discarded()) {
-        error = path.string() + ": not valid JSON";
-        return false;
-    }
-    if (!FromJson(json, error)) {
+    if (!FromText(data, error)) {
         error = path.string() + ": " + error;
         return false;
     }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hk {
@@ -85,12 +86,16 @@ public:
     void Reset(const std::string& now);
 
     /// Reads `path`; a missing file is an empty book. On a damaged file returns false with
-    /// `error` naming the file and the place, and leaves the book empty.
+    /// `error` naming the file and the first bad place, and keeps the categories that parsed;
+    /// on one that cannot be read, false and an empty book.
     bool Load(const std::filesystem::path& path, std::string& error);
+    /// The same for a file's contents: false with the first bad place (no file name).
+    bool FromText(std::string_view text, std::string& error);
     /// Writes the book atomically. False with `error` when it could not be written.
     bool Save(const std::filesystem::path& path, std::string& error) const;
 
     nlohmann::ordered_json ToJson() const;
+    /// False with the first bad place; the categories that parsed are kept all the same.
     bool FromJson(const nlohmann::ordered_json& json, std::string& error);
 
 private:

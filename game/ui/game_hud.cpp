@@ -60,7 +60,8 @@ void GameHUD::OnUpdate() {
                          main->_showMilliseconds, main->_showLapCounter};
     if (_clockShown == now) return;
     _clockShown = now;
-    _playtimeText->SetText(main->GetPlaytime());
+    main->WritePlaytime(_playtimeBuffer);
+    _playtimeText->SetTextString(_playtimeBuffer);
 }
 
 void GameHUD::OnDestroy() {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace hk {
 
@@ -48,6 +49,7 @@ private:
         bool operator==(const ClockShown&) const = default;
     };
     std::optional<ClockShown> _clockShown;
+    std::string _playtimeBuffer;  // reused, so a new text allocates nothing
 };
 
 }  // namespace hk

@@ -48,6 +48,15 @@ void TextUI::SetTextArgs(const std::vector<FormatArg>& args) {
     text->SetText(std::move(result.text));
 }
 
+void TextUI::SetTextString(std::string_view value) {
+    Init();
+    if (_formatting != "{0}") {
+        SetText(value);
+        return;
+    }
+    if (TextLabel* text = label()) text->AssignText(value);
+}
+
 void TextUI::FadeOut(float time, float delay, std::function<void()> onComplete) {
     FadeWidgetOut(*this, "TextUI", time, delay, std::move(onComplete));
 }

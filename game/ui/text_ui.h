@@ -37,6 +37,9 @@ public:
     }
     /// The template filled with `args`. An invalid template is logged once and shown raw.
     void SetTextArgs(const std::vector<FormatArg>& args);
+    /// SetText with one string, without building an argument list when the template is just
+    /// "{0}" (the per-frame timer).
+    void SetTextString(std::string_view value);
 
     /// Fades from alpha 1 to 0 after `delay`, then deactivates the object. `onComplete` may be empty.
     void FadeOut(float time, float delay, std::function<void()> onComplete);

@@ -123,6 +123,7 @@ void TextLabel::RegisterType(TypeRegistry& r) {
         .Field("_wordWrap", &TextLabel::_wordWrap)
         .Field("_rectSize", &TextLabel::_rectSize)
         .Field("_pivot", &TextLabel::_pivot)
+        .Field("_outlineColor", &TextLabel::_outlineColor)
         .Operation("SetText", &TextLabel::SetText)
         .Operation("SetAlpha", &TextLabel::SetAlpha);
 }

@@ -47,8 +47,8 @@ std::optional<float> ParsePercent(std::string_view v) {
 
 struct Parser {
     std::vector<RichTextRun>& out;
-    std::vector<Color> colors;
-    std::vector<float> sizes;
+    std::vector<Color>& colors;
+    std::vector<float>& sizes;
     std::string pending;
 
     float scale() const { return sizes.empty() ? 1.0f : sizes.back(); }
@@ -113,7 +113,13 @@ struct Parser {
 
 void RichText::Parse(std::string_view s, std::vector<RichTextRun>& out) {
     out.clear();
-    Parser p{out, {}, {}, {}};
+    // The tag stacks keep their capacity between calls: labels are parsed again whenever their
+    // text changes, which for the timer is every frame.
+    thread_local std::vector<Color> colors;
+    thread_local std::vector<float> sizes;
+    colors.clear();
+    sizes.clear();
+    Parser p{out, colors, sizes, {}};
     size_t i = 0;
     while (i < s.size()) {
         const char c = s[i];

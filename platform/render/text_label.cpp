@@ -4,9 +4,17 @@
 #include "platform/render/camera.h"
 #include "platform/render/render_service.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace hk {
+
+void TextLabel::AssignText(std::string_view text) {
+    if (text == _text) return;
+    _text.assign(text);
+    _parsed = false;
+    _layoutValid = false;
+}
 
 void TextLabel::SetText(std::string text) {
     if (text == _text) return;
@@ -33,6 +41,17 @@ void TextLabel::DrawInRect(RenderService& service, const Rect& rect, float ppu, 
     if (_color.a <= 0 || _fontSize * ppu < 1 || _text.empty()) return;
     const TextLayout& layout = Layout(service.fonts(), ppu, {rect.w, rect.h});
     const Vec2 centre{rect.x + rect.w * 0.5f, rect.y + rect.h * 0.5f};
+    if (_outlineColor.a > 0) {
+        // The glyph stamped round its own outline, under it; it fades with the text.
+        const Color c = _outlineColor * Color{1, 1, 1, _color.a};
+        for (const PlacedGlyph& g : layout.glyphs()) {
+            const float r = std::max(1.0f, std::round(g.pixelSize / 24.0f));
+            for (const Vec2 d : {Vec2{-1, -1}, Vec2{0, -1}, Vec2{1, -1}, Vec2{-1, 0}, Vec2{1, 0}, Vec2{-1, 1},
+                                 Vec2{0, 1}, Vec2{1, 1}})
+                service.DrawGlyph(g.codepoint, g.pixelSize, {rect.x + g.x + d.x * r, rect.y + g.y + d.y * r}, c,
+                                  degrees, centre);
+        }
+    }
     for (const PlacedGlyph& g : layout.glyphs()) {
         const Color c = g.tagColored ? g.color * Color{1, 1, 1, _color.a} : _color;
         service.DrawGlyph(g.codepoint, g.pixelSize, {rect.x + g.x, rect.y + g.y}, c, degrees, centre);

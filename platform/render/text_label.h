@@ -13,6 +13,7 @@
 #include "platform/render/text_layout.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hk {
@@ -21,7 +22,8 @@ class TypeRegistry;
 
 class TextLabel : public Renderer {
 public:
-    /// Level data: _text, _color, _fontSize, _alignment, _verticalAlignment, _wordWrap, _rectSize, _pivot
+    /// Level data: _text, _color, _fontSize, _alignment, _verticalAlignment, _wordWrap, _rectSize, _pivot,
+    /// _outlineColor (drawn round every glyph when not transparent, so the text reads on any backdrop)
     /// and the Renderer fields.
     static void RegisterType(TypeRegistry& r);
 
@@ -30,6 +32,8 @@ public:
 
     const std::string& text() const { return _text; }
     void SetText(std::string text);
+    /// The same, copied into the label's own string (no allocation once it is long enough).
+    void AssignText(std::string_view text);
     /// The label's colour; tag colours override it for their span. Alpha multiplies every span.
     const Color& color() const { return _color; }
     void SetColor(Color c) { _color = c; }
@@ -37,6 +41,7 @@ public:
     void SetColorKeepAlpha(Color c) { _color = c.WithAlpha(_color.a); }
     float alpha() const { return _color.a; }
     void SetAlpha(float alpha) { _color.a = alpha; }
+    void SetOutlineColor(Color c) { _outlineColor = c; }
     float fontSize() const { return _fontSize; }
     void SetFontSize(float size) { _fontSize = size; }
     TextAlignment alignment() const { return _align; }
@@ -69,6 +74,7 @@ private:
     std::vector<RichTextRun> _runs;
     bool _parsed = false;
     Color _color = Color::White();
+    Color _outlineColor{0, 0, 0, 0};
     float _fontSize = 36;
     float _ppu = 0;  // what the cached layout was built for
     Vec2 _builtRect{-1, -1};

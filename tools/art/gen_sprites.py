@@ -1199,6 +1199,80 @@ def trophy():
 
 
 # ---------------------------------------------------------------- main
+# ---------------------------------------------------------------- stage props
+# Scenery that stands on the ground behind the knight (no colliders): a signpost with the
+# stage's number in pips and each stage's own plant or stone, so a player knows where they are.
+# Bottom edge = the ground.
+def prop_sign(n):
+    w, h = 80, 120
+    body = rect(36, 30, 8, 90, WOOD_DK)
+    body += rect(6, 14, 68, 40, WOOD, rx=4)
+    body += line(10, 24, 70, 24, WOOD_HI, 2)
+    # the stage number as pips: one gold stud per stage
+    gap = 12
+    x0 = 40 - (n - 1) * gap / 2
+    for i in range(n):
+        body += circle(x0 + i * gap, 36, 4.5, GOLD, sw=1.5)
+    return svg(w, h, body)
+
+
+def prop_bush():
+    w, h = 130, 76
+    body = ellipse(40, 50, 34, 24, MOSS_DK) + ellipse(88, 48, 36, 26, MOSS_DK)
+    body += ellipse(64, 36, 34, 28, MOSS) + ellipse(54, 30, 14, 9, MOSS_HI, stroke=None)
+    for x, y in ((30, 46), (78, 30), (100, 52), (58, 58)):
+        body += circle(x, y, 4, RED_HI, sw=1.2)
+    body += rect(8, 70, 114, 6, DIRT_DK, stroke=None)
+    return svg(w, h, body)
+
+
+def prop_pine():
+    w, h = 130, 270
+    body = rect(57, 200, 16, 70, WOOD_DK)
+    for i, (y, half) in enumerate(((150, 60), (100, 48), (55, 36))):
+        body += poly([(65 - half, y + 60), (65, y - 40), (65 + half, y + 60)], MOSS_DK if i == 0 else MOSS)
+        body += poly([(65, y - 34), (65 + half * 0.5, y + 30), (65 + 6, y + 30)], MOSS_HI, stroke=None)
+    return svg(w, h, body)
+
+
+def prop_pillar():
+    w, h = 90, 230
+    body = rect(8, 212, 74, 18, STONE_DK)
+    body += path("M18 212 L18 50 L40 38 L52 56 L72 44 L72 212 Z", STONE)
+    for x in (30, 45, 60):
+        body += line(x, 64, x, 206, STONE_DK, 2)
+    body += path("M22 120 L34 130 L28 146", "none", STONE_DKR, 2)
+    body += ellipse(30, 212, 16, 6, MOSS, sw=1.5) + ellipse(66, 50, 9, 5, MOSS, sw=1.5)
+    return svg(w, h, body)
+
+
+def prop_mushrooms():
+    w, h = 120, 90
+    body = ""
+    for cx, top, r in ((34, 30, 26), (84, 48, 20), (104, 66, 12)):
+        body += rect(cx - r * 0.3, top + r * 0.4, r * 0.6, 90 - top - r * 0.4, PARCH, rx=3)
+        body += path(f"M{cx - r} {top + r * 0.6} Q{cx} {top - r} {cx + r} {top + r * 0.6} Z", RED)
+        body += circle(cx - r * 0.35, top + r * 0.05, r * 0.15, PARCH_HI, sw=1) + circle(cx + r * 0.3, top + r * 0.25, r * 0.12, PARCH_HI, sw=1)
+    return svg(w, h, body)
+
+
+def prop_dead_tree():
+    w, h = 160, 240
+    body = path("M66 240 L70 150 L40 100 L30 60 M70 150 L74 110 L104 70 L118 40 M74 110 L72 60 L80 30 "
+                "M40 100 L18 92 M104 70 L132 72", "none", INK, 14)
+    body += path("M66 240 L70 150 L40 100 L30 60 M70 150 L74 110 L104 70 L118 40 M74 110 L72 60 L80 30 "
+                 "M40 100 L18 92 M104 70 L132 72", "none", STONE_DKR, 9)
+    body += path("M58 240 Q70 226 82 240 Z", STONE_DKR)
+    return svg(w, h, body)
+
+
+def prop_sprites():
+    files = {f"prop_sign_{n}": prop_sign(n) for n in range(1, 6)}
+    files.update(prop_bush=prop_bush(), prop_pine=prop_pine(), prop_pillar=prop_pillar(),
+                 prop_mushrooms=prop_mushrooms(), prop_dead_tree=prop_dead_tree())
+    return files
+
+
 def main():
     out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "sprites")
@@ -1244,6 +1318,7 @@ def main():
     for kind in ("stage", "time", "extra"):
         files[f"medal_{kind}"] = medal(kind)
     files.update(confetti_pieces())
+    files.update(prop_sprites())
     files["trophy"] = trophy()
     for name, text in files.items():
         with open(os.path.join(out_dir, name + ".svg"), "w", encoding="utf-8") as fh:

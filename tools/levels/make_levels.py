@@ -215,11 +215,13 @@ def rect(anchor_min, anchor_max, size=(0, 0), pivot=None):
 
 
 def label(name, id_, template, size, color, align="Center", valign="Middle", at=(0, 0),
-          anchors=((0, 0), (1, 1)), box=(0, 0), extra=(), active=True, wrap=False):
+          anchors=((0, 0), (1, 1)), box=(0, 0), extra=(), active=True, wrap=False, outline=None):
     text_label = {"type": "TextLabel", "_text": template, "_fontSize": size, "_alignment": align,
                   "_verticalAlignment": valign, "_color": list(color)}
     if wrap:
         text_label["_wordWrap"] = True
+    if outline:
+        text_label["_outlineColor"] = list(outline)
     o = {"id": id_, "name": name, "transform": {"position": [at[0], at[1], 0]},
          "components": [rect(anchors[0], anchors[1], box), text_label, *extra]}
     if not active:
@@ -245,8 +247,9 @@ def hud_labels():
               ("Potions", 405, "<color=#C58BE8>Potions</color> {0}/{1}"),
               ("Attack", 406, "<color=#F7D77A>Attack</color> {0}"), ("Money", 407, "<color=#F7D77A>Gold</color> {0}")]
     return [
+        # The light rim keeps the dark clock readable in the dark cave as on the bright sky.
         label("Timer", 401, "{0}", 46, INK, anchors=((0.5, 1), (0.5, 1)), box=(820, 64), at=(0, -44),
-              extra=[{"type": "TextUI"}]),
+              extra=[{"type": "TextUI"}], outline=(0.96, 0.91, 0.8, 0.9)),
         panel("Vitals", 402, (0.12, 0.08, 0.07, 0.45), anchors=((0, 1), (0, 1)), box=(124, 94), at=(72, -57),
               children=[label(n, i, t, 14, CREAM, align="Left", anchors=((0, 1), (1, 1)), box=(-14, 17),
                                at=(0, -12 - 17.5 * k), extra=[{"type": "TextUI"}])
@@ -363,7 +366,7 @@ def speedrun():
 
 # The pause and settings screen (ids 500-799) --------------------------------------------------
 PAUSE, PLATE, PLATE_TEXT = 35, (0.29, 0.2, 0.15, 1), CREAM
-PAGE = (0.16, 0.11, 0.09, 0.97)  # nearly opaque: the HUD's clock must not show through
+PAGE = (0.16, 0.11, 0.09, 1)  # opaque: the HUD's clock must not show through
 SCREEN = 50
 
 
@@ -844,7 +847,9 @@ def dragon_room(stages, terrain):
                 "components": [{"type": "BoxCollider", "_size": [1, 12], "_offset": [0, 6], "_isTrigger": True},
                                {"type": "GreetingTrigger", "_greetingLines": GREETINGS[:stages - 1] + GREETINGS[-1:],
                                 "_greetingSfxVolume": 0.5,
-                                "_greetingSfx": [f"sounds/dragon_grumble_{i % 2 + 1}.wav" for i in range(stages)]}]}
+                                "_greetingSfx": [f"sounds/dragon_grumble_{i % 2 + 1}.wav" for i in range(stages)]},
+                               # The room's own music from the greeting on, the game music again after the respawn.
+                               {"type": "MusicZone", "_music": "music/music_dragon.wav"}]}
     dragon = {"id": 9010, "name": "Dragon", "layer": TRIGGER, "transform": {"position": [DRAGON_X, 0, 0]},
               "components": [
                   # Its range: the whole room, so walking back out of it closes its speech.
@@ -913,6 +918,16 @@ def one_way_platform(o):
                          for i in range(-int(w // 2), int(w // 2) + 1)]}
 
 
+# Props count their ids apart, so that adding one moves no other object's id.
+prop_ids = iter(range(23000, 24000))
+
+
+def prop(name, x, y, path):
+    """Scenery standing on the ground at (x, y) (its pivot is at its foot): only a picture, drawn
+    behind the terrain's edge and the knight, so the physics never meets it."""
+    return {"id": next(prop_ids), "name": name, "transform": {"position": [x, y, 0]}, "components": [sprite(path, 0)]}
+
+
 def map_object(o, shift):
     """The game object for one object of the map's object layer, in its part's own x."""
     x, y, p = o["x"] - shift, o["y"], o["props"]
@@ -925,6 +940,8 @@ def map_object(o, shift):
         return entry_point(o["name"], x, y, p["id"])
     if kind == "OneWayPlatform":
         return one_way_platform(dict(o, x=x))
+    if kind == "Prop":
+        return prop(o["name"], x, y, p["sprite"])
     if kind == "Blacksmith":
         return own_ids(21000, blacksmith, x)
     if kind == "AchievementTrigger":

@@ -16,6 +16,7 @@ Conventions of our maps (the level's author keeps to them in Tiled):
 - Rectangles of class `Stage` (property `index`, and `tint`, a colour laid over its tiles) and `DragonRoom` (property `left`, the room's
   own x at the rectangle's left edge) say which part of the level a cell or object belongs to.
   Everything else belongs to the world around the stages.
+- Points of class `Prop` (property `sprite`) are scenery standing there: a picture, no collider.
 Objects are returned as plain records (class, name, world position and size, properties) for
 the level script to turn into game objects.
 

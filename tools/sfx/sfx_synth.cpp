@@ -600,6 +600,56 @@ std::vector<Piece> catalogue() {
                  .reverb = {0.8, 0.45, 0.24}, .stereo = true, .rms_db = -14.0});
   }
   {
+    // The dragon's room: heavy and slow, a low brass theme over drums that pound like a heart.
+    const double bpm = 100;
+    const double bars = 8;
+    p.push_back({.name = "music_dragon", .dir = "music", .about = "the dragon's room: brooding brass and drums, D minor",
+                 .loop = bars * 4 * 60 / bpm, .build = [bpm] {
+                   std::vector<Event> e;
+                   Seq s{e, bpm};
+                   // Dm Bb Gm A | Dm Bb Gm A (A major: the leading tone keeps it tense)
+                   const Chord prog[] = {{38, true}, {46, false}, {43, true}, {45, false},
+                                         {38, true}, {46, false}, {43, true}, {45, false}};
+                   for (int bar = 0; bar < 8; ++bar) {
+                     const Chord& c = prog[bar];
+                     const double b0 = bar * 4;
+                     const int r = c.root < 42 ? c.root : c.root - 12;
+                     s.pan = 0;
+                     const int bass_pat[8] = {0, 0, 0, 12, 0, 0, 7, 0};
+                     for (int k = 0; k < 8; ++k) s.note(kBass, r + bass_pat[k], b0 + k * 0.5, 0.35, 0.5);
+                     s.pan = -0.5;
+                     for (int v : {c.root + 24, third(c) + 24, c.root + 31}) {
+                       s.note(kPad, v, b0, 3.8, 0.2);
+                       s.pan += 0.5;
+                     }
+                     s.pan = -0.25;
+                     s.note(kTimpani, r + 12, b0, 0.1, 0.8);
+                     s.note(kTimpani, r + 12, b0 + 0.5, 0.1, 0.45);
+                     s.note(kTimpani, r + 12, b0 + 2, 0.1, 0.7);
+                     if (bar % 2 == 1) {
+                       s.note(kTimpani, r + 19, b0 + 3, 0.1, 0.45);
+                       s.note(kTimpani, r + 19, b0 + 3.5, 0.1, 0.55);
+                     }
+                     s.pan = 0;
+                     s.hit(kKick, b0, 0.8);
+                     s.hit(kKick, b0 + 0.5, 0.5);
+                     s.hit(kKick, b0 + 2, 0.7);
+                     s.hit(kSnare, b0 + 3, 0.45);
+                     s.pan = 0.4;
+                     for (int k = 0; k < 4; ++k) s.hit(kHat, b0 + k + 0.5, 0.35);
+                   }
+                   s.pan = 0.2;
+                   s.line(kBrass,
+                          "D4:1.5 F4:0.5 A4:2  Bb4:1.5 A4:0.5 F4:2  G4:1 Bb4:1 D5:1.5 C5:0.5  C#5:3 r:1 "
+                          "D5:1.5 C5:0.5 A4:2  F4:1 G4:1 Bb4:2  D5:1 C5:1 Bb4:1 G4:1  A4:3 r:1",
+                          0, 0.5, 0.9);
+                   s.pan = -0.3;
+                   s.line(kBell, "r:12 A5:0.5 C#6:0.5 E6:1 r:2  r:12 E5:0.5 A5:0.5 C#6:1 r:2", 0, 0.18);
+                   return e;
+                 },
+                 .reverb = {0.9, 0.5, 0.3}, .stereo = true, .rms_db = -14.0});
+  }
+  {
     const double loop = 10.0, xfade = 2.0;
     p.push_back({.name = "ambience_wind", .dir = "music", .about = "soft wind bed under the stages",
                  .loop = loop, .crossfade = xfade, .build = [loop, xfade] {

@@ -1,8 +1,11 @@
 #include "game/audio/audio_cue.h"
 #include "game/audio/audio_manager.h"
+#include "game/audio/music_zone.h"
 #include "game/events/event_manager.h"
+#include "game/flow/stage_manager.h"
 #include "platform/audio/audio_service.h"
 #include "platform/core/engine.h"
+#include "platform/physics/box_collider.h"
 #include "platform/settings/settings_store.h"
 #include "support/wav_writer.h"
 
@@ -180,6 +183,47 @@ TEST_F(Music, TheOutputGainIsSetWhenTheManagerTakesOver) {
     go->AddComponent<AudioManager>()->_outputGainDb = 12;  // as level data does, before creation
     engine.EndCreationBatch();
     EXPECT_NEAR(engine.GetService<AudioService>()->masterGain(), 3.981f, 1e-3);
+}
+
+// The dragon's room: its music from the first entry, the same piece through re-entries, and
+// the game music again once the stage has moved on or a new run has started.
+TEST_F(Music, AMusicZoneTakesOverOnEntryAndHandsBackWhenTheStageMovesOn) {
+    AudioManager* m = MakeManager();
+    StageManager::Instance.reset();
+    engine.BeginCreationBatch();
+    auto* stages = engine.CreateObject("stages")->AddComponent<StageManager>();
+    stages->_stages = {engine.CreateObject("stage 0"), engine.CreateObject("stage 1")};
+    auto* zone = engine.CreateObject("room")->AddComponent<MusicZone>();
+    zone->_music = b;
+    zone->_fadeTime = 0.5f;
+    Collider* knight = engine.CreateObject("knight")->AddComponent<BoxCollider>();
+    engine.EndCreationBatch();
+    m->CrossFadeMusic(a, 1, 0.1f);
+    engine.RunFrames(10);
+    ASSERT_EQ(m->_bgmSource->clip(), a.shared());
+
+    zone->OnTriggerEnter(*knight);
+    EXPECT_TRUE(zone->isPlaying());
+    engine.RunFrames(30);
+    EXPECT_EQ(m->_bgmSource->clip(), b.shared()) << "the room's music after its fade";
+    zone->OnTriggerEnter(*knight);
+    EXPECT_FALSE(m->isCrossFading()) << "walking in again keeps the piece going";
+
+    engine.RunFrames(100);
+    EXPECT_EQ(m->_bgmSource->clip(), b.shared()) << "it stays while the stage lasts";
+    stages->TransitionToNextStage();
+    engine.RunFrames(30);
+    EXPECT_FALSE(zone->isPlaying());
+    EXPECT_EQ(m->_bgmSource->clip(), a.shared()) << "the game music after the respawn on the next stage";
+
+    zone->OnTriggerEnter(*knight);
+    engine.RunFrames(30);
+    ASSERT_EQ(m->_bgmSource->clip(), b.shared()) << "the next stage's room plays it again";
+    EventManager::onGameStarted.Dispatch();
+    EXPECT_FALSE(zone->isPlaying()) << "a new run forgets the room";
+    zone->OnTriggerEnter(*knight);
+    EXPECT_TRUE(zone->isPlaying());
+    StageManager::Instance.reset();
 }
 
 }  // namespace

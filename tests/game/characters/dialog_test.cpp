@@ -11,6 +11,7 @@
 #include "platform/audio/audio_service.h"
 #include "platform/core/engine.h"
 #include "platform/physics/box_collider.h"
+#include "platform/render/camera.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/text_label.h"
 #include "support/fixed_frames.h"
@@ -174,6 +175,27 @@ TEST_F(Dialog, TheLabelGrowsShrinksAndIgnoresEmptyLines) {
     Seconds(1);
     EXPECT_TRUE(Shown(npc));
     EXPECT_EQ(Label(npc).text(), "Two");
+}
+
+// A bubble high in the view would sit under the HUD's clock: it comes down below the top band
+// while the view is low, and goes back where the level put it when the view rises.
+TEST_F(Dialog, TheBubbleKeepsBelowTheHudsTopBand) {
+    auto* camera = engine.CreateObject("camera")->AddComponent<Camera>();
+    camera->SetSize(5);  // the view spans y -5..5; the top band is 1.2 deep, so bubbles end at 3.8
+    BaseNpcActor* npc = Character();
+    npc->transform().SetPosition({0, 4, 0});
+    TextLabel& label = Label(npc);
+    label.SetRectSize({4, 1});
+    npc->ShowDialog("High up");
+    Seconds(0.4);
+    const auto top = [&] { return label.transform().position().y + 0.5f; };
+    EXPECT_NEAR(top(), 3.8f, 1e-4f);
+    camera->transform().SetPosition({0, 3, 0});
+    engine.RunFrame();
+    EXPECT_NEAR(label.transform().localPosition().y, 0, 1e-5f) << "room enough: where the level put it";
+    npc->transform().SetPosition({0, 1, 0});
+    engine.RunFrame();
+    EXPECT_NEAR(label.transform().position().y, 1, 1e-5f) << "a low bubble never moves";
 }
 
 TEST_F(Dialog, TheRangeMakesTheCharacterTheTargetAndTalks) {

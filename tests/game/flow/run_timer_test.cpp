@@ -72,6 +72,11 @@ TEST_F(RunTimer, TheLabelDuringPlayAndOnTheCompletionScreen) {
     main->_state = Main::GameState::Game;
     StageManager::s_resetStage = 2;
     EXPECT_EQ(main->GetPlaytime(), "<size=100%><color=#FFFF00>(3) 1:05</size>") << "practice from stage index 2";
+
+    std::string reused = "<size=70%>1:05</size><br><size=40%>Lap: 2 - Total: 3:10";
+    StageManager::s_resetStage = 0;
+    main->WritePlaytime(reused);
+    EXPECT_EQ(reused, "<size=100%>1:05</size>") << "written over, nothing left of the longer text";
 }
 
 TEST_F(RunTimer, TheFirstRunIsLapOneWithItsOwnTimeAsTotal) {

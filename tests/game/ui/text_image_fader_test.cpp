@@ -74,6 +74,18 @@ TEST_F(Widgets, SetTextTakesAnyMixOfValues) {
     EXPECT_EQ(LabelOf(ui).text(), "Time: 65.300 2.5 7");
 }
 
+TEST_F(Widgets, SetTextStringFillsAnyTemplateLikeSetText) {
+    TextUI* timer = MakeText("timer", "{0}");
+    timer->SetTextString("<size=100%>1:05.250</size>");
+    EXPECT_EQ(LabelOf(timer).text(), "<size=100%>1:05.250</size>");
+    timer->SetTextOverride("Paused");
+    timer->SetTextString("1:06");
+    EXPECT_EQ(LabelOf(timer).text(), "1:06") << "the template survives an override";
+    TextUI* framed = MakeText("framed", "Time: {0,6}!");
+    framed->SetTextString("1:06");
+    EXPECT_EQ(LabelOf(framed).text(), "Time:   1:06!");
+}
+
 TEST_F(Widgets, SetTextBeforeCreationCapturesTheAuthoredText) {
     engine.BeginCreationBatch();
     GameObject* go = engine.CreateObject("gems");

@@ -156,6 +156,31 @@ TEST_F(RenderServiceTest, SceneOfSpritesTextAndParticlesMatchesExpectedPixels) {
     EXPECT_EQ(red, 0);
 }
 
+// Dark text on a dark backdrop reads only by its outline: a light rim round the glyphs, and the
+// glyphs themselves still in their own colour over it.
+TEST_F(RenderServiceTest, AnOutlinedLabelDrawsALightRimRoundDarkText) {
+    auto* label = engine.CreateObject("clock")->AddComponent<TextLabel>("0:07");
+    label->SetRectSize({4, 1.6f});
+    label->SetFontSize(1.2f);
+    label->SetColor(Color::FromBytes(0, 0, 0));
+    const auto count = [&](bool light) {
+        SurfacePtr f = Frame();
+        int n = 0;
+        for (int y = 50; y < 130; ++y)
+            for (int x = 60; x < 260; ++x) {
+                const Rgb p = PixelAt(*f, x, y);
+                n += light ? p.r > 200 && p.g > 200 && p.b > 200 : p.r < 20 && p.g < 20 && p.b < 20;
+            }
+        return n;
+    };
+    EXPECT_EQ(count(true), 0) << "no rim without an outline colour";
+    const int dark = count(false);
+    ASSERT_GT(dark, 100);
+    label->SetOutlineColor(Color::FromBytes(255, 255, 255));
+    EXPECT_GT(count(true), 100) << "the rim";
+    EXPECT_GT(count(false), dark / 2) << "the text is drawn over its rim";
+}
+
 // Tiles one unit wide, side by side and stacked (one mirrored), at a scale of pixels per unit
 // that is not whole: at every camera position their edges meet with no background between.
 TEST_F(RenderServiceTest, TilesJoinWithoutSeamsAtEveryCameraPosition) {

@@ -75,6 +75,13 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"alpha_in_colour", "<color=#FF000080>h", {Text("h", Color::FromBytes(255, 0, 0, 128))}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(RichText, NothingOpenInOneParseCarriesIntoTheNext) {
+    std::vector<RichTextRun> runs;
+    RichText::Parse("<color=#FF0000><size=50%>a", runs);
+    RichText::Parse("b", runs);
+    EXPECT_EQ(runs, std::vector<RichTextRun>{Text("b")});
+}
+
 TEST(RichText, StripTagsKeepsTextAndBreaks) {
     EXPECT_EQ(RichText::StripTags("<color=#FFFF00>(1) <size=70%>0:07</size><br><pos=35%>Lap"), "(1) 0:07\nLap");
 }
