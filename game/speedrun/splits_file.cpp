@@ -14,25 +14,14 @@ std::string Text(const SplitBook& book) { return book.ToJson().dump(1) + "\n"; }
 void SplitsFile::Load(SplitBook& book) {
     book = SplitBook();
     if (_file.empty()) return;
-    RemoveStaleTemporaries(_file);
-    std::string data, why;
-    switch (ReadRegularFile(_file, data, why)) {
-        case FileReadResult::Missing: return;
-        case FileReadResult::Directory: {
-            // A directory holds no splits to salvage; the splits go beside it.
-            const auto aside = MoveFileAside(_file, why);
-            Log::Warning("Cannot read splits file '{}': it is a directory; {}", _file.string(),
-                         aside ? "moved aside to '" + aside->string() + "'" : "could not move it aside (" + why + ")");
-            return;
-        }
-        case FileReadResult::Failed:
-            // Not damage: the file may be sound and only out of reach now, so it is never written over.
-            _unreadable = true;
-            Log::Warning("Cannot read splits file '{}': {}; this session's splits are kept in memory only and the "
-                         "file is left as it is",
-                         _file.string(), why);
-            return;
-        case FileReadResult::Ok: break;
+    std::string data;
+    switch (ReadStoredFile(_file, "splits file", "this session's splits are kept in memory only", data)) {
+        case StoredFileRead::Missing:
+        case StoredFileRead::DirectoryMoved:
+        case StoredFileRead::DirectoryStays: return;
+        // Not damage: the file may be sound and only out of reach now, so it is never written over.
+        case StoredFileRead::Unreadable: _unreadable = true; return;
+        case StoredFileRead::Read: break;
     }
     std::string error;
     if (book.FromText(data, error)) return;

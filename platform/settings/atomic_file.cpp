@@ -1,5 +1,7 @@
 #include "platform/settings/atomic_file.h"
 
+#include "platform/core/log.h"
+
 #include <atomic>
 #include <charconv>
 #include <cerrno>
@@ -239,6 +241,27 @@ std::optional<std::filesystem::path> MoveFileAside(const std::filesystem::path& 
     }
     why = "too many earlier .corrupt copies";
     return std::nullopt;
+}
+
+StoredFileRead ReadStoredFile(const std::filesystem::path& file, std::string_view what, std::string_view fallback,
+                              std::string& data) {
+    RemoveStaleTemporaries(file);
+    std::string why;
+    switch (ReadRegularFile(file, data, why)) {
+        case FileReadResult::Missing: return StoredFileRead::Missing;
+        case FileReadResult::Directory: {
+            const auto aside = MoveFileAside(file, why);
+            Log::Warning("Cannot read {} '{}': it is a directory; {}, {}", what, file.string(), fallback,
+                         aside ? "moved aside to '" + aside->string() + "'" : "could not move it aside (" + why + ")");
+            return aside ? StoredFileRead::DirectoryMoved : StoredFileRead::DirectoryStays;
+        }
+        case FileReadResult::Failed:
+            Log::Warning("Cannot read {} '{}': {}; {} and the file is left as it is", what, file.string(), why,
+                         fallback);
+            return StoredFileRead::Unreadable;
+        case FileReadResult::Ok: break;
+    }
+    return StoredFileRead::Read;
 }
 
 }  // namespace hk

@@ -64,4 +64,15 @@ bool WriteNewFile(const std::filesystem::path& target, std::string_view contents
 /// process is gone. Returns how many went.
 int RemoveStaleTemporaries(const std::filesystem::path& target);
 
+/// What a store found when it went to load its file (ReadStoredFile).
+enum class StoredFileRead { Read, Missing, DirectoryMoved, DirectoryStays, Unreadable };
+
+/// The start every store's load shares: stale temporaries removed, then `file` read into `data`
+/// if it is a regular file. A directory in its place holds nothing to salvage and is moved aside
+/// so the store can write beside it (DirectoryStays when even that failed). A file that cannot be
+/// read is no sign of damage (Unreadable): it must never be written over. Either gets one warning
+/// naming the file as `what` ("settings file") and saying that `fallback` applies.
+StoredFileRead ReadStoredFile(const std::filesystem::path& file, std::string_view what, std::string_view fallback,
+                              std::string& data);
+
 }  // namespace hk

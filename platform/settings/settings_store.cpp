@@ -22,11 +22,6 @@ namespace {
 
 constexpr std::string_view kFileName = "settings.cfg";
 
-std::string AsideNote(const std::optional<fs::path>& aside, const std::string& why) {
-    if (aside) return "original kept as '" + aside->string() + "'";
-    return "could not move the original aside (" + why + ")";
-}
-
 // A damaged copy newer than the settings means the salvage never made it to disk.
 void WarnIfADamagedCopyIsNewer(const fs::path& file, bool exists) {
     std::error_code ec;
@@ -78,27 +73,16 @@ fs::path SettingsStore::DefaultPath(std::string_view settingsDirOverride) {
 
 void SettingsStore::Load() {
     if (_file.empty()) return;
-    RemoveStaleTemporaries(_file);
-    std::string data, why;
-    switch (ReadRegularFile(_file, data, why)) {
-        case FileReadResult::Missing:
+    std::string data;
+    switch (ReadStoredFile(_file, "settings file", "using defaults for now", data)) {
+        case StoredFileRead::Missing:
             WarnIfADamagedCopyIsNewer(_file, false);
             return;
-        case FileReadResult::Directory: {
-            // Nothing of the player's is in a directory to salvage; the settings go beside it.
-            auto aside = MoveFileAside(_file, why);
-            _dirty = aside.has_value();
-            Log::Warning("Cannot read settings file '{}': {}; using defaults, {}", _file.string(), why,
-                         AsideNote(aside, why));
-            return;
-        }
-        case FileReadResult::Failed:
-            // Not damage: the file may be fine and only out of reach now, so it is never saved over.
-            _unreadable = true;
-            Log::Warning("Cannot read settings file '{}': {}; using defaults for now and leaving the file as it is",
-                         _file.string(), why);
-            return;
-        case FileReadResult::Ok: break;
+        case StoredFileRead::DirectoryMoved: _dirty = true; return;
+        case StoredFileRead::DirectoryStays: return;
+        // Not damage: the file may be fine and only out of reach now, so it is never saved over.
+        case StoredFileRead::Unreadable: _unreadable = true; return;
+        case StoredFileRead::Read: break;
     }
 
     SettingsDamage damage;

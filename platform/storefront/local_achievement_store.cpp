@@ -57,27 +57,14 @@ fs::path LocalAchievementStore::PathBeside(const fs::path& settingsFile) {
 
 void LocalAchievementStore::Load() {
     if (_file.empty()) return;
-    RemoveStaleTemporaries(_file);
-    std::string data, why;
-    switch (ReadRegularFile(_file, data, why)) {
-        case FileReadResult::Missing: return;
-        case FileReadResult::Directory: {
-            // A directory holds no unlocks to salvage; the achievements go beside it.
-            const auto aside = MoveFileAside(_file, why);
-            _dirty = aside.has_value();
-            Log::Warning("Cannot read achievements file '{}': it is a directory; {}", _file.string(),
-                         aside ? "moved aside to '" + aside->string() + "'"
-                               : "could not move it aside (" + why + ")");
-            return;
-        }
-        case FileReadResult::Failed:
-            // Not damage: the file may be sound and only out of reach now, so it is never written over.
-            _unreadable = true;
-            Log::Warning("Cannot read achievements file '{}': {}; unlocks are kept for this run only and the "
-                         "file is left as it is",
-                         _file.string(), why);
-            return;
-        case FileReadResult::Ok: break;
+    std::string data;
+    switch (ReadStoredFile(_file, "achievements file", "unlocks are kept for this run only", data)) {
+        case StoredFileRead::Missing:
+        case StoredFileRead::DirectoryStays: return;
+        case StoredFileRead::DirectoryMoved: _dirty = true; return;
+        // Not damage: the file may be sound and only out of reach now, so it is never written over.
+        case StoredFileRead::Unreadable: _unreadable = true; return;
+        case StoredFileRead::Read: break;
     }
 
     int lineNo = 0, firstBad = 0;
