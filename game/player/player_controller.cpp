@@ -132,40 +132,19 @@ void PlayerController::OnUpMouseRight() {
     isRPress = false;
 }
 
-void PlayerController::ReadBindingKeys() {
-    if (Input::GetKeyDown(_moveLeftKey)) OnPressMoveLeft();
-    if (Input::GetKeyUp(_moveLeftKey)) OnUpMoveLeft();
-    if (Input::GetKeyDown(_moveRightKey)) OnPressMoveRight();
-    if (Input::GetKeyUp(_moveRightKey)) OnUpMoveRight();
-    if (Input::GetKeyDown(_swordLeftKey)) OnPressMouseLeft();
-    if (Input::GetKeyUp(_swordLeftKey)) OnUpMouseLeft();
-    if (Input::GetKeyDown(_swordRightKey)) OnPressMouseRight();
-    if (Input::GetKeyUp(_swordRightKey)) OnUpMouseRight();
-    // A release clears both sides, as the buttons do; a key still held on the other side takes
-    // over again, so rolling from one key to the other never leaves the knight or blade idle.
-    if (Input::GetKeyUp(_moveLeftKey) || Input::GetKeyUp(_moveRightKey)) {
-        if (Input::GetKey(_moveLeftKey) && !Input::GetKey(_moveRightKey)) OnPressMoveLeft();
-        if (Input::GetKey(_moveRightKey) && !Input::GetKey(_moveLeftKey)) OnPressMoveRight();
-    }
-    if (Input::GetKeyUp(_swordLeftKey) || Input::GetKeyUp(_swordRightKey)) {
-        if (Input::GetKey(_swordLeftKey) && !Input::GetKey(_swordRightKey)) OnPressMouseLeft();
-        if (Input::GetKey(_swordRightKey) && !Input::GetKey(_swordLeftKey)) OnPressMouseRight();
-    }
-}
-
 namespace {
 
-// One side of a controller pair: its bound button and the stick or trigger beside it.
-struct PadSide {
-    KeyCode button, companion;
-    bool Down() const { return Input::GetKeyDown(button) || Input::GetKeyDown(companion); }
-    bool Held() const { return Input::GetKey(button) || Input::GetKey(companion); }
-    bool LetGo() const { return (Input::GetKeyUp(button) || Input::GetKeyUp(companion)) && !Held(); }
+// One side of a pair: its bound key and, on a controller, the stick or trigger beside it.
+struct KeySide {
+    KeyCode key, companion = KeyCode::None;
+    bool Down() const { return Input::GetKeyDown(key) || Input::GetKeyDown(companion); }
+    bool Held() const { return Input::GetKey(key) || Input::GetKey(companion); }
+    bool LetGo() const { return (Input::GetKeyUp(key) || Input::GetKeyUp(companion)) && !Held(); }
 };
 
-// The keys' rules for a pair: a press takes over, a release clears both and a side still held
-// takes over again.
-void ReadPadPair(PlayerController& pc, PadSide left, PadSide right, void (PlayerController::*pressLeft)(),
+// A press takes over; a release clears both sides, as the buttons do, and a side still held takes
+// over again, so rolling from one key to the other never leaves the knight or blade idle.
+void ReadKeyPair(PlayerController& pc, KeySide left, KeySide right, void (PlayerController::*pressLeft)(),
                  void (PlayerController::*pressRight)(), void (PlayerController::*release)()) {
     if (left.Down()) (pc.*pressLeft)();
     if (right.Down()) (pc.*pressRight)();
@@ -178,10 +157,17 @@ void ReadPadPair(PlayerController& pc, PadSide left, PadSide right, void (Player
 
 }  // namespace
 
+void PlayerController::ReadBindingKeys() {
+    ReadKeyPair(*this, {_moveLeftKey}, {_moveRightKey}, &PlayerController::OnPressMoveLeft,
+                &PlayerController::OnPressMoveRight, &PlayerController::OnUpMoveLeft);
+    ReadKeyPair(*this, {_swordLeftKey}, {_swordRightKey}, &PlayerController::OnPressMouseLeft,
+                &PlayerController::OnPressMouseRight, &PlayerController::OnUpMouseLeft);
+}
+
 void PlayerController::ReadPadKeys() {
-    ReadPadPair(*this, {_pad._moveLeft, PadBindings::STICK_MOVE_LEFT}, {_pad._moveRight, PadBindings::STICK_MOVE_RIGHT},
+    ReadKeyPair(*this, {_pad._moveLeft, PadBindings::STICK_MOVE_LEFT}, {_pad._moveRight, PadBindings::STICK_MOVE_RIGHT},
                 &PlayerController::OnPressMoveLeft, &PlayerController::OnPressMoveRight, &PlayerController::OnUpMoveLeft);
-    ReadPadPair(*this, {_pad._swordLeft, PadBindings::TRIGGER_SWORD_LEFT},
+    ReadKeyPair(*this, {_pad._swordLeft, PadBindings::TRIGGER_SWORD_LEFT},
                 {_pad._swordRight, PadBindings::TRIGGER_SWORD_RIGHT}, &PlayerController::OnPressMouseLeft,
                 &PlayerController::OnPressMouseRight, &PlayerController::OnUpMouseLeft);
 }
