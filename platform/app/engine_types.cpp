@@ -242,7 +242,14 @@ void Collider::RegisterType(TypeRegistry& r) {
 }
 
 void BoxCollider::RegisterType(TypeRegistry& r) {
-    r.Component<BoxCollider>("BoxCollider").Base<Collider>().Field("_size", &BoxCollider::_size).AtLeast(0).Within(kMaxShapeExtent);
+    r.Component<BoxCollider>("BoxCollider")
+        .Base<Collider>()
+        .Field("_size", &BoxCollider::_size)
+        .AtLeast(0)
+        .Within(kMaxShapeExtent)
+        .Field("_edgeRadius", &BoxCollider::_edgeRadius)
+        .AtLeast(0)
+        .Within(kMaxShapeExtent);
 }
 
 void CircleCollider::RegisterType(TypeRegistry& r) {

@@ -9,6 +9,11 @@ void BoxCollider::SetSize(Vec2 size) {
     MarkShapeChanged();
 }
 
-void BoxCollider::BuildShapes(ShapeBuilder& builder) const { builder.AddBox(offset(), _size, 0); }
+void BoxCollider::SetEdgeRadius(float radius) {
+    _edgeRadius = radius;
+    MarkShapeChanged();
+}
+
+void BoxCollider::BuildShapes(ShapeBuilder& builder) const { builder.AddBox(offset(), _size, 0, _edgeRadius); }
 
 }  // namespace hk

@@ -17,12 +17,17 @@ public:
     /// Full width and height before the object's scale (default 1 x 1).
     Vec2 size() const { return _size; }
     void SetSize(Vec2 size);
+    /// Rounding of the corners inside the size (default 0: sharp). Contacts and bounds follow the
+    /// rounded outline; ray and shape casts meet the core, up to the radius inside it.
+    float edgeRadius() const { return _edgeRadius; }
+    void SetEdgeRadius(float radius);
 
 protected:
     void BuildShapes(ShapeBuilder& builder) const override;
 
 private:
     Vec2 _size{1, 1};
+    float _edgeRadius = 0;
 };
 
 }  // namespace hk

@@ -41,7 +41,9 @@ void ExtendBounds(const b2Fixture& f, const b2Transform& xf, Vec2& lo, Vec2& hi)
         }
         case b2Shape::e_polygon: {
             const auto* p = static_cast<const b2PolygonShape*>(s);
-            for (int i = 0; i < p->m_count; ++i) add(b2Mul(xf, p->m_vertices[i]), 0);
+            // Box2D's standard skin is left out (the outline as given); a rounding is part of it.
+            const float rounding = p->m_radius > b2_polygonRadius * 1.5f ? p->m_radius : 0;
+            for (int i = 0; i < p->m_count; ++i) add(b2Mul(xf, p->m_vertices[i]), rounding);
             break;
         }
         case b2Shape::e_edge: {

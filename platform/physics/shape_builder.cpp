@@ -112,12 +112,20 @@ void ShapeBuilder::AddPolygon(const Vec2* points, int count) {
     }
 }
 
-void ShapeBuilder::AddBox(Vec2 center, Vec2 size, float angleDegrees) {
+void ShapeBuilder::AddBox(Vec2 center, Vec2 size, float angleDegrees, float edgeRadius) {
+    if (edgeRadius > 0 && std::isfinite(edgeRadius)) {
+        // Box2D rounds a polygon by its radius outside the outline: shrink the core to match.
+        const float most = std::max(0.0f, std::min(size.x, size.y) * 0.5f - kMinLength);
+        edgeRadius = std::min(edgeRadius, most);
+        size -= Vec2(2 * edgeRadius);
+        _skin = edgeRadius * std::max(glm::length(_frame.a), glm::length(_frame.b));
+    }
     const float r = glm::radians(angleDegrees);
     const Vec2 ax = Vec2(std::cos(r), std::sin(r)) * (size.x * 0.5f);
     const Vec2 ay = Vec2(-std::sin(r), std::cos(r)) * (size.y * 0.5f);
     const std::array<Vec2, 4> corners{center - ax - ay, center + ax - ay, center + ax + ay, center - ax + ay};
     AddPolygon(corners.data(), 4);
+    _skin = 0;
 }
 
 void ShapeBuilder::AddCircle(Vec2 center, float radius) {
@@ -152,6 +160,7 @@ void ShapeBuilder::AddConvex(const Vec2* bodyPoints, int count) {
     for (int i = 0; i < count; ++i) v[static_cast<size_t>(i)].Set(bodyPoints[i].x, bodyPoints[i].y);
     b2PolygonShape shape;
     shape.Set(v.data(), count);  // safe: callers drop slivers Box2D would refuse
+    if (_skin > 0) shape.m_radius = _skin;
     Create(shape);
 }
 

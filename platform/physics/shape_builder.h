@@ -23,8 +23,9 @@ public:
 
     /// Any simple polygon; concave or large ones are split into triangles. Degenerate ones are skipped.
     void AddPolygon(const Vec2* points, int count);
-    /// Box of `size` around `center`, turned by `angleDegrees`.
-    void AddBox(Vec2 center, Vec2 size, float angleDegrees);
+    /// Box of `size` around `center`, turned by `angleDegrees`. With `edgeRadius` its corners
+    /// are rounded by that much within the same outline, so it slides over seams between boxes.
+    void AddBox(Vec2 center, Vec2 size, float angleDegrees, float edgeRadius = 0);
     /// Radius scaled by the larger axis scale of the frame.
     void AddCircle(Vec2 center, float radius);
     /// Two-sided segment; too-short ones are skipped.
@@ -42,6 +43,7 @@ private:
     std::vector<b2Fixture*>* _out;
     Affine2 _frame;
     int _refused = 0;
+    float _skin = 0;  // rounding of the polygons being built, in the body's units
 };
 
 }  // namespace hk

@@ -1,30 +1,33 @@
 #!/usr/bin/env python3
-"""Writes tests/replays/plans/full_run.plan from the crossings' plans: the title, then each round
-(the stages up to the dragon's, crossed with that round's blade) and the dragon. Run from the
-repository root; then record the replay (see tests/game/flow/replay_test.cpp)."""
-import re
-out = ["# full run, within 290 s (the goal is 180: the lines are not yet fast enough)", "# The title, then each round: the stages up to the dragon's with that round's blade, the dragon.",
-       "wait 1.2", "down Space", "wait 0.05", "up Space", "wait 0.5"]
-# Crossings that wheel along here, where the knight comes in otherwise than in their own replay.
-WHEEL = {(0, 1), (2, 2)}
-for a in range(5):
-    for s in range(a + 1):
-        lines = [l for l in open(f"tests/replays/plans/stage{s}_form{a}.plan").read().splitlines()
-                 if l.strip() and not l.startswith("#")]
-        if (s, a) in WHEEL:
-            lines = ["down D", "down RightArrow", f"until x {30 * s + 27} max 25", "up RightArrow"]
-        out.append(f"# round {a}: stage {s}")
-        i = next((k for k, l in enumerate(lines) if l.startswith("until x 8.3")), None) if s == 0 else None
-        if i is not None:
-            # After the gap's vault, a knight that fell short climbs out of the pit; one that
-            # made it walks on to the wall, where the next move waits anyway.
-            lines[i] = lines[i].replace("until", "perhaps", 1)
-            lines[i + 1:i + 1] = ["up RightArrow", "perhaps x 7 y -0.5 max 0.1", "down D", "perhaps blocked max 2",
-                                  "down RightArrow", "perhaps x 8.1 y -0.05 max 4", "up RightArrow"]
-        out += lines
-    out += [f"# round {a}: the dragon", "down D", "until blocked max 8", "up D", "down RightArrow",
-            "until complete max 3", "up RightArrow"]
-    # Back at the start, the blade stands upright: laid down behind, as a crossing begins.
-    out += ([f"until stage {a + 1} max 12", "wait 1.5", "down LeftArrow", "until behind max 1.5", "up LeftArrow",
-             "wait 1"] if a < 4 else ["until ended max 10", "wait 1"])
+"""Writes tests/replays/plans/full_run.plan: the title, then the five rounds (plans/rounds/
+round<N>.plan: from the start with that round's blade over the open stages into the dragon),
+each after the fade that brings the knight back to the start. Run from the repository root;
+then record the replay (see tests/game/flow/replay_test.cpp). The header's time is the limit
+the replay test holds the run to."""
+import argparse
+
+LIMIT = 180
+ROUNDS = 5
+args = argparse.ArgumentParser(description=__doc__)
+args.add_argument("--from-round", type=int, default=0, metavar="N",
+                  help="for tuning round N: put the knight before the dragon in the rounds before it "
+                       "(the replay recorded then does not replay: never commit that plan)")
+FROM = args.parse_args().from_round
+out = [f"# full run, within {LIMIT} s",
+       "# Written by tools/levels/compose_full_run.py from plans/rounds/; edit those, not this.",
+       "wait 1.2", "down Space", "wait 0.05", "up Space", ]
+for a in range(ROUNDS):
+    if a > 0:
+        out += [f"until stage {a} max 12", "until control max 3"]
+    out += [f"mark round {a}"]
+    if a < FROM:
+        # Just past the stage's end, before the greeting: only the dragon's part is played.
+        out += [f"teleport {30 * (a + 1) - 3.5} 0.05", "down D", "until blocked max 8", "up D",
+                "down RightArrow", "until complete max 3", "up RightArrow"]
+        continue
+    out += [l for l in open(f"tests/replays/plans/rounds/round{a}.plan").read().splitlines()
+            if l.strip() and not l.startswith("#")]
+out += ["mark end", "until ended max 10", "wait 1"]
 open("tests/replays/plans/full_run.plan", "w").write("\n".join(out) + "\n")
+if FROM:
+    print(f"full_run.plan now skips rounds 0 to {FROM - 1}: for tuning only, compose it again before committing")

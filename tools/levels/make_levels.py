@@ -618,9 +618,10 @@ game = [
     {"id": 10, "name": "Knight", "layer": PLAYER, "transform": {"position": [SPAWN_X, SPAWN_Y, 0]},
      "components": [
          {"type": "RigidBody", "_mass": 2.5, "_freezeRotation": True, "_linearDrag": 0.5},
-         {"type": "BoxCollider", "_size": [0.8, 1.2], "_offset": [0, 0.6], "_friction": 0},
+         # Rounded feet: a sharp corner catches on the seam where two floors meet.
+         {"type": "BoxCollider", "_size": [0.8, 1.2], "_offset": [0, 0.6], "_friction": 0, "_edgeRadius": 0.05},
          # Quick to its walking pace, and no faster: speed comes from the sword.
-        {"type": "PlayerActor", "_maxHP": 10, "_moveForce": 20, "_maxMoveSpeed": 3,
+        {"type": "PlayerActor", "_maxHP": 10, "_moveForce": 20, "_maxMoveSpeed": 6,
          "_landSfx": [f"sounds/land_{i}.wav" for i in (1, 2, 3)], "_landSfxVolume": 0.35,
          "_liftSfx": [f"sounds/lift_off_{i}.wav" for i in (1, 2, 3)], "_liftSfxVolume": 0.25,
          "_onDamageSounds": ["sounds/damage.wav"], "_deathSounds": ["sounds/death.wav"]},

@@ -198,8 +198,10 @@ TEST_P(Replays, ReachTheirEnd) {
 // Not a check: HK_REPLAY_RECORD=DIR records each replay again from its plan (tests/replays/plans/
 // <name>.plan, the route in moves that wait for the knight: "down D", "up RightArrow", "wait 1.5",
 // "until x 39.6 y 2", "until blocked", "until grounded", "until behind" (the blade's tip behind
-// its hinge), each "until" with an optional "max S"; "perhaps" instead of "until" goes on when
-// the wait runs out) and
+// its hinge), "until control" (back in the player's hands after the dragon), each "until" with
+// an optional "max S"; "perhaps" instead of "until" goes on when
+// the wait runs out; "mark LABEL" prints the frame, run time and place; "teleport X Y", for
+// tuning only, puts the knight there) and
 // writes DIR/<name>.txt, which then replays the same frames exactly.
 TEST_P(Replays, RecordFromPlan) {
     const char* out = std::getenv("HK_REPLAY_RECORD");
@@ -207,7 +209,9 @@ TEST_P(Replays, RecordFromPlan) {
     const fs::path planPath = fs::path(HK_REPLAY_DIR) / "plans" / (c.name + ".plan");
     if (!out || !*out || !fs::exists(planPath)) GTEST_SKIP() << "only with HK_REPLAY_RECORD and a plan";
     Stage stage;
-    if (!c.fullRun) ASSERT_NO_FATAL_FAILURE(StartCrossing(c.stage, c.form, stage));
+    if (!c.fullRun) {
+        ASSERT_NO_FATAL_FAILURE(StartCrossing(c.stage, c.form, stage));
+    }
     // A full run's plan begins at the game's first frame; the knight is there from the start.
     const auto knightNow = [] { return PlayerController::Instance ? PlayerController::Instance->_playerActor.get() : nullptr; };
     ASSERT_TRUE(knightNow());
@@ -220,7 +224,9 @@ TEST_P(Replays, RecordFromPlan) {
         if (trace && *trace && frame % 15 == 0 && knightNow()) {
             const Sword& sword = *PlayerController::Instance->_sword;
             const Vec3 at = knightNow()->transform().position(), tip = sword._end->transform().position();
-            std::printf("frame %lld: %.2f, %.2f, tip %.2f, %.2f\n", static_cast<long long>(frame), at.x, at.y, tip.x, tip.y);
+            const Vec2 v = knightNow()->_rigidBody->velocity();
+            std::printf("frame %lld: %.2f, %.2f, speed %.2f, %.2f, tip %.2f, %.2f%s\n", static_cast<long long>(frame), at.x,
+                        at.y, v.x, v.y, tip.x, tip.y, knightNow()->_isGrounded() ? ", grounded" : "");
         }
     };
     std::ifstream plan(planPath);
@@ -241,6 +247,21 @@ TEST_P(Replays, RecordFromPlan) {
             const InputEvent e = verb == "down" ? InputEvent::KeyDown(*key) : InputEvent::KeyUp(*key);
             session.input().Inject(e);
             recorded.Add(frame + 1, e);
+        } else if (verb == "mark") {
+            // A milestone for whoever tunes the plan: where and when the knight is.
+            std::string label;
+            std::getline(words, label);
+            const Vec3 at = knightNow()->transform().position();
+            std::printf("%s:%s at frame %lld, run time %.2f s, the knight at %.2f, %.2f\n", c.name.c_str(), label.c_str(),
+                        static_cast<long long>(frame), Report()["runTime"].get<double>(), at.x, at.y);
+        } else if (verb == "teleport") {
+            // For tuning a late round without playing the earlier ones; a replay recorded so
+            // does not replay (no key moves the knight there), so no committed plan has one.
+            float x = 0, y = 0;
+            ASSERT_TRUE(words >> x >> y) << where;
+            PlayerController::Instance->TeleportPlayer(Vec3{x, y, 0});
+            std::printf("%s: teleported at frame %lld; this recording is for tuning only\n", c.name.c_str(),
+                        static_cast<long long>(frame));
         } else if (verb == "wait") {
             double seconds = 0;
             ASSERT_TRUE(words >> seconds) << where;
@@ -248,7 +269,7 @@ TEST_P(Replays, RecordFromPlan) {
         } else if (verb == "until" || verb == "perhaps") {
             // "until x 40 y 1.9" waits for both; "blocked" and "grounded" for the walk to stop or the feet to land.
             std::optional<float> x, y;
-            bool blocked = false, grounded = false, behind = false, complete = false, ended = false;
+            bool blocked = false, grounded = false, behind = false, complete = false, ended = false, control = false;
             std::optional<int> stageReached;
             double limit = 10;
             while (words >> what) {
@@ -259,8 +280,8 @@ TEST_P(Replays, RecordFromPlan) {
                     if (what == "max") limit = v;
                 } else if (what == "blocked" || what == "grounded" || what == "behind") {
                     (what == "blocked" ? blocked : what == "grounded" ? grounded : behind) = true;
-                } else if (what == "complete" || what == "ended") {
-                    (what == "complete" ? complete : ended) = true;
+                } else if (what == "complete" || what == "ended" || what == "control") {
+                    (what == "complete" ? complete : what == "ended" ? ended : control) = true;
                 } else if (what == "stage") {
                     int n = 0;
                     ASSERT_TRUE(words >> n) << where;
@@ -283,14 +304,17 @@ TEST_P(Replays, RecordFromPlan) {
                           (!grounded || knight->_isGrounded()) &&
                           (!behind || sword._end->transform().position().x < sword.transform().position().x) &&
                           (!complete || (stages && stages->_stageComplete)) &&
+                          (!control || (PlayerController::Instance->_allowControl && knight->_isAlive() &&
+                                        !(stages && stages->_stageComplete))) &&
                           (!stageReached || (stages && stages->_activeStage >= *stageReached)) &&
                           (!ended || (Main::Instance && (Main::Instance->_state == Main::GameState::Ending ||
                                                         Main::Instance->_state == Main::GameState::Complete)));
             }
             // "perhaps" waits the same, and goes on when it never came (a way out of a pit, say).
-            if (verb == "until")
+            if (verb == "until") {
                 ASSERT_TRUE(reached) << where << ": not reached; the knight is at " << knightNow()->transform().position().x
-                                 << ", " << knightNow()->transform().position().y;
+                                     << ", " << knightNow()->transform().position().y;
+            }
         } else {
             FAIL() << where << ": unknown move " << verb;
         }

@@ -172,6 +172,24 @@ TEST_F(QueryTest, OtherShapesGiveTheirOutlines) {
     EXPECT_NEAR(world->Raycast({11, -5}, {0, 1}, 10, ~0u)->point.y, 0.5f, 1e-3f) << "solid from below too";
 }
 
+// A rounded box keeps its outline, and a radius too big for the box is held inside it.
+TEST_F(QueryTest, RoundedBoxKeepsItsSizeAndRoundsItsCorners) {
+    BoxCollider* box = Block("rounded", {0, 0}, 0, {2, 1});
+    box->SetEdgeRadius(0.25f);
+    BoxCollider* tiny = Block("tiny", {10, 0}, 0, {0.2f, 0.2f});
+    tiny->SetEdgeRadius(5);
+    Steps(1);
+    EXPECT_NEAR(box->bounds().size().x, 2.0f, 0.02f);
+    EXPECT_NEAR(box->bounds().size().y, 1.0f, 0.02f);
+    EXPECT_LE(tiny->bounds().size().x, 0.21f);
+    // Contacts see the whole outline: a ball comes to rest on the top, not on the core.
+    RigidBody* ball = Ball({0, 2}, 0.1f);
+    RigidBody* onTiny = Ball({10, 2}, 0.1f, "on tiny");
+    Steps(120);
+    EXPECT_NEAR(Pos(*ball).y, 0.6f, 0.03f);
+    EXPECT_GT(Pos(*onTiny).y, 0.15f) << "still solid";
+}
+
 TEST_F(QueryTest, CompositeMergesItsChildrenIntoOneColliderWithOneBounds) {
     GameObject* area = Make("camera-bounds", {0, 0});
     auto* composite = area->AddComponent<CompositeCollider>();
