@@ -7,8 +7,12 @@
 // - "# full run" plays the game from its first frame, title and all; it passes when the run
 //   ended (the completion sequence started) within 3:00 of run time, or within the time the
 //   header names ("# full run, within 340 s").
+// - "# from the title" plays the game from its first frame like a full run, to show a place
+//   is reachable in a real run (achievements are not given in practice runs).
+// - "unlocks NAME" on the header's line also asks that the replay unlock that achievement.
 // A failure names the replay, where the knight was at the end and the furthest it came.
 
+#include "game/flow/achievement_manager.h"
 #include "game/flow/main.h"
 #include "game/flow/run_report.h"
 #include "game/flow/stage_manager.h"
@@ -85,6 +89,8 @@ struct ReplayCase {
     std::string name;  // the file's stem
     fs::path path;
     bool fullRun = false;
+    bool fromTitle = false;  // played from the game's first frame (a full run is too)
+    std::string unlocks = "";  // an achievement the replay must unlock, if any
     int stage = 0, form = 0;
     double limit = kFullRunLimit;  // a full run's run time at most, seconds
 };
@@ -100,6 +106,13 @@ std::vector<ReplayCase> FindReplays() {
         static const std::regex crossing(R"(#\s*crossing:\s*stage\s+(\d+)\s+form\s+(\d+))");
         std::smatch m;
         while (std::getline(in, line)) {
+            static const std::regex unlocks(R"(#.*\bunlocks\s+([A-Z0-9_]+))");
+            if (std::regex_search(line, m, unlocks)) c.unlocks = m[1];
+            static const std::regex fromTitle(R"(#\s*from the title)");
+            if (std::regex_search(line, fromTitle)) {
+                c.fromTitle = true;
+                break;
+            }
             if (std::regex_search(line, m, crossing)) {
                 c.stage = std::stoi(m[1]);
                 c.form = std::stoi(m[2]);
@@ -107,7 +120,7 @@ std::vector<ReplayCase> FindReplays() {
             }
             static const std::regex fullRun(R"(#\s*full run(?:.*within\s+(\d+)\s*s)?)");
             if (std::regex_search(line, m, fullRun)) {
-                c.fullRun = true;
+                c.fullRun = c.fromTitle = true;
                 if (m[1].matched) c.limit = std::stod(m[1]);
                 break;
             }
@@ -123,10 +136,14 @@ void PrintTo(const ReplayCase& c, std::ostream* os) { *os << c.path.filename().s
 class Replays : public BootedGame, public ::testing::WithParamInterface<ReplayCase> {
 protected:
     void SetUp() override {
-        if (!GetParam().fullRun) StageManager::s_resetStage = GetParam().form;
+        if (!GetParam().fromTitle) StageManager::s_resetStage = GetParam().form;
+        AchievementManager::s_unlockedNames.clear();
         BootedGame::SetUp();
     }
-    void TearDown() override { StageManager::s_resetStage = 0; }
+    void TearDown() override {
+        StageManager::s_resetStage = 0;
+        AchievementManager::s_unlockedNames.clear();
+    }
 
     /// Plays the replay to its last frame, keeping the knight's furthest x.
     void Play(ReplayFile replay) {
@@ -181,18 +198,23 @@ TEST_P(Replays, ReachTheirEnd) {
     std::string error;
     std::optional<ReplayFile> replay = ReplayFile::Load(c.path, error);
     ASSERT_TRUE(replay) << error;
-    if (c.fullRun) {
-        Play(std::move(*replay));
-        const json r = Report();
-        EXPECT_TRUE(r["runEnded"].get<bool>()) << Where(r);
-        EXPECT_LE(r["runTime"].get<double>(), c.limit) << Where(r);
-        return;
-    }
     Stage stage;
-    ASSERT_NO_FATAL_FAILURE(StartCrossing(c.stage, c.form, stage));
+    if (!c.fromTitle) {
+        ASSERT_NO_FATAL_FAILURE(StartCrossing(c.stage, c.form, stage));
+    }
     Play(std::move(*replay));
     const json r = Report();
-    EXPECT_GE(r["knight"][0].get<float>(), stage.x1) << Where(r) << "; the stage ends at x " << stage.x1;
+    if (c.fullRun) {
+        EXPECT_TRUE(r["runEnded"].get<bool>()) << Where(r);
+        EXPECT_LE(r["runTime"].get<double>(), c.limit) << Where(r);
+    } else if (!c.fromTitle) {
+        EXPECT_GE(r["knight"][0].get<float>(), stage.x1) << Where(r) << "; the stage ends at x " << stage.x1;
+    }
+    if (!c.unlocks.empty()) {
+        const std::vector<std::string> unlocked = r["achievements"].get<std::vector<std::string>>();
+        EXPECT_TRUE(std::find(unlocked.begin(), unlocked.end(), c.unlocks) != unlocked.end())
+            << Where(r) << "; " << c.unlocks << " was not unlocked";
+    }
 }
 
 // Not a check: HK_REPLAY_RECORD=DIR records each replay again from its plan (tests/replays/plans/
@@ -209,7 +231,7 @@ TEST_P(Replays, RecordFromPlan) {
     const fs::path planPath = fs::path(HK_REPLAY_DIR) / "plans" / (c.name + ".plan");
     if (!out || !*out || !fs::exists(planPath)) GTEST_SKIP() << "only with HK_REPLAY_RECORD and a plan";
     Stage stage;
-    if (!c.fullRun) {
+    if (!c.fromTitle) {
         ASSERT_NO_FATAL_FAILURE(StartCrossing(c.stage, c.form, stage));
     }
     // A full run's plan begins at the game's first frame; the knight is there from the start.
