@@ -588,13 +588,13 @@ game = [
         "_winScreen": 450}]},
     {"id": 8, "name": "Display", "components": [{"type": "DisplaySettings"}]},
     # Main plays the start and win stings itself, so the manager's own stock sequences carry
-    # only the music and the ambience. The output gain brings the stock volumes (music at 0.065)
+    # only the music; the level plays its own ambience, a loop for each stage. The output gain brings the stock volumes (music at 0.065)
     # up to a normal loudness in play.
     {"id": 2, "name": "Audio", "components": [{
         "type": "AudioManager", "_bgmSource": 3, "_crossfadeBGM": 4, "_ambientBgmSource": 5, "_sfxSource": 6,
         "_restartSfx": "sounds/restart.wav",
         "_titleMusic": "music/music_title.wav", "_gameMusic": "music/music_game.wav",
-        "_winMusic": "music/music_win.wav", "_ambientSound": "music/ambience_wind.wav",
+        "_winMusic": "music/music_win.wav",
         "_uiClickSfx": ["sounds/ui_click.wav"], "_outputGainDb": 13}],
      "children": [source(3, "Music A", True), source(4, "Music B", True), source(5, "Ambience", True),
                   source(6, "Effects", False),
@@ -978,6 +978,22 @@ def camera_limits(level_map):
 
 CAMERA_MIN, CAMERA_MAX = camera_limits(LEVEL_MAP)
 stage_ids = [60 + s.index for s in LEVEL_MAP.parts if s.kind == "stage"]
+# Each stage's air, by index, and its volume before the effects setting: the manager's stock
+# ambience plays at 0.1, well under the music; the loops differ in weight (a low hum sounds
+# quieter than a hiss at the same level), so each has the volume that matches the meadow's.
+STAGE_AMBIENCE = [("meadow", 0.1), ("pines", 0.1), ("ruins", 0.1), ("grotto", 0.1), ("deadwood", 0.1)]
+
+
+def ambience(stages):
+    """Plays the stage the knight stands in, cross-fading at the edges (StageAmbience)."""
+    return {"id": 95, "name": "Ambience", "components": [{
+        "type": "StageAmbience", "_sourceA": 96, "_sourceB": 97, "_fadeTime": 2.5, "_edgeMargin": 1,
+        "_stageStarts": [s["x"] for s in stages],
+        "_stageSounds": [f"music/ambience_{name}.wav" for name, _ in STAGE_AMBIENCE[:len(stages)]],
+        "_stageVolumes": [volume for _, volume in STAGE_AMBIENCE[:len(stages)]]}],
+        "children": [source(96, "Ambience A", True), source(97, "Ambience B", True)]}
+
+
 level = [
     {"id": 80, "name": "Scene", "components": [{"type": "SceneHelper", "_minBounds": 81, "_maxBounds": 82}],
      "children": [{"id": 81, "name": "Camera min", "transform": {"position": [*CAMERA_MIN, 0]}},
@@ -987,6 +1003,7 @@ level = [
      "children": [*[stage(p.index, part_objects(LEVEL_MAP, p)) for p in LEVEL_MAP.parts if p.kind == "stage"],
                   own_ids(20000, lambda: dragon_room(len(stage_ids), part_objects(LEVEL_MAP, LEVEL_MAP.room_part)))]},
     {"id": 90, "name": "World", "children": part_objects(LEVEL_MAP, LEVEL_MAP.world)},
+    ambience(LEVEL_MAP.stages),
 ]
 write("assets/scenes/sandbox.json", level)
 blacksmith_dialog("assets/dialog/blacksmith.json")
