@@ -978,10 +978,10 @@ def camera_limits(level_map):
 
 CAMERA_MIN, CAMERA_MAX = camera_limits(LEVEL_MAP)
 stage_ids = [60 + s.index for s in LEVEL_MAP.parts if s.kind == "stage"]
-# Each stage's air, by index, and its volume before the effects setting: the manager's stock
-# ambience plays at 0.1, well under the music; the loops differ in weight (a low hum sounds
-# quieter than a hiss at the same level), so each has the volume that matches the meadow's.
-STAGE_AMBIENCE = [("meadow", 0.1), ("pines", 0.1), ("ruins", 0.1), ("grotto", 0.1), ("deadwood", 0.1)]
+# Each stage's air, by index, and its volume before the effects setting: each about 7.5 LU
+# under the game music (where the stock wind bed sat at the stock ambience volume of 0.1), so
+# the five are equally loud and walking on changes the colour of the air, not its level.
+STAGE_AMBIENCE = [("meadow", 0.086), ("pines", 0.09), ("ruins", 0.102), ("grotto", 0.094), ("deadwood", 0.097)]
 
 
 def ambience(stages):

@@ -685,7 +685,7 @@ std::vector<Piece> catalogue() {
     };
     // A small bird: a quick rising whistle; a trill is a run of them.
     static const Instrument chirp = {
-        {.wave = Wave::Sine, .ratio_end = 1.35, .sweep_time = 0.05, .gain = 0.5, .env = {0.004, 0.05, 0.0, 0.02},
+        {.wave = Wave::Sine, .ratio_end = 1.35, .sweep_time = 0.05, .gain = 0.4, .env = {0.004, 0.05, 0.0, 0.02},
          .hold = 0.045, .vib_rate = 40, .vib_depth = 0.3},
         {.wave = Wave::Sine, .ratio = 2.0, .ratio_end = 2.7, .sweep_time = 0.05, .gain = 0.08,
          .env = {0.004, 0.03, 0.0, 0.01}, .hold = 0.03},
@@ -710,12 +710,12 @@ std::vector<Piece> catalogue() {
     // The pine wood: a higher, breathier wind in the needles and a cuckoo far off.
     static const Instrument pine_bed = {
         {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.5, .env = {0.0, 0.1, 1.0, 0.0}, .lp = 1400,
-         .hp = 350, .trem_rate = 0.25, .trem_depth = 0.5},
+         .hp = 350, .trem_rate = 0.25, .trem_depth = 0.35},
         {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.35, .env = {0.0, 0.1, 1.0, 0.0}, .lp = 300,
          .hp = 50},
     };
     static const Instrument pine_gust = {
-        {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.4, .env = {1.2, 0.6, 0.85, 1.6}, .lp = 1800,
+        {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.22, .env = {1.2, 0.6, 0.85, 1.6}, .lp = 1800,
          .lp_end = 3200, .lp_time = 1.4, .hp = 700},
     };
     static const Instrument cuckoo = {
@@ -728,8 +728,8 @@ std::vector<Piece> catalogue() {
                  .spots = [] {
                    std::vector<Event> e;
                    for (double at : {1.7, 5.2}) {
-                     e.push_back({&cuckoo, 680, at, 0.16, 1.0, 0.6});
-                     e.push_back({&cuckoo, 545, at + 0.32, 0.26, 0.9, 0.6});
+                     e.push_back({&cuckoo, 680, at, 0.16, 0.35, 0.6});
+                     e.push_back({&cuckoo, 545, at + 0.32, 0.26, 0.32, 0.6});
                    }
                    e.push_back({&chirp, 3900, 3.4, 0.05, 0.35, -0.6});
                    e.push_back({&chirp, 4200, 3.5, 0.05, 0.3, -0.6});
@@ -763,7 +763,7 @@ std::vector<Piece> catalogue() {
                  .build = [wind] { return wind(ruin_bed, ruin_gust, {2.0, 6.0}); },
                  .spots = [] {
                    std::vector<Event> e;
-                   e.push_back({&kBell, sfx::note_hz("G3"), 0.3, 0.5, 0.8, 0.3});
+                   e.push_back({&kBell, sfx::note_hz("G3"), 0.3, 0.5, 0.15, 0.3});
                    for (auto [at, gain, pan] : {std::tuple{3.3, 0.6, -0.5}, {3.42, 0.35, -0.45}, {3.61, 0.25, -0.4},
                                                  {6.6, 0.4, 0.6}, {6.75, 0.2, 0.55}})
                      e.push_back({&pebble, 1, at, 0.01, gain, pan});
@@ -779,7 +779,7 @@ std::vector<Piece> catalogue() {
          .hp = 900, .trem_rate = 0.2, .trem_depth = 0.7},
     };
     static const Instrument drip = {
-        {.wave = Wave::Sine, .ratio_end = 2.1, .sweep_time = 0.035, .gain = 0.7, .env = {0.0008, 0.06, 0.0, 0.04},
+        {.wave = Wave::Sine, .ratio_end = 2.1, .sweep_time = 0.035, .gain = 0.55, .env = {0.0008, 0.06, 0.0, 0.04},
          .hold = 0.02},
         {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.12, .env = {0.0, 0.006, 0.0, 0.004},
          .hold = 0.002, .hp = 3000},
