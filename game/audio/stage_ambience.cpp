@@ -24,6 +24,7 @@ void StageAmbience::RegisterType(TypeRegistry& r) {
         .Field("_stageVolumes", &StageAmbience::_stageVolumes)
         .Field("_volume", &StageAmbience::_volume)
         .Field("_fadeTime", &StageAmbience::_fadeTime)
+        .Field("_fadeOutTime", &StageAmbience::_fadeOutTime)
         .Field("_edgeMargin", &StageAmbience::_edgeMargin)
         .Field("_sourceA", &StageAmbience::_sourceA)
         .Field("_sourceB", &StageAmbience::_sourceB)
@@ -119,10 +120,10 @@ void StageAmbience::Apply(Slot& slot, bool muted) const {
 
 void StageAmbience::OnUpdate() {
     if (const int wanted = Wanted(); wanted != _stage) Switch(wanted);
-    const float step = _fadeTime > 0 ? Time::DeltaTime() / _fadeTime : 1;
-    if (_front.clip) _front.level = std::min(1.0f, _front.level + step);
+    auto step = [](float time) { return time > 0 ? Time::DeltaTime() / time : 1.0f; };
+    if (_front.clip) _front.level = std::min(1.0f, _front.level + step(_fadeTime));
     if (_back.clip) {
-        _back.level = std::max(0.0f, _back.level - step);
+        _back.level = std::max(0.0f, _back.level - step(_stage < 0 ? _fadeOutTime : _fadeTime));
         if (_back.level <= 0) Silence(_back);
     }
     const bool muted = AudioManager::Instance && AudioManager::Instance->_mute;

@@ -37,8 +37,11 @@ public:
     /// Each stage's loop volume before the effects setting; a stage past the list uses `_volume`.
     std::vector<float> _stageVolumes;
     float _volume = 0.1f;
-    /// Seconds (game time) a loop takes to come in or go out.
+    /// Seconds (game time) a loop takes to come in or go out at a stage edge.
     float _fadeTime = 2;
+    /// Seconds to fall quiet: short, so a transition's fade to black carries the air out with
+    /// it instead of the scene's unloading cutting it off.
+    float _fadeOutTime = 0.5f;
     float _edgeMargin = 1;
     Ref<AudioSource> _sourceA;
     Ref<AudioSource> _sourceB;

@@ -984,13 +984,14 @@ stage_ids = [60 + s.index for s in LEVEL_MAP.parts if s.kind == "stage"]
 STAGE_AMBIENCE = [("meadow", 0.086), ("pines", 0.09), ("ruins", 0.102), ("grotto", 0.094), ("deadwood", 0.097)]
 
 
-def ambience(stages):
-    """Plays the stage the knight stands in, cross-fading at the edges (StageAmbience)."""
+def ambience(starts, sounds):
+    """Plays the air of the stage the knight stands in (stages starting at world x `starts`),
+    cross-fading at the edges, and falls quiet as fast as a transition's fade (StageAmbience)."""
     return {"id": 95, "name": "Ambience", "components": [{
-        "type": "StageAmbience", "_sourceA": 96, "_sourceB": 97, "_fadeTime": 2.5, "_edgeMargin": 1,
-        "_stageStarts": [s["x"] for s in stages],
-        "_stageSounds": [f"music/ambience_{name}.wav" for name, _ in STAGE_AMBIENCE[:len(stages)]],
-        "_stageVolumes": [volume for _, volume in STAGE_AMBIENCE[:len(stages)]]}],
+        "type": "StageAmbience", "_sourceA": 96, "_sourceB": 97, "_fadeTime": 2.5, "_fadeOutTime": 0.5,
+        "_edgeMargin": 1, "_stageStarts": starts,
+        "_stageSounds": [f"music/ambience_{name}.wav" for name, _ in sounds],
+        "_stageVolumes": [volume for _, volume in sounds]}],
         "children": [source(96, "Ambience A", True), source(97, "Ambience B", True)]}
 
 
@@ -1003,7 +1004,7 @@ level = [
      "children": [*[stage(p.index, part_objects(LEVEL_MAP, p)) for p in LEVEL_MAP.parts if p.kind == "stage"],
                   own_ids(20000, lambda: dragon_room(len(stage_ids), part_objects(LEVEL_MAP, LEVEL_MAP.room_part)))]},
     {"id": 90, "name": "World", "children": part_objects(LEVEL_MAP, LEVEL_MAP.world)},
-    ambience(LEVEL_MAP.stages),
+    ambience([st["x"] for st in LEVEL_MAP.stages], STAGE_AMBIENCE[:len(LEVEL_MAP.stages)]),
 ]
 write("assets/scenes/sandbox.json", level)
 blacksmith_dialog("assets/dialog/blacksmith.json")
@@ -1034,6 +1035,8 @@ cave = [
                                                           "scale": [2.2, 2.4, 1]},
      "components": [sprite("sprites/cave_backdrop.svg", -90, -1)]},
     *part_objects(CAVE_MAP, CAVE_MAP.world),
+    # Drops in the dark, like the mushroom grotto's.
+    ambience([CAVE_X0], [("grotto", dict(STAGE_AMBIENCE)["grotto"])]),
 ]
 write("assets/scenes/side_cave.json", cave)
 

@@ -163,6 +163,24 @@ TEST_F(MusicOfTheRun, EachStageSoundsLikeItselfAndTheDragonsRoomLikeItsStage) {
     EXPECT_THAT(AirPlaying(), EndsWith(air[1]));
 }
 
+TEST_F(MusicOfTheRun, TheAirFadesWithTheWayIntoTheCaveWhichHasItsOwnDrops) {
+    using testing::EndsWith;
+    Frames(1.5);
+    StartARun();
+    Frames(2.5);
+    ASSERT_THAT(AirPlaying(), EndsWith("ambience_meadow.wav"));
+    const float full = Air()->front()->volume();
+    Main::Instance->TransitionToScene("scenes/side_cave.json", 0);
+    Frames(0.25);
+    ASSERT_NE(Air()->back(), nullptr);
+    EXPECT_LT(Air()->back()->volume(), full * 0.8f) << "going out with the fade to black";
+    EXPECT_GT(Air()->back()->volume(), 0.0f);
+    for (int i = 0; i < FramesIn(3) && Main::Instance->loadedSceneIndex() != 2; ++i) engine().RunFrame();
+    ASSERT_EQ(Main::Instance->loadedSceneIndex(), 2) << "in the side cave";
+    Frames(1);
+    EXPECT_THAT(AirPlaying(), EndsWith("ambience_grotto.wav"));
+}
+
 TEST_F(SoundMix, TitleThenPlayThenStandingStillThenTheEnd) {
     // Title: the game's first sound is its music, not the knight settling on the ground.
     Play(0.2);

@@ -54,6 +54,7 @@ protected:
         ambience->_stageVolumes = {0.1f, 0.2f};  // the last stage takes `_volume`
         ambience->_volume = 0.3f;
         ambience->_fadeTime = 1;
+        ambience->_fadeOutTime = 0.4f;
         ambience->_edgeMargin = 1;
         ambience->_listener = knight;
         engine.EndCreationBatch();
@@ -196,10 +197,12 @@ TEST_F(Ambience, FollowsTheMuteAndTheEffectsSettingAndGoesQuietWithTheRun) {
     EXPECT_EQ(Playing(ambience->front()), 1) << "the stage reached while muted is heard on unmuting";
 
     main->_state = Main::GameState::Ending;  // the music fades out as the run ends: so does the air
-    Seconds(0.5);
+    Seconds(0.2);
     EXPECT_EQ(ambience->currentStage(), -1);
     EXPECT_EQ(Playing(ambience->back()), 1) << "fading, not cut";
-    Seconds(0.6);
+    EXPECT_NEAR(ambience->back()->volume(), 0.5f * 0.5f * 0.2f * std::sin(0.5f * 3.14159265f / 2), 0.001f)
+        << "at its own pace";
+    Seconds(0.25);
     EXPECT_EQ(Playing(ambience->front()), -1);
     EXPECT_EQ(Playing(ambience->back()), -1);
     EXPECT_FALSE(clips[1]->decoded());
