@@ -977,6 +977,19 @@ def camera_limits(level_map):
 
 
 CAMERA_MIN, CAMERA_MAX = camera_limits(LEVEL_MAP)
+# Past the map's left edge the world goes on as solid rock, out of the camera's sight: the
+# brick wall there is one tile thick, and a long blade swung hard against it pried the knight
+# through or over it into the void.
+WORLD_END_DEPTH, WORLD_END_TOP = 10, 40
+
+
+def world_end(level_map):
+    x1 = level_map.origin_x
+    return {"id": 91, "name": "World's end", "components": [
+        {"type": "BoxCollider", "_size": [WORLD_END_DEPTH, WORLD_END_TOP - BOTTOM],
+         "_offset": [x1 - WORLD_END_DEPTH / 2, (BOTTOM + WORLD_END_TOP) / 2], "_friction": 1.0}]}
+
+
 stage_ids = [60 + s.index for s in LEVEL_MAP.parts if s.kind == "stage"]
 # Each stage's air, by index, and its volume before the effects setting: each about 7.5 LU
 # under the game music (where the stock wind bed sat at the stock ambience volume of 0.1), so
@@ -1003,7 +1016,7 @@ level = [
         "type": "StageManager", "_stages": stage_ids, "_dragonRoom": 70, "_stageSpacing": STAGE_SPACING}],
      "children": [*[stage(p.index, part_objects(LEVEL_MAP, p)) for p in LEVEL_MAP.parts if p.kind == "stage"],
                   own_ids(20000, lambda: dragon_room(len(stage_ids), part_objects(LEVEL_MAP, LEVEL_MAP.room_part)))]},
-    {"id": 90, "name": "World", "children": part_objects(LEVEL_MAP, LEVEL_MAP.world)},
+    {"id": 90, "name": "World", "children": [*part_objects(LEVEL_MAP, LEVEL_MAP.world), world_end(LEVEL_MAP)]},
     ambience([st["x"] for st in LEVEL_MAP.stages], STAGE_AMBIENCE[:len(LEVEL_MAP.stages)]),
 ]
 write("assets/scenes/sandbox.json", level)
