@@ -182,6 +182,9 @@ void BM_GameFrame(benchmark::State& state) {
     session.input().Inject(InputEvent::KeyDown(KeyCode::D));
     if (state.range(2) != 0 && Main::Instance) Main::Instance->_showMilliseconds = true;
     engine.RunFrames(240);  // walk cycles: every animation frame's pre-scaled copy is made
+    // HK_BENCH_SCREENSHOT=FILE.png: the picture of the last timed frame, to see what is measured.
+    if (const char* shot = getenv("HK_BENCH_SCREENSHOT"))
+        session.render().RequestScreenshot(engine.clock().frameCount + state.max_iterations, shot);
     RunFrames(state, engine);
 }
 BENCHMARK(BM_GameFrame)

@@ -30,8 +30,10 @@ FontCache::~FontCache() {
 }
 
 void FontCache::Clear() {
-    for (auto& [key, g] : _glyphs)
+    for (auto& [key, g] : _glyphs) {
         if (g.texture) SDL_DestroyTexture(g.texture);
+        SDL_FreeSurface(g.pixels);
+    }
     _glyphs.clear();
     for (auto& [size, f] : _fonts) TTF_CloseFont(f);
     _fonts.clear();
@@ -80,7 +82,11 @@ const Glyph& FontCache::GetGlyph(int pixelSize, char32_t cp) {
             g.width = s->w;
             g.height = s->h;
             if (g.texture) SDL_SetTextureBlendMode(g.texture, SDL_BLENDMODE_BLEND);
-            SDL_FreeSurface(s);
+            if (s->format->format == SDL_PIXELFORMAT_ARGB8888) g.pixels = s;
+            else {
+                g.pixels = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+                SDL_FreeSurface(s);
+            }
         }
     }
     return _glyphs.emplace(key, g).first->second;

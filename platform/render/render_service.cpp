@@ -50,6 +50,9 @@ constexpr int64_t kEvictEvery = 64;
 // Wide opaque copies are cut into strips this wide, each hidden as far as the opaque ones over
 // it reach.
 constexpr int kBlitStrip = 160;
+// Tinted glyphs made in one frame at most; past that (a colour tween) glyphs go through SDL.
+constexpr int kTintedPerFrame = 256;
+constexpr Vec2 kRimStamps[8] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
 
 uint64_t g_screenLayerEpoch = 0;
 
@@ -126,12 +129,50 @@ SDL_FRect PixelEdges(Vec2 bl, Vec2 br, Vec2 tl) {
     const float y0 = std::round(std::min(tl.y, bl.y)), y1 = std::round(std::max(tl.y, bl.y));
     return {x0, y0, x1 - x0, y1 - y0};
 }
+
+// A white glyph's coverage in one colour. With a rim radius: the glyph stamped at its eight
+// neighbours that far away, one over the other, as one picture (what the stamps leave of the
+// picture below is the product of what each leaves), `rim` wider on every side.
+SDL_Surface* TintGlyph(const SDL_Surface& glyph, int rim, Uint32 rgb) {
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, glyph.w + 2 * rim, glyph.h + 2 * rim, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    const auto alphaAt = [&glyph](int x, int y) -> Uint32 {
+        if (x < 0 || y < 0 || x >= glyph.w || y >= glyph.h) return 0;
+        return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(glyph.pixels) + y * glyph.pitch)[x] >> 24;
+    };
+    for (int y = 0; y < out->h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < out->w; ++x) {
+            Uint32 a = 0;
+            if (rim == 0) {
+                a = alphaAt(x, y);
+            } else {
+                float left = 1;
+                for (const Vec2 d : kRimStamps)
+                    left *= 1.0f - static_cast<float>(alphaAt(x - rim - static_cast<int>(d.x) * rim,
+                                                              y - rim - static_cast<int>(d.y) * rim)) / 255.0f;
+                a = static_cast<Uint32>(std::lround((1.0f - left) * 255.0f));
+            }
+            row[x] = a << 24 | rgb;
+        }
+    }
+    SDL_SetSurfaceBlendMode(out, SDL_BLENDMODE_BLEND);
+    SDL_SetSurfaceRLE(out, 1);
+    return out;
+}
 }  // namespace
 
 size_t RenderService::ScaledKeyHash::operator()(const ScaledKey& k) const {
     uint64_t h = k.texture * 0x9E3779B97F4A7C15ULL;
     for (int v : {k.x, k.y, k.w, k.h, k.width, k.height, k.flip})
         h = (h ^ static_cast<uint32_t>(v)) * 0x100000001B3ULL;
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
+size_t RenderService::TintKeyHash::operator()(const TintKey& k) const {
+    uint64_t h = k.glyph * 0x9E3779B97F4A7C15ULL;
+    h = (h ^ static_cast<uint32_t>(k.rim)) * 0x100000001B3ULL;
+    h = (h ^ k.rgb) * 0x100000001B3ULL;
     return static_cast<size_t>(h ^ (h >> 29));
 }
 
@@ -622,6 +663,11 @@ void RenderService::EvictScaledCopies(bool all) {
         }
     }
     std::erase_if(_scaledMisses, [&](const auto& m) { return all || m.second.frame < before; });
+    std::erase_if(_tinted, [&](const auto& t) {
+        if (!all && t.second.lastUsed >= before) return false;
+        SDL_FreeSurface(t.second.surface);
+        return true;
+    });
 }
 
 bool RenderService::CoversView(const SDL_Rect& r) const {
@@ -667,6 +713,7 @@ void RenderService::DrawTriangles(const Texture* texture, std::span<const SDL_Ve
 void RenderService::DrawGlyph(char32_t codepoint, int pixelSize, Vec2 topLeft, Color color, float degrees, Vec2 pivot) {
     if (!_renderer || color.a <= 0) return;
     if (_fingerprinting) return Mix(codepoint, pixelSize, topLeft, color, degrees, pivot);
+    if (_fast && degrees == 0 && DrawTinted(codepoint, pixelSize, 0, topLeft, color)) return;
     const Glyph& g = _fonts->GetGlyph(pixelSize, codepoint);
     if (!g.texture) return;
     FlushBlits();
@@ -687,6 +734,50 @@ void RenderService::DrawGlyph(char32_t codepoint, int pixelSize, Vec2 topLeft, C
     const Vec2 centre = pivot + Vec2{d.x * c + d.y * s, -d.x * s + d.y * c};
     const SDL_FRect dst{centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
     SDL_RenderCopyExF(_renderer, g.texture, nullptr, &dst, -degrees, nullptr, SDL_FLIP_NONE);
+}
+
+void RenderService::DrawGlyphRim(char32_t codepoint, int pixelSize, int radius, Vec2 topLeft, Color color,
+                                 float degrees, Vec2 pivot) {
+    if (!_renderer || color.a <= 0 || radius <= 0) return;
+    if (_fingerprinting) return Mix(codepoint, pixelSize, radius, topLeft, color, degrees, pivot);
+    // Faded stamps show through one another, unlike one faded picture of them all.
+    if (_fast && degrees == 0 && ColorByte(color.a) == 255 && DrawTinted(codepoint, pixelSize, radius, topLeft, color))
+        return;
+    for (const Vec2 d : kRimStamps)
+        DrawGlyph(codepoint, pixelSize, topLeft + d * static_cast<float>(radius), color, degrees, pivot);
+}
+
+// False when the glyph should go through SDL instead.
+bool RenderService::DrawTinted(char32_t codepoint, int pixelSize, int rim, Vec2 topLeft, Color color) {
+    if (ColorByte(color.a) == 0) return true;
+    pixelSize = std::clamp(pixelSize, FontCache::kMinPixelSize, FontCache::kMaxPixelSize);
+    const Uint32 rgb = Uint32(ColorByte(color.r)) << 16 | Uint32(ColorByte(color.g)) << 8 | ColorByte(color.b);
+    const TintKey key{static_cast<uint64_t>(pixelSize) << 32 | codepoint, rim, rgb};
+    auto it = _tinted.find(key);
+    if (it == _tinted.end()) {
+        if (_tintedFrame != _framesDrawn) {
+            _tintedFrame = _framesDrawn;
+            _tintedMade = 0;
+        }
+        const Glyph& g = _fonts->GetGlyph(pixelSize, codepoint);
+        if (!g.texture) return true;  // nothing to draw (a space)
+        if (!g.pixels || _tintedMade >= kTintedPerFrame) return false;
+        SDL_Surface* s = TintGlyph(*g.pixels, rim, rgb);
+        if (!s) return false;
+        ++_tintedMade;
+        it = _tinted.emplace(key, Tinted{s}).first;
+    }
+    it->second.lastUsed = _framesDrawn;
+    SDL_Surface* s = it->second.surface;
+    const SDL_Rect dst{static_cast<int>(std::round(topLeft.x)) - rim, static_cast<int>(std::round(topLeft.y)) - rim, s->w,
+                       s->h};
+    if (dst.x >= _viewport.xMax() || dst.y >= _viewport.yMax() || dst.x + dst.w <= _viewport.x ||
+        dst.y + dst.h <= _viewport.y)
+        return true;
+    FlushBackground();
+    if (_blits.size() == _blits.capacity()) FlushBlits();
+    _blits.push_back({s, 0, dst, Color{1, 1, 1, color.a}, false, nullptr, dst.y + dst.h});
+    return true;
 }
 
 void RenderService::DebugLine(Vec2 a, Vec2 b, Color color) { _debug.push_back({a, b, -1, color}); }

@@ -436,8 +436,8 @@ TEST_F(RenderServiceTest, ARendererBelowAScreenLayerIsLeftToItUntilMovedOut) {
 }
 
 // Scaled, mirrored, faded, turned and partly transparent sprites over an opaque backdrop
-// bigger than the view, partly under opaque ground: the fast path's picture is SDL's own
-// within a small tolerance.
+// bigger than the view, partly under opaque ground, and outlined, tagged and faded text: the
+// fast path's picture is SDL's own within a small tolerance.
 TEST_F(RenderServiceTest, TheFastSoftwarePathDrawsWhatSdlDraws) {
     SurfacePtr gradient(SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32));
     for (int y = 0; y < 64; ++y)
@@ -473,11 +473,27 @@ TEST_F(RenderServiceTest, TheFastSoftwarePathDrawsWhatSdlDraws) {
     AddSprite("hill", {0, 0.2f, 0}, rs->CreateTexture(hill.get(), "hill"), 8);
     // Opaque and across the whole view: what it covers of the others is not drawn at all.
     AddSprite("ground", {0, -1.4f, 0}, SolidTexture(*rs, 40, 6, kGreen), 6);
+    const auto addLabel = [&](const char* text, Vec3 at, Color color, Color outline) {
+        GameObject* go = engine.CreateObject("label");
+        go->transform().SetPosition(at);
+        auto* label = go->AddComponent<TextLabel>(text);
+        label->SetRectSize({3, 0.6f});
+        label->SetFontSize(0.5f);
+        label->SetColor(color);
+        label->SetOutlineColor(outline);
+        label->SetOrderInLayer(2);
+        return label;
+    };
+    addLabel("0:42 <color=#30C0FF>HP</color>", {-1.2f, 1.3f, 0}, Color::FromBytes(40, 30, 20),
+             Color::FromBytes(250, 240, 220));
+    addLabel("Faded 19", {1.5f, 1.3f, 0}, Color::FromBytes(255, 255, 255, 140), Color::FromBytes(20, 20, 90));
+    addLabel("plain", {1.5f, -1.5f, 0}, Color::FromBytes(255, 220, 0), Color::Clear());
 
     Frame();
     rs->Render();
     SurfacePtr fast = rs->CaptureFrame();
     EXPECT_GT(rs->scaledCopyCount(), 0u);
+    EXPECT_GT(rs->tintedGlyphCount(), 0u);
     rs->SetFastSoftwarePath(false);
     rs->Render();
     SurfacePtr plain = rs->CaptureFrame();
