@@ -47,6 +47,7 @@ public:
 
 private:
     TTF_Font* FontAt(int pixelSize);
+    Glyph MakeGlyph(TTF_Font* font, char32_t codepoint);
 
     SDL_Renderer* _renderer;
     std::string _path;

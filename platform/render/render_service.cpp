@@ -766,6 +766,16 @@ bool RenderService::DrawTinted(char32_t codepoint, int pixelSize, int rim, Vec2 
         if (!s) return false;
         ++_tintedMade;
         it = _tinted.emplace(key, Tinted{s}).first;
+        // As the font cache does: a counter's other digits now, not one by one as it runs.
+        if (codepoint >= U'0' && codepoint <= U'9') {
+            for (char32_t d = U'0'; d <= U'9'; ++d) {
+                const TintKey other{static_cast<uint64_t>(pixelSize) << 32 | d, rim, rgb};
+                const Glyph& digit = _fonts->GetGlyph(pixelSize, d);
+                if (_tinted.contains(other) || !digit.pixels) continue;
+                if (SDL_Surface* t = TintGlyph(*digit.pixels, rim, rgb)) _tinted.emplace(other, Tinted{t, _framesDrawn});
+            }
+            it = _tinted.find(key);
+        }
     }
     it->second.lastUsed = _framesDrawn;
     SDL_Surface* s = it->second.surface;
