@@ -11,7 +11,9 @@
 // allocations include what is first seen on the way: pictures coming into view, glyphs).
 // BM_StartToFirstFrame: the session's start, the first scene and its first frame; "warm" 1
 // with the rasterised pictures cached on disk by an earlier run, 0 with an empty cache.
-// Counters: median frame time, and heap allocations per frame (operator new and SDL's malloc).
+// Counters: median frame time (wall clock, and the frame thread's CPU time, which leaves out
+// what other processes ran on its core), and heap allocations per frame (operator new and
+// SDL's malloc).
 
 #include "game/flow/stage_manager.h"
 #include "game/flow/main.h"
@@ -33,6 +35,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -156,15 +159,18 @@ class FrameCounts {
 public:
     explicit FrameCounts(size_t frames) {
         _times.reserve(frames);
+        _cpuTimes.reserve(frames);
         _otherBefore = g_otherThreadAllocations.load();
         t_frameThread = true;
         g_traceAllocs = getenv("HK_TRACE_ALLOCS") != nullptr;
     }
     void Frame(Engine& engine) {
         const long before = g_allocations.load(), sdlBefore = g_sdlAllocations.load();
+        const double cpuStart = ThreadCpuMs();
         const auto start = std::chrono::steady_clock::now();
         engine.RunFrame();
         _times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        _cpuTimes.push_back(ThreadCpuMs() - cpuStart);
         _allocations += g_allocations.load() - before;
         _sdl += g_sdlAllocations.load() - sdlBefore;
     }
@@ -177,6 +183,8 @@ public:
             return _times.empty() ? 0 : _times[std::min(_times.size() - 1, static_cast<size_t>(share * static_cast<double>(_times.size())))];
         };
         state.counters["median_ms"] = at(0.5);
+        std::sort(_cpuTimes.begin(), _cpuTimes.end());
+        state.counters["cpu_median_ms"] = _cpuTimes.empty() ? 0 : _cpuTimes[_cpuTimes.size() / 2];
         const auto frames = static_cast<double>(std::max<size_t>(_times.size(), 1));
         state.counters["allocs_per_frame"] = static_cast<double>(_allocations) / frames;
         state.counters["sdl_allocs_per_frame"] = static_cast<double>(_sdl) / frames;
@@ -188,7 +196,13 @@ public:
     }
 
 private:
-    std::vector<double> _times;
+    // The frame thread's own time: on a busy machine, without the time others ran on its core.
+    static double ThreadCpuMs() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+    }
+    std::vector<double> _times, _cpuTimes;
     long _allocations = 0, _sdl = 0, _otherBefore = 0;
 };
 

@@ -637,9 +637,22 @@ void RenderService::FlushBlits() {
     SDL_Rect before;
     SDL_GetClipRect(target, &before);
     SDL_SetClipRect(target, &clip);
+    const bool direct = !SDL_MUSTLOCK(target) && target->format->BytesPerPixel == 4;
     for (const Blit& b : _blits) {
         if (b.visibleBottom <= b.dst.y) continue;
         SDL_Surface& from = *b.surface;
+        if (direct && b.opaque && from.format->format == target->format->format && !SDL_MUSTLOCK(&from)) {
+            // SDL's own copy moves 8 bytes at a time unless both rows are 16-byte aligned.
+            const int x0 = std::max(b.dst.x, clip.x), x1 = std::min(b.dst.x + b.dst.w, clip.x + clip.w);
+            const int y0 = std::max(b.dst.y, clip.y), y1 = std::min(b.visibleBottom, clip.y + clip.h);
+            if (x0 >= x1 || y0 >= y1) continue;
+            const auto* src = static_cast<const Uint8*>(from.pixels) + (y0 - b.dst.y) * from.pitch +
+                              (b.sourceX + x0 - b.dst.x) * 4;
+            auto* dst = static_cast<Uint8*>(target->pixels) + y0 * target->pitch + x0 * 4;
+            const size_t bytes = static_cast<size_t>(x1 - x0) * 4;
+            for (int y = y0; y < y1; ++y, src += from.pitch, dst += target->pitch) std::memcpy(dst, src, bytes);
+            continue;
+        }
         SDL_SetSurfaceBlendMode(&from, b.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetSurfaceColorMod(&from, ColorByte(b.color.r), ColorByte(b.color.g), ColorByte(b.color.b));
         SDL_SetSurfaceAlphaMod(&from, ColorByte(b.color.a));
