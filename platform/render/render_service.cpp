@@ -50,6 +50,8 @@ constexpr int64_t kEvictEvery = 64;
 // Wide opaque copies are cut into strips this wide, each hidden as far as the opaque ones over
 // it reach.
 constexpr int kBlitStrip = 160;
+// Partly transparent copies wider than two of these are kept in tiles this wide.
+constexpr int kTileWidth = 256;
 // Tinted glyphs made in one frame at most; past that (a colour tween) glyphs go through SDL.
 constexpr int kTintedPerFrame = 256;
 constexpr Vec2 kRimStamps[8] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
@@ -567,23 +569,50 @@ RenderService::Scaled* RenderService::ScaledCopy(const Texture& texture, const S
     FlipPixels(*scaled, flip);
     const bool opaque = AllOpaque(*scaled);
     std::vector<int> solidFrom;
+    std::vector<SDL_Surface*> tiles;
     if (!opaque) {
         solidFrom = SolidFrom(*scaled);
-        // Skips the clear runs and copies the solid ones, blending only the pixels in between.
-        SDL_SetSurfaceRLE(scaled.get(), 1);
+        if (width > 2 * kTileWidth) {
+            SDL_SetSurfaceBlendMode(scaled.get(), SDL_BLENDMODE_NONE);
+            for (int x = 0; x < width; x += kTileWidth) {
+                SDL_Rect part{x, 0, std::min(kTileWidth, width - x), height};
+                SDL_Surface* tile = SDL_CreateRGBSurfaceWithFormat(0, part.w, height, 32, format);
+                if (!tile || SDL_BlitSurface(scaled.get(), &part, tile, nullptr) != 0) {
+                    SDL_FreeSurface(tile);
+                    for (SDL_Surface* t : tiles) SDL_FreeSurface(t);
+                    return nullptr;
+                }
+                SDL_SetSurfaceRLE(tile, 1);
+                tiles.push_back(tile);
+            }
+            scaled.reset();
+        } else {
+            // Skips the clear runs and copies the solid ones, blending only the pixels in between.
+            SDL_SetSurfaceRLE(scaled.get(), 1);
+        }
     }
-    const auto [it, added] =
-        _scaled.emplace(key, Scaled{scaled.release(), nullptr, opaque, std::move(solidFrom), _framesDrawn});
+    const auto [it, added] = _scaled.emplace(
+        key, Scaled{scaled.release(), std::move(tiles), nullptr, opaque, std::move(solidFrom), _framesDrawn});
     return &it->second;
 }
 
 SDL_Texture* RenderService::ScaledTexture(Scaled& copy) {
     if (copy.texture) return copy.texture;
-    SDL_Surface& s = *copy.surface;
-    if (SDL_LockSurface(&s) != 0) return nullptr;
-    copy.texture = SDL_CreateTexture(_renderer, s.format->format, SDL_TEXTUREACCESS_STATIC, s.w, s.h);
-    if (copy.texture) SDL_UpdateTexture(copy.texture, nullptr, s.pixels, s.pitch);
-    SDL_UnlockSurface(&s);
+    std::vector<SDL_Surface*> parts = copy.tiles;
+    if (copy.surface) parts.assign(1, copy.surface);
+    if (parts.empty()) return nullptr;
+    int width = 0;
+    for (SDL_Surface* p : parts) width += p->w;
+    copy.texture = SDL_CreateTexture(_renderer, parts[0]->format->format, SDL_TEXTUREACCESS_STATIC, width, parts[0]->h);
+    int x = 0;
+    for (SDL_Surface* p : parts) {
+        if (copy.texture && SDL_LockSurface(p) == 0) {
+            const SDL_Rect at{x, 0, p->w, p->h};
+            SDL_UpdateTexture(copy.texture, &at, p->pixels, p->pitch);
+            SDL_UnlockSurface(p);
+        }
+        x += p->w;
+    }
     return copy.texture;
 }
 
@@ -593,12 +622,15 @@ void RenderService::BlitToTarget(const Scaled& copy, const SDL_Rect& dst, Color 
     const bool full = ColorByte(color.a) == 255;
     const bool opaque = copy.opaque && full;
     const int* solidFrom = full && !copy.solidFrom.empty() ? copy.solidFrom.data() : nullptr;
-    // A run-length coded copy is walked whole for every part blitted, so it goes in one piece.
-    const int strip = copy.opaque ? kBlitStrip : dst.w;
+    // A run-length coded copy is walked whole for every part blitted: it goes in one piece, or
+    // tile by tile.
+    const int strip = copy.opaque ? kBlitStrip : (copy.tiles.empty() ? dst.w : kTileWidth);
     for (int x = 0; x < dst.w; x += strip) {
         if (_blits.size() == _blits.capacity()) FlushBlits();
         const SDL_Rect part{dst.x + x, dst.y, std::min(strip, dst.w - x), dst.h};
-        _blits.push_back({copy.surface, x, part, color, opaque, solidFrom ? solidFrom + x : nullptr, part.y + part.h});
+        SDL_Surface* from = copy.tiles.empty() ? copy.surface : copy.tiles[static_cast<size_t>(x / kTileWidth)];
+        const int sourceX = copy.tiles.empty() ? x : 0;
+        _blits.push_back({from, sourceX, part, color, opaque, solidFrom ? solidFrom + x : nullptr, part.y + part.h});
     }
 }
 
@@ -641,7 +673,8 @@ void RenderService::FlushBlits() {
     for (const Blit& b : _blits) {
         if (b.visibleBottom <= b.dst.y) continue;
         SDL_Surface& from = *b.surface;
-        if (direct && b.opaque && from.format->format == target->format->format && !SDL_MUSTLOCK(&from)) {
+        const bool untinted = ColorByte(b.color.r) == 255 && ColorByte(b.color.g) == 255 && ColorByte(b.color.b) == 255;
+        if (direct && b.opaque && untinted && from.format->format == target->format->format && !SDL_MUSTLOCK(&from)) {
             // SDL's own copy moves 8 bytes at a time unless both rows are 16-byte aligned.
             const int x0 = std::max(b.dst.x, clip.x), x1 = std::min(b.dst.x + b.dst.w, clip.x + clip.w);
             const int y0 = std::max(b.dst.y, clip.y), y1 = std::min(b.visibleBottom, clip.y + clip.h);
@@ -670,6 +703,7 @@ void RenderService::EvictScaledCopies(bool all) {
         if (all || it->second.lastUsed < before) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             SDL_FreeSurface(it->second.surface);
+            for (SDL_Surface* t : it->second.tiles) SDL_FreeSurface(t);
             it = _scaled.erase(it);
         } else {
             ++it;

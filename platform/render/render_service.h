@@ -214,7 +214,10 @@ private:
         size_t operator()(const ScaledKey& k) const;
     };
     struct Scaled {
-        SDL_Surface* surface = nullptr;  // run-length coded when partly transparent
+        SDL_Surface* surface = nullptr;  // run-length coded when partly transparent; null when in tiles
+        // A wide partly transparent copy in column tiles, each run-length coded on its own, so
+        // each can stop where the opaque copies over it begin without walking the others' runs.
+        std::vector<SDL_Surface*> tiles;
         SDL_Texture* texture = nullptr;  // made for turned draws only
         bool opaque = false;
         // Per column, the first row from which every pixel down to the bottom is opaque (a

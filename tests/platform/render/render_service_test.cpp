@@ -453,12 +453,6 @@ TEST_F(RenderServiceTest, TheFastSoftwarePathDrawsWhatSdlDraws) {
     EXPECT_TRUE(backdrop->opaque());
     EXPECT_FALSE(soft->opaque());
     AddSprite("backdrop", {0, 0, 0}, backdrop, 6);
-    AddSprite("scaled", {-2, 0.5f, 0}, soft, 40);
-    AddSprite("mirrored", {-0.5f, 0.5f, 0}, soft, 50)->transform().SetLocalEulerAngles({0, 180, 0});
-    AddSprite("faded", {1, 0.5f, 0}, soft, 30)->SetAlpha(0.5f);
-    AddSprite("turned", {2.2f, -0.5f, 0}, soft, 45)->transform().SetLocalEulerAngles({0, 0, 30});
-    SpriteRenderer* tinted = AddSprite("tinted", {-1, -1, 0}, backdrop, 30);
-    tinted->SetColor(Color::FromBytes(255, 128, 0, 200));
     // A hill: clear above a sloping skyline, solid below it, hiding part of what is behind.
     SurfacePtr hill(SDL_CreateRGBSurfaceWithFormat(0, 40, 20, 32, SDL_PIXELFORMAT_RGBA32));
     for (int y = 0; y < 20; ++y)
@@ -470,7 +464,17 @@ TEST_F(RenderServiceTest, TheFastSoftwarePathDrawsWhatSdlDraws) {
             p[2] = Uint8(x * 6);
             p[3] = solid ? 255 : (y == 6 + x / 5 ? 128 : 0);
         }
-    AddSprite("hill", {0, 0.2f, 0}, rs->CreateTexture(hill.get(), "hill"), 8);
+    std::shared_ptr<Texture> hillTexture = rs->CreateTexture(hill.get(), "hill");
+    // Wider than the view: kept in tiles.
+    AddSprite("far hill", {0.4f, 1.4f, 0}, hillTexture, 3);
+    AddSprite("scaled", {-2, 0.5f, 0}, soft, 40);
+    AddSprite("mirrored", {-0.5f, 0.5f, 0}, soft, 50)->transform().SetLocalEulerAngles({0, 180, 0});
+    AddSprite("faded", {1, 0.5f, 0}, soft, 30)->SetAlpha(0.5f);
+    AddSprite("turned", {2.2f, -0.5f, 0}, soft, 45)->transform().SetLocalEulerAngles({0, 0, 30});
+    SpriteRenderer* tinted = AddSprite("tinted", {-1, -1, 0}, backdrop, 30);
+    tinted->SetColor(Color::FromBytes(255, 128, 0, 200));
+    AddSprite("tinted opaque", {-2.6f, -0.9f, 0}, backdrop, 40)->SetColor(Color::FromBytes(128, 255, 160));
+    AddSprite("hill", {0, 0.2f, 0}, hillTexture, 8);
     // Opaque and across the whole view: what it covers of the others is not drawn at all.
     AddSprite("ground", {0, -1.4f, 0}, SolidTexture(*rs, 40, 6, kGreen), 6);
     const auto addLabel = [&](const char* text, Vec3 at, Color color, Color outline) {
