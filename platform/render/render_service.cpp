@@ -54,6 +54,7 @@ constexpr int kBlitStrip = 160;
 constexpr int kTileWidth = 256;
 // Tinted glyphs made in one frame at most; past that (a colour tween) glyphs go through SDL.
 constexpr int kTintedPerFrame = 256;
+constexpr size_t kTintedKept = 1024;
 constexpr Vec2 kRimStamps[8] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
 
 uint64_t g_screenLayerEpoch = 0;
@@ -710,8 +711,10 @@ void RenderService::EvictScaledCopies(bool all) {
         }
     }
     std::erase_if(_scaledMisses, [&](const auto& m) { return all || m.second.frame < before; });
+    // Glyphs are small, and a clock's digits may rest for minutes: they go only when many.
+    const bool manyTinted = _tinted.size() > kTintedKept;
     std::erase_if(_tinted, [&](const auto& t) {
-        if (!all && t.second.lastUsed >= before) return false;
+        if (!all && (!manyTinted || t.second.lastUsed >= before)) return false;
         SDL_FreeSurface(t.second.surface);
         return true;
     });
@@ -819,7 +822,16 @@ bool RenderService::DrawTinted(char32_t codepoint, int pixelSize, int rim, Vec2 
                 const TintKey other{static_cast<uint64_t>(pixelSize) << 32 | d, rim, rgb};
                 const Glyph& digit = _fonts->GetGlyph(pixelSize, d);
                 if (_tinted.contains(other) || !digit.pixels) continue;
-                if (SDL_Surface* t = TintGlyph(*digit.pixels, rim, rgb)) _tinted.emplace(other, Tinted{t, _framesDrawn});
+                SDL_Surface* t = TintGlyph(*digit.pixels, rim, rgb);
+                if (!t) continue;
+                _tinted.emplace(other, Tinted{t, _framesDrawn});
+                // SDL codes the runs and links the copy to the target on its first blit: an empty
+                // one does that now, not when the digit first shows.
+                if (SDL_Surface* target = _target ? _target : (_window ? SDL_GetWindowSurface(_window) : nullptr)) {
+                    SDL_Rect none{0, 0, 0, 0}, at{0, 0, 0, 0};
+                    SDL_SetSurfaceAlphaMod(t, ColorByte(color.a));
+                    SDL_LowerBlit(t, &none, target, &at);
+                }
             }
             it = _tinted.find(key);
         }
