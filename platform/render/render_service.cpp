@@ -281,7 +281,21 @@ std::shared_ptr<Texture> RenderService::LoadTexture(const std::string& path) {
     }
     const bool vector = std::filesystem::path(path).extension() == ".svg";
     int width = 0, height = 0;
-    if (vector && _options.headless && _rasters.Peek(path, width, height)) {
+    const auto deferred = [&] {
+        return vector && _options.headless && _rasters.Peek(path, width, height);
+    };
+    SDL_Surface* s = nullptr;
+    if (vector && _options.headless && !deferred()) {
+        // The first run rasterises into the cache, then keeps no pixels either: a headless run
+        // holds only what it draws.
+        s = IMG_Load(path.c_str());
+        if (s) _rasters.Store(path, *s);
+        if (s && deferred()) {
+            SDL_FreeSurface(s);
+            s = nullptr;
+        }
+    }
+    if (!s && deferred()) {
         // Headless runs draw only the frames asked for: the pixels wait until one needs them.
         texture = std::make_shared<Texture>(
             [this, path](bool& opaque) {
@@ -294,7 +308,7 @@ std::shared_ptr<Texture> RenderService::LoadTexture(const std::string& path) {
         _textures.emplace(path, texture);
         return texture;
     }
-    SDL_Surface* s = vector ? _rasters.Load(path) : nullptr;
+    if (!s && vector) s = _rasters.Load(path);
     if (!s) {
         s = IMG_Load(path.c_str());
         if (s && vector) _rasters.Store(path, *s);

@@ -307,7 +307,9 @@ TEST(RenderServiceHeadless, CachedPicturesLoadTheirPixelsWhenFirstDrawn) {
         ASSERT_TRUE(t);
         EXPECT_EQ(t->width(), 16);
         EXPECT_EQ(t->height(), 8);
-        EXPECT_EQ(t->loaded(), run == 0) << "run " << run;
+        // The run that fills the cache keeps no pixels either until a frame draws them.
+        EXPECT_FALSE(t->loaded()) << "run " << run;
+        EXPECT_TRUE(fs::exists(dir / "cache")) << "run " << run;
         engine.CreateObject("svg")->AddComponent<SpriteRenderer>(WholeSprite(t, 8));
         engine.RunFrame(1.0 / 60);
         EXPECT_TRUE(t->loaded());
