@@ -133,6 +133,32 @@ SDL_FRect PixelEdges(Vec2 bl, Vec2 br, Vec2 tl) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+// `color` (the target's own packing) over `d` at `alpha`, two channels at a time, each share
+// divided by 255 and truncated as SDL's own blended fill does.
+struct BlendInto {
+    static constexpr Uint32 Div255(Uint32 x) { return ((x + 0x00010001 + ((x >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF; }
+    explicit BlendInto(Uint32 color, Uint32 alpha)
+        : ia(255 - alpha), rb(Div255((color & 0x00FF00FF) * alpha)), ag(Div255(((color >> 8) & 0x00FF00FF) * alpha)) {}
+    Uint32 operator()(Uint32 d) const {
+        return (Div255((d & 0x00FF00FF) * ia) + rb) | (Div255(((d >> 8) & 0x00FF00FF) * ia) + ag) << 8;
+    }
+    Uint32 ia, rb, ag;
+};
+
+// SDL's blended fill goes pixel by pixel through its generic code; this one the compiler
+// can vectorise.
+void FillPixels(SDL_Surface& target, const SDL_Rect& r, Color color) {
+    const Uint32 c = SDL_MapRGBA(target.format, ColorByte(color.r), ColorByte(color.g), ColorByte(color.b), 255);
+    const Uint32 alpha = ColorByte(color.a);
+    const BlendInto blend(c, alpha);
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target.pixels) + y * target.pitch) + r.x;
+        if (alpha == 255) std::fill(row, row + r.w, c);
+        else
+            for (int x = 0; x < r.w; ++x) row[x] = blend(row[x]);
+    }
+}
+
 // A white glyph's coverage in one colour. With a rim radius: the glyph stamped at its eight
 // neighbours that far away, one over the other, as one picture (what the stamps leave of the
 // picture below is the product of what each leaves), `rim` wider on every side.
@@ -465,8 +491,8 @@ void RenderService::DrawQuad(const Texture* texture, const Rect& src, Vec2 bl, V
             FillRect({dst.x, dst.y, dst.w, dst.h}, color);
             return;
         }
-        FlushBlits();
         FlushBackground();
+        FlushBlits();
         if (texture->opaque()) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);  // as the fast path left it
         const SDL_Rect s{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.w), static_cast<int>(src.h)};
         int flip = SDL_FLIP_NONE;
@@ -478,8 +504,8 @@ void RenderService::DrawQuad(const Texture* texture, const Rect& src, Vec2 bl, V
         else SDL_RenderCopyExF(_renderer, tex, &s, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
         return;
     }
-    FlushBlits();
     FlushBackground();
+    FlushBlits();
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
     if (texture && texture->width() > 0 && texture->height() > 0) {
         u0 = src.x / static_cast<float>(texture->width());
@@ -535,8 +561,8 @@ bool RenderService::DrawFast(const Texture& texture, const Rect& src, Vec2 bl, V
         u0 = v0 = 0;
         u1 = v1 = 1;
     }
-    FlushBlits();
     FlushBackground();
+    FlushBlits();
     SDL_SetTextureBlendMode(from, opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(from, 255, 255, 255);
     SDL_SetTextureAlphaMod(from, 255);
@@ -653,7 +679,7 @@ void RenderService::BlitToTarget(const Scaled& copy, const SDL_Rect& dst, Color 
 // takes the run-length coded fast path. SDL's queue is flushed first, so the order holds.
 void RenderService::FlushBlits() {
     if (_blits.empty()) return;
-    SDL_Surface* target = _target ? _target : (_window ? SDL_GetWindowSurface(_window) : nullptr);
+    SDL_Surface* target = BlitTarget();
     if (!target) {
         _blits.clear();
         return;
@@ -687,6 +713,12 @@ void RenderService::FlushBlits() {
     const bool direct = !SDL_MUSTLOCK(target) && target->format->BytesPerPixel == 4;
     for (const Blit& b : _blits) {
         if (b.visibleBottom <= b.dst.y) continue;
+        if (!b.surface) {
+            const int x0 = std::max(b.dst.x, clip.x), x1 = std::min(b.dst.x + b.dst.w, clip.x + clip.w);
+            const int y0 = std::max(b.dst.y, clip.y), y1 = std::min(b.visibleBottom, clip.y + clip.h);
+            if (x0 < x1 && y0 < y1) FillPixels(*target, {x0, y0, x1 - x0, y1 - y0}, b.color);
+            continue;
+        }
         SDL_Surface& from = *b.surface;
         const bool untinted = ColorByte(b.color.r) == 255 && ColorByte(b.color.g) == 255 && ColorByte(b.color.b) == 255;
         if (direct && b.opaque && untinted && from.format->format == target->format->format && !SDL_MUSTLOCK(&from)) {
@@ -734,10 +766,30 @@ void RenderService::EvictScaledCopies(bool all) {
     });
 }
 
+SDL_Surface* RenderService::BlitTarget() const {
+    return _target ? _target : (_window ? SDL_GetWindowSurface(_window) : nullptr);
+}
+
+// A fill joins the run of copies (so it neither ends the run nor goes through SDL's blending).
+bool RenderService::QueueFill(const Rect& r, Color color) {
+    SDL_Surface* target = BlitTarget();
+    if (!target || SDL_MUSTLOCK(target) || target->format->BytesPerPixel != 4) return false;
+    const Uint8 alpha = ColorByte(color.a);
+    if (alpha == 0) return true;
+    SDL_Rect dst = SoftwareRect(r.x, r.y, r.w, r.h);
+    dst.w = std::max(dst.w, 1);  // as SDL fills
+    dst.h = std::max(dst.h, 1);
+    FlushBackground();
+    if (_blits.size() == _blits.capacity()) FlushBlits();
+    _blits.push_back({nullptr, 0, dst, color, alpha == 255, nullptr, dst.y + dst.h});
+    return true;
+}
+
 bool RenderService::CoversView(const SDL_Rect& r) const {
     return r.x <= _viewport.x && r.y <= _viewport.y && r.x + r.w >= _viewport.xMax() && r.y + r.h >= _viewport.yMax();
 }
 
+// In the fast path the background is a fill that joins the run of copies: before FlushBlits.
 void RenderService::FlushBackground() {
     if (!_backgroundPending) return;
     _backgroundPending = false;
@@ -748,8 +800,9 @@ void RenderService::FillRect(const Rect& r, Color color) {
     if (!_renderer || color.a <= 0 || r.w <= 0 || r.h <= 0) return;
     if (_fingerprinting) return Mix(r, color);
     if (_fast && ColorByte(color.a) == 255 && CoversView(SoftwareRect(r.x, r.y, r.w, r.h))) _backgroundPending = false;
-    FlushBlits();
+    if (_fast && QueueFill(r, color)) return;
     FlushBackground();
+    FlushBlits();
     SetDrawColor(color);
     const SDL_FRect f{r.x, r.y, r.w, r.h};
     SDL_RenderFillRectF(_renderer, &f);
@@ -763,8 +816,8 @@ void RenderService::DrawTriangles(const Texture* texture, std::span<const SDL_Ve
         MixBytes(vertices.data(), vertices.size_bytes());
         return MixBytes(indices.data(), indices.size_bytes());
     }
-    FlushBlits();
     FlushBackground();
+    FlushBlits();
     SDL_Texture* tex = texture ? texture->sdl() : nullptr;
     if (tex) {
         SDL_SetTextureColorMod(tex, 255, 255, 255);
@@ -780,8 +833,8 @@ void RenderService::DrawGlyph(char32_t codepoint, int pixelSize, Vec2 topLeft, C
     if (_fast && degrees == 0 && DrawTinted(codepoint, pixelSize, 0, topLeft, color)) return;
     const Glyph& g = _fonts->GetGlyph(pixelSize, codepoint);
     if (!g.texture) return;
-    FlushBlits();
     FlushBackground();
+    FlushBlits();
     SDL_SetTextureColorMod(g.texture, ColorByte(color.r), ColorByte(color.g), ColorByte(color.b));
     SDL_SetTextureAlphaMod(g.texture, ColorByte(color.a));
     const float w = static_cast<float>(g.width), h = static_cast<float>(g.height);
@@ -841,7 +894,7 @@ bool RenderService::DrawTinted(char32_t codepoint, int pixelSize, int rim, Vec2 
                 _tinted.emplace(other, Tinted{t, _framesDrawn});
                 // SDL codes the runs and links the copy to the target on its first blit: an empty
                 // one does that now, not when the digit first shows.
-                if (SDL_Surface* target = _target ? _target : (_window ? SDL_GetWindowSurface(_window) : nullptr)) {
+                if (SDL_Surface* target = BlitTarget()) {
                     SDL_Rect none{0, 0, 0, 0}, at{0, 0, 0, 0};
                     SDL_SetSurfaceAlphaMod(t, ColorByte(color.a));
                     SDL_LowerBlit(t, &none, target, &at);
@@ -870,8 +923,8 @@ void RenderService::DebugCircle(Vec2 centre, float radius, Color color) {
 }
 
 void RenderService::DrawDebug(const Camera& camera) {
-    FlushBlits();
     if (!_debug.empty()) FlushBackground();
+    FlushBlits();
     for (const DebugShape& d : _debug) {
         SetDrawColor(d.color);
         if (d.radius < 0) {
@@ -1298,8 +1351,8 @@ void RenderService::Render() {
     _frameCamera = nullptr;
     _debug.clear();
     for (const ScreenItem& item : _screen) item.layer->DrawScreen(*this);
-    FlushBlits();
     FlushBackground();
+    FlushBlits();
     SDL_RenderSetClipRect(_renderer, nullptr);
     _inFrame = false;
 

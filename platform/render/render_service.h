@@ -227,7 +227,7 @@ private:
     };
     // A 1:1 copy waiting in the current run of them; wide ones are cut into column strips.
     struct Blit {
-        SDL_Surface* surface;
+        SDL_Surface* surface;  // null: a fill of `color`
         int sourceX;
         SDL_Rect dst;
         Color color;
@@ -283,6 +283,8 @@ private:
     void EvictScaledCopies(bool all);
     SDL_Texture* ScaledTexture(Scaled& copy);
     void BlitToTarget(const Scaled& copy, const SDL_Rect& dst, Color color);
+    SDL_Surface* BlitTarget() const;
+    bool QueueFill(const Rect& output, Color color);
     void FlushBlits();
     bool DrawFast(const Texture& texture, const Rect& source, Vec2 bl, Vec2 br, Vec2 tl, Color color, bool axisAligned);
     bool DrawTinted(char32_t codepoint, int pixelSize, int rim, Vec2 topLeft, Color color);

@@ -490,6 +490,24 @@ TEST_F(RenderServiceTest, TheFastSoftwarePathDrawsWhatSdlDraws) {
         label->SetOrderInLayer(2);
         return label;
     };
+    // Untextured, so filled: half-clear dust over everything, and one opaque.
+    ParticleSettings dust;
+    dust.startSpeed = 0;
+    dust.lifetime = 10;
+    dust.startSize = dust.endSize = 0.6f;
+    dust.startColor = dust.endColor = Color::FromBytes(250, 250, 230, 128);
+    GameObject* dustObject = engine.CreateObject("dust");
+    dustObject->transform().SetPosition({-0.4f, -0.6f, 0});
+    auto* emitter = dustObject->AddComponent<ParticleEmitter>(dust);
+    emitter->SetEmitting(false);
+    emitter->SetOrderInLayer(1);
+    emitter->Emit(3);
+    dust.startColor = dust.endColor = Color::FromBytes(90, 20, 160);
+    GameObject* solidObject = engine.CreateObject("solid dust");
+    solidObject->transform().SetPosition({0.9f, -0.3f, 0});
+    auto* solid = solidObject->AddComponent<ParticleEmitter>(dust);
+    solid->SetEmitting(false);
+    solid->Emit(1);
     addLabel("0:42 <color=#30C0FF>HP</color>", {-1.2f, 1.3f, 0}, Color::FromBytes(40, 30, 20),
              Color::FromBytes(250, 240, 220));
     addLabel("Faded 19", {1.5f, 1.3f, 0}, Color::FromBytes(255, 255, 255, 140), Color::FromBytes(20, 20, 90));
