@@ -610,21 +610,38 @@ RenderService::Scaled* RenderService::ScaledCopy(const Texture& texture, const S
     FlipPixels(*scaled, flip);
     const bool opaque = AllOpaque(*scaled);
     std::vector<int> solidFrom;
-    std::vector<SDL_Surface*> tiles;
+    std::vector<Scaled::Tile> tiles;
+    const auto freeTiles = [&tiles] {
+        for (const Scaled::Tile& t : tiles) {
+            SDL_FreeSurface(t.top);
+            SDL_FreeSurface(t.bottom);
+        }
+    };
     if (!opaque) {
         solidFrom = SolidFrom(*scaled);
         if (width > 2 * kTileWidth) {
             SDL_SetSurfaceBlendMode(scaled.get(), SDL_BLENDMODE_NONE);
             for (int x = 0; x < width; x += kTileWidth) {
-                SDL_Rect part{x, 0, std::min(kTileWidth, width - x), height};
-                SDL_Surface* tile = SDL_CreateRGBSurfaceWithFormat(0, part.w, height, 32, format);
-                if (!tile || SDL_BlitSurface(scaled.get(), &part, tile, nullptr) != 0) {
-                    SDL_FreeSurface(tile);
-                    for (SDL_Surface* t : tiles) SDL_FreeSurface(t);
+                const int w = std::min(kTileWidth, width - x);
+                Scaled::Tile tile;
+                tile.split = *std::max_element(solidFrom.begin() + x, solidFrom.begin() + x + w);
+                const auto cut = [&](int y0, int y1) -> SDL_Surface* {
+                    if (y0 >= y1) return nullptr;
+                    SDL_Rect part{x, y0, w, y1 - y0};
+                    SDL_Surface* piece = SDL_CreateRGBSurfaceWithFormat(0, w, y1 - y0, 32, format);
+                    if (piece && SDL_BlitSurface(scaled.get(), &part, piece, nullptr) == 0) return piece;
+                    SDL_FreeSurface(piece);
+                    made = false;
+                    return nullptr;
+                };
+                tile.top = cut(0, tile.split);
+                tile.bottom = cut(tile.split, height);
+                if (tile.top) SDL_SetSurfaceRLE(tile.top, 1);
+                tiles.push_back(tile);
+                if (!made) {
+                    freeTiles();
                     return nullptr;
                 }
-                SDL_SetSurfaceRLE(tile, 1);
-                tiles.push_back(tile);
             }
             scaled.reset();
         } else {
@@ -639,20 +656,24 @@ RenderService::Scaled* RenderService::ScaledCopy(const Texture& texture, const S
 
 SDL_Texture* RenderService::ScaledTexture(Scaled& copy) {
     if (copy.texture) return copy.texture;
-    std::vector<SDL_Surface*> parts = copy.tiles;
-    if (copy.surface) parts.assign(1, copy.surface);
+    // Pieces and where they go; a whole copy is one piece.
+    std::vector<std::pair<SDL_Surface*, SDL_Point>> parts;
+    if (copy.surface) parts.push_back({copy.surface, {0, 0}});
+    int width = copy.surface ? copy.surface->w : 0, height = copy.surface ? copy.surface->h : 0;
+    for (const Scaled::Tile& t : copy.tiles) {
+        if (t.top) parts.push_back({t.top, {width, 0}});
+        if (t.bottom) parts.push_back({t.bottom, {width, t.split}});
+        width += (t.top ? t.top : t.bottom)->w;
+        height = t.split + (t.bottom ? t.bottom->h : 0);
+    }
     if (parts.empty()) return nullptr;
-    int width = 0;
-    for (SDL_Surface* p : parts) width += p->w;
-    copy.texture = SDL_CreateTexture(_renderer, parts[0]->format->format, SDL_TEXTUREACCESS_STATIC, width, parts[0]->h);
-    int x = 0;
-    for (SDL_Surface* p : parts) {
+    copy.texture = SDL_CreateTexture(_renderer, parts[0].first->format->format, SDL_TEXTUREACCESS_STATIC, width, height);
+    for (auto [p, at] : parts) {
         if (copy.texture && SDL_LockSurface(p) == 0) {
-            const SDL_Rect at{x, 0, p->w, p->h};
-            SDL_UpdateTexture(copy.texture, &at, p->pixels, p->pitch);
+            const SDL_Rect to{at.x, at.y, p->w, p->h};
+            SDL_UpdateTexture(copy.texture, &to, p->pixels, p->pitch);
             SDL_UnlockSurface(p);
         }
-        x += p->w;
     }
     return copy.texture;
 }
@@ -667,11 +688,22 @@ void RenderService::BlitToTarget(const Scaled& copy, const SDL_Rect& dst, Color 
     // tile by tile.
     const int strip = copy.opaque ? kBlitStrip : (copy.tiles.empty() ? dst.w : kTileWidth);
     for (int x = 0; x < dst.w; x += strip) {
-        if (_blits.size() == _blits.capacity()) FlushBlits();
+        if (_blits.size() + 1 >= _blits.capacity()) FlushBlits();
         const SDL_Rect part{dst.x + x, dst.y, std::min(strip, dst.w - x), dst.h};
-        SDL_Surface* from = copy.tiles.empty() ? copy.surface : copy.tiles[static_cast<size_t>(x / kTileWidth)];
-        const int sourceX = copy.tiles.empty() ? x : 0;
-        _blits.push_back({from, sourceX, part, color, opaque, solidFrom ? solidFrom + x : nullptr, part.y + part.h});
+        const int* solid = solidFrom ? solidFrom + x : nullptr;
+        if (copy.tiles.empty()) {
+            _blits.push_back({copy.surface, x, part, color, opaque, solid, part.y + part.h});
+            continue;
+        }
+        const Scaled::Tile& tile = copy.tiles[static_cast<size_t>(x / kTileWidth)];
+        if (tile.top) {
+            const SDL_Rect top{part.x, part.y, part.w, tile.split};
+            _blits.push_back({tile.top, 0, top, color, false, solid, top.y + top.h});
+        }
+        if (tile.bottom) {
+            const SDL_Rect bottom{part.x, part.y + tile.split, part.w, part.h - tile.split};
+            _blits.push_back({tile.bottom, 0, bottom, color, full, nullptr, bottom.y + bottom.h});
+        }
     }
 }
 
@@ -750,7 +782,10 @@ void RenderService::EvictScaledCopies(bool all) {
         if (all || it->second.lastUsed < before) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             SDL_FreeSurface(it->second.surface);
-            for (SDL_Surface* t : it->second.tiles) SDL_FreeSurface(t);
+            for (const Scaled::Tile& t : it->second.tiles) {
+                SDL_FreeSurface(t.top);
+                SDL_FreeSurface(t.bottom);
+            }
             it = _scaled.erase(it);
         } else {
             ++it;

@@ -216,8 +216,15 @@ private:
     struct Scaled {
         SDL_Surface* surface = nullptr;  // run-length coded when partly transparent; null when in tiles
         // A wide partly transparent copy in column tiles, each run-length coded on its own, so
-        // each can stop where the opaque copies over it begin without walking the others' runs.
-        std::vector<SDL_Surface*> tiles;
+        // each can stop where the opaque copies over it begin without walking the others' runs;
+        // a tile's rows that are opaque all across (a hill below its skyline) are kept apart,
+        // plain, to be copied row by row.
+        struct Tile {
+            SDL_Surface* top = nullptr;     // rows 0 .. split, run-length coded; null if none
+            SDL_Surface* bottom = nullptr;  // rows split .. end, opaque; null if none
+            int split = 0;
+        };
+        std::vector<Tile> tiles;
         SDL_Texture* texture = nullptr;  // made for turned draws only
         bool opaque = false;
         // Per column, the first row from which every pixel down to the bottom is opaque (a
