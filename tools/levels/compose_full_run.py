@@ -18,7 +18,8 @@ out = [f"# full run, within {LIMIT} s",
        "wait 1.2", "down Space", "wait 0.05", "up Space", ]
 for a in range(ROUNDS):
     if a > 0:
-        out += [f"until stage {a} max 12", "until control max 3"]
+        # On the physics steps' beat (five to six frames), so a round plays as it was tuned.
+        out += [f"until stage {a} max 12", "until control max 3", "align 6"]
     out += [f"mark round {a}"]
     if a < FROM:
         # Just past the stage's end, before the greeting: only the dragon's part is played.

@@ -200,7 +200,8 @@ TEST_P(Replays, ReachTheirEnd) {
 // "until x 39.6 y 2", "until blocked", "until grounded", "until behind" (the blade's tip behind
 // its hinge), "until control" (back in the player's hands after the dragon), each "until" with
 // an optional "max S"; "perhaps" instead of "until" goes on when
-// the wait runs out; "mark LABEL" prints the frame, run time and place; "teleport X Y", for
+// the wait runs out; "mark LABEL" prints the frame, run time and place; "align N" waits for
+// a frame number divisible by N; "teleport X Y", for
 // tuning only, puts the knight there) and
 // writes DIR/<name>.txt, which then replays the same frames exactly.
 TEST_P(Replays, RecordFromPlan) {
@@ -252,8 +253,18 @@ TEST_P(Replays, RecordFromPlan) {
             std::string label;
             std::getline(words, label);
             const Vec3 at = knightNow()->transform().position();
-            std::printf("%s:%s at frame %lld, run time %.2f s, the knight at %.2f, %.2f\n", c.name.c_str(), label.c_str(),
-                        static_cast<long long>(frame), Report()["runTime"].get<double>(), at.x, at.y);
+            const Vec2 v = knightNow()->_rigidBody->velocity();
+            const RigidBody* blade = PlayerController::Instance->_sword->gameObject().GetComponent<RigidBody>();
+            std::printf("%s:%s at frame %lld, run time %.2f s, the knight at %.2f, %.2f moving %.3f, %.3f; blade at %.1f "
+                        "turning %.2f\n",
+                        c.name.c_str(), label.c_str(), static_cast<long long>(frame), Report()["runTime"].get<double>(),
+                        at.x, at.y, v.x, v.y, blade ? blade->rotation() : 0.0f, blade ? blade->angularVelocity() : 0.0f);
+        } else if (verb == "align") {
+            // Physics steps fall on frames in a pattern that repeats every few frames: a round
+            // begun on the same beat of it plays the same, whatever came before.
+            int period = 0;
+            ASSERT_TRUE(words >> period && period > 0) << where;
+            while (frame % period != 0) step();
         } else if (verb == "teleport") {
             // For tuning a late round without playing the earlier ones; a replay recorded so
             // does not replay (no key moves the knight there), so no committed plan has one.
