@@ -159,6 +159,32 @@ void FillPixels(SDL_Surface& target, const SDL_Rect& r, Color color) {
     }
 }
 
+std::vector<Uint8> Coverage(const SDL_Surface& s) {
+    std::vector<Uint8> out(static_cast<size_t>(s.w) * static_cast<size_t>(s.h));
+    for (int y = 0; y < s.h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) + y * s.pitch);
+        for (int x = 0; x < s.w; ++x) out[static_cast<size_t>(y * s.w + x)] = static_cast<Uint8>(row[x] >> 24);
+    }
+    return out;
+}
+
+// A coverage mask in one colour at `alpha` over `r` (the mask's place), within `clip`: what
+// SDL does for a faded glyph, without its per-pixel modulation.
+void BlendCoverage(SDL_Surface& target, const std::vector<Uint8>& coverage, Uint32 rgb, const SDL_Rect& r,
+                   const SDL_Rect& clip, Uint32 alpha) {
+    const Uint32 c = SDL_MapRGBA(target.format, Uint8(rgb >> 16), Uint8(rgb >> 8), Uint8(rgb), 255);
+    const int x0 = std::max(r.x, clip.x), x1 = std::min(r.x + r.w, clip.x + clip.w);
+    const int y0 = std::max(r.y, clip.y), y1 = std::min(r.y + r.h, clip.y + clip.h);
+    for (int y = y0; y < y1; ++y) {
+        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target.pixels) + y * target.pitch);
+        const Uint8* from = coverage.data() + static_cast<size_t>((y - r.y) * r.w);
+        for (int x = x0; x < x1; ++x) {
+            const Uint32 a = from[x - r.x] * alpha / 255;
+            if (a) row[x] = BlendInto(c, a)(row[x]);
+        }
+    }
+}
+
 // A white glyph's coverage in one colour. With a rim radius: the glyph stamped at its eight
 // neighbours that far away, one over the other, as one picture (what the stamps leave of the
 // picture below is the product of what each leaves), `rim` wider on every side.
@@ -752,6 +778,11 @@ void RenderService::FlushBlits() {
             continue;
         }
         SDL_Surface& from = *b.surface;
+        if (direct && b.coverage && ColorByte(b.color.a) != 255) {
+            const SDL_Rect seen{clip.x, clip.y, clip.w, std::min(clip.h, b.visibleBottom - clip.y)};
+            BlendCoverage(*target, *b.coverage, b.rgb, b.dst, seen, ColorByte(b.color.a));
+            continue;
+        }
         const bool untinted = ColorByte(b.color.r) == 255 && ColorByte(b.color.g) == 255 && ColorByte(b.color.b) == 255;
         if (direct && b.opaque && untinted && from.format->format == target->format->format && !SDL_MUSTLOCK(&from)) {
             // SDL's own copy moves 8 bytes at a time unless both rows are 16-byte aligned.
@@ -917,7 +948,7 @@ bool RenderService::DrawTinted(char32_t codepoint, int pixelSize, int rim, Vec2 
         SDL_Surface* s = TintGlyph(*g.pixels, rim, rgb);
         if (!s) return false;
         ++_tintedMade;
-        it = _tinted.emplace(key, Tinted{s}).first;
+        it = _tinted.emplace(key, Tinted{s, 0, Coverage(*s)}).first;
         // As the font cache does: a counter's other digits now, not one by one as it runs.
         if (codepoint >= U'0' && codepoint <= U'9') {
             for (char32_t d = U'0'; d <= U'9'; ++d) {
@@ -926,7 +957,7 @@ bool RenderService::DrawTinted(char32_t codepoint, int pixelSize, int rim, Vec2 
                 if (_tinted.contains(other) || !digit.pixels) continue;
                 SDL_Surface* t = TintGlyph(*digit.pixels, rim, rgb);
                 if (!t) continue;
-                _tinted.emplace(other, Tinted{t, _framesDrawn});
+                _tinted.emplace(other, Tinted{t, _framesDrawn, Coverage(*t)});
                 // SDL codes the runs and links the copy to the target on its first blit: an empty
                 // one does that now, not when the digit first shows.
                 if (SDL_Surface* target = BlitTarget()) {
@@ -947,7 +978,7 @@ bool RenderService::DrawTinted(char32_t codepoint, int pixelSize, int rim, Vec2 
         return true;
     FlushBackground();
     if (_blits.size() == _blits.capacity()) FlushBlits();
-    _blits.push_back({s, 0, dst, Color{1, 1, 1, color.a}, false, nullptr, dst.y + dst.h});
+    _blits.push_back({s, 0, dst, Color{1, 1, 1, color.a}, false, nullptr, dst.y + dst.h, &it->second.coverage, rgb});
     return true;
 }
 

@@ -241,6 +241,10 @@ private:
         bool opaque;
         const int* solidFrom;  // the copy's, for its column sourceX on; null: solid throughout if opaque
         int visibleBottom;     // rows from here down are covered by later opaque copies
+        // A tinted glyph's coverage (a byte a pixel) and colour: faded, it is blended by our own
+        // loop rather than by SDL's modulating one.
+        const std::vector<Uint8>* coverage = nullptr;
+        Uint32 rgb = 0;
     };
     // A glyph, or its rim (radius > 0), in one colour: blitted straight, without SDL's
     // per-pixel colour modulation.
@@ -256,6 +260,7 @@ private:
     struct Tinted {
         SDL_Surface* surface = nullptr;  // run-length coded
         int64_t lastUsed = 0;
+        std::vector<Uint8> coverage;  // the surface's alpha, row by row
     };
     struct ScaledMiss {
         int64_t frame;
