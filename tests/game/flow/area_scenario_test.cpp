@@ -201,6 +201,31 @@ INSTANTIATE_TEST_SUITE_P(
         WallSwings{"short_then_long", 3, {-12.59f, 7.14f, 0}, {{K::A, K::LeftArrow, 0.3}, {{}, K::LeftArrow, 1.15}}}),
     [](const ::testing::TestParamInfo<WallSwings>& info) { return std::string(info.param.name); });
 
+// The pit on the first stage is shallow enough for the shortest blade to climb out of, from
+// wherever in it the knight lands: against the far wall, one vault, and on.
+class FirstPit : public Areas, public ::testing::WithParamInterface<float> {};
+
+TEST_P(FirstPit, LetsTheShortestBladeOut) {
+    Play();
+    Frames(0.5);
+    PlayerController::Instance->TeleportPlayer({GetParam(), -0.95f, 0});
+    Frames(0.5);
+    ASSERT_LT(knight().transform().position().y, -0.5f) << "in the pit";
+    session.input().Inject(InputEvent::KeyDown(KeyCode::D));
+    Frames(0.8);
+    session.input().Inject(InputEvent::KeyUp(KeyCode::D));
+    session.input().Inject(InputEvent::KeyDown(KeyCode::RightArrow));
+    Frames(1.3);
+    session.input().Inject(InputEvent::KeyUp(KeyCode::RightArrow));
+    session.input().Inject(InputEvent::KeyDown(KeyCode::D));
+    Frames(1.5);
+    session.input().Inject(InputEvent::KeyUp(KeyCode::D));
+    EXPECT_GT(knightX(), 8.5f) << "from " << GetParam();
+    EXPECT_GT(knight().transform().position().y, -0.1f) << "from " << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(Level, FirstPit, ::testing::Values(6.4f, 7.0f, 7.6f));
+
 class TouchControls : public Areas {
 protected:
     void SetUp() override {
