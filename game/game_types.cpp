@@ -4,6 +4,7 @@
 #include "game/animation/sprite_animator.h"
 #include "game/audio/audio_cue.h"
 #include "game/audio/music_zone.h"
+#include "game/audio/stage_ambience.h"
 #include "game/audio/audio_manager.h"
 #include "game/camera/camera_controller.h"
 #include "game/characters/black_smith.h"
@@ -122,6 +123,7 @@ void RegisterGameTypes(TypeRegistry& r) {
     AudioManager::RegisterType(r);
     AudioCue::RegisterType(r);
     MusicZone::RegisterType(r);
+    StageAmbience::RegisterType(r);
     BaseUI::RegisterType(r);
     BaseScreenUI::RegisterType(r);
     ScaleInUI::RegisterType(r);

@@ -165,6 +165,15 @@ std::shared_ptr<AudioClip> AudioService::LoadClip(const std::filesystem::path& p
     return clip;
 }
 
+bool AudioService::ReleaseSamples(const AudioClip& clip) {
+    if (!clip._chunk) return true;
+    for (int channel = 0; channel < channelCount(); ++channel)
+        if (Mix_Playing(channel) && Mix_GetChunk(channel) == clip._chunk) return false;
+    Mix_FreeChunk(clip._chunk);
+    clip._chunk = nullptr;
+    return true;
+}
+
 int AudioService::AcquireChannel(bool transient, uint64_t& token) {
     if (!_open) return -1;
     auto reusable = [](const ChannelSlot& slot, int channel) {

@@ -51,6 +51,10 @@ public:
     /// null, logs an error naming the file and sets `error`; failures are not cached.
     std::shared_ptr<AudioClip> LoadClip(const std::filesystem::path& path, std::string& error);
     std::shared_ptr<AudioClip> LoadClip(const std::filesystem::path& path);
+    /// Frees a clip's decoded samples while no channel plays it (paused counts as playing), so a
+    /// long loop that is done with costs no memory; the next play decodes it again. False, and
+    /// nothing freed, while it plays.
+    bool ReleaseSamples(const AudioClip& clip);
 
     /// A mixer channel for a source. A held channel is the caller's until released; a transient
     /// one (for one-shots) goes back to the pool by itself once it stops playing. Returns -1

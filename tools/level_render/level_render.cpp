@@ -1,6 +1,10 @@
 // Draws a whole scene, or a region of it, to a PNG with its colliders outlined, for
 // reviewing level design:
 //   level_render scenes/level1.json level1.png [--region X0 Y0 X1 Y1] [--no-colliders] [--assets DIR]
+//                [--reach FORMS]
+// --reach marks what each form of the sword reaches from every piece of ground: a line as high
+// above it as the highest ledge the form reliably climbs, and from each drop a line as long as
+// the widest gap it reliably crosses, both in the form's colour.
 
 #include "game/flow/stage_manager.h"
 #include "game/game_types.h"
@@ -9,6 +13,8 @@
 #include "platform/data/scene_list.h"
 #include "platform/data/scene_manager.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/rigid_body.h"
 #include "platform/render/camera.h"
 #include "platform/render/render_service.h"
 #include "platform/render/renderer.h"
@@ -30,7 +36,18 @@ constexpr const char* kUsage =
     "Usage: level_render SCENE OUT.png [--region X0 Y0 X1 Y1] [--stage N] [--no-colliders] [--assets DIR]\n"
     "  SCENE is a path inside the asset folder, e.g. scenes/level1.json.\n"
     "  --stage N opens the stages up to N, with the dragon's room beyond it (default 0).\n"
-    "  Without --region the view frames every collider and object of the scene.\n";
+    "  Without --region the view frames every collider and object of the scene.\n"
+    "  --reach 2,3,4 marks those forms' reach (colours: 0 yellow, 1 orange, 2 pink, 3 cyan, 4 red).\n";
+
+// Measured by reach_sweep at the knight's walk of 6 (the worst of run-ups 2, 3 and 5).
+constexpr float kLedgeReach[] = {1.25f, 1.75f, 2.25f, 3.0f, 3.75f};
+constexpr float kGapReach[] = {3.0f, 3.5f, 4.0f, 4.5f, 4.0f};
+constexpr int kForms = 5;
+constexpr float kStepDown = 0.55f;  // a lower drop is a step, not a pit
+constexpr float kPitWidest = 6.5f;  // the ground must come back within this for a pit
+const Color kFormColors[kForms] = {Color::FromBytes(255, 230, 40), Color::FromBytes(255, 150, 30),
+                                   Color::FromBytes(255, 90, 200), Color::FromBytes(60, 230, 255),
+                                   Color::FromBytes(255, 50, 50)};
 
 bool ParseFloat(const char* s, float& out) {
     const std::string_view v(s);
@@ -66,12 +83,71 @@ Region SceneExtent(Engine& engine) {
     return r;
 }
 
+/// The top faces of the scene's solid ground: every fixed box collider's top edge.
+struct Face {
+    float x0, x1, y;
+};
+
+std::vector<Face> GroundTops(Engine& engine) {
+    std::vector<Face> out;
+    for (const auto& o : engine.objects()) {
+        if (!o->activeInHierarchy()) continue;
+        const auto* box = o->GetComponent<BoxCollider>();
+        if (!box || box->isTrigger()) continue;
+        if (const RigidBody* body = box->attachedRigidbody(); body && body->bodyType() != BodyType::Static)
+            continue;
+        const Bounds b = box->bounds();
+        out.push_back({b.min().x, b.max().x, b.max().y});
+    }
+    return out;
+}
+
+/// A line a few pixels thick, so it reads at a whole stage's scale.
+void ThickLine(RenderService& render, Vec2 a, Vec2 b, Color c, float pixel) {
+    for (float d : {-pixel, 0.0f, pixel}) render.DebugLine(a + Vec2(0, d), b + Vec2(0, d), c);
+}
+
+void MarkReach(RenderService& render, Engine& engine, const std::vector<int>& forms, float pixel) {
+    const std::vector<Face> tops = GroundTops(engine);
+    // Where the ground at `x` stands, below `y`: the highest top there, or none.
+    const auto groundAt = [&](float x, float y) {
+        float best = std::numeric_limits<float>::lowest();
+        for (const Face& f : tops)
+            if (f.x0 <= x && x <= f.x1 && f.y <= y + 1e-3f) best = std::max(best, f.y);
+        return best;
+    };
+    for (const int form : forms) {
+        const Color c = kFormColors[form];
+        // The forms' marks stand a little apart so that all of them show where they meet.
+        const float lift = pixel * 4 * static_cast<float>(form);
+        for (const Face& f : tops) {
+            const float climb = f.y + kLedgeReach[form] + lift;
+            ThickLine(render, {f.x0, climb}, {f.x1, climb}, c.WithAlpha(0.8f), pixel);
+            // A pit after the face's right end (the ground drops and comes back about as high
+            // soon after): the widest gap the form crosses from there.
+            const float after = groundAt(f.x1 + 0.05f, f.y);
+            const bool above = std::any_of(tops.begin(), tops.end(), [&](const Face& g) {
+                return g.x0 <= f.x1 + 0.05f && f.x1 + 0.05f <= g.x1 && g.y > f.y + 1e-3f;
+            });
+            if (above || after > f.y - kStepDown) continue;
+            float farSide = std::numeric_limits<float>::max();
+            for (const Face& g : tops)
+                if (g.x0 > f.x1 + 0.05f && g.y >= f.y - kStepDown) farSide = std::min(farSide, g.x0);
+            if (farSide - f.x1 > kPitWidest) continue;  // a drop to lower ground, not a pit
+            const float y = f.y + lift, x1 = f.x1 + kGapReach[form];
+            ThickLine(render, {f.x1, y}, {x1, y}, c, pixel);
+            ThickLine(render, {x1, y - 0.3f}, {x1, y + 0.3f}, c, pixel);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> positional;
     std::optional<Region> region;
     AppOptions options;
+    std::vector<int> reachForms;
     options.headless = true;
     options.debugDraw = true;
     for (int i = 1; i < argc; ++i) {
@@ -88,6 +164,20 @@ int main(int argc, char** argv) {
                 return 2;
             }
             StageManager::s_resetStage = static_cast<int>(stage);
+        } else if (a == "--reach" && i + 1 < argc) {
+            std::string_view list(argv[++i]);
+            while (!list.empty()) {
+                const size_t comma = list.find(',');
+                const std::string_view item = list.substr(0, comma);
+                int form = -1;
+                const auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), form);
+                if (ec != std::errc() || end != item.data() + item.size() || form < 0 || form >= kForms) {
+                    std::fprintf(stderr, "level_render: --reach expects forms 0 to 4, e.g. 2,3,4\n%s", kUsage);
+                    return 2;
+                }
+                reachForms.push_back(form);
+                list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+            }
         } else if (a == "--assets" && i + 1 < argc) {
             options.assetsDir = argv[++i];
         } else if (a == "--region" && i + 4 < argc) {
@@ -140,6 +230,11 @@ int main(int argc, char** argv) {
         const float aspect = 16.0f / 9.0f;
         camera->transform().SetPosition({centre.x, centre.y, camera->transform().position().z});
         camera->SetSize(std::max(half.y, half.x / aspect) * 1.05f + 0.5f);
+    }
+    if (!reachForms.empty()) {
+        session.render().SetDebugDraw(true);
+        // One output pixel in world units: the view is 1080 pixels high.
+        MarkReach(session.render(), engine, reachForms, camera->size() * 2 / 1080);
     }
     session.render().RequestScreenshot(engine.clock().frameCount + 1, positional[1]);
     engine.RunFrame();

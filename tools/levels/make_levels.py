@@ -588,13 +588,13 @@ game = [
         "_winScreen": 450}]},
     {"id": 8, "name": "Display", "components": [{"type": "DisplaySettings"}]},
     # Main plays the start and win stings itself, so the manager's own stock sequences carry
-    # only the music and the ambience. The output gain brings the stock volumes (music at 0.065)
+    # only the music; the level plays its own ambience, a loop for each stage. The output gain brings the stock volumes (music at 0.065)
     # up to a normal loudness in play.
     {"id": 2, "name": "Audio", "components": [{
         "type": "AudioManager", "_bgmSource": 3, "_crossfadeBGM": 4, "_ambientBgmSource": 5, "_sfxSource": 6,
         "_restartSfx": "sounds/restart.wav",
         "_titleMusic": "music/music_title.wav", "_gameMusic": "music/music_game.wav",
-        "_winMusic": "music/music_win.wav", "_ambientSound": "music/ambience_wind.wav",
+        "_winMusic": "music/music_win.wav",
         "_uiClickSfx": ["sounds/ui_click.wav"], "_outputGainDb": 13}],
      "children": [source(3, "Music A", True), source(4, "Music B", True), source(5, "Ambience", True),
                   source(6, "Effects", False),
@@ -977,7 +977,37 @@ def camera_limits(level_map):
 
 
 CAMERA_MIN, CAMERA_MAX = camera_limits(LEVEL_MAP)
+# Past the map's left edge the world goes on as solid rock, out of the camera's sight: the
+# brick wall there is one tile thick, and a long blade swung hard against it pried the knight
+# through or over it into the void.
+WORLD_END_DEPTH, WORLD_END_TOP = 10, 40
+
+
+def world_end(level_map):
+    x1 = level_map.origin_x
+    return {"id": 91, "name": "World's end", "components": [
+        {"type": "BoxCollider", "_size": [WORLD_END_DEPTH, WORLD_END_TOP - BOTTOM],
+         "_offset": [x1 - WORLD_END_DEPTH / 2, (BOTTOM + WORLD_END_TOP) / 2], "_friction": 1.0}]}
+
+
 stage_ids = [60 + s.index for s in LEVEL_MAP.parts if s.kind == "stage"]
+# Each stage's air, by index, and its volume before the effects setting: each about 7.5 LU
+# under the game music (where the stock wind bed sat at the stock ambience volume of 0.1), so
+# the five are equally loud and walking on changes the colour of the air, not its level.
+STAGE_AMBIENCE = [("meadow", 0.086), ("pines", 0.09), ("ruins", 0.102), ("grotto", 0.094), ("deadwood", 0.097)]
+
+
+def ambience(starts, sounds):
+    """Plays the air of the stage the knight stands in (stages starting at world x `starts`),
+    cross-fading at the edges, and falls quiet as fast as a transition's fade (StageAmbience)."""
+    return {"id": 95, "name": "Ambience", "components": [{
+        "type": "StageAmbience", "_sourceA": 96, "_sourceB": 97, "_fadeTime": 2.5, "_fadeOutTime": 0.5,
+        "_edgeMargin": 1, "_stageStarts": starts,
+        "_stageSounds": [f"music/ambience_{name}.wav" for name, _ in sounds],
+        "_stageVolumes": [volume for _, volume in sounds]}],
+        "children": [source(96, "Ambience A", True), source(97, "Ambience B", True)]}
+
+
 level = [
     {"id": 80, "name": "Scene", "components": [{"type": "SceneHelper", "_minBounds": 81, "_maxBounds": 82}],
      "children": [{"id": 81, "name": "Camera min", "transform": {"position": [*CAMERA_MIN, 0]}},
@@ -986,7 +1016,8 @@ level = [
         "type": "StageManager", "_stages": stage_ids, "_dragonRoom": 70, "_stageSpacing": STAGE_SPACING}],
      "children": [*[stage(p.index, part_objects(LEVEL_MAP, p)) for p in LEVEL_MAP.parts if p.kind == "stage"],
                   own_ids(20000, lambda: dragon_room(len(stage_ids), part_objects(LEVEL_MAP, LEVEL_MAP.room_part)))]},
-    {"id": 90, "name": "World", "children": part_objects(LEVEL_MAP, LEVEL_MAP.world)},
+    {"id": 90, "name": "World", "children": [*part_objects(LEVEL_MAP, LEVEL_MAP.world), world_end(LEVEL_MAP)]},
+    ambience([st["x"] for st in LEVEL_MAP.stages], STAGE_AMBIENCE[:len(LEVEL_MAP.stages)]),
 ]
 write("assets/scenes/sandbox.json", level)
 blacksmith_dialog("assets/dialog/blacksmith.json")
@@ -1017,6 +1048,8 @@ cave = [
                                                           "scale": [2.2, 2.4, 1]},
      "components": [sprite("sprites/cave_backdrop.svg", -90, -1)]},
     *part_objects(CAVE_MAP, CAVE_MAP.world),
+    # Drops in the dark, like the mushroom grotto's.
+    ambience([CAVE_X0], [("grotto", dict(STAGE_AMBIENCE)["grotto"])]),
 ]
 write("assets/scenes/side_cave.json", cave)
 

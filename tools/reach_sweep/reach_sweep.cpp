@@ -9,7 +9,9 @@
 //
 // A ledge counts as reliable when every attempt climbs it: the sword key is pressed at five
 // moments around reaching the wall, with and without the walk key kept down, and let go on
-// standing on top (at once or a moment later). A gap counts when at least three quarters of the
+// standing on top (at once or a moment later). An attempt that flings the knight over the
+// ledge's whole top is over it too: a long blade at a brisk walk does that to low ledges, which
+// is no limit of its reach. A gap counts when at least three quarters of the
 // attempts in the best one-unit window of press points cross it, running at it with the walk key
 // down and letting go on landing (at once or a moment later): a player learns where to press,
 // and hits that spot within about a sixth of a second either way.
@@ -407,6 +409,14 @@ struct Row {
         const int n = static_cast<int>(counted.size());
         return gap ? wins() * 4 >= n * 3 : wins() == n;
     }
+    bool flungOver() const {
+        return std::any_of(counted.begin(), counted.end(), [](const Attempt& a) { return a.failure == "flung over"; });
+    }
+    /// A ledge every attempt got over: standing on top or flung beyond it.
+    bool cleared() const {
+        return std::all_of(counted.begin(), counted.end(),
+                           [](const Attempt& a) { return a.success || a.failure == "flung over"; });
+    }
     std::string mainFailure() const {
         std::map<std::string, int> count;
         for (const Attempt& a : counted)
@@ -430,6 +440,7 @@ float Median(std::vector<float> v) {
 struct Reach {
     float size = 0;
     std::string sizesPassed, window = "-", nextFailure = "-";
+    std::string sizesFlungOver = "-";  // ledges: where some attempts flew over the whole top
     float medianTime = 0, medianPeak = 0, maxPeak = 0;  // over every size up to the reach
     float timeAtReach = 0, peakAtReach = 0;               // medians at the reach itself
 
@@ -437,7 +448,12 @@ struct Reach {
         std::vector<float> times, peaks;
         bool unbroken = true;
         for (const Row& r : rows) {
-            const bool ok = r.reliable(gap);
+            const bool ok = gap ? r.reliable(gap) : r.cleared();
+            if (!gap && r.flungOver()) {
+                char b[16];
+                std::snprintf(b, sizeof b, "%s%.2f", sizesFlungOver == "-" ? "" : " ", r.size);
+                sizesFlungOver = (sizesFlungOver == "-" ? "" : sizesFlungOver) + b;
+            }
             if (ok) {
                 char b[16];
                 std::snprintf(b, sizeof b, "%s%.2f", sizesPassed.empty() ? "" : " ", r.size);
@@ -532,9 +548,9 @@ int main(int argc, char** argv) {
         std::printf("form %d, blade %.2f: %d of %d attempts left the knight off the ground, %d of them freed by a "
                     "short hold\n", form, sweep.BladeLength(), stranded, tries, freed);
         std::printf("  ledge %.2f: climb %.2f s there (%.2f s over all up to it), peak speed %.2f there (max %.2f), "
-                    "above it: %s; reliable at %s\n",
+                    "above it: %s; reliable at %s; some flung over the top at %s\n",
                     ledge.size, ledge.timeAtReach, ledge.medianTime, ledge.peakAtReach, ledge.maxPeak,
-                    ledge.nextFailure.c_str(), ledge.sizesPassed.c_str());
+                    ledge.nextFailure.c_str(), ledge.sizesPassed.c_str(), ledge.sizesFlungOver.c_str());
         std::printf("  gap %.2f: press %s before the edge, across in %.2f s there (%.2f s over all up to it), peak "
                     "speed %.2f there (max %.2f), above it: %s; reliable at %s\n",
                     gap.size, gap.window.c_str(), gap.timeAtReach, gap.medianTime, gap.peakAtReach, gap.maxPeak,

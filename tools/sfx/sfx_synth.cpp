@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "synth.h"
@@ -152,6 +154,10 @@ struct Piece {
   double loop = 0.0;      // > 0: loops seamlessly at exactly this many seconds
   double crossfade = 0.0; // noise beds: seconds rendered past the loop and blended into its start
   std::function<std::vector<Event>()> build;
+  // Ambience: sounds dotted over a crossfaded bed (birds, drips), wrapped round the loop
+  // instead of blended, so none is half faded at the seam; they have a reverb of their own.
+  std::function<std::vector<Event>()> spots{};
+  sfx::Reverb spot_reverb{};
   sfx::Delay delay{};
   sfx::Reverb reverb{};
   bool stereo = false;
@@ -649,33 +655,190 @@ std::vector<Piece> catalogue() {
                  },
                  .reverb = {0.9, 0.5, 0.3}, .stereo = true, .rms_db = -14.0});
   }
+  // ---------------------------------------------------------------- ambience
+  // One loop for each stage, under the music: a bed of filtered noise blended round its seam,
+  // and sounds dotted over it that wrap round the loop. Each is about -26 dBFS RMS, like a quiet
+  // room; the level sets how far under the music they sit.
   {
-    const double loop = 10.0, xfade = 2.0;
-    p.push_back({.name = "ambience_wind", .dir = "music", .about = "soft wind bed under the stages",
-                 .loop = loop, .crossfade = xfade, .build = [loop, xfade] {
-                   static const Instrument bed = {
-                       {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.6, .env = {0.0, 0.1, 1.0, 0.0},
-                        .lp = 450, .hp = 60},
-                   };
-                   static const Instrument gust = {
-                       {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.45, .env = {1.4, 0.5, 0.9, 1.8},
-                        .lp = 600, .lp_end = 1400, .lp_time = 1.6, .hp = 200},
-                       {.wave = Wave::Sine, .ratio = 520, .ratio_end = 610, .fixed_hz = true, .gain = 0.012,
-                        .env = {1.5, 0.5, 0.8, 1.5}, .vib_rate = 0.7, .vib_depth = 0.6},
-                   };
+    const double loop = 8.0, xfade = 2.0;
+    // A wind bed from either side, `lp` and `hp` shaping it, and gusts at the given times.
+    auto wind = [loop, xfade](const Instrument& bed, const Instrument& gust, std::vector<double> gusts) {
+      std::vector<Event> e;
+      e.push_back({&bed, 1, 0.0, loop + xfade, 0.8, -0.9});
+      e.push_back({&bed, 1, 0.0, loop + xfade, 0.8, 0.9});
+      double pan = -0.5;
+      for (double t : gusts) {
+        e.push_back({&gust, 1, t, 1.2, 1.0, pan});
+        pan = -pan;
+      }
+      return e;
+    };
+    static const Instrument meadow_bed = {
+        {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.6, .env = {0.0, 0.1, 1.0, 0.0}, .lp = 450,
+         .hp = 60},
+    };
+    static const Instrument meadow_gust = {
+        {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.45, .env = {1.4, 0.5, 0.9, 1.8}, .lp = 600,
+         .lp_end = 1400, .lp_time = 1.6, .hp = 200},
+        {.wave = Wave::Sine, .ratio = 520, .ratio_end = 610, .fixed_hz = true, .gain = 0.012,
+         .env = {1.5, 0.5, 0.8, 1.5}, .vib_rate = 0.7, .vib_depth = 0.6},
+    };
+    // A small bird: a quick rising whistle; a trill is a run of them.
+    static const Instrument chirp = {
+        {.wave = Wave::Sine, .ratio_end = 1.35, .sweep_time = 0.05, .gain = 0.4, .env = {0.004, 0.05, 0.0, 0.02},
+         .hold = 0.045, .vib_rate = 40, .vib_depth = 0.3},
+        {.wave = Wave::Sine, .ratio = 2.0, .ratio_end = 2.7, .sweep_time = 0.05, .gain = 0.08,
+         .env = {0.004, 0.03, 0.0, 0.01}, .hold = 0.03},
+    };
+    p.push_back({.name = "ambience_meadow", .dir = "music", .about = "stage 1: soft wind and birdsong on the meadow",
+                 .loop = loop, .crossfade = xfade,
+                 .build = [wind] { return wind(meadow_bed, meadow_gust, {0.4, 3.1, 5.6, 8.3}); },
+                 .spots = [] {
                    std::vector<Event> e;
-                   // two beds of their own noise, one to each side: the wind is all around
-                   e.push_back({&bed, 1, 0.0, loop + xfade, 0.8, -0.9});
-                   e.push_back({&bed, 1, 0.0, loop + xfade, 0.8, 0.9});
-                   double pan = -0.5;
-                   for (double t : {0.4, 3.1, 5.9, 8.3, 10.6}) {
-                     e.push_back({&gust, 1, t, 1.2, 1.0, pan});
-                     pan = -pan;
+                   // (start, first pitch, notes, step between them, pan, gain)
+                   struct Song { double at, hz; int notes; double step, pan, gain; };
+                   for (const Song& s : {Song{0.6, 3400, 3, 0.11, -0.6, 0.9}, Song{2.2, 4100, 6, 0.07, 0.5, 0.6},
+                                         Song{3.9, 3000, 2, 0.16, -0.2, 0.8}, Song{5.3, 3700, 4, 0.09, 0.7, 0.5},
+                                         Song{6.8, 2900, 5, 0.08, -0.7, 0.7}}) {
+                     for (int k = 0; k < s.notes; ++k)
+                       e.push_back({&chirp, s.hz * (1 + 0.06 * (k % 2)), s.at + k * s.step, 0.05, s.gain, s.pan});
                    }
                    return e;
                  },
-                 // well under the music: it is the air around the knight, not a part
-                 .stereo = true, .rms_db = -26.0});
+                 .spot_reverb = {0.5, 0.5, 0.15}, .stereo = true, .rms_db = -26.0});
+
+    // The pine wood: a higher, breathier wind in the needles and a cuckoo far off.
+    static const Instrument pine_bed = {
+        {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.5, .env = {0.0, 0.1, 1.0, 0.0}, .lp = 1400,
+         .hp = 350, .trem_rate = 0.25, .trem_depth = 0.35},
+        {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.35, .env = {0.0, 0.1, 1.0, 0.0}, .lp = 300,
+         .hp = 50},
+    };
+    static const Instrument pine_gust = {
+        {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.22, .env = {1.2, 0.6, 0.85, 1.6}, .lp = 1800,
+         .lp_end = 3200, .lp_time = 1.4, .hp = 700},
+    };
+    static const Instrument cuckoo = {
+        {.wave = Wave::Sine, .ratio_end = 0.97, .sweep_time = 0.2, .gain = 0.6, .env = {0.03, 0.1, 0.6, 0.12}},
+        {.wave = Wave::Sine, .ratio = 2.0, .gain = 0.05, .env = {0.03, 0.1, 0.4, 0.1}},
+    };
+    p.push_back({.name = "ambience_pines", .dir = "music", .about = "stage 2: wind in the pines, a cuckoo far off",
+                 .loop = loop, .crossfade = xfade,
+                 .build = [wind] { return wind(pine_bed, pine_gust, {1.0, 4.4, 6.9}); },
+                 .spots = [] {
+                   std::vector<Event> e;
+                   for (double at : {1.7, 5.2}) {
+                     e.push_back({&cuckoo, 680, at, 0.16, 0.35, 0.6});
+                     e.push_back({&cuckoo, 545, at + 0.32, 0.26, 0.32, 0.6});
+                   }
+                   e.push_back({&chirp, 3900, 3.4, 0.05, 0.35, -0.6});
+                   e.push_back({&chirp, 4200, 3.5, 0.05, 0.3, -0.6});
+                   return e;
+                 },
+                 .spot_reverb = {0.82, 0.55, 0.35}, .stereo = true, .rms_db = -26.0});
+
+    // The ruins: a hollow wind that sings in the stones, and a bell tolling somewhere below.
+    static const Instrument ruin_bed = {
+        {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.6, .env = {0.0, 0.1, 1.0, 0.0}, .lp = 320,
+         .hp = 70},
+        {.wave = Wave::Sine, .ratio = 233, .fixed_hz = true, .gain = 0.035, .env = {0.0, 0.1, 1.0, 0.0},
+         .vib_rate = 0.3, .vib_depth = 0.15, .trem_rate = 0.13, .trem_depth = 0.9},
+        {.wave = Wave::Sine, .ratio = 349, .fixed_hz = true, .gain = 0.025, .env = {0.0, 0.1, 1.0, 0.0},
+         .vib_rate = 0.21, .vib_depth = 0.2, .trem_rate = 0.17, .trem_depth = 0.9},
+    };
+    static const Instrument ruin_gust = {
+        {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.4, .env = {1.5, 0.6, 0.8, 1.8}, .lp = 500,
+         .lp_end = 900, .lp_time = 1.8, .hp = 150},
+        {.wave = Wave::Sine, .ratio = 466, .ratio_end = 440, .fixed_hz = true, .gain = 0.02,
+         .env = {1.5, 0.5, 0.7, 1.5}, .vib_rate = 0.5, .vib_depth = 0.3},
+    };
+    static const Instrument pebble = {
+        {.wave = Wave::Noise, .ratio = 2500, .fixed_hz = true, .gain = 0.4, .env = {0.0005, 0.015, 0.0, 0.01},
+         .hold = 0.003, .lp = 5000, .hp = 1200},
+        {.wave = Wave::Sine, .ratio = 1900, .ratio_end = 1700, .fixed_hz = true, .gain = 0.15,
+         .env = {0.0005, 0.03, 0.0, 0.01}, .hold = 0.003},
+    };
+    p.push_back({.name = "ambience_ruins", .dir = "music", .about = "stage 3: hollow wind in the ruins, a distant bell",
+                 .loop = loop, .crossfade = xfade,
+                 .build = [wind] { return wind(ruin_bed, ruin_gust, {2.0, 6.0}); },
+                 .spots = [] {
+                   std::vector<Event> e;
+                   e.push_back({&kBell, sfx::note_hz("G3"), 0.3, 0.5, 0.15, 0.3});
+                   for (auto [at, gain, pan] : {std::tuple{3.3, 0.6, -0.5}, {3.42, 0.35, -0.45}, {3.61, 0.25, -0.4},
+                                                 {6.6, 0.4, 0.6}, {6.75, 0.2, 0.55}})
+                     e.push_back({&pebble, 1, at, 0.01, gain, pan});
+                   return e;
+                 },
+                 .spot_reverb = {0.9, 0.5, 0.45}, .stereo = true, .rms_db = -26.0});
+
+    // The mushroom grotto: damp and close, a low hum of the earth and drops falling into pools.
+    static const Instrument grotto_bed = {
+        {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.6, .env = {0.0, 0.1, 1.0, 0.0}, .lp = 180,
+         .hp = 40},
+        {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.06, .env = {0.0, 0.1, 1.0, 0.0}, .lp = 2500,
+         .hp = 900, .trem_rate = 0.2, .trem_depth = 0.7},
+    };
+    static const Instrument drip = {
+        {.wave = Wave::Sine, .ratio_end = 2.1, .sweep_time = 0.035, .gain = 0.55, .env = {0.0008, 0.06, 0.0, 0.04},
+         .hold = 0.02},
+        {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.12, .env = {0.0, 0.006, 0.0, 0.004},
+         .hold = 0.002, .hp = 3000},
+    };
+    p.push_back({.name = "ambience_grotto", .dir = "music", .about = "stage 4: a damp grotto, drops falling into pools",
+                 .loop = loop, .crossfade = xfade,
+                 .build = [loop, xfade] {
+                   return std::vector<Event>{{&grotto_bed, 1, 0.0, loop + xfade, 0.8, -0.8},
+                                             {&grotto_bed, 1, 0.0, loop + xfade, 0.8, 0.8}};
+                 },
+                 .spots = [] {
+                   std::vector<Event> e;
+                   for (auto [at, hz, gain, pan] :
+                        {std::tuple{0.5, 1150.0, 0.6, -0.4}, {1.9, 1500.0, 0.45, 0.6}, {2.6, 980.0, 0.55, 0.1},
+                         {3.95, 1300.0, 0.35, -0.7}, {4.3, 1300.0, 0.3, -0.7}, {5.8, 1700.0, 0.4, 0.4},
+                         {7.1, 1050.0, 0.5, -0.2}})
+                     e.push_back({&drip, hz, at, 0.02, gain, pan});
+                   return e;
+                 },
+                 .spot_reverb = {0.88, 0.35, 0.5}, .stereo = true, .rms_db = -26.0});
+
+    // The dead wood: a thin cold wind, bare trunks creaking, crows.
+    static const Instrument dead_bed = {
+        {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.55, .env = {0.0, 0.1, 1.0, 0.0}, .lp = 700,
+         .hp = 180},
+        {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.3, .env = {0.0, 0.1, 1.0, 0.0}, .lp = 200,
+         .hp = 40},
+    };
+    static const Instrument dead_gust = {
+        {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.45, .env = {1.6, 0.5, 0.9, 2.0}, .lp = 900,
+         .lp_end = 2000, .lp_time = 1.8, .hp = 400},
+        {.wave = Wave::Sine, .ratio = 740, .ratio_end = 860, .fixed_hz = true, .gain = 0.01,
+         .env = {1.6, 0.5, 0.8, 1.6}, .vib_rate = 0.9, .vib_depth = 0.5},
+    };
+    // Wood under strain: a slow pulse train bending in pitch, grainy with a fast wobble.
+    static const Instrument creak = {
+        {.wave = Wave::Saw, .ratio_end = 1.4, .gain = 0.5, .env = {0.12, 0.3, 0.7, 0.2}, .lp = 1200, .hp = 180,
+         .trem_rate = 23, .trem_depth = 0.8},
+        {.wave = Wave::Square, .ratio = 3.0, .ratio_end = 4.1, .gain = 0.12, .env = {0.12, 0.3, 0.6, 0.2},
+         .lp = 2400, .hp = 600, .duty = 0.15, .trem_rate = 31, .trem_depth = 0.6},
+    };
+    static const Instrument caw = {
+        {.wave = Wave::Saw, .ratio_end = 0.82, .gain = 0.45, .env = {0.015, 0.08, 0.7, 0.08}, .lp = 2000, .hp = 500,
+         .vib_rate = 30, .vib_depth = 0.5},
+        {.wave = Wave::Noise, .ratio = 1400, .fixed_hz = true, .gain = 0.25, .env = {0.015, 0.08, 0.6, 0.08},
+         .lp = 2600, .hp = 700},
+    };
+    p.push_back({.name = "ambience_deadwood", .dir = "music", .about = "stage 5: cold wind in a dead wood, creaks, crows",
+                 .loop = loop, .crossfade = xfade,
+                 .build = [wind] { return wind(dead_bed, dead_gust, {0.8, 4.6}); },
+                 .spots = [] {
+                   std::vector<Event> e;
+                   e.push_back({&creak, 55, 1.2, 0.9, 1.6, -0.5});
+                   e.push_back({&creak, 48, 5.9, 1.1, 1.3, 0.4});
+                   for (auto [at, pan] : {std::pair{3.2, 0.7}, {3.55, 0.7}, {3.9, 0.7}, {7.2, -0.6}})
+                     e.push_back({&caw, 560, at, 0.2, 1.2, pan});
+                   return e;
+                 },
+                 .spot_reverb = {0.8, 0.5, 0.3}, .stereo = true, .rms_db = -26.0});
   }
   return p;
 }
@@ -749,6 +912,13 @@ int main(int argc, char** argv) {
       sfx::crossfade_loop(b, loop);
     } else if (!looped) {
       sfx::fade_out(b, 0.02);
+    }
+    if (p.spots) {
+      sfx::Buffer dots = sfx::render(p.spots(), p.rate, p.loop, fnv1a(p.name + "/spots"), 0.0, p.stereo);
+      sfx::apply_reverb(dots, p.spot_reverb, true);
+      sfx::remove_dc(dots, true);
+      for (std::size_t i = 0; i < b.s.size() && i < dots.s.size(); ++i) b.s[i] += dots.s[i];
+      for (std::size_t i = 0; i < b.r.size() && i < dots.r.size(); ++i) b.r[i] += dots.r[i];
     }
     sfx::normalise(b, p.peak_db, p.rms_db, p.ceiling_db);
     const std::filesystem::path dir = std::filesystem::path(out) / p.dir;

@@ -5,6 +5,7 @@
 #include "support/sound_analysis.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <SDL2/SDL_mixer.h>
 
@@ -81,6 +82,45 @@ TEST_F(SoundAssets, MusicLoopsJoinWithoutATick) {
         const double rise = test::SeamRise(s, 2, 44100);
         std::printf("seam: %-20s %+.1f dB over the loudest 1 %% of the loop\n", file.filename().c_str(), rise);
         EXPECT_LT(rise, 3.0) << file;
+    }
+}
+
+// Each stage's air as the level sets it (loop and volume) against the game music at its stock
+// volume: a bed well under the music, and the five about as loud as each other, so walking from
+// stage to stage changes the colour of the air, not its level.
+TEST_F(SoundAssets, EachStagesAirSitsUnderTheMusicAtOneLoudness) {
+    std::ifstream in(Assets() / "scenes" / "sandbox.json");
+    const nlohmann::json level = nlohmann::json::parse(in);
+    const nlohmann::json* air = nullptr;
+    for (const auto& object : level["objects"])
+        if (object.contains("components"))
+            for (const auto& c : object["components"])
+                if (c["type"] == "StageAmbience") air = &c;
+    ASSERT_NE(air, nullptr) << "the level plays an ambience";
+    const auto sounds = (*air)["_stageSounds"], volumes = (*air)["_stageVolumes"];
+    ASSERT_EQ(sounds.size(), 5u) << "one loop for each stage";
+    ASSERT_EQ(volumes.size(), sounds.size());
+
+    auto loudness = [&](const fs::path& file, double gain) {
+        std::vector<float> s = Mixed(file);
+        for (float& v : s) v = static_cast<float>(v * gain);
+        return test::Loudness(s, 2, 44100);
+    };
+    const double music = loudness(Assets() / "music" / "music_game.wav", 0.065).Integrated();
+    std::vector<double> stages;
+    for (size_t i = 0; i < sounds.size(); ++i) {
+        const test::Loudness l = loudness(Assets() / sounds[i].get<std::string>(), volumes[i].get<double>());
+        stages.push_back(l.Integrated());
+        // A bird or a crow stands out of the bed, but not out of the music.
+        const double loudest = test::MaxOf(l.Momentary());
+        std::printf("air: stage %zu %-24s at %.3f: %.1f LUFS, %+.1f LU against the music (%.1f LUFS); "
+                    "loudest 400 ms %+.1f LU\n",
+                    i, sounds[i].get<std::string>().c_str(), volumes[i].get<double>(), stages[i], stages[i] - music,
+                    music, loudest - music);
+        EXPECT_LT(stages[i] - music, -6.0) << "stage " << i << " sits under the music";
+        EXPECT_GT(stages[i] - music, -16.0) << "stage " << i << " is still heard";
+        EXPECT_NEAR(stages[i], stages[0], 1.5) << "stage " << i << " as loud as the first";
+        EXPECT_LT(loudest - music, -2.0) << "stage " << i << ": its loudest moment stays under the music";
     }
 }
 

@@ -5,6 +5,8 @@
 // $HK_MIX_WAV writes the capture there as a 16-bit stereo WAV file.
 
 #include "game/audio/audio_manager.h"
+#include "game/audio/stage_ambience.h"
+#include "game/flow/stage_manager.h"
 #include "game/flow/gameplay_utils.h"
 #include "game/flow/main.h"
 #include "game/player/player_actor.h"
@@ -94,9 +96,18 @@ protected:
         Tap(KeyCode::Space);
         Frames(1.2);  // the cross-fade
     }
+    StageAmbience* Air() {
+        for (const auto& object : engine().objects())
+            if (auto* air = object->GetComponent<StageAmbience>()) return air;
+        return nullptr;
+    }
+    std::string AirPlaying() {
+        StageAmbience* air = Air();
+        return air && air->front() && air->front()->isPlaying() && air->front()->clip() ? air->front()->clip()->path() : "";
+    }
 };
 
-TEST_F(MusicOfTheRun, TitleMusicOnTheTitleGameMusicAndWindInPlayAgainAfterARestart) {
+TEST_F(MusicOfTheRun, TitleMusicOnTheTitleGameMusicAndTheMeadowsAirInPlayAgainAfterARestart) {
     using testing::EndsWith;
     for (int run = 0; run < 2; ++run) {
         Frames(1.5);
@@ -104,9 +115,12 @@ TEST_F(MusicOfTheRun, TitleMusicOnTheTitleGameMusicAndWindInPlayAgainAfterAResta
         ASSERT_NE(audio, nullptr);
         EXPECT_THAT(Playing(audio->_bgmSource), EndsWith("music_title.wav")) << "run " << run;
         EXPECT_EQ(Playing(audio->_ambientBgmSource), "");
+        ASSERT_NE(Air(), nullptr) << "the level carries its ambience";
+        EXPECT_EQ(AirPlaying(), "") << "no stage air on the title";
         StartARun();
         EXPECT_THAT(Playing(audio->_bgmSource), EndsWith("music_game.wav")) << "run " << run;
-        EXPECT_THAT(Playing(audio->_ambientBgmSource), EndsWith("ambience_wind.wav"));
+        EXPECT_THAT(AirPlaying(), EndsWith("ambience_meadow.wav")) << "the first stage's air from the start";
+        EXPECT_EQ(Playing(audio->_ambientBgmSource), "") << "in place of the stock ambience, not over it";
         EXPECT_EQ(Playing(audio->_crossfadeBGM), "") << "the title music has faded out";
         GameplayUtils::RestartGame(false);
         Frames(0.1);
@@ -124,7 +138,47 @@ TEST_F(MusicOfTheRun, TheEndOfARunFadesTheMusicOutThenTheWinMusicComesIn) {
     EXPECT_EQ(Playing(audio->_bgmSource), "") << "a moment of quiet for the sting";
     Frames(1.6);
     EXPECT_THAT(Playing(audio->_bgmSource), EndsWith("music_win.wav"));
-    EXPECT_THAT(Playing(audio->_ambientBgmSource), EndsWith("ambience_wind.wav")) << "the wind stays";
+    EXPECT_EQ(AirPlaying(), "") << "the stage's air went out with the game music";
+}
+
+TEST_F(MusicOfTheRun, EachStageSoundsLikeItselfAndTheDragonsRoomLikeItsStage) {
+    using testing::EndsWith;
+    Frames(1.5);
+    StartARun();
+    ASSERT_NE(StageManager::Instance.get(), nullptr);
+    PlayerActor* knight = PlayerController::Instance ? PlayerController::Instance->_playerActor.get() : nullptr;
+    ASSERT_NE(knight, nullptr);
+    StageManager::Instance->SetStage(4);
+    const char* air[] = {"ambience_meadow.wav", "ambience_pines.wav", "ambience_ruins.wav", "ambience_grotto.wav",
+                         "ambience_deadwood.wav"};
+    // Into each stage a few units past its start, for longer than the cross-fade.
+    for (int stage = 0; stage < 5; ++stage) {
+        knight->transform().SetPosition({-14.0f + (stage == 0 ? 10.0f : 40.0f + 30.0f * static_cast<float>(stage - 1) + 5.0f), 8, 0});
+        Frames(3);
+        EXPECT_THAT(AirPlaying(), EndsWith(air[stage])) << "stage " << stage;
+    }
+    StageManager::Instance->SetStage(1);
+    knight->transform().SetPosition({62, 8, 0});  // the dragon's room, beyond stage 1
+    Frames(3);
+    EXPECT_THAT(AirPlaying(), EndsWith(air[1]));
+}
+
+TEST_F(MusicOfTheRun, TheAirFadesWithTheWayIntoTheCaveWhichHasItsOwnDrops) {
+    using testing::EndsWith;
+    Frames(1.5);
+    StartARun();
+    Frames(2.5);
+    ASSERT_THAT(AirPlaying(), EndsWith("ambience_meadow.wav"));
+    const float full = Air()->front()->volume();
+    Main::Instance->TransitionToScene("scenes/side_cave.json", 0);
+    Frames(0.25);
+    ASSERT_NE(Air()->back(), nullptr);
+    EXPECT_LT(Air()->back()->volume(), full * 0.8f) << "going out with the fade to black";
+    EXPECT_GT(Air()->back()->volume(), 0.0f);
+    for (int i = 0; i < FramesIn(3) && Main::Instance->loadedSceneIndex() != 2; ++i) engine().RunFrame();
+    ASSERT_EQ(Main::Instance->loadedSceneIndex(), 2) << "in the side cave";
+    Frames(1);
+    EXPECT_THAT(AirPlaying(), EndsWith("ambience_grotto.wav"));
 }
 
 TEST_F(SoundMix, TitleThenPlayThenStandingStillThenTheEnd) {

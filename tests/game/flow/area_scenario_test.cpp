@@ -18,7 +18,10 @@
 #include "platform/ui/ui_event_system.h"
 #include "support/booted_game.h"
 
+#include <algorithm>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace hk {
 namespace {
@@ -136,6 +139,92 @@ TEST_F(Areas, TheKnightsBodyFiresTriggersAndTheBladeAloneDoesNot) {
     EXPECT_FALSE(Main::Instance->_isLoading());
     EXPECT_EQ(Main::Instance->loadedSceneIndex(), 1);
 }
+
+// The world's left end: hard swings of a long blade beside its wall, from as high as the
+// knight ever comes there, once pried the knight over or through it into the void.
+struct WallSwings {
+    const char* name;
+    int form;
+    Vec3 from;
+    struct Hold {
+        std::optional<KeyCode> walk;
+        KeyCode turn;
+        double seconds;
+    };
+    std::vector<Hold> holds;
+};
+
+void PrintTo(const WallSwings& c, std::ostream* os) { *os << c.name; }
+
+class WorldsLeftEnd : public Areas, public ::testing::WithParamInterface<WallSwings> {
+protected:
+    void SetUp() override {
+        StageManager::s_resetStage = GetParam().form;
+        Areas::SetUp();
+    }
+    void TearDown() override { StageManager::s_resetStage = 0; }
+};
+
+TEST_P(WorldsLeftEnd, HoldsTheLongBladesHardestSwings) {
+    const WallSwings& c = GetParam();
+    Play();
+    Frames(0.5);
+    PlayerController::Instance->TeleportPlayer(c.from);
+    float leftmost = knightX();
+    const auto watch = [&](double seconds) {
+        for (int i = 0; i < FramesIn(seconds); ++i) {
+            engine().RunFrame();
+            // Beyond x 100 the knight is in the side cave, whose mouth stands by the wall.
+            if (knightX() < 100) leftmost = std::min(leftmost, knightX());
+        }
+    };
+    for (const WallSwings::Hold& h : c.holds) {
+        if (h.walk) session.input().Inject(InputEvent::KeyDown(*h.walk));
+        session.input().Inject(InputEvent::KeyDown(h.turn));
+        watch(h.seconds);
+        session.input().Inject(InputEvent::KeyUp(h.turn));
+        if (h.walk) session.input().Inject(InputEvent::KeyUp(*h.walk));
+    }
+    watch(2.0);
+    Shot(std::string("left_end_") + c.name);
+    EXPECT_GT(leftmost, -14) << c.name << ": the knight got past the wall";
+    EXPECT_GT(knight().transform().position().y, -1) << c.name << ": the knight fell";
+}
+
+using K = KeyCode;
+INSTANTIATE_TEST_SUITE_P(
+    Level, WorldsLeftEnd,
+    ::testing::Values(
+        WallSwings{"back_then_on", 3, {-12.64f, 6.65f, 0}, {{K::A, K::LeftArrow, 1.11}, {K::D, K::RightArrow, 0.88}}},
+        WallSwings{"back_back_on", 4, {-12.78f, 7.04f, 0},
+                   {{{}, K::LeftArrow, 0.75}, {K::A, K::LeftArrow, 1.11}, {K::A, K::RightArrow, 1.33}}},
+        WallSwings{"short_then_long", 3, {-12.59f, 7.14f, 0}, {{K::A, K::LeftArrow, 0.3}, {{}, K::LeftArrow, 1.15}}}),
+    [](const ::testing::TestParamInfo<WallSwings>& info) { return std::string(info.param.name); });
+
+// The pit on the first stage is shallow enough for the shortest blade to climb out of, from
+// wherever in it the knight lands: against the far wall, one vault, and on.
+class FirstPit : public Areas, public ::testing::WithParamInterface<float> {};
+
+TEST_P(FirstPit, LetsTheShortestBladeOut) {
+    Play();
+    Frames(0.5);
+    PlayerController::Instance->TeleportPlayer({GetParam(), -0.95f, 0});
+    Frames(0.5);
+    ASSERT_LT(knight().transform().position().y, -0.5f) << "in the pit";
+    session.input().Inject(InputEvent::KeyDown(KeyCode::D));
+    Frames(0.8);
+    session.input().Inject(InputEvent::KeyUp(KeyCode::D));
+    session.input().Inject(InputEvent::KeyDown(KeyCode::RightArrow));
+    Frames(1.3);
+    session.input().Inject(InputEvent::KeyUp(KeyCode::RightArrow));
+    session.input().Inject(InputEvent::KeyDown(KeyCode::D));
+    Frames(1.5);
+    session.input().Inject(InputEvent::KeyUp(KeyCode::D));
+    EXPECT_GT(knightX(), 8.5f) << "from " << GetParam();
+    EXPECT_GT(knight().transform().position().y, -0.1f) << "from " << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(Level, FirstPit, ::testing::Values(6.4f, 7.0f, 7.6f));
 
 class TouchControls : public Areas {
 protected:

@@ -7,8 +7,16 @@
 // - "# full run" plays the game from its first frame, title and all; it passes when the run
 //   ended (the completion sequence started) within 3:00 of run time, or within the time the
 //   header names ("# full run, within 340 s").
+// - "# from the title" plays the game from its first frame like a full run, to show a place
+//   is reachable in a real run (achievements are not given in practice runs).
+// - "unlocks NAME, NAME..." on the header's line also asks that the replay unlock those
+//   achievements.
+// - "through \"NAME\"" on a crossing's header line asks that the knight's body pass through the
+//   achievement place of that name in the map, and that the place be meant for the crossing's
+//   form (in a practice run the place gives no achievement, so this shows it is reachable).
 // A failure names the replay, where the knight was at the end and the furthest it came.
 
+#include "game/flow/achievement_manager.h"
 #include "game/flow/main.h"
 #include "game/flow/run_report.h"
 #include "game/flow/stage_manager.h"
@@ -17,6 +25,7 @@
 #include "game/player/sword.h"
 #include "platform/input/key_code.h"
 #include "platform/input/replay_file.h"
+#include "platform/physics/box_collider.h"
 #include "platform/physics/rigid_body.h"
 #include "support/booted_game.h"
 
@@ -44,9 +53,17 @@ struct Stage {
     float x0 = 0, x1 = 0;  // world x of its left and right edges
 };
 
-// The stages' extents and the spawn, read from the level map the level data is made from.
+struct AchievementPlace {
+    std::string name;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // world rectangle
+    int form = -1;                          // the form it asks for
+};
+
+// The stages' extents, the spawn and the achievement places, read from the level map the level
+// data is made from.
 struct LevelMap {
     std::vector<Stage> stages;
+    std::vector<AchievementPlace> places;
     float spawnX = 0, spawnY = 0;
 };
 
@@ -69,6 +86,13 @@ LevelMap ReadLevelMap() {
                 out.spawnX = x;
                 out.spawnY = topY - o["y"].get<float>() / px;
             }
+            if (kind == "AchievementTrigger") {
+                AchievementPlace place{o["name"], x, topY - (o["y"].get<float>() + o["height"].get<float>()) / px,
+                                       x + o["width"].get<float>() / px, topY - o["y"].get<float>() / px};
+                for (const json& p : o["properties"])
+                    if (p["name"] == "requiredSwordLength") place.form = p["value"].get<int>();
+                out.places.push_back(place);
+            }
             if (kind != "Stage") continue;
             int index = -1;
             for (const json& p : o["properties"])
@@ -85,6 +109,9 @@ struct ReplayCase {
     std::string name;  // the file's stem
     fs::path path;
     bool fullRun = false;
+    bool fromTitle = false;  // played from the game's first frame (a full run is too)
+    std::vector<std::string> unlocks = {};  // achievements the replay must unlock
+    std::string through = "";               // an achievement place a crossing must pass through
     int stage = 0, form = 0;
     double limit = kFullRunLimit;  // a full run's run time at most, seconds
 };
@@ -100,6 +127,20 @@ std::vector<ReplayCase> FindReplays() {
         static const std::regex crossing(R"(#\s*crossing:\s*stage\s+(\d+)\s+form\s+(\d+))");
         std::smatch m;
         while (std::getline(in, line)) {
+            static const std::regex unlocks(R"(#.*\bunlocks\s+([A-Z0-9_]+(?:(?:\s*,\s*|\s+and\s+)[A-Z0-9_]+)*))");
+            if (std::regex_search(line, m, unlocks)) {
+                static const std::regex name(R"([A-Z][A-Z0-9_]+)");
+                const std::string names = m[1];
+                for (std::sregex_iterator i(names.begin(), names.end(), name), end; i != end; ++i)
+                    c.unlocks.push_back(i->str());
+            }
+            static const std::regex through(R"re(#.*\bthrough\s+"([^"]+)")re");
+            if (std::regex_search(line, m, through)) c.through = m[1];
+            static const std::regex fromTitle(R"(#\s*from the title)");
+            if (std::regex_search(line, fromTitle)) {
+                c.fromTitle = true;
+                break;
+            }
             if (std::regex_search(line, m, crossing)) {
                 c.stage = std::stoi(m[1]);
                 c.form = std::stoi(m[2]);
@@ -107,7 +148,7 @@ std::vector<ReplayCase> FindReplays() {
             }
             static const std::regex fullRun(R"(#\s*full run(?:.*within\s+(\d+)\s*s)?)");
             if (std::regex_search(line, m, fullRun)) {
-                c.fullRun = true;
+                c.fullRun = c.fromTitle = true;
                 if (m[1].matched) c.limit = std::stod(m[1]);
                 break;
             }
@@ -123,13 +164,18 @@ void PrintTo(const ReplayCase& c, std::ostream* os) { *os << c.path.filename().s
 class Replays : public BootedGame, public ::testing::WithParamInterface<ReplayCase> {
 protected:
     void SetUp() override {
-        if (!GetParam().fullRun) StageManager::s_resetStage = GetParam().form;
+        if (!GetParam().fromTitle) StageManager::s_resetStage = GetParam().form;
+        AchievementManager::s_unlockedNames.clear();
         BootedGame::SetUp();
     }
-    void TearDown() override { StageManager::s_resetStage = 0; }
+    void TearDown() override {
+        StageManager::s_resetStage = 0;
+        AchievementManager::s_unlockedNames.clear();
+    }
 
-    /// Plays the replay to its last frame, keeping the knight's furthest x.
-    void Play(ReplayFile replay) {
+    /// Plays the replay to its last frame, keeping the knight's furthest x and whether its body
+    /// met `place`.
+    void Play(ReplayFile replay, const AchievementPlace* place = nullptr) {
         const int64_t frames = replay.lastFrame();
         session.input().PlayReplay(std::move(replay));
         // HK_REPLAY_TRACE=1 prints the knight's place every half second, for tuning a replay.
@@ -139,6 +185,11 @@ protected:
             if (!PlayerController::Instance || !PlayerController::Instance->_playerActor) continue;
             const Vec3 at = PlayerController::Instance->_playerActor->transform().position();
             furthest = std::max(furthest, at.x);
+            if (place) {
+                const Bounds b = PlayerController::Instance->_playerActor->gameObject().GetComponent<BoxCollider>()->bounds();
+                passedThrough = passedThrough || (b.max().x > place->x0 && b.min().x < place->x1 &&
+                                                  b.max().y > place->y0 && b.min().y < place->y1);
+            }
             if (trace && *trace && i % 30 == 0) std::printf("frame %lld: %.2f, %.2f\n", static_cast<long long>(i), at.x, at.y);
         }
     }
@@ -174,6 +225,7 @@ protected:
         ASSERT_EQ(before["activeStage"].get<int>(), form) << name;
     }
     float furthest = -1e9f;
+    bool passedThrough = false;
 };
 
 TEST_P(Replays, ReachTheirEnd) {
@@ -181,18 +233,33 @@ TEST_P(Replays, ReachTheirEnd) {
     std::string error;
     std::optional<ReplayFile> replay = ReplayFile::Load(c.path, error);
     ASSERT_TRUE(replay) << error;
+    Stage stage;
+    if (!c.fromTitle) {
+        ASSERT_NO_FATAL_FAILURE(StartCrossing(c.stage, c.form, stage));
+    }
+    std::optional<AchievementPlace> place;
+    if (!c.through.empty()) {
+        const LevelMap level = ReadLevelMap();
+        for (const AchievementPlace& p : level.places)
+            if (p.name == c.through) place = p;
+        ASSERT_TRUE(place) << c.name << ": no achievement place \"" << c.through << "\" in the map";
+        EXPECT_EQ(place->form, c.form) << c.name << ": \"" << c.through << "\" asks for another form";
+    }
+    Play(std::move(*replay), place ? &*place : nullptr);
+    const json r = Report();
+    if (place) {
+        EXPECT_TRUE(passedThrough) << Where(r) << "; it never passed through \"" << c.through << "\"";
+    }
     if (c.fullRun) {
-        Play(std::move(*replay));
-        const json r = Report();
         EXPECT_TRUE(r["runEnded"].get<bool>()) << Where(r);
         EXPECT_LE(r["runTime"].get<double>(), c.limit) << Where(r);
-        return;
+    } else if (!c.fromTitle) {
+        EXPECT_GE(r["knight"][0].get<float>(), stage.x1) << Where(r) << "; the stage ends at x " << stage.x1;
     }
-    Stage stage;
-    ASSERT_NO_FATAL_FAILURE(StartCrossing(c.stage, c.form, stage));
-    Play(std::move(*replay));
-    const json r = Report();
-    EXPECT_GE(r["knight"][0].get<float>(), stage.x1) << Where(r) << "; the stage ends at x " << stage.x1;
+    const std::vector<std::string> unlocked = r["achievements"].get<std::vector<std::string>>();
+    for (const std::string& name : c.unlocks)
+        EXPECT_TRUE(std::find(unlocked.begin(), unlocked.end(), name) != unlocked.end())
+            << Where(r) << "; " << name << " was not unlocked";
 }
 
 // Not a check: HK_REPLAY_RECORD=DIR records each replay again from its plan (tests/replays/plans/
@@ -200,7 +267,8 @@ TEST_P(Replays, ReachTheirEnd) {
 // "until x 39.6 y 2", "until blocked", "until grounded", "until behind" (the blade's tip behind
 // its hinge), "until control" (back in the player's hands after the dragon), each "until" with
 // an optional "max S"; "perhaps" instead of "until" goes on when
-// the wait runs out; "mark LABEL" prints the frame, run time and place; "teleport X Y", for
+// the wait runs out; "mark LABEL" prints the frame, run time and place; "align N" waits for
+// a frame number divisible by N; "teleport X Y", for
 // tuning only, puts the knight there) and
 // writes DIR/<name>.txt, which then replays the same frames exactly.
 TEST_P(Replays, RecordFromPlan) {
@@ -209,7 +277,7 @@ TEST_P(Replays, RecordFromPlan) {
     const fs::path planPath = fs::path(HK_REPLAY_DIR) / "plans" / (c.name + ".plan");
     if (!out || !*out || !fs::exists(planPath)) GTEST_SKIP() << "only with HK_REPLAY_RECORD and a plan";
     Stage stage;
-    if (!c.fullRun) {
+    if (!c.fromTitle) {
         ASSERT_NO_FATAL_FAILURE(StartCrossing(c.stage, c.form, stage));
     }
     // A full run's plan begins at the game's first frame; the knight is there from the start.
@@ -252,8 +320,18 @@ TEST_P(Replays, RecordFromPlan) {
             std::string label;
             std::getline(words, label);
             const Vec3 at = knightNow()->transform().position();
-            std::printf("%s:%s at frame %lld, run time %.2f s, the knight at %.2f, %.2f\n", c.name.c_str(), label.c_str(),
-                        static_cast<long long>(frame), Report()["runTime"].get<double>(), at.x, at.y);
+            const Vec2 v = knightNow()->_rigidBody->velocity();
+            const RigidBody* blade = PlayerController::Instance->_sword->gameObject().GetComponent<RigidBody>();
+            std::printf("%s:%s at frame %lld, run time %.2f s, the knight at %.2f, %.2f moving %.3f, %.3f; blade at %.1f "
+                        "turning %.2f\n",
+                        c.name.c_str(), label.c_str(), static_cast<long long>(frame), Report()["runTime"].get<double>(),
+                        at.x, at.y, v.x, v.y, blade ? blade->rotation() : 0.0f, blade ? blade->angularVelocity() : 0.0f);
+        } else if (verb == "align") {
+            // Physics steps fall on frames in a pattern that repeats every few frames: a round
+            // begun on the same beat of it plays the same, whatever came before.
+            int period = 0;
+            ASSERT_TRUE(words >> period && period > 0) << where;
+            while (frame % period != 0) step();
         } else if (verb == "teleport") {
             // For tuning a late round without playing the earlier ones; a replay recorded so
             // does not replay (no key moves the knight there), so no committed plan has one.

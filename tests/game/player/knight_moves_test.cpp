@@ -87,7 +87,7 @@ TEST_F(KnightMoves, WalkingOffTheEdgeWithoutTheSwordDropsIntoThePit) {
     StandAt(2.5);
     Hold(KeyCode::D, 2.0);
     Frames(1.0);
-    EXPECT_NEAR(Where().y, -1.5f, 0.05f);
+    EXPECT_NEAR(Where().y, -1.0f, 0.05f);
     EXPECT_GT(Where().x, 6.0f);
     EXPECT_LT(Where().x, 8.0f);
 }

@@ -124,6 +124,28 @@ TEST_F(AudioTest, long_clips_are_decoded_only_when_first_played) {
     EXPECT_TRUE(!cut || cut->decoded());
 }
 
+TEST_F(AudioTest, samples_are_released_only_while_nothing_plays_them) {
+    WriteWav(dir / "loop.wav", 60);
+    auto loop = audio->LoadClip(dir / "loop.wav");
+    ASSERT_NE(loop, nullptr);
+    auto* source = engine.CreateObject("speaker")->AddComponent<AudioSource>();
+    source->SetLoop(true);
+    source->SetClip(loop);
+    source->Play();
+    ASSERT_TRUE(loop->decoded());
+    EXPECT_FALSE(audio->ReleaseSamples(*loop)) << "a playing loop keeps its samples";
+    source->Pause();
+    EXPECT_FALSE(audio->ReleaseSamples(*loop)) << "so does a paused one";
+    EXPECT_TRUE(loop->decoded());
+    source->Stop();
+    EXPECT_TRUE(audio->ReleaseSamples(*loop));
+    EXPECT_FALSE(loop->decoded());
+    EXPECT_TRUE(audio->ReleaseSamples(*loop)) << "twice is harmless";
+    source->Play();
+    EXPECT_TRUE(loop->decoded()) << "decoded again when played again";
+    EXPECT_TRUE(source->isPlaying());
+}
+
 TEST_F(AudioTest, no_clip_plays_nothing_and_a_new_clip_stops_the_old) {
     auto* source = engine.CreateObject("speaker")->AddComponent<AudioSource>();
     source->Play();

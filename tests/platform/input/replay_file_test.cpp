@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -133,6 +134,8 @@ struct BadReplay {
     const char* reason;
 };
 
+void PrintTo(const BadReplay& bad, std::ostream* os) { *os << '"' << bad.reason << '"'; }
+
 class MalformedReplay : public testing::TestWithParam<BadReplay> {};
 
 TEST_P(MalformedReplay, is_rejected_naming_file_and_line) {
@@ -165,7 +168,14 @@ INSTANTIATE_TEST_SUITE_P(
                     BadReplay{"hingeknight-replay 1\n2 quit now\n", 2, "takes 0 arguments"},
                     BadReplay{"hingeknight-replay 1\n2 controller-axis leftz 1\n", 2, "unknown controller axis"},
                     BadReplay{"hingeknight-replay 1\n2 controller-axis lefty 1.5\n", 2, "axis value must be -1..1"},
-                    BadReplay{"hingeknight-replay 1\n2 controller-axis lefty\n", 2, "takes 2 arguments"}));
+                    BadReplay{"hingeknight-replay 1\n2 controller-axis lefty\n", 2, "takes 2 arguments"}),
+    // Named by their reason, so a failure reads the same in every run.
+    [](const testing::TestParamInfo<BadReplay>& info) {
+        std::string name = std::to_string(info.index) + "_";
+        for (const char* c = info.param.reason; *c; ++c)
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });
 
 TEST(ReplayFileTest, unreadable_file_is_named) {
     TempDir dir;
