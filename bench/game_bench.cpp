@@ -6,12 +6,19 @@
 // "thousandths" 1 shows the timer's thousandths, so the HUD's text changes every frame.
 // BM_LevelCopies: the level copied side by side `copies` times; the view holds the same, so
 // the frame should cost about the same.
+// BM_StageCrossing: each stage crossed by its committed replay with its own sword form, every
+// frame drawn, fast path: which stage is the busiest, and what a crossing's frames cost (the
+// allocations include what is first seen on the way: pictures coming into view, glyphs).
 // BM_StartToFirstFrame: the session's start, the first scene and its first frame; "warm" 1
 // with the rasterised pictures cached on disk by an earlier run, 0 with an empty cache.
-// Counters: median frame time, and heap allocations per frame (operator new and SDL's malloc).
+// Counters: median frame time (wall clock, and the frame thread's CPU time, which leaves out
+// what other processes ran on its core), and heap allocations per frame (operator new and
+// SDL's malloc).
 
 #include "game/flow/stage_manager.h"
 #include "game/flow/main.h"
+#include "game/player/player_controller.h"
+#include "platform/input/replay_file.h"
 #include "platform/core/engine.h"
 #include "platform/data/asset_library.h"
 #include "platform/data/object_dump.h"
@@ -21,14 +28,18 @@
 #include "support/headless_game.h"
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <new>
 #include <vector>
@@ -143,30 +154,62 @@ void CopyLevel(AppSession& session, int copies) {
     }
 }
 
-void RunFrames(benchmark::State& state, Engine& engine) {
-    std::vector<double> times;
-    times.reserve(static_cast<size_t>(state.max_iterations));
-    long allocations = 0, sdl = 0;
-    const long otherBefore = g_otherThreadAllocations.load();
-    t_frameThread = true;
-    g_traceAllocs = getenv("HK_TRACE_ALLOCS") != nullptr;
-    for (auto _ : state) {
+// Frame times and allocations counted on the frame thread while `frame` runs.
+class FrameCounts {
+public:
+    explicit FrameCounts(size_t frames) {
+        _times.reserve(frames);
+        _cpuTimes.reserve(frames);
+        _otherBefore = g_otherThreadAllocations.load();
+        t_frameThread = true;
+        g_traceAllocs = getenv("HK_TRACE_ALLOCS") != nullptr;
+    }
+    void Frame(Engine& engine) {
         const long before = g_allocations.load(), sdlBefore = g_sdlAllocations.load();
+        const double cpuStart = ThreadCpuMs();
         const auto start = std::chrono::steady_clock::now();
         engine.RunFrame();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        allocations += g_allocations.load() - before;
-        sdl += g_sdlAllocations.load() - sdlBefore;
+        _times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        _cpuTimes.push_back(ThreadCpuMs() - cpuStart);
+        _allocations += g_allocations.load() - before;
+        _sdl += g_sdlAllocations.load() - sdlBefore;
     }
-    g_traceAllocs = false;
-    t_frameThread = false;
-    const long other = g_otherThreadAllocations.load() - otherBefore;
-    std::sort(times.begin(), times.end());
-    state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2];
-    const auto frames = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
-    state.counters["sdl_allocs_per_frame"] = static_cast<double>(sdl) / frames;
-    state.counters["audio_thread_allocs_per_frame"] = static_cast<double>(other) / frames;
+    void Report(benchmark::State& state) {
+        g_traceAllocs = false;
+        t_frameThread = false;
+        const long other = g_otherThreadAllocations.load() - _otherBefore;
+        std::sort(_times.begin(), _times.end());
+        const auto at = [this](double share) {
+            return _times.empty() ? 0 : _times[std::min(_times.size() - 1, static_cast<size_t>(share * static_cast<double>(_times.size())))];
+        };
+        state.counters["median_ms"] = at(0.5);
+        std::sort(_cpuTimes.begin(), _cpuTimes.end());
+        state.counters["cpu_median_ms"] = _cpuTimes.empty() ? 0 : _cpuTimes[_cpuTimes.size() / 2];
+        const auto frames = static_cast<double>(std::max<size_t>(_times.size(), 1));
+        state.counters["allocs_per_frame"] = static_cast<double>(_allocations) / frames;
+        state.counters["sdl_allocs_per_frame"] = static_cast<double>(_sdl) / frames;
+        state.counters["audio_thread_allocs_per_frame"] = static_cast<double>(other) / frames;
+        if (_times.size() > 300) {
+            state.counters["p90_ms"] = at(0.9);
+            state.counters["frames"] = frames;
+        }
+    }
+
+private:
+    // The frame thread's own time: on a busy machine, without the time others ran on its core.
+    static double ThreadCpuMs() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+    }
+    std::vector<double> _times, _cpuTimes;
+    long _allocations = 0, _sdl = 0, _otherBefore = 0;
+};
+
+void RunFrames(benchmark::State& state, Engine& engine) {
+    FrameCounts counts(static_cast<size_t>(state.max_iterations));
+    for (auto _ : state) counts.Frame(engine);
+    counts.Report(state);
 }
 
 void BM_GameFrame(benchmark::State& state) {
@@ -182,6 +225,9 @@ void BM_GameFrame(benchmark::State& state) {
     session.input().Inject(InputEvent::KeyDown(KeyCode::D));
     if (state.range(2) != 0 && Main::Instance) Main::Instance->_showMilliseconds = true;
     engine.RunFrames(240);  // walk cycles: every animation frame's pre-scaled copy is made
+    // HK_BENCH_SCREENSHOT=FILE.png: the picture of the last timed frame, to see what is measured.
+    if (const char* shot = getenv("HK_BENCH_SCREENSHOT"))
+        session.render().RequestScreenshot(engine.clock().frameCount + state.max_iterations, shot);
     RunFrames(state, engine);
 }
 BENCHMARK(BM_GameFrame)
@@ -190,6 +236,74 @@ BENCHMARK(BM_GameFrame)
     ->ArgNames({"fast", "draw", "thousandths"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(300);
+
+// Where stage `index` starts, from the level map the level data is made from.
+std::optional<Vec3> StageStart(int index) {
+    std::ifstream in(std::filesystem::path(HK_ASSET_ROOT) / "maps/level.tmj");
+    const nlohmann::json map = nlohmann::json::parse(in, nullptr, false);
+    if (map.is_discarded()) return std::nullopt;
+    float originX = 0, topY = 0;
+    for (const auto& p : map.value("properties", nlohmann::json::array())) {
+        if (p["name"] == "originX") originX = p["value"].get<float>();
+        if (p["name"] == "topY") topY = p["value"].get<float>();
+    }
+    const float px = map["tilewidth"].get<float>();
+    for (const auto& layer : map["layers"]) {
+        if (layer["type"] != "objectgroup") continue;
+        for (const auto& o : layer["objects"]) {
+            const std::string kind = o.value("class", o.value("type", ""));
+            const float x = originX + o["x"].get<float>() / px;
+            if (kind == "Spawn" && index == 0) return Vec3{x, topY - o["y"].get<float>() / px + 0.05f, 0};
+            if (kind != "Stage" || index == 0) continue;
+            for (const auto& p : o.value("properties", nlohmann::json::array()))
+                if (p["name"] == "index" && p["value"].get<int>() == index) return Vec3{x + 1, 0.05f, 0};
+        }
+    }
+    return std::nullopt;
+}
+
+void BM_StageCrossing(benchmark::State& state) {
+    const int stage = static_cast<int>(state.range(0));
+    std::string error;
+    const std::filesystem::path path =
+        std::filesystem::path(HK_REPLAY_DIR) / ("stage" + std::to_string(stage) + "_form" + std::to_string(stage) + ".txt");
+    std::optional<ReplayFile> replay = ReplayFile::Load(path, error);
+    const std::optional<Vec3> start = StageStart(stage);
+    if (!replay || !start) {
+        state.SkipWithError(replay ? "no such stage in the level map" : error.c_str());
+        return;
+    }
+    StageManager::s_resetStage = stage;
+    AppSession session;
+    const bool started = test::StartHeadlessGame(session, error);
+    StageManager::s_resetStage = 0;
+    if (!started) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    Engine& engine = session.engine();
+    engine.RunFrames(72);
+    session.input().Inject(InputEvent::KeyDown(KeyCode::Space));
+    engine.RunFrame();
+    session.input().Inject(InputEvent::KeyUp(KeyCode::Space));
+    engine.RunFrames(30);
+    if (!PlayerController::Instance) {
+        state.SkipWithError("no knight");
+        return;
+    }
+    PlayerController::Instance->TeleportPlayer(*start);
+    engine.RunFrames(30);
+    session.render().SetDrawOnlyScreenshots(false);
+    const int64_t frames = replay->lastFrame();
+    session.input().PlayReplay(std::move(*replay));
+    if (const char* shot = getenv("HK_BENCH_SCREENSHOT"))
+        session.render().RequestScreenshot(engine.clock().frameCount + frames / 2, shot);
+    FrameCounts counts(static_cast<size_t>(frames));
+    for (auto _ : state)
+        for (int64_t i = 0; i < frames; ++i) counts.Frame(engine);
+    counts.Report(state);
+}
+BENCHMARK(BM_StageCrossing)->DenseRange(0, 4)->ArgName("stage")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_LevelCopies(benchmark::State& state) {
     AppSession session;

@@ -49,6 +49,15 @@ void RunRecorder::AddEvent(int64_t frame, const InputEvent& event) {
     _events.push_back({std::max<int64_t>(frame, 1), event});
 }
 
+namespace {
+constexpr size_t kReservedFrames = 60 * 60 * 10;  // ten minutes at 60 frames a second
+}  // namespace
+
+RunRecorder::RunRecorder() {
+    _frames.reserve(kReservedFrames);
+    _ghost.reserve(kReservedFrames);
+}
+
 void RunRecorder::AddFrame(int64_t frame, FrameSample sample) {
     if (frame < 1) return;
     if (static_cast<int64_t>(_frames.size()) >= frame) return;

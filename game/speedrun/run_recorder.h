@@ -54,6 +54,9 @@ struct RunVerifyData {
 
 class RunRecorder {
 public:
+    /// Room for a long run up front, so recording allocates nothing frame by frame.
+    RunRecorder();
+
     void AddEvent(int64_t frame, const InputEvent& event);
     /// Frames arrive in order from 1; a gap is filled with empty samples.
     void AddFrame(int64_t frame, FrameSample sample);

@@ -30,8 +30,10 @@ FontCache::~FontCache() {
 }
 
 void FontCache::Clear() {
-    for (auto& [key, g] : _glyphs)
+    for (auto& [key, g] : _glyphs) {
         if (g.texture) SDL_DestroyTexture(g.texture);
+        SDL_FreeSurface(g.pixels);
+    }
     _glyphs.clear();
     for (auto& [size, f] : _fonts) TTF_CloseFont(f);
     _fonts.clear();
@@ -64,13 +66,7 @@ int FontCache::LineSkip(int pixelSize) {
     return f ? TTF_FontLineSkip(f) : 0;
 }
 
-const Glyph& FontCache::GetGlyph(int pixelSize, char32_t cp) {
-    pixelSize = std::clamp(pixelSize, kMinPixelSize, kMaxPixelSize);
-    const uint64_t key = (static_cast<uint64_t>(pixelSize) << 32) | cp;
-    if (auto it = _glyphs.find(key); it != _glyphs.end()) return it->second;
-    if (_glyphs.size() >= kMaxGlyphs) Clear();
-    TTF_Font* f = FontAt(pixelSize);
-    if (!f) return _empty;
+Glyph FontCache::MakeGlyph(TTF_Font* f, char32_t cp) {
     Glyph g;
     int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
     if (TTF_GlyphMetrics32(f, cp, &minx, &maxx, &miny, &maxy, &advance) == 0) g.advance = advance;
@@ -80,10 +76,29 @@ const Glyph& FontCache::GetGlyph(int pixelSize, char32_t cp) {
             g.width = s->w;
             g.height = s->h;
             if (g.texture) SDL_SetTextureBlendMode(g.texture, SDL_BLENDMODE_BLEND);
-            SDL_FreeSurface(s);
+            if (s->format->format == SDL_PIXELFORMAT_ARGB8888) g.pixels = s;
+            else {
+                g.pixels = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+                SDL_FreeSurface(s);
+            }
         }
     }
-    return _glyphs.emplace(key, g).first->second;
+    return g;
+}
+
+const Glyph& FontCache::GetGlyph(int pixelSize, char32_t cp) {
+    pixelSize = std::clamp(pixelSize, kMinPixelSize, kMaxPixelSize);
+    const auto key = [pixelSize](char32_t c) { return (static_cast<uint64_t>(pixelSize) << 32) | c; };
+    if (auto it = _glyphs.find(key(cp)); it != _glyphs.end()) return it->second;
+    if (_glyphs.size() + 10 >= kMaxGlyphs) Clear();
+    TTF_Font* f = FontAt(pixelSize);
+    if (!f) return _empty;
+    // A counter's digits keep changing: all ten are made with the first, so a running clock
+    // makes no glyph (and allocates nothing) later.
+    if (cp >= U'0' && cp <= U'9')
+        for (char32_t d = U'0'; d <= U'9'; ++d)
+            if (d != cp && !_glyphs.contains(key(d))) _glyphs.emplace(key(d), MakeGlyph(f, d));
+    return _glyphs.emplace(key(cp), MakeGlyph(f, cp)).first->second;
 }
 
 }  // namespace hk

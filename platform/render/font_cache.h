@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 typedef struct _TTF_Font TTF_Font;
 
@@ -15,6 +16,7 @@ namespace hk {
 
 struct Glyph {
     SDL_Texture* texture = nullptr;  // may be null (measuring only, or nothing to draw)
+    SDL_Surface* pixels = nullptr;   // the same picture (white, ARGB8888), for tinted copies
     int width = 0;                   // texture size in pixels; its top is the font's ascent line
     int height = 0;
     int advance = 0;                 // pen movement in pixels
@@ -45,6 +47,7 @@ public:
 
 private:
     TTF_Font* FontAt(int pixelSize);
+    Glyph MakeGlyph(TTF_Font* font, char32_t codepoint);
 
     SDL_Renderer* _renderer;
     std::string _path;

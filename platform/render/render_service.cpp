@@ -50,6 +50,12 @@ constexpr int64_t kEvictEvery = 64;
 // Wide opaque copies are cut into strips this wide, each hidden as far as the opaque ones over
 // it reach.
 constexpr int kBlitStrip = 160;
+// Partly transparent copies wider than two of these are kept in tiles this wide.
+constexpr int kTileWidth = 256;
+// Tinted glyphs made in one frame at most; past that (a colour tween) glyphs go through SDL.
+constexpr int kTintedPerFrame = 256;
+constexpr size_t kTintedKept = 1024;
+constexpr Vec2 kRimStamps[8] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
 
 uint64_t g_screenLayerEpoch = 0;
 
@@ -126,12 +132,102 @@ SDL_FRect PixelEdges(Vec2 bl, Vec2 br, Vec2 tl) {
     const float y0 = std::round(std::min(tl.y, bl.y)), y1 = std::round(std::max(tl.y, bl.y));
     return {x0, y0, x1 - x0, y1 - y0};
 }
+
+// `color` (the target's own packing) over `d` at `alpha`, two channels at a time, each share
+// divided by 255 and truncated as SDL's own blended fill does.
+struct BlendInto {
+    static constexpr Uint32 Div255(Uint32 x) { return ((x + 0x00010001 + ((x >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF; }
+    explicit BlendInto(Uint32 color, Uint32 alpha)
+        : ia(255 - alpha), rb(Div255((color & 0x00FF00FF) * alpha)), ag(Div255(((color >> 8) & 0x00FF00FF) * alpha)) {}
+    Uint32 operator()(Uint32 d) const {
+        return (Div255((d & 0x00FF00FF) * ia) + rb) | (Div255(((d >> 8) & 0x00FF00FF) * ia) + ag) << 8;
+    }
+    Uint32 ia, rb, ag;
+};
+
+// SDL's blended fill goes pixel by pixel through its generic code; this one the compiler
+// can vectorise.
+void FillPixels(SDL_Surface& target, const SDL_Rect& r, Color color) {
+    const Uint32 c = SDL_MapRGBA(target.format, ColorByte(color.r), ColorByte(color.g), ColorByte(color.b), 255);
+    const Uint32 alpha = ColorByte(color.a);
+    const BlendInto blend(c, alpha);
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target.pixels) + y * target.pitch) + r.x;
+        if (alpha == 255) std::fill(row, row + r.w, c);
+        else
+            for (int x = 0; x < r.w; ++x) row[x] = blend(row[x]);
+    }
+}
+
+std::vector<Uint8> Coverage(const SDL_Surface& s) {
+    std::vector<Uint8> out(static_cast<size_t>(s.w) * static_cast<size_t>(s.h));
+    for (int y = 0; y < s.h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) + y * s.pitch);
+        for (int x = 0; x < s.w; ++x) out[static_cast<size_t>(y * s.w + x)] = static_cast<Uint8>(row[x] >> 24);
+    }
+    return out;
+}
+
+// A coverage mask in one colour at `alpha` over `r` (the mask's place), within `clip`: what
+// SDL does for a faded glyph, without its per-pixel modulation.
+void BlendCoverage(SDL_Surface& target, const std::vector<Uint8>& coverage, Uint32 rgb, const SDL_Rect& r,
+                   const SDL_Rect& clip, Uint32 alpha) {
+    const Uint32 c = SDL_MapRGBA(target.format, Uint8(rgb >> 16), Uint8(rgb >> 8), Uint8(rgb), 255);
+    const int x0 = std::max(r.x, clip.x), x1 = std::min(r.x + r.w, clip.x + clip.w);
+    const int y0 = std::max(r.y, clip.y), y1 = std::min(r.y + r.h, clip.y + clip.h);
+    for (int y = y0; y < y1; ++y) {
+        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target.pixels) + y * target.pitch);
+        const Uint8* from = coverage.data() + static_cast<size_t>((y - r.y) * r.w);
+        for (int x = x0; x < x1; ++x) {
+            const Uint32 a = from[x - r.x] * alpha / 255;
+            if (a) row[x] = BlendInto(c, a)(row[x]);
+        }
+    }
+}
+
+// A white glyph's coverage in one colour. With a rim radius: the glyph stamped at its eight
+// neighbours that far away, one over the other, as one picture (what the stamps leave of the
+// picture below is the product of what each leaves), `rim` wider on every side.
+SDL_Surface* TintGlyph(const SDL_Surface& glyph, int rim, Uint32 rgb) {
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, glyph.w + 2 * rim, glyph.h + 2 * rim, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    const auto alphaAt = [&glyph](int x, int y) -> Uint32 {
+        if (x < 0 || y < 0 || x >= glyph.w || y >= glyph.h) return 0;
+        return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(glyph.pixels) + y * glyph.pitch)[x] >> 24;
+    };
+    for (int y = 0; y < out->h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < out->w; ++x) {
+            Uint32 a = 0;
+            if (rim == 0) {
+                a = alphaAt(x, y);
+            } else {
+                float left = 1;
+                for (const Vec2 d : kRimStamps)
+                    left *= 1.0f - static_cast<float>(alphaAt(x - rim - static_cast<int>(d.x) * rim,
+                                                              y - rim - static_cast<int>(d.y) * rim)) / 255.0f;
+                a = static_cast<Uint32>(std::lround((1.0f - left) * 255.0f));
+            }
+            row[x] = a << 24 | rgb;
+        }
+    }
+    SDL_SetSurfaceBlendMode(out, SDL_BLENDMODE_BLEND);
+    SDL_SetSurfaceRLE(out, 1);
+    return out;
+}
 }  // namespace
 
 size_t RenderService::ScaledKeyHash::operator()(const ScaledKey& k) const {
     uint64_t h = k.texture * 0x9E3779B97F4A7C15ULL;
     for (int v : {k.x, k.y, k.w, k.h, k.width, k.height, k.flip})
         h = (h ^ static_cast<uint32_t>(v)) * 0x100000001B3ULL;
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
+size_t RenderService::TintKeyHash::operator()(const TintKey& k) const {
+    uint64_t h = k.glyph * 0x9E3779B97F4A7C15ULL;
+    h = (h ^ static_cast<uint32_t>(k.rim)) * 0x100000001B3ULL;
+    h = (h ^ k.rgb) * 0x100000001B3ULL;
     return static_cast<size_t>(h ^ (h >> 29));
 }
 
@@ -237,7 +333,21 @@ std::shared_ptr<Texture> RenderService::LoadTexture(const std::string& path) {
     }
     const bool vector = std::filesystem::path(path).extension() == ".svg";
     int width = 0, height = 0;
-    if (vector && _options.headless && _rasters.Peek(path, width, height)) {
+    const auto deferred = [&] {
+        return vector && _options.headless && _rasters.Peek(path, width, height);
+    };
+    SDL_Surface* s = nullptr;
+    if (vector && _options.headless && !deferred()) {
+        // The first run rasterises into the cache, then keeps no pixels either: a headless run
+        // holds only what it draws.
+        s = IMG_Load(path.c_str());
+        if (s) _rasters.Store(path, *s);
+        if (s && deferred()) {
+            SDL_FreeSurface(s);
+            s = nullptr;
+        }
+    }
+    if (!s && deferred()) {
         // Headless runs draw only the frames asked for: the pixels wait until one needs them.
         texture = std::make_shared<Texture>(
             [this, path](bool& opaque) {
@@ -250,7 +360,7 @@ std::shared_ptr<Texture> RenderService::LoadTexture(const std::string& path) {
         _textures.emplace(path, texture);
         return texture;
     }
-    SDL_Surface* s = vector ? _rasters.Load(path) : nullptr;
+    if (!s && vector) s = _rasters.Load(path);
     if (!s) {
         s = IMG_Load(path.c_str());
         if (s && vector) _rasters.Store(path, *s);
@@ -407,8 +517,8 @@ void RenderService::DrawQuad(const Texture* texture, const Rect& src, Vec2 bl, V
             FillRect({dst.x, dst.y, dst.w, dst.h}, color);
             return;
         }
-        FlushBlits();
         FlushBackground();
+        FlushBlits();
         if (texture->opaque()) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);  // as the fast path left it
         const SDL_Rect s{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.w), static_cast<int>(src.h)};
         int flip = SDL_FLIP_NONE;
@@ -420,8 +530,8 @@ void RenderService::DrawQuad(const Texture* texture, const Rect& src, Vec2 bl, V
         else SDL_RenderCopyExF(_renderer, tex, &s, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
         return;
     }
-    FlushBlits();
     FlushBackground();
+    FlushBlits();
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
     if (texture && texture->width() > 0 && texture->height() > 0) {
         u0 = src.x / static_cast<float>(texture->width());
@@ -477,8 +587,8 @@ bool RenderService::DrawFast(const Texture& texture, const Rect& src, Vec2 bl, V
         u0 = v0 = 0;
         u1 = v1 = 1;
     }
-    FlushBlits();
     FlushBackground();
+    FlushBlits();
     SDL_SetTextureBlendMode(from, opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(from, 255, 255, 255);
     SDL_SetTextureAlphaMod(from, 255);
@@ -526,23 +636,71 @@ RenderService::Scaled* RenderService::ScaledCopy(const Texture& texture, const S
     FlipPixels(*scaled, flip);
     const bool opaque = AllOpaque(*scaled);
     std::vector<int> solidFrom;
+    std::vector<Scaled::Tile> tiles;
+    const auto freeTiles = [&tiles] {
+        for (const Scaled::Tile& t : tiles) {
+            SDL_FreeSurface(t.top);
+            SDL_FreeSurface(t.bottom);
+        }
+    };
     if (!opaque) {
         solidFrom = SolidFrom(*scaled);
-        // Skips the clear runs and copies the solid ones, blending only the pixels in between.
-        SDL_SetSurfaceRLE(scaled.get(), 1);
+        if (width > 2 * kTileWidth) {
+            SDL_SetSurfaceBlendMode(scaled.get(), SDL_BLENDMODE_NONE);
+            for (int x = 0; x < width; x += kTileWidth) {
+                const int w = std::min(kTileWidth, width - x);
+                Scaled::Tile tile;
+                tile.split = *std::max_element(solidFrom.begin() + x, solidFrom.begin() + x + w);
+                const auto cut = [&](int y0, int y1) -> SDL_Surface* {
+                    if (y0 >= y1) return nullptr;
+                    SDL_Rect part{x, y0, w, y1 - y0};
+                    SDL_Surface* piece = SDL_CreateRGBSurfaceWithFormat(0, w, y1 - y0, 32, format);
+                    if (piece && SDL_BlitSurface(scaled.get(), &part, piece, nullptr) == 0) return piece;
+                    SDL_FreeSurface(piece);
+                    made = false;
+                    return nullptr;
+                };
+                tile.top = cut(0, tile.split);
+                tile.bottom = cut(tile.split, height);
+                if (tile.top) SDL_SetSurfaceRLE(tile.top, 1);
+                tiles.push_back(tile);
+                if (!made) {
+                    freeTiles();
+                    return nullptr;
+                }
+            }
+            scaled.reset();
+        } else {
+            // Skips the clear runs and copies the solid ones, blending only the pixels in between.
+            SDL_SetSurfaceRLE(scaled.get(), 1);
+        }
     }
-    const auto [it, added] =
-        _scaled.emplace(key, Scaled{scaled.release(), nullptr, opaque, std::move(solidFrom), _framesDrawn});
+    const auto [it, added] = _scaled.emplace(
+        key, Scaled{scaled.release(), std::move(tiles), nullptr, opaque, std::move(solidFrom), _framesDrawn});
     return &it->second;
 }
 
 SDL_Texture* RenderService::ScaledTexture(Scaled& copy) {
     if (copy.texture) return copy.texture;
-    SDL_Surface& s = *copy.surface;
-    if (SDL_LockSurface(&s) != 0) return nullptr;
-    copy.texture = SDL_CreateTexture(_renderer, s.format->format, SDL_TEXTUREACCESS_STATIC, s.w, s.h);
-    if (copy.texture) SDL_UpdateTexture(copy.texture, nullptr, s.pixels, s.pitch);
-    SDL_UnlockSurface(&s);
+    // Pieces and where they go; a whole copy is one piece.
+    std::vector<std::pair<SDL_Surface*, SDL_Point>> parts;
+    if (copy.surface) parts.push_back({copy.surface, {0, 0}});
+    int width = copy.surface ? copy.surface->w : 0, height = copy.surface ? copy.surface->h : 0;
+    for (const Scaled::Tile& t : copy.tiles) {
+        if (t.top) parts.push_back({t.top, {width, 0}});
+        if (t.bottom) parts.push_back({t.bottom, {width, t.split}});
+        width += (t.top ? t.top : t.bottom)->w;
+        height = t.split + (t.bottom ? t.bottom->h : 0);
+    }
+    if (parts.empty()) return nullptr;
+    copy.texture = SDL_CreateTexture(_renderer, parts[0].first->format->format, SDL_TEXTUREACCESS_STATIC, width, height);
+    for (auto [p, at] : parts) {
+        if (copy.texture && SDL_LockSurface(p) == 0) {
+            const SDL_Rect to{at.x, at.y, p->w, p->h};
+            SDL_UpdateTexture(copy.texture, &to, p->pixels, p->pitch);
+            SDL_UnlockSurface(p);
+        }
+    }
     return copy.texture;
 }
 
@@ -552,12 +710,26 @@ void RenderService::BlitToTarget(const Scaled& copy, const SDL_Rect& dst, Color 
     const bool full = ColorByte(color.a) == 255;
     const bool opaque = copy.opaque && full;
     const int* solidFrom = full && !copy.solidFrom.empty() ? copy.solidFrom.data() : nullptr;
-    // A run-length coded copy is walked whole for every part blitted, so it goes in one piece.
-    const int strip = copy.opaque ? kBlitStrip : dst.w;
+    // A run-length coded copy is walked whole for every part blitted: it goes in one piece, or
+    // tile by tile.
+    const int strip = copy.opaque ? kBlitStrip : (copy.tiles.empty() ? dst.w : kTileWidth);
     for (int x = 0; x < dst.w; x += strip) {
-        if (_blits.size() == _blits.capacity()) FlushBlits();
+        if (_blits.size() + 1 >= _blits.capacity()) FlushBlits();
         const SDL_Rect part{dst.x + x, dst.y, std::min(strip, dst.w - x), dst.h};
-        _blits.push_back({copy.surface, x, part, color, opaque, solidFrom ? solidFrom + x : nullptr, part.y + part.h});
+        const int* solid = solidFrom ? solidFrom + x : nullptr;
+        if (copy.tiles.empty()) {
+            _blits.push_back({copy.surface, x, part, color, opaque, solid, part.y + part.h});
+            continue;
+        }
+        const Scaled::Tile& tile = copy.tiles[static_cast<size_t>(x / kTileWidth)];
+        if (tile.top) {
+            const SDL_Rect top{part.x, part.y, part.w, tile.split};
+            _blits.push_back({tile.top, 0, top, color, false, solid, top.y + top.h});
+        }
+        if (tile.bottom) {
+            const SDL_Rect bottom{part.x, part.y + tile.split, part.w, part.h - tile.split};
+            _blits.push_back({tile.bottom, 0, bottom, color, full, nullptr, bottom.y + bottom.h});
+        }
     }
 }
 
@@ -565,7 +737,7 @@ void RenderService::BlitToTarget(const Scaled& copy, const SDL_Rect& dst, Color 
 // takes the run-length coded fast path. SDL's queue is flushed first, so the order holds.
 void RenderService::FlushBlits() {
     if (_blits.empty()) return;
-    SDL_Surface* target = _target ? _target : (_window ? SDL_GetWindowSurface(_window) : nullptr);
+    SDL_Surface* target = BlitTarget();
     if (!target) {
         _blits.clear();
         return;
@@ -596,9 +768,34 @@ void RenderService::FlushBlits() {
     SDL_Rect before;
     SDL_GetClipRect(target, &before);
     SDL_SetClipRect(target, &clip);
+    const bool direct = !SDL_MUSTLOCK(target) && target->format->BytesPerPixel == 4;
     for (const Blit& b : _blits) {
         if (b.visibleBottom <= b.dst.y) continue;
+        if (!b.surface) {
+            const int x0 = std::max(b.dst.x, clip.x), x1 = std::min(b.dst.x + b.dst.w, clip.x + clip.w);
+            const int y0 = std::max(b.dst.y, clip.y), y1 = std::min(b.visibleBottom, clip.y + clip.h);
+            if (x0 < x1 && y0 < y1) FillPixels(*target, {x0, y0, x1 - x0, y1 - y0}, b.color);
+            continue;
+        }
         SDL_Surface& from = *b.surface;
+        if (direct && b.coverage && ColorByte(b.color.a) != 255) {
+            const SDL_Rect seen{clip.x, clip.y, clip.w, std::min(clip.h, b.visibleBottom - clip.y)};
+            BlendCoverage(*target, *b.coverage, b.rgb, b.dst, seen, ColorByte(b.color.a));
+            continue;
+        }
+        const bool untinted = ColorByte(b.color.r) == 255 && ColorByte(b.color.g) == 255 && ColorByte(b.color.b) == 255;
+        if (direct && b.opaque && untinted && from.format->format == target->format->format && !SDL_MUSTLOCK(&from)) {
+            // SDL's own copy moves 8 bytes at a time unless both rows are 16-byte aligned.
+            const int x0 = std::max(b.dst.x, clip.x), x1 = std::min(b.dst.x + b.dst.w, clip.x + clip.w);
+            const int y0 = std::max(b.dst.y, clip.y), y1 = std::min(b.visibleBottom, clip.y + clip.h);
+            if (x0 >= x1 || y0 >= y1) continue;
+            const auto* src = static_cast<const Uint8*>(from.pixels) + (y0 - b.dst.y) * from.pitch +
+                              (b.sourceX + x0 - b.dst.x) * 4;
+            auto* dst = static_cast<Uint8*>(target->pixels) + y0 * target->pitch + x0 * 4;
+            const size_t bytes = static_cast<size_t>(x1 - x0) * 4;
+            for (int y = y0; y < y1; ++y, src += from.pitch, dst += target->pitch) std::memcpy(dst, src, bytes);
+            continue;
+        }
         SDL_SetSurfaceBlendMode(&from, b.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetSurfaceColorMod(&from, ColorByte(b.color.r), ColorByte(b.color.g), ColorByte(b.color.b));
         SDL_SetSurfaceAlphaMod(&from, ColorByte(b.color.a));
@@ -616,18 +813,49 @@ void RenderService::EvictScaledCopies(bool all) {
         if (all || it->second.lastUsed < before) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             SDL_FreeSurface(it->second.surface);
+            for (const Scaled::Tile& t : it->second.tiles) {
+                SDL_FreeSurface(t.top);
+                SDL_FreeSurface(t.bottom);
+            }
             it = _scaled.erase(it);
         } else {
             ++it;
         }
     }
     std::erase_if(_scaledMisses, [&](const auto& m) { return all || m.second.frame < before; });
+    // Glyphs are small, and a clock's digits may rest for minutes: they go only when many.
+    const bool manyTinted = _tinted.size() > kTintedKept;
+    std::erase_if(_tinted, [&](const auto& t) {
+        if (!all && (!manyTinted || t.second.lastUsed >= before)) return false;
+        SDL_FreeSurface(t.second.surface);
+        return true;
+    });
+}
+
+SDL_Surface* RenderService::BlitTarget() const {
+    return _target ? _target : (_window ? SDL_GetWindowSurface(_window) : nullptr);
+}
+
+// A fill joins the run of copies (so it neither ends the run nor goes through SDL's blending).
+bool RenderService::QueueFill(const Rect& r, Color color) {
+    SDL_Surface* target = BlitTarget();
+    if (!target || SDL_MUSTLOCK(target) || target->format->BytesPerPixel != 4) return false;
+    const Uint8 alpha = ColorByte(color.a);
+    if (alpha == 0) return true;
+    SDL_Rect dst = SoftwareRect(r.x, r.y, r.w, r.h);
+    dst.w = std::max(dst.w, 1);  // as SDL fills
+    dst.h = std::max(dst.h, 1);
+    FlushBackground();
+    if (_blits.size() == _blits.capacity()) FlushBlits();
+    _blits.push_back({nullptr, 0, dst, color, alpha == 255, nullptr, dst.y + dst.h});
+    return true;
 }
 
 bool RenderService::CoversView(const SDL_Rect& r) const {
     return r.x <= _viewport.x && r.y <= _viewport.y && r.x + r.w >= _viewport.xMax() && r.y + r.h >= _viewport.yMax();
 }
 
+// In the fast path the background is a fill that joins the run of copies: before FlushBlits.
 void RenderService::FlushBackground() {
     if (!_backgroundPending) return;
     _backgroundPending = false;
@@ -638,8 +866,9 @@ void RenderService::FillRect(const Rect& r, Color color) {
     if (!_renderer || color.a <= 0 || r.w <= 0 || r.h <= 0) return;
     if (_fingerprinting) return Mix(r, color);
     if (_fast && ColorByte(color.a) == 255 && CoversView(SoftwareRect(r.x, r.y, r.w, r.h))) _backgroundPending = false;
-    FlushBlits();
+    if (_fast && QueueFill(r, color)) return;
     FlushBackground();
+    FlushBlits();
     SetDrawColor(color);
     const SDL_FRect f{r.x, r.y, r.w, r.h};
     SDL_RenderFillRectF(_renderer, &f);
@@ -653,8 +882,8 @@ void RenderService::DrawTriangles(const Texture* texture, std::span<const SDL_Ve
         MixBytes(vertices.data(), vertices.size_bytes());
         return MixBytes(indices.data(), indices.size_bytes());
     }
-    FlushBlits();
     FlushBackground();
+    FlushBlits();
     SDL_Texture* tex = texture ? texture->sdl() : nullptr;
     if (tex) {
         SDL_SetTextureColorMod(tex, 255, 255, 255);
@@ -667,10 +896,11 @@ void RenderService::DrawTriangles(const Texture* texture, std::span<const SDL_Ve
 void RenderService::DrawGlyph(char32_t codepoint, int pixelSize, Vec2 topLeft, Color color, float degrees, Vec2 pivot) {
     if (!_renderer || color.a <= 0) return;
     if (_fingerprinting) return Mix(codepoint, pixelSize, topLeft, color, degrees, pivot);
+    if (_fast && degrees == 0 && DrawTinted(codepoint, pixelSize, 0, topLeft, color)) return;
     const Glyph& g = _fonts->GetGlyph(pixelSize, codepoint);
     if (!g.texture) return;
-    FlushBlits();
     FlushBackground();
+    FlushBlits();
     SDL_SetTextureColorMod(g.texture, ColorByte(color.r), ColorByte(color.g), ColorByte(color.b));
     SDL_SetTextureAlphaMod(g.texture, ColorByte(color.a));
     const float w = static_cast<float>(g.width), h = static_cast<float>(g.height);
@@ -689,6 +919,69 @@ void RenderService::DrawGlyph(char32_t codepoint, int pixelSize, Vec2 topLeft, C
     SDL_RenderCopyExF(_renderer, g.texture, nullptr, &dst, -degrees, nullptr, SDL_FLIP_NONE);
 }
 
+void RenderService::DrawGlyphRim(char32_t codepoint, int pixelSize, int radius, Vec2 topLeft, Color color,
+                                 float degrees, Vec2 pivot) {
+    if (!_renderer || color.a <= 0 || radius <= 0) return;
+    if (_fingerprinting) return Mix(codepoint, pixelSize, radius, topLeft, color, degrees, pivot);
+    // Faded stamps show through one another, unlike one faded picture of them all.
+    if (_fast && degrees == 0 && ColorByte(color.a) == 255 && DrawTinted(codepoint, pixelSize, radius, topLeft, color))
+        return;
+    for (const Vec2 d : kRimStamps)
+        DrawGlyph(codepoint, pixelSize, topLeft + d * static_cast<float>(radius), color, degrees, pivot);
+}
+
+// False when the glyph should go through SDL instead.
+bool RenderService::DrawTinted(char32_t codepoint, int pixelSize, int rim, Vec2 topLeft, Color color) {
+    if (ColorByte(color.a) == 0) return true;
+    pixelSize = std::clamp(pixelSize, FontCache::kMinPixelSize, FontCache::kMaxPixelSize);
+    const Uint32 rgb = Uint32(ColorByte(color.r)) << 16 | Uint32(ColorByte(color.g)) << 8 | ColorByte(color.b);
+    const TintKey key{static_cast<uint64_t>(pixelSize) << 32 | codepoint, rim, rgb};
+    auto it = _tinted.find(key);
+    if (it == _tinted.end()) {
+        if (_tintedFrame != _framesDrawn) {
+            _tintedFrame = _framesDrawn;
+            _tintedMade = 0;
+        }
+        const Glyph& g = _fonts->GetGlyph(pixelSize, codepoint);
+        if (!g.texture) return true;  // nothing to draw (a space)
+        if (!g.pixels || _tintedMade >= kTintedPerFrame) return false;
+        SDL_Surface* s = TintGlyph(*g.pixels, rim, rgb);
+        if (!s) return false;
+        ++_tintedMade;
+        it = _tinted.emplace(key, Tinted{s, 0, Coverage(*s)}).first;
+        // As the font cache does: a counter's other digits now, not one by one as it runs.
+        if (codepoint >= U'0' && codepoint <= U'9') {
+            for (char32_t d = U'0'; d <= U'9'; ++d) {
+                const TintKey other{static_cast<uint64_t>(pixelSize) << 32 | d, rim, rgb};
+                const Glyph& digit = _fonts->GetGlyph(pixelSize, d);
+                if (_tinted.contains(other) || !digit.pixels) continue;
+                SDL_Surface* t = TintGlyph(*digit.pixels, rim, rgb);
+                if (!t) continue;
+                _tinted.emplace(other, Tinted{t, _framesDrawn, Coverage(*t)});
+                // SDL codes the runs and links the copy to the target on its first blit: an empty
+                // one does that now, not when the digit first shows.
+                if (SDL_Surface* target = BlitTarget()) {
+                    SDL_Rect none{0, 0, 0, 0}, at{0, 0, 0, 0};
+                    SDL_SetSurfaceAlphaMod(t, ColorByte(color.a));
+                    SDL_LowerBlit(t, &none, target, &at);
+                }
+            }
+            it = _tinted.find(key);
+        }
+    }
+    it->second.lastUsed = _framesDrawn;
+    SDL_Surface* s = it->second.surface;
+    const SDL_Rect dst{static_cast<int>(std::round(topLeft.x)) - rim, static_cast<int>(std::round(topLeft.y)) - rim, s->w,
+                       s->h};
+    if (dst.x >= _viewport.xMax() || dst.y >= _viewport.yMax() || dst.x + dst.w <= _viewport.x ||
+        dst.y + dst.h <= _viewport.y)
+        return true;
+    FlushBackground();
+    if (_blits.size() == _blits.capacity()) FlushBlits();
+    _blits.push_back({s, 0, dst, Color{1, 1, 1, color.a}, false, nullptr, dst.y + dst.h, &it->second.coverage, rgb});
+    return true;
+}
+
 void RenderService::DebugLine(Vec2 a, Vec2 b, Color color) { _debug.push_back({a, b, -1, color}); }
 
 void RenderService::DebugCircle(Vec2 centre, float radius, Color color) {
@@ -696,8 +989,8 @@ void RenderService::DebugCircle(Vec2 centre, float radius, Color color) {
 }
 
 void RenderService::DrawDebug(const Camera& camera) {
-    FlushBlits();
     if (!_debug.empty()) FlushBackground();
+    FlushBlits();
     for (const DebugShape& d : _debug) {
         SetDrawColor(d.color);
         if (d.radius < 0) {
@@ -1124,8 +1417,8 @@ void RenderService::Render() {
     _frameCamera = nullptr;
     _debug.clear();
     for (const ScreenItem& item : _screen) item.layer->DrawScreen(*this);
-    FlushBlits();
     FlushBackground();
+    FlushBlits();
     SDL_RenderSetClipRect(_renderer, nullptr);
     _inFrame = false;
 

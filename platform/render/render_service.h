@@ -11,8 +11,9 @@
 // With SDL's software renderer (headless, or no GPU) textures are kept in the target's
 // format, opaque ones are drawn without blending, and scaled or flipped sprites are drawn
 // from copies pre-scaled to their size on screen, kept while they are in use, so nearly
-// every draw is a 1:1 copy. The clear and the background fill are skipped when an opaque
-// picture covers the view.
+// every draw is a 1:1 copy; glyphs (and an outline's rim of eight stamps, as one picture) are
+// copies tinted in the colour they are drawn in. The clear and the background fill are skipped
+// when an opaque picture covers the view.
 // F11 and Alt+Enter toggle fullscreen. Window events are pumped elsewhere (input service).
 //
 // Idle rules: while the window is minimised or hidden nothing is drawn and the frame sleeps;
@@ -101,6 +102,8 @@ public:
     size_t rendererCount() const { return _renderers.size(); }
     /// Pre-scaled copies kept by the software fast path.
     size_t scaledCopyCount() const { return _scaled.size(); }
+    /// Glyphs (and rims) kept by the software fast path in the colours they were drawn in.
+    size_t tintedGlyphCount() const { return _tinted.size(); }
     /// A screen layer was added or removed somewhere: which renderers it owns may have changed.
     static void NoteScreenLayersChanged();
 
@@ -145,6 +148,10 @@ public:
     /// One rich-text glyph from the font cache at its output position; with `degrees` (counter-clockwise
     /// on screen) the glyph is turned by that much about `pivot` (output pixels).
     void DrawGlyph(char32_t codepoint, int pixelSize, Vec2 topLeft, Color color, float degrees = 0, Vec2 pivot = {});
+    /// The glyph's rim, under it: the glyph stamped at its eight neighbours `radius` pixels away
+    /// (the software fast path draws the stamps as one picture made once).
+    void DrawGlyphRim(char32_t codepoint, int pixelSize, int radius, Vec2 topLeft, Color color, float degrees = 0,
+                      Vec2 pivot = {});
 
     // Debug geometry in world units, for one frame, drawn over the world when debug draw is on
 
@@ -207,7 +214,17 @@ private:
         size_t operator()(const ScaledKey& k) const;
     };
     struct Scaled {
-        SDL_Surface* surface = nullptr;  // run-length coded when partly transparent
+        SDL_Surface* surface = nullptr;  // run-length coded when partly transparent; null when in tiles
+        // A wide partly transparent copy in column tiles, each run-length coded on its own, so
+        // each can stop where the opaque copies over it begin without walking the others' runs;
+        // a tile's rows that are opaque all across (a hill below its skyline) are kept apart,
+        // plain, to be copied row by row.
+        struct Tile {
+            SDL_Surface* top = nullptr;     // rows 0 .. split, run-length coded; null if none
+            SDL_Surface* bottom = nullptr;  // rows split .. end, opaque; null if none
+            int split = 0;
+        };
+        std::vector<Tile> tiles;
         SDL_Texture* texture = nullptr;  // made for turned draws only
         bool opaque = false;
         // Per column, the first row from which every pixel down to the bottom is opaque (a
@@ -217,13 +234,33 @@ private:
     };
     // A 1:1 copy waiting in the current run of them; wide ones are cut into column strips.
     struct Blit {
-        SDL_Surface* surface;
+        SDL_Surface* surface;  // null: a fill of `color`
         int sourceX;
         SDL_Rect dst;
         Color color;
         bool opaque;
         const int* solidFrom;  // the copy's, for its column sourceX on; null: solid throughout if opaque
         int visibleBottom;     // rows from here down are covered by later opaque copies
+        // A tinted glyph's coverage (a byte a pixel) and colour: faded, it is blended by our own
+        // loop rather than by SDL's modulating one.
+        const std::vector<Uint8>* coverage = nullptr;
+        Uint32 rgb = 0;
+    };
+    // A glyph, or its rim (radius > 0), in one colour: blitted straight, without SDL's
+    // per-pixel colour modulation.
+    struct TintKey {
+        uint64_t glyph;  // pixel size << 32 | code point
+        int rim;
+        uint32_t rgb;
+        bool operator==(const TintKey&) const = default;
+    };
+    struct TintKeyHash {
+        size_t operator()(const TintKey& k) const;
+    };
+    struct Tinted {
+        SDL_Surface* surface = nullptr;  // run-length coded
+        int64_t lastUsed = 0;
+        std::vector<Uint8> coverage;  // the surface's alpha, row by row
     };
     struct ScaledMiss {
         int64_t frame;
@@ -258,8 +295,11 @@ private:
     void EvictScaledCopies(bool all);
     SDL_Texture* ScaledTexture(Scaled& copy);
     void BlitToTarget(const Scaled& copy, const SDL_Rect& dst, Color color);
+    SDL_Surface* BlitTarget() const;
+    bool QueueFill(const Rect& output, Color color);
     void FlushBlits();
     bool DrawFast(const Texture& texture, const Rect& source, Vec2 bl, Vec2 br, Vec2 tl, Color color, bool axisAligned);
+    bool DrawTinted(char32_t codepoint, int pixelSize, int rim, Vec2 topLeft, Color color);
     void DrawDebug(const Camera& camera);
     void SaveRequestedScreenshots(int64_t frame);
     void Pace();
@@ -319,6 +359,9 @@ private:
     std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> _scaled;
     std::unordered_map<ScaledKey, ScaledMiss, ScaledKeyHash> _scaledMisses;  // by source, size and flip zeroed
     Vec2 _scaledFor{0, 0};  // output size the copies were made for
+    std::unordered_map<TintKey, Tinted, TintKeyHash> _tinted;
+    int _tintedMade = 0;        // this frame: a colour tween makes no copy per frame past a few
+    int64_t _tintedFrame = -1;
     std::vector<Blit> _blits;
     std::vector<int> _coveredFrom;  // per view column: covered from this row to the view's bottom
     FramePacer _pacer;

@@ -45,11 +45,8 @@ void TextLabel::DrawInRect(RenderService& service, const Rect& rect, float ppu, 
         // The glyph stamped round its own outline, under it; it fades with the text.
         const Color c = _outlineColor * Color{1, 1, 1, _color.a};
         for (const PlacedGlyph& g : layout.glyphs()) {
-            const float r = std::max(1.0f, std::round(g.pixelSize / 24.0f));
-            for (const Vec2 d : {Vec2{-1, -1}, Vec2{0, -1}, Vec2{1, -1}, Vec2{-1, 0}, Vec2{1, 0}, Vec2{-1, 1},
-                                 Vec2{0, 1}, Vec2{1, 1}})
-                service.DrawGlyph(g.codepoint, g.pixelSize, {rect.x + g.x + d.x * r, rect.y + g.y + d.y * r}, c,
-                                  degrees, centre);
+            const int r = std::max(1, static_cast<int>(std::lround(g.pixelSize / 24.0f)));
+            service.DrawGlyphRim(g.codepoint, g.pixelSize, r, {rect.x + g.x, rect.y + g.y}, c, degrees, centre);
         }
     }
     for (const PlacedGlyph& g : layout.glyphs()) {

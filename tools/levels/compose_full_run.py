@@ -6,7 +6,7 @@ then record the replay (see tests/game/flow/replay_test.cpp). The header's time 
 the replay test holds the run to."""
 import argparse
 
-LIMIT = 185  # for now: 180 once the rounds are tuned
+LIMIT = 180
 ROUNDS = 5
 args = argparse.ArgumentParser(description=__doc__)
 args.add_argument("--from-round", type=int, default=0, metavar="N",

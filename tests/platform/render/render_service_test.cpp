@@ -307,7 +307,9 @@ TEST(RenderServiceHeadless, CachedPicturesLoadTheirPixelsWhenFirstDrawn) {
         ASSERT_TRUE(t);
         EXPECT_EQ(t->width(), 16);
         EXPECT_EQ(t->height(), 8);
-        EXPECT_EQ(t->loaded(), run == 0) << "run " << run;
+        // The run that fills the cache keeps no pixels either until a frame draws them.
+        EXPECT_FALSE(t->loaded()) << "run " << run;
+        EXPECT_TRUE(fs::exists(dir / "cache")) << "run " << run;
         engine.CreateObject("svg")->AddComponent<SpriteRenderer>(WholeSprite(t, 8));
         engine.RunFrame(1.0 / 60);
         EXPECT_TRUE(t->loaded());
@@ -436,8 +438,8 @@ TEST_F(RenderServiceTest, ARendererBelowAScreenLayerIsLeftToItUntilMovedOut) {
 }
 
 // Scaled, mirrored, faded, turned and partly transparent sprites over an opaque backdrop
-// bigger than the view, partly under opaque ground: the fast path's picture is SDL's own
-// within a small tolerance.
+// bigger than the view, partly under opaque ground, and outlined, tagged and faded text: the
+// fast path's picture is SDL's own within a small tolerance.
 TEST_F(RenderServiceTest, TheFastSoftwarePathDrawsWhatSdlDraws) {
     SurfacePtr gradient(SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32));
     for (int y = 0; y < 64; ++y)
@@ -453,12 +455,6 @@ TEST_F(RenderServiceTest, TheFastSoftwarePathDrawsWhatSdlDraws) {
     EXPECT_TRUE(backdrop->opaque());
     EXPECT_FALSE(soft->opaque());
     AddSprite("backdrop", {0, 0, 0}, backdrop, 6);
-    AddSprite("scaled", {-2, 0.5f, 0}, soft, 40);
-    AddSprite("mirrored", {-0.5f, 0.5f, 0}, soft, 50)->transform().SetLocalEulerAngles({0, 180, 0});
-    AddSprite("faded", {1, 0.5f, 0}, soft, 30)->SetAlpha(0.5f);
-    AddSprite("turned", {2.2f, -0.5f, 0}, soft, 45)->transform().SetLocalEulerAngles({0, 0, 30});
-    SpriteRenderer* tinted = AddSprite("tinted", {-1, -1, 0}, backdrop, 30);
-    tinted->SetColor(Color::FromBytes(255, 128, 0, 200));
     // A hill: clear above a sloping skyline, solid below it, hiding part of what is behind.
     SurfacePtr hill(SDL_CreateRGBSurfaceWithFormat(0, 40, 20, 32, SDL_PIXELFORMAT_RGBA32));
     for (int y = 0; y < 20; ++y)
@@ -470,14 +466,58 @@ TEST_F(RenderServiceTest, TheFastSoftwarePathDrawsWhatSdlDraws) {
             p[2] = Uint8(x * 6);
             p[3] = solid ? 255 : (y == 6 + x / 5 ? 128 : 0);
         }
-    AddSprite("hill", {0, 0.2f, 0}, rs->CreateTexture(hill.get(), "hill"), 8);
+    std::shared_ptr<Texture> hillTexture = rs->CreateTexture(hill.get(), "hill");
+    // Wider than the view: kept in tiles.
+    AddSprite("far hill", {0.4f, 1.4f, 0}, hillTexture, 3);
+    AddSprite("scaled", {-2, 0.5f, 0}, soft, 40);
+    AddSprite("mirrored", {-0.5f, 0.5f, 0}, soft, 50)->transform().SetLocalEulerAngles({0, 180, 0});
+    AddSprite("faded", {1, 0.5f, 0}, soft, 30)->SetAlpha(0.5f);
+    AddSprite("turned", {2.2f, -0.5f, 0}, soft, 45)->transform().SetLocalEulerAngles({0, 0, 30});
+    SpriteRenderer* tinted = AddSprite("tinted", {-1, -1, 0}, backdrop, 30);
+    tinted->SetColor(Color::FromBytes(255, 128, 0, 200));
+    AddSprite("tinted opaque", {-2.6f, -0.9f, 0}, backdrop, 40)->SetColor(Color::FromBytes(128, 255, 160));
+    AddSprite("hill", {0, 0.2f, 0}, hillTexture, 8);
     // Opaque and across the whole view: what it covers of the others is not drawn at all.
     AddSprite("ground", {0, -1.4f, 0}, SolidTexture(*rs, 40, 6, kGreen), 6);
+    const auto addLabel = [&](const char* text, Vec3 at, Color color, Color outline) {
+        GameObject* go = engine.CreateObject("label");
+        go->transform().SetPosition(at);
+        auto* label = go->AddComponent<TextLabel>(text);
+        label->SetRectSize({3, 0.6f});
+        label->SetFontSize(0.5f);
+        label->SetColor(color);
+        label->SetOutlineColor(outline);
+        label->SetOrderInLayer(2);
+        return label;
+    };
+    // Untextured, so filled: half-clear dust over everything, and one opaque.
+    ParticleSettings dust;
+    dust.startSpeed = 0;
+    dust.lifetime = 10;
+    dust.startSize = dust.endSize = 0.6f;
+    dust.startColor = dust.endColor = Color::FromBytes(250, 250, 230, 128);
+    GameObject* dustObject = engine.CreateObject("dust");
+    dustObject->transform().SetPosition({-0.4f, -0.6f, 0});
+    auto* emitter = dustObject->AddComponent<ParticleEmitter>(dust);
+    emitter->SetEmitting(false);
+    emitter->SetOrderInLayer(1);
+    emitter->Emit(3);
+    dust.startColor = dust.endColor = Color::FromBytes(90, 20, 160);
+    GameObject* solidObject = engine.CreateObject("solid dust");
+    solidObject->transform().SetPosition({0.9f, -0.3f, 0});
+    auto* solid = solidObject->AddComponent<ParticleEmitter>(dust);
+    solid->SetEmitting(false);
+    solid->Emit(1);
+    addLabel("0:42 <color=#30C0FF>HP</color>", {-1.2f, 1.3f, 0}, Color::FromBytes(40, 30, 20),
+             Color::FromBytes(250, 240, 220));
+    addLabel("Faded 19", {1.5f, 1.3f, 0}, Color::FromBytes(255, 255, 255, 140), Color::FromBytes(20, 20, 90));
+    addLabel("plain", {1.5f, -1.5f, 0}, Color::FromBytes(255, 220, 0), Color::Clear());
 
     Frame();
     rs->Render();
     SurfacePtr fast = rs->CaptureFrame();
     EXPECT_GT(rs->scaledCopyCount(), 0u);
+    EXPECT_GT(rs->tintedGlyphCount(), 0u);
     rs->SetFastSoftwarePath(false);
     rs->Render();
     SurfacePtr plain = rs->CaptureFrame();
