@@ -146,7 +146,15 @@ void AudioManager::AbandonCrossFade() {
     StopRoutine(_crossFade);
     _crossFade = {};
     // The source being brought in is the music now, at the volume it reached.
-    if (_bgmSource) _bgmSource->Stop();
+    if (_bgmSource) {
+        _bgmSource->Stop();
+        // A piece faded out gives its samples back (a minute of music is megabytes); it is
+        // decoded again if it comes back.
+        const std::shared_ptr<AudioClip> old = _bgmSource->clip();
+        const bool stillPlaying = _crossfadeBGM && _crossfadeBGM->clip() == old;
+        if (old && !stillPlaying)
+            if (AudioService* audio = gameObject().engine().GetService<AudioService>()) audio->ReleaseSamples(*old);
+    }
     std::swap(_bgmSource, _crossfadeBGM);
 }
 
@@ -174,7 +182,15 @@ Routine AudioManager::HandleCrossFadeMusic(SoundClip music, float volume, float 
         if (_crossfadeBGM) _crossfadeBGM->SetVolume(volume * _globalMusicVolume * GLOBAL_MUSIC_VOL_SCALER * p);
         co_await WaitForEndOfFrame();
     }
-    if (_bgmSource) _bgmSource->Stop();
+    if (_bgmSource) {
+        _bgmSource->Stop();
+        // A piece faded out gives its samples back (a minute of music is megabytes); it is
+        // decoded again if it comes back.
+        const std::shared_ptr<AudioClip> old = _bgmSource->clip();
+        const bool stillPlaying = _crossfadeBGM && _crossfadeBGM->clip() == old;
+        if (old && !stillPlaying)
+            if (AudioService* audio = gameObject().engine().GetService<AudioService>()) audio->ReleaseSamples(*old);
+    }
     std::swap(_bgmSource, _crossfadeBGM);
     _crossFade = {};
 }

@@ -108,6 +108,12 @@ TEST_F(Music, ANewCrossFadeReplacesTheRunningOne) {
     EXPECT_FALSE(first->isPlaying());
     EXPECT_EQ(m->_bgmSource->clip(), b.shared());
     EXPECT_NEAR(m->_bgmSource->volume(), 0.065f, 1e-6);
+    EXPECT_FALSE(a.shared()->decoded()) << "the piece faded out gave its samples back";
+    EXPECT_TRUE(b.shared()->decoded());
+    m->CrossFadeMusic(a, 1, 1);
+    engine.RunFrames(60);
+    EXPECT_TRUE(m->_bgmSource->isPlaying()) << "and it plays again when it comes back";
+    EXPECT_TRUE(a.shared()->decoded());
 }
 
 TEST_F(Music, MuteSilencesEverySourceAndOneShotsStillDrawTheirPick) {
