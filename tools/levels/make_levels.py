@@ -422,10 +422,20 @@ def slider(name, id_, text_, setter, at, drag_end=None):
                               {"type": "Image", "_color": list(CREAM), "_raycastTarget": False}]}]}]
 
 
+# A plate stands 30 below the view's top: a cap carries it up to the edge, so the HUD's clock
+# behind it is covered whole instead of peeking out over the plate's top.
+CAP_IDS = {510: 502, 530: 503, 560: 504, 740: 505, 760: 506}
+
+
+def cap(page_id):
+    return panel("Cap", CAP_IDS[page_id], PAGE, anchors=((0, 1), (1, 1)), box=(0, 30), at=(0, 15))
+
+
 def page(name, id_, title, children, back_id):
     """A sub-page: a plate filling most of the view, its title at the top, Back at the bottom."""
     return {"id": id_, "name": name, "active": False,
             "children": [panel("Plate", id_ + 1, PAGE, anchors=((0.5, 0.5), (0.5, 0.5)), box=(1040, 640), children=[
+                cap(id_),
                 label("Title", id_ + 2, title, 44, GOLD_TEXT, anchors=((0, 1), (1, 1)), box=(0, 60), at=(0, -40)),
                 *children,
                 button("Back", back_id, "Back", call("Back"), (0, -270), box=(240, 44))])]}
@@ -554,6 +564,7 @@ def pause_screen():
     main_page = {"id": 510, "name": "Main page", "components": [
         {"type": "BaseScreenUI", "_outPos": [-1, 0, 0], "_transitionInTime": 0.3, "_transitionOutTime": 0.3}],
         "children": [panel("Plate", 511, PAGE, anchors=((0.5, 0.5), (0.5, 0.5)), box=(460, 640), children=[
+            cap(510),
             label("Title", 512, "Paused", 56, GOLD_TEXT, anchors=((0, 1), (1, 1)), box=(0, 70), at=(0, -48)),
             *[button(text_, 513 + 2 * k, text_, on_click, (0, 196 - 54 * k))
               for k, (text_, on_click) in enumerate(MAIN_BUTTONS)],

@@ -65,6 +65,8 @@ bool PanelDark(const SDL_Surface& f, int x, int y) {
 // The title, clear of the HUD's corner, the knight and the start brazier's embers (which drift
 // at random, so any change to scene 0 moves them).
 constexpr Rect kMiddleColumns{640, 0, 800, 600};
+// The HUD's clock at the top middle: the pause plate covers it up to the view's edge.
+constexpr Rect kClock{860, 0, 200, 70};
 constexpr Rect kHudCorner{1620, 0, 300, 200};
 
 class FirstMinute : public test::BootedGame {
@@ -108,6 +110,8 @@ TEST_F(FirstMinute, NoPausePanelOnTheTitleAndThePauseSlidesInAndOut) {
     EXPECT_LT(slidingY, 0.95f * outY) << "not there at once";
     const SurfacePtr paused = After(1.0);
     EXPECT_GT(PanelShare(*paused), 0.7f) << "the panel is down while paused";
+    EXPECT_GT(Find(kClock, [&](int x, int y) { return PanelDark(*paused, x, y); }).share(kClock), 0.98f)
+        << "no part of the clock shows above the plate";
     EXPECT_FLOAT_EQ(screen->transform().localPosition().y, 0);
 
     Tap(KeyCode::Escape);
