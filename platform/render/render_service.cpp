@@ -217,6 +217,13 @@ SDL_Surface* TintGlyph(const SDL_Surface& glyph, int rim, Uint32 rgb) {
 }
 }  // namespace
 
+void RenderService::FreeTiles(const std::vector<Scaled::Tile>& tiles) {
+    for (const Scaled::Tile& t : tiles) {
+        SDL_FreeSurface(t.top);
+        SDL_FreeSurface(t.bottom);
+    }
+}
+
 size_t RenderService::ScaledKeyHash::operator()(const ScaledKey& k) const {
     uint64_t h = k.texture * 0x9E3779B97F4A7C15ULL;
     for (int v : {k.x, k.y, k.w, k.h, k.width, k.height, k.flip})
@@ -517,8 +524,7 @@ void RenderService::DrawQuad(const Texture* texture, const Rect& src, Vec2 bl, V
             FillRect({dst.x, dst.y, dst.w, dst.h}, color);
             return;
         }
-        FlushBackground();
-        FlushBlits();
+        FlushQueued();
         if (texture->opaque()) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);  // as the fast path left it
         const SDL_Rect s{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.w), static_cast<int>(src.h)};
         int flip = SDL_FLIP_NONE;
@@ -530,8 +536,7 @@ void RenderService::DrawQuad(const Texture* texture, const Rect& src, Vec2 bl, V
         else SDL_RenderCopyExF(_renderer, tex, &s, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
         return;
     }
-    FlushBackground();
-    FlushBlits();
+    FlushQueued();
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
     if (texture && texture->width() > 0 && texture->height() > 0) {
         u0 = src.x / static_cast<float>(texture->width());
@@ -587,8 +592,7 @@ bool RenderService::DrawFast(const Texture& texture, const Rect& src, Vec2 bl, V
         u0 = v0 = 0;
         u1 = v1 = 1;
     }
-    FlushBackground();
-    FlushBlits();
+    FlushQueued();
     SDL_SetTextureBlendMode(from, opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(from, 255, 255, 255);
     SDL_SetTextureAlphaMod(from, 255);
@@ -637,12 +641,6 @@ RenderService::Scaled* RenderService::ScaledCopy(const Texture& texture, const S
     const bool opaque = AllOpaque(*scaled);
     std::vector<int> solidFrom;
     std::vector<Scaled::Tile> tiles;
-    const auto freeTiles = [&tiles] {
-        for (const Scaled::Tile& t : tiles) {
-            SDL_FreeSurface(t.top);
-            SDL_FreeSurface(t.bottom);
-        }
-    };
     if (!opaque) {
         solidFrom = SolidFrom(*scaled);
         if (width > 2 * kTileWidth) {
@@ -665,7 +663,7 @@ RenderService::Scaled* RenderService::ScaledCopy(const Texture& texture, const S
                 if (tile.top) SDL_SetSurfaceRLE(tile.top, 1);
                 tiles.push_back(tile);
                 if (!made) {
-                    freeTiles();
+                    FreeTiles(tiles);
                     return nullptr;
                 }
             }
@@ -772,9 +770,7 @@ void RenderService::FlushBlits() {
     for (const Blit& b : _blits) {
         if (b.visibleBottom <= b.dst.y) continue;
         if (!b.surface) {
-            const int x0 = std::max(b.dst.x, clip.x), x1 = std::min(b.dst.x + b.dst.w, clip.x + clip.w);
-            const int y0 = std::max(b.dst.y, clip.y), y1 = std::min(b.visibleBottom, clip.y + clip.h);
-            if (x0 < x1 && y0 < y1) FillPixels(*target, {x0, y0, x1 - x0, y1 - y0}, b.color);
+            if (const SDL_Rect seen = Seen(b, clip); seen.w > 0 && seen.h > 0) FillPixels(*target, seen, b.color);
             continue;
         }
         SDL_Surface& from = *b.surface;
@@ -786,14 +782,13 @@ void RenderService::FlushBlits() {
         const bool untinted = ColorByte(b.color.r) == 255 && ColorByte(b.color.g) == 255 && ColorByte(b.color.b) == 255;
         if (direct && b.opaque && untinted && from.format->format == target->format->format && !SDL_MUSTLOCK(&from)) {
             // SDL's own copy moves 8 bytes at a time unless both rows are 16-byte aligned.
-            const int x0 = std::max(b.dst.x, clip.x), x1 = std::min(b.dst.x + b.dst.w, clip.x + clip.w);
-            const int y0 = std::max(b.dst.y, clip.y), y1 = std::min(b.visibleBottom, clip.y + clip.h);
-            if (x0 >= x1 || y0 >= y1) continue;
-            const auto* src = static_cast<const Uint8*>(from.pixels) + (y0 - b.dst.y) * from.pitch +
-                              (b.sourceX + x0 - b.dst.x) * 4;
-            auto* dst = static_cast<Uint8*>(target->pixels) + y0 * target->pitch + x0 * 4;
-            const size_t bytes = static_cast<size_t>(x1 - x0) * 4;
-            for (int y = y0; y < y1; ++y, src += from.pitch, dst += target->pitch) std::memcpy(dst, src, bytes);
+            const SDL_Rect seen = Seen(b, clip);
+            if (seen.w <= 0 || seen.h <= 0) continue;
+            const auto* src = static_cast<const Uint8*>(from.pixels) + (seen.y - b.dst.y) * from.pitch +
+                              (b.sourceX + seen.x - b.dst.x) * 4;
+            auto* dst = static_cast<Uint8*>(target->pixels) + seen.y * target->pitch + seen.x * 4;
+            const size_t bytes = static_cast<size_t>(seen.w) * 4;
+            for (int y = 0; y < seen.h; ++y, src += from.pitch, dst += target->pitch) std::memcpy(dst, src, bytes);
             continue;
         }
         SDL_SetSurfaceBlendMode(&from, b.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -813,10 +808,7 @@ void RenderService::EvictScaledCopies(bool all) {
         if (all || it->second.lastUsed < before) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             SDL_FreeSurface(it->second.surface);
-            for (const Scaled::Tile& t : it->second.tiles) {
-                SDL_FreeSurface(t.top);
-                SDL_FreeSurface(t.bottom);
-            }
+            FreeTiles(it->second.tiles);
             it = _scaled.erase(it);
         } else {
             ++it;
@@ -830,6 +822,14 @@ void RenderService::EvictScaledCopies(bool all) {
         SDL_FreeSurface(t.second.surface);
         return true;
     });
+}
+
+// What of a queued copy or fill lands inside `clip`, down to where later opaque copies cover it;
+// empty (w or h at most 0) when nothing does.
+SDL_Rect RenderService::Seen(const Blit& b, const SDL_Rect& clip) {
+    const int x0 = std::max(b.dst.x, clip.x), x1 = std::min(b.dst.x + b.dst.w, clip.x + clip.w);
+    const int y0 = std::max(b.dst.y, clip.y), y1 = std::min(b.visibleBottom, clip.y + clip.h);
+    return {x0, y0, x1 - x0, y1 - y0};
 }
 
 SDL_Surface* RenderService::BlitTarget() const {
@@ -862,13 +862,19 @@ void RenderService::FlushBackground() {
     FillRect(_viewport, _background);
 }
 
+// Before SDL draws anything itself: the background first (in the fast path a fill that joins
+// the run of copies), then the run.
+void RenderService::FlushQueued() {
+    FlushBackground();
+    FlushBlits();
+}
+
 void RenderService::FillRect(const Rect& r, Color color) {
     if (!_renderer || color.a <= 0 || r.w <= 0 || r.h <= 0) return;
     if (_fingerprinting) return Mix(r, color);
     if (_fast && ColorByte(color.a) == 255 && CoversView(SoftwareRect(r.x, r.y, r.w, r.h))) _backgroundPending = false;
     if (_fast && QueueFill(r, color)) return;
-    FlushBackground();
-    FlushBlits();
+    FlushQueued();
     SetDrawColor(color);
     const SDL_FRect f{r.x, r.y, r.w, r.h};
     SDL_RenderFillRectF(_renderer, &f);
@@ -882,8 +888,7 @@ void RenderService::DrawTriangles(const Texture* texture, std::span<const SDL_Ve
         MixBytes(vertices.data(), vertices.size_bytes());
         return MixBytes(indices.data(), indices.size_bytes());
     }
-    FlushBackground();
-    FlushBlits();
+    FlushQueued();
     SDL_Texture* tex = texture ? texture->sdl() : nullptr;
     if (tex) {
         SDL_SetTextureColorMod(tex, 255, 255, 255);
@@ -899,8 +904,7 @@ void RenderService::DrawGlyph(char32_t codepoint, int pixelSize, Vec2 topLeft, C
     if (_fast && degrees == 0 && DrawTinted(codepoint, pixelSize, 0, topLeft, color)) return;
     const Glyph& g = _fonts->GetGlyph(pixelSize, codepoint);
     if (!g.texture) return;
-    FlushBackground();
-    FlushBlits();
+    FlushQueued();
     SDL_SetTextureColorMod(g.texture, ColorByte(color.r), ColorByte(color.g), ColorByte(color.b));
     SDL_SetTextureAlphaMod(g.texture, ColorByte(color.a));
     const float w = static_cast<float>(g.width), h = static_cast<float>(g.height);
@@ -930,6 +934,15 @@ void RenderService::DrawGlyphRim(char32_t codepoint, int pixelSize, int radius, 
         DrawGlyph(codepoint, pixelSize, topLeft + d * static_cast<float>(radius), color, degrees, pivot);
 }
 
+// `glyph` in the key's colour (and rim), kept under `key`; null when SDL could not make it.
+SDL_Surface* RenderService::MakeTinted(const TintKey& key, const SDL_Surface& glyph, Color color) {
+    SDL_Surface* s = TintGlyph(glyph, key.rim, key.rgb);
+    if (!s) return nullptr;
+    SDL_SetSurfaceAlphaMod(s, ColorByte(color.a));
+    _tinted.emplace(key, Tinted{s, _framesDrawn, Coverage(*s)});
+    return s;
+}
+
 // False when the glyph should go through SDL instead.
 bool RenderService::DrawTinted(char32_t codepoint, int pixelSize, int rim, Vec2 topLeft, Color color) {
     if (ColorByte(color.a) == 0) return true;
@@ -945,29 +958,23 @@ bool RenderService::DrawTinted(char32_t codepoint, int pixelSize, int rim, Vec2 
         const Glyph& g = _fonts->GetGlyph(pixelSize, codepoint);
         if (!g.texture) return true;  // nothing to draw (a space)
         if (!g.pixels || _tintedMade >= kTintedPerFrame) return false;
-        SDL_Surface* s = TintGlyph(*g.pixels, rim, rgb);
-        if (!s) return false;
+        if (!MakeTinted(key, *g.pixels, color)) return false;
         ++_tintedMade;
-        it = _tinted.emplace(key, Tinted{s, 0, Coverage(*s)}).first;
         // As the font cache does: a counter's other digits now, not one by one as it runs.
         if (codepoint >= U'0' && codepoint <= U'9') {
             for (char32_t d = U'0'; d <= U'9'; ++d) {
                 const TintKey other{static_cast<uint64_t>(pixelSize) << 32 | d, rim, rgb};
                 const Glyph& digit = _fonts->GetGlyph(pixelSize, d);
                 if (_tinted.contains(other) || !digit.pixels) continue;
-                SDL_Surface* t = TintGlyph(*digit.pixels, rim, rgb);
-                if (!t) continue;
-                _tinted.emplace(other, Tinted{t, _framesDrawn, Coverage(*t)});
                 // SDL codes the runs and links the copy to the target on its first blit: an empty
                 // one does that now, not when the digit first shows.
-                if (SDL_Surface* target = BlitTarget()) {
+                if (SDL_Surface* t = MakeTinted(other, *digit.pixels, color); t && BlitTarget()) {
                     SDL_Rect none{0, 0, 0, 0}, at{0, 0, 0, 0};
-                    SDL_SetSurfaceAlphaMod(t, ColorByte(color.a));
-                    SDL_LowerBlit(t, &none, target, &at);
+                    SDL_LowerBlit(t, &none, BlitTarget(), &at);
                 }
             }
-            it = _tinted.find(key);
         }
+        it = _tinted.find(key);
     }
     it->second.lastUsed = _framesDrawn;
     SDL_Surface* s = it->second.surface;
@@ -1417,8 +1424,7 @@ void RenderService::Render() {
     _frameCamera = nullptr;
     _debug.clear();
     for (const ScreenItem& item : _screen) item.layer->DrawScreen(*this);
-    FlushBackground();
-    FlushBlits();
+    FlushQueued();
     SDL_RenderSetClipRect(_renderer, nullptr);
     _inFrame = false;
 

@@ -290,6 +290,7 @@ private:
     void HandleWindowKeys();
     void BeginBackground(Color color);
     void FlushBackground();
+    void FlushQueued();
     bool CoversView(const SDL_Rect& r) const;
     Scaled* ScaledCopy(const Texture& texture, const SDL_Rect& source, int width, int height, int flip);
     void EvictScaledCopies(bool all);
@@ -298,8 +299,11 @@ private:
     SDL_Surface* BlitTarget() const;
     bool QueueFill(const Rect& output, Color color);
     void FlushBlits();
+    static SDL_Rect Seen(const Blit& b, const SDL_Rect& clip);
+    static void FreeTiles(const std::vector<Scaled::Tile>& tiles);
     bool DrawFast(const Texture& texture, const Rect& source, Vec2 bl, Vec2 br, Vec2 tl, Color color, bool axisAligned);
     bool DrawTinted(char32_t codepoint, int pixelSize, int rim, Vec2 topLeft, Color color);
+    SDL_Surface* MakeTinted(const TintKey& key, const SDL_Surface& glyph, Color color);
     void DrawDebug(const Camera& camera);
     void SaveRequestedScreenshots(int64_t frame);
     void Pace();
