@@ -15,7 +15,7 @@ args.add_argument("--from-round", type=int, default=0, metavar="N",
 FROM = args.parse_args().from_round
 out = [f"# full run, within {LIMIT} s",
        "# Written by tools/levels/compose_full_run.py from plans/rounds/; edit those, not this.",
-       "wait 1.2", "down Space", "wait 0.05", "up Space", ]
+       "wait 1.2", "down Space", "wait 0.05", "up Space"]
 for a in range(ROUNDS):
     if a > 0:
         # On the physics steps' beat (five to six frames), so a round plays as it was tuned.

@@ -263,14 +263,15 @@ TEST_P(Replays, ReachTheirEnd) {
 }
 
 // Not a check: HK_REPLAY_RECORD=DIR records each replay again from its plan (tests/replays/plans/
-// <name>.plan, the route in moves that wait for the knight: "down D", "up RightArrow", "wait 1.5",
-// "until x 39.6 y 2", "until blocked", "until grounded", "until behind" (the blade's tip behind
-// its hinge), "until control" (back in the player's hands after the dragon), each "until" with
-// an optional "max S"; "perhaps" instead of "until" goes on when
-// the wait runs out; "mark LABEL" prints the frame, run time and place; "align N" waits for
-// a frame number divisible by N; "teleport X Y", for
-// tuning only, puts the knight there) and
-// writes DIR/<name>.txt, which then replays the same frames exactly.
+// <name>.plan) and writes DIR/<name>.txt, which then replays the same frames exactly. A plan is
+// the route in moves that wait for the knight:
+// - "down D", "up RightArrow", "wait 1.5";
+// - "until x 39.6 y 2", "until blocked", "until grounded", "until behind" (the blade's tip behind
+//   its hinge), "until control" (back in the player's hands after the dragon), each with an
+//   optional "max S"; "perhaps" instead of "until" goes on when the wait runs out;
+// - "mark LABEL" prints the frame, the run time and the knight's state;
+// - "align N" waits for a frame number divisible by N;
+// - "teleport X Y", for tuning only, puts the knight there.
 TEST_P(Replays, RecordFromPlan) {
     const char* out = std::getenv("HK_REPLAY_RECORD");
     const ReplayCase& c = GetParam();
