@@ -27,6 +27,7 @@
 #include "game/flow/main.h"
 #include "game/characters/text_doober_manager.h"
 #include "game/items/money_item.h"
+#include "game/player/player_actor.h"
 #include "platform/data/template.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/rigid_body.h"
