@@ -619,11 +619,11 @@ def publisher_links():
             for k, (text_, op) in enumerate(links)]}]}
 
 
-def full_screen(name, id_, color, on_click, children):
+def full_screen(name, id_, color, on_click, children, extra=()):
     """A panel over the whole view whose press anywhere runs `on_click`."""
     return {"id": id_, "name": name, "active": False,
             "components": [rect((0, 0), (1, 1)), {"type": "Image", "_color": list(color)},
-                           {"type": "Button", "onClick": on_click}],
+                           {"type": "Button", "onClick": on_click}, *extra],
             "children": children}
 
 
@@ -664,7 +664,7 @@ def interstitial():
               anchors=((0.5, 0.5), (0.5, 0.5)), box=(900, 30), at=(0, -30)),
         label("Close", "shell_ad_close", "Press anywhere to close", 22, GOLD_TEXT, anchors=((0.5, 0.5), (0.5, 0.5)),
               box=(900, 30), at=(0, -140)),
-    ])
+    ], extra=[{"type": "ShowAdSrc"}])
 
 
 def publisher_page():
