@@ -11,11 +11,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
 
 #include <unistd.h>
 
@@ -239,6 +243,35 @@ TEST_F(RenderServiceTest, RequestedScreenshotIsSavedOnItsFrame) {
     EXPECT_EQ(rgba->w, 320);
     EXPECT_TRUE(Near(*rgba, 160, 90, kRed));
     EXPECT_TRUE(Near(*rgba, 5, 5, kBackground));
+}
+
+// A file is replaced at once (no temporary left beside it); a pipe is written in place, not
+// replaced by a file of the same name.
+TEST_F(RenderServiceTest, ScreenshotsReplaceAFileWholeAndGoIntoAPipeAsItIs) {
+    const fs::path dir = fs::temp_directory_path() / ("hk_shots_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path file = dir / "shot.png", pipe = dir / "pipe";
+    std::ofstream(file) << "an older picture";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    std::string piped;
+    std::thread reader([&] {
+        std::ifstream in(pipe, std::ios::binary);
+        piped.assign(std::istreambuf_iterator<char>(in), {});
+    });
+    engine.RunFrame(1.0 / 60);
+    EXPECT_TRUE(rs->screenshots().Save(file.string()));
+    EXPECT_TRUE(rs->screenshots().Save(pipe.string()));
+    reader.join();
+    const std::string png = "\x89PNG";
+    std::ifstream saved(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(saved)), {});
+    EXPECT_EQ(bytes.substr(0, 4), png);
+    EXPECT_EQ(piped.substr(0, 4), png);
+    EXPECT_EQ(piped, bytes) << "the same frame both ways";
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2) << "no temporary left";
+    fs::remove_all(dir);
 }
 
 TEST(RenderServiceHeadless, DrawingOnlyForScreenshotsStillDrawsTheRequestedFrame) {
