@@ -410,7 +410,7 @@ void RegisterEngineTypes(TypeRegistry& r) {
 void InstallAssetResolvers(AssetLibrary& assets, Engine& engine) {
     if (RenderService* render = engine.GetService<RenderService>()) {
         assets.SetResolver<Texture>("texture", [render](const fs::path& file, std::string& error) {
-            std::shared_ptr<Texture> texture = render->LoadTexture(file.string());
+            std::shared_ptr<Texture> texture = render->textures().Load(file.string());
             if (!texture) error = "not a readable image";
             return texture;
         });
@@ -424,7 +424,7 @@ void InstallAssetResolvers(AssetLibrary& assets, Engine& engine) {
                     whole.resize(hash);
                 }
                 const fs::path file(whole);
-                const std::shared_ptr<Texture> texture = render->LoadTexture(file.string());
+                const std::shared_ptr<Texture> texture = render->textures().Load(file.string());
                 if (!texture) {
                     error = "not a readable image";
                     return nullptr;
@@ -437,7 +437,7 @@ void InstallAssetResolvers(AssetLibrary& assets, Engine& engine) {
                 const Vec2 loaded{static_cast<float>(texture->width()), static_cast<float>(texture->height())};
                 if (slice.empty()) {
                     sheet->Place(file.filename().string(), loaded, pivot, ppu);
-                    return std::make_shared<Sprite>(render->LoadSprite(file.string(), std::nullopt, pivot, ppu));
+                    return std::make_shared<Sprite>(render->textures().LoadSprite(file.string(), std::nullopt, pivot, ppu));
                 }
                 Vec2 origin, size;
                 if (!sheet->PlaceSlice(file.filename().string(), slice, loaded, origin, size, pivot, ppu)) {
@@ -445,7 +445,7 @@ void InstallAssetResolvers(AssetLibrary& assets, Engine& engine) {
                     return nullptr;
                 }
                 return std::make_shared<Sprite>(
-                    render->LoadSprite(file.string(), Rect{origin.x, origin.y, size.x, size.y}, pivot, ppu));
+                    render->textures().LoadSprite(file.string(), Rect{origin.x, origin.y, size.x, size.y}, pivot, ppu));
             });
     }
     if (AudioService* audio = engine.GetService<AudioService>()) {

@@ -369,7 +369,7 @@ TEST(GameAssets, SpriteSheetListsEveryPictureAtItsSize) {
     RenderService render(ro);
     for (const std::string& name : pictures) {
         const SpriteSheet::Entry* e = sheet.Find(name);
-        const auto texture = render.LoadTexture((folder / name).string());
+        const auto texture = render.textures().Load((folder / name).string());
         ASSERT_TRUE(e && texture) << name;
         EXPECT_EQ(e->size, Vec2(texture->width(), texture->height())) << name;
         EXPECT_FLOAT_EQ(e->pixelsPerUnit, 100) << name;
