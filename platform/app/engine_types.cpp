@@ -19,6 +19,7 @@
 #include "platform/physics/physics_values.h"
 #include "platform/physics/polygon_collider.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/publisher/publisher_shell.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
 #include "platform/render/parallax_layer.h"
@@ -204,6 +205,22 @@ void Toggle::RegisterType(TypeRegistry& r) {
         .Operation("SetIsOn", &Toggle::SetIsOn);
 }
 
+// The publisher's shell
+
+void PublisherShell::RegisterType(TypeRegistry& r) {
+    r.Component<PublisherShell>("PublisherShell")
+        .Field("_shellObjects", &PublisherShell::_shellObjects)
+        .Field("_consentDialog", &PublisherShell::_consentDialog)
+        .Field("_interstitial", &PublisherShell::_interstitial)
+        .Field("_interstitialText", &PublisherShell::_interstitialText)
+        .Field("_page", &PublisherShell::_page)
+        .Field("_pageTitle", &PublisherShell::_pageTitle)
+        .Field("_loadingPanel", &PublisherShell::_loadingPanel)
+        .Operation("CloseConsent", &PublisherShell::CloseConsent)
+        .Operation("CloseInterstitial", &PublisherShell::CloseInterstitial)
+        .Operation("ClosePage", &PublisherShell::ClosePage);
+}
+
 // Audio
 
 void AudioSource::RegisterType(TypeRegistry& r) {
@@ -374,6 +391,7 @@ void RegisterEngineTypes(TypeRegistry& r) {
     HoldableButton::RegisterType(r);
     Slider::RegisterType(r);
     Toggle::RegisterType(r);
+    PublisherShell::RegisterType(r);
 
     AudioSource::RegisterType(r);
 
