@@ -12,8 +12,9 @@
 // BM_FeedbackStorm: on the first level, an actor beside the knight drops 1,000 coins a second
 // from its drop table (the pool's), and each is collected half a second later, which throws its
 // "+$5" floating text: 1,000 drops and 1,000 texts a second for 10 s, every frame drawn. Frames
-// and allocations are counted after the first second; "feedback_ms" is the drops and
-// collections themselves, the rest of the frame is the game's usual logic, physics and drawing.
+// and allocations (the drops' and collections' with the frame's) are counted after the first
+// second; "feedback_ms" is the drops and collections themselves, the rest of the frame is the
+// game's usual logic, physics and drawing.
 // BM_StartToFirstFrame: the session's start, the first scene and its first frame; "warm" 1
 // with the rasterised pictures cached on disk by an earlier run, 0 with an empty cache.
 // Counters: median frame time (wall clock, and the frame thread's CPU time, which leaves out
@@ -179,14 +180,21 @@ public:
         g_traceAllocs = getenv("HK_TRACE_ALLOCS") != nullptr;
     }
     void Frame(Engine& engine) {
+        Frame([&] { engine.RunFrame(); });
+    }
+    /// One frame's work, `frame` running it; returns its heap allocations, SDL's left out.
+    template <class F>
+    long Frame(F&& frame) {
         const long before = g_allocations.load(), sdlBefore = g_sdlAllocations.load();
         const double cpuStart = ThreadCpuMs();
         const auto start = std::chrono::steady_clock::now();
-        engine.RunFrame();
+        frame();
         _times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         _cpuTimes.push_back(ThreadCpuMs() - cpuStart);
-        _allocations += g_allocations.load() - before;
-        _sdl += g_sdlAllocations.load() - sdlBefore;
+        const long made = g_allocations.load() - before, sdl = g_sdlAllocations.load() - sdlBefore;
+        _allocations += made;
+        _sdl += sdl;
+        return made - sdl;
     }
     void Report(benchmark::State& state) {
         g_traceAllocs = false;
@@ -368,32 +376,50 @@ void BM_FeedbackStorm(benchmark::State& state) {
     std::vector<double> feedbackMs;
     feedbackMs.reserve(kFrames);
     FrameCounts counts(kFrames - kWarmUp);
+    long lastAllocatingFrame = -1, allocatingFrames = 0;
     for (auto _ : state) {
         for (int frame = 0; frame < kFrames; ++frame) {
-            const auto start = std::chrono::steady_clock::now();
-            const int drops = (frame + 1) * kPerSecond / 60 - frame * kPerSecond / 60;
-            for (int i = 0; i < drops; ++i) actor->HandleDrops();
-            const std::vector<Ref<BaseEntity>>& made = EntityPool::_entityMapping[coin];
-            if (born.size() < made.size()) born.resize(made.size(), -1);
-            for (size_t i = 0; i < made.size(); ++i) {
-                auto* m = static_cast<MoneyItem*>(made[i].get());
-                if (!m || !m->_isAlive()) born[i] = -1;
-                else if (m->_collected) continue;
-                else if (born[i] < 0) born[i] = frame;
-                else if (frame - born[i] >= kCollectAfter) m->Collect();
-            }
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            // The drops and collections are the frame's game logic, as an actor's update would
+            // run them: their allocations count with the frame's.
+            const auto feedback = [&] {
+                const auto start = std::chrono::steady_clock::now();
+                const int drops = (frame + 1) * kPerSecond / 60 - frame * kPerSecond / 60;
+                for (int i = 0; i < drops; ++i) actor->HandleDrops();
+                const std::vector<Ref<BaseEntity>>& made = EntityPool::_entityMapping[coin];
+                if (born.size() < made.size()) born.resize(made.size(), -1);
+                for (size_t i = 0; i < made.size(); ++i) {
+                    auto* m = static_cast<MoneyItem*>(made[i].get());
+                    if (!m || !m->_isAlive()) born[i] = -1;
+                    else if (m->_collected) continue;
+                    else if (born[i] < 0) born[i] = frame;
+                    else if (frame - born[i] >= kCollectAfter) m->Collect();
+                }
+                return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            };
             if (frame < kWarmUp) {
+                feedback();
                 engine.RunFrame();
                 continue;
             }
+            double ms = 0;
+            if (counts.Frame([&] {
+                    ms = feedback();
+                    engine.RunFrame();
+                }) > 0) {
+                lastAllocatingFrame = frame;
+                ++allocatingFrames;
+            }
             feedbackMs.push_back(ms);
-            counts.Frame(engine);
         }
     }
     counts.Report(state);
     std::sort(feedbackMs.begin(), feedbackMs.end());
     state.counters["feedback_ms"] = feedbackMs.empty() ? 0 : feedbackMs[feedbackMs.size() / 2];
+    // The pools grow until as many coins and texts are out as ever at once (a text lives about
+    // 1.3 s after its coin's 0.5 s): the frames whose own code still allocated (SDL's apart,
+    // SDL_mixer's per sound played), and the last of them.
+    state.counters["allocating_frames"] = static_cast<double>(allocatingFrames);
+    state.counters["last_allocating_s"] = static_cast<double>(lastAllocatingFrame + 1) / 60.0;
     state.counters["coins_pooled"] = static_cast<double>(EntityPool::Count(coin));
     if (TextDooberManager* texts = TextDooberManager::Instance.get())
         state.counters["texts_pooled"] = static_cast<double>(EntityPool::Count(texts->_dooberPrefab));

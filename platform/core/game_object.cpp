@@ -79,12 +79,19 @@ void GameObject::PropagateActive(bool parentActive) {
             if (auto* b = dynamic_cast<Behaviour*>(c)) _engine->routines().StopAll(*b);
         }
     }
-    // Callbacks above may have changed the hierarchy; walk what is there now.
-    const std::vector<Transform*> children = _transform.children();
-    for (Transform* child : children) {
+    // Callbacks above may have changed the hierarchy; walk what is there now, from a copy, as
+    // callbacks below may change it again. The copies share one stack, which stops allocating
+    // once it is as deep as the deepest walk: pooled entities are switched on and off in play.
+    static thread_local std::vector<Transform*> walk;
+    const size_t first = walk.size();
+    walk.insert(walk.end(), _transform.children().begin(), _transform.children().end());
+    const size_t end = walk.size();
+    for (size_t i = first; i < end; ++i) {
+        Transform* child = walk[i];
         if (child->parent() != &_transform) continue;
         child->gameObject().PropagateActive(_activeInHierarchy);
     }
+    walk.resize(first);
 }
 
 void GameObject::RunCreation() {

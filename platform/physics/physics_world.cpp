@@ -161,7 +161,6 @@ PhysicsWorld::PhysicsWorld(const PhysicsWorldConfig& config)
     _ground = _world->CreateBody(&ground);
     _events.reserve(256);
     _pairs.reserve(256);
-    _pairIndex.reserve(512);
     _receivers.reserve(16);
     _layerRevision = Layers::revision();
 }
@@ -401,7 +400,7 @@ void PhysicsWorld::CollectContactEvents() {
         if (!ca || !cb || ca == cb) continue;
         const uint64_t key = PairKey(ca->_id, cb->_id);
         PairEvent kind = PairEvent::Stay;
-        auto [it, inserted] = _pairIndex.try_emplace(key, _pairs.size());
+        auto [slot, inserted] = _pairIndex.TryEmplace(key, _pairs.size());
         if (inserted) {
             PairRecord rec;
             rec.a = ca->_id < cb->_id ? ca : cb;
@@ -411,7 +410,7 @@ void PhysicsWorld::CollectContactEvents() {
             _pairs.push_back(std::move(rec));
             kind = PairEvent::Enter;
         }
-        PairRecord& pair = _pairs[it->second];
+        PairRecord& pair = _pairs[*slot];
         if (!inserted && pair.seen == step) continue;  // another fixture pair of the same colliders
         pair.seen = step;
 
@@ -449,10 +448,10 @@ void PhysicsWorld::EndPair(size_t i, bool reportExit) {
         e.a = gone.a;
         e.b = gone.b;
     }
-    _pairIndex.erase(gone.key);
+    _pairIndex.Erase(gone.key);
     if (i != _pairs.size() - 1) {
         _pairs[i] = std::move(_pairs.back());
-        _pairIndex[_pairs[i].key] = i;
+        *_pairIndex.Find(_pairs[i].key) = i;
     }
     _pairs.pop_back();
 }

@@ -14,12 +14,12 @@
 #include "platform/core/ref.h"
 #include "platform/physics/collision.h"
 #include "platform/physics/debug_geometry.h"
+#include "platform/physics/pair_index.h"
 #include "platform/physics/raycast_hit.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 class b2World;
@@ -157,7 +157,7 @@ private:
     float _lastStep = 0;
 
     std::vector<PairRecord> _pairs;
-    std::unordered_map<uint64_t, size_t> _pairIndex;
+    PairIndex _pairIndex{256};
     std::vector<PendingEvent> _events;
     bool _dispatching = false;
     std::vector<Ref<Component>> _receivers;  // scratch for one delivery

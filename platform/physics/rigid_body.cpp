@@ -90,7 +90,8 @@ void RigidBody::DetachAllColliders() {
 }
 
 void RigidBody::MarkSubtreeCollidersDirty() {
-    std::vector<Collider*> colliders;
+    static thread_local std::vector<Collider*> colliders;  // kept: a revived entity allocates nothing
+    colliders.clear();
     gameObject().GetComponentsInChildren(colliders, false);
     for (Collider* c : colliders)
         if (c->ShouldExist()) _world->MarkDirty(*c);
