@@ -1,6 +1,6 @@
 #pragma once
-// Contact pair key -> slot in the pair list, in one flat table: a pair that starts touching
-// costs no allocation once the table has grown to the level's busiest moment.
+// A 64-bit key -> index table in one flat array (contact pairs, tween owners): adding a key
+// costs no allocation once the table has grown to the busiest moment so far.
 // Open addressing with linear probing; erasing shifts the run back, so there are no tombstones.
 
 #include <cstddef>
@@ -11,11 +11,11 @@
 
 namespace hk {
 
-class PairIndex {
+class FlatIndex {
 public:
-    static constexpr uint64_t kEmpty = std::numeric_limits<uint64_t>::max();  // never a pair key
+    static constexpr uint64_t kEmpty = std::numeric_limits<uint64_t>::max();  // not a usable key
 
-    explicit PairIndex(size_t expected = 0) { Rehash(Capacity(expected)); }
+    explicit FlatIndex(size_t expected = 0) { Rehash(Capacity(expected)); }
 
     /// The slot stored for `key`, inserting `value` when there is none; true when inserted.
     std::pair<size_t*, bool> TryEmplace(uint64_t key, size_t value) {
@@ -30,7 +30,8 @@ public:
         return {&_slots[i].value, true};
     }
 
-    size_t* Find(uint64_t key) {
+    size_t* Find(uint64_t key) { return const_cast<size_t*>(std::as_const(*this).Find(key)); }
+    const size_t* Find(uint64_t key) const {
         for (size_t i = Home(key); _slots[i].key != kEmpty; i = (i + 1) & _mask)
             if (_slots[i].key == key) return &_slots[i].value;
         return nullptr;

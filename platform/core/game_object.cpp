@@ -7,6 +7,11 @@
 
 namespace hk {
 
+namespace {
+uint64_t s_layerEpoch = 0;
+uint64_t s_componentEpoch = 1;  // 0 is never: what caches start from
+}  // namespace
+
 GameObject::GameObject(Engine& engine, uint64_t id, std::string name)
     : _engine(&engine), _id(id), _name(std::move(name)), _transform(*this) {}
 
@@ -30,7 +35,12 @@ void GameObject::SetLayer(int layer) {
         return;
     }
     _layer = layer;
+    ++s_layerEpoch;
 }
+
+uint64_t GameObject::layerEpoch() { return s_layerEpoch; }
+uint64_t GameObject::componentEpoch() { return s_componentEpoch; }
+void GameObject::ComponentsChanged() { ++s_componentEpoch; }
 
 void GameObject::SetScene(int scene) {
     if (_transform.parent()) return;
@@ -55,6 +65,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->_gameObject = this;
     _components.push_back(std::move(component));
+    ComponentsChanged();
     if (auto* b = dynamic_cast<Behaviour*>(c)) _engine->RegisterBehaviour(*b);
     if (_batch == 0 && _activeInHierarchy && !_destroying) c->RunCreate();
 }

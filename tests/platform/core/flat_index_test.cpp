@@ -1,4 +1,4 @@
-#include "platform/physics/pair_index.h"
+#include "platform/core/flat_index.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@ namespace {
 
 // Against the standard map: thousands of inserts and erases over a small set of keys, so that
 // probe runs form, wrap round the table's end and are shifted back by erases.
-TEST(PairIndex, AgreesWithAMapThroughInsertsErasesAndGrowth) {
-    PairIndex index;
+TEST(FlatIndex, AgreesWithAMapThroughInsertsErasesAndGrowth) {
+    FlatIndex index;
     std::unordered_map<uint64_t, size_t> model;
     std::mt19937_64 random(7);
     for (int op = 0; op < 20000; ++op) {
