@@ -9,6 +9,7 @@
 #include "platform/core/log.h"
 #include "platform/data/asset_library.h"
 #include "platform/data/level_check.h"
+#include "platform/data/level_check_stamp.h"
 #include "platform/data/scene_manager.h"
 #include "platform/data/type_registry.h"
 #include "platform/input/input_service.h"
@@ -161,8 +162,13 @@ bool AppSession::Start(const AppOptions& options, const GameHooks& hooks, std::s
 
     _assetRoot = FindAssetRoot(options.assetsDir);
     std::error_code ec;
-    if (fs::exists(_assetRoot / kSceneList, ec) && !CheckLevelData(_assetRoot, error, registry, kSceneList))
-        return false;
+    if (fs::exists(_assetRoot / kSceneList, ec)) {
+        const LevelCheckStamp checked(LevelCheckStamp::DefaultDir(), _assetRoot, registry);
+        if (!checked.Fresh()) {
+            if (!CheckLevelData(_assetRoot, error, registry, kSceneList)) return false;
+            checked.Record();
+        }
+    }
     _assets = std::make_unique<AssetLibrary>(_assetRoot, registry);
 
     EngineConfig config;
@@ -196,6 +202,9 @@ bool AppSession::Start(const AppOptions& options, const GameHooks& hooks, std::s
     engine.AddService(std::make_unique<UiEventSystem>());
     AudioConfig audioConfig;
     audioConfig.dummyDriver = options.headless;
+    // Closing, SDL lets the device drain two buffers: small ones end a headless run 40 ms sooner.
+    if (options.headless) audioConfig.chunkSize = 256;
+    audioConfig.silentLongClips = options.silentMusic;
     engine.AddService(std::make_unique<AudioService>(audioConfig));
     _scenes = engine.AddService(std::make_unique<SceneManager>(engine, *_assets));
     engine.AddService(std::make_unique<LocalAchievementStore>(
@@ -284,7 +293,9 @@ int RunApp(const AppOptions& options, const GameHooks& hooks) {
         }
     AppSession session;
     std::string error;
-    if (!session.Start(options, hooks, error) || !session.LoadFirstScene(error)) {
+    AppOptions run = options;
+    run.silentMusic = options.headless;  // nobody hears it: neither decode nor hold the music
+    if (!session.Start(run, hooks, error) || !session.LoadFirstScene(error)) {
         Log::Error("{}", error);
         return 1;
     }

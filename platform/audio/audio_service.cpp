@@ -70,7 +70,7 @@ float WavSeconds(const std::filesystem::path& path) {
 
 }  // namespace
 
-AudioService::AudioService(const AudioConfig& config) {
+AudioService::AudioService(const AudioConfig& config) : _silentLongClips(config.silentLongClips) {
     std::string why;
     if (config.dummyDriver) {
         if (!Open(config, true, why)) Log::Error("Audio is off: {}", why);
@@ -148,6 +148,7 @@ std::shared_ptr<AudioClip> AudioService::LoadClip(const std::filesystem::path& p
     if (const float seconds = WavSeconds(path); seconds > 0) {
         // Long enough to be worth leaving until it is played; the header vouches for the file.
         std::shared_ptr<AudioClip> clip(new AudioClip(path.string(), nullptr, seconds));
+        clip->_silent = _silentLongClips;
         _clips.emplace(key, clip);
         return clip;
     }

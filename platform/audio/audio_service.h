@@ -31,6 +31,9 @@ struct AudioConfig {
     int frequency = 44100;
     int outputChannels = 2;
     int chunkSize = 1024;  // samples per mixing buffer
+    /// A run nobody hears (headless): long clips (music, ambience) play silence of their length
+    /// instead of being decoded, which costs neither the time nor the memory.
+    bool silentLongClips = false;
 };
 
 class OutputLimiter;
@@ -108,6 +111,7 @@ private:
     void Master(float* samples, size_t frames);
 
     bool _open = false;
+    bool _silentLongClips = false;
     bool _audioSubsystem = false;  // we initialised SDL's audio subsystem
     std::string _driver;
     std::vector<ChannelSlot> _slots;
