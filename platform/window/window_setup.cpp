@@ -60,6 +60,10 @@ bool IsSoftwareGlRenderer(std::string_view name) {
 SDL_Renderer* CreateWindowRenderer(SDL_Window* window, bool vsync, const std::string& preferred) {
     const Uint32 vsyncFlag = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     const char* forced = SDL_GetHint(SDL_HINT_RENDER_DRIVER);  // also read from the environment
+    // SDL's software renderer asked for by name: its picture goes to the window as it is, as on
+    // the automatic path, not through OpenGL (on the processor's OpenGL, ten times the cost).
+    if ((forced && *forced ? std::string_view(forced) : std::string_view(preferred)) == "software")
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (forced && *forced) return Fallbacks(window, vsyncFlag);
     if (!preferred.empty()) {
         const int index = DriverIndex(preferred);
