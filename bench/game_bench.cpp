@@ -7,8 +7,8 @@
 // BM_LevelCopies: the level copied side by side `copies` times; the view holds the same, so
 // the frame should cost about the same.
 // BM_StageCrossing: each stage crossed by its committed replay with its own sword form, every
-// frame drawn, fast path: which stage is the busiest, and what a crossing's frames cost (the
-// allocations include what is first seen on the way: pictures coming into view, glyphs).
+// frame drawn, fast path, three times over: what the third crossing's frames cost and allocate
+// ("allocating_frames": frames whose own code allocated, SDL's apart).
 // BM_FeedbackStorm: on the first level, an actor beside the knight drops 1,000 coins a second
 // from its drop table (the pool's), and each is collected half a second later, which throws its
 // "+$5" floating text: 1,000 drops and 1,000 texts a second for 10 s, every frame drawn. Frames
@@ -17,6 +17,16 @@
 // game's usual logic, physics and drawing.
 // BM_StartToFirstFrame: the session's start, the first scene and its first frame; "warm" 1
 // with the rasterised pictures cached on disk by an earlier run, 0 with an empty cache.
+// BM_PacedFrame: BM_GameFrame's walk as a player's window runs it: a window (on the video
+// driver SDL_VIDEODRIVER names: offscreen here, x11 under a virtual display), 1920 x 1080,
+// frames presented and paced to 60 Hz, so each frame starts with the caches gone cold.
+// "cpu_median_ms" is the main thread's work per frame, the sleep left out.
+// BM_WindowedStart: launch to the first frame presented in a window, timed in the process from
+// before the session starts; "warm" as for BM_StartToFirstFrame.
+// BM_HeadlessReplay: the game executable plays the committed full run headless, start to exit,
+// in a fresh settings folder: how many times real time, and its peak memory.
+// BM_WindowedMemory: the game executable in a window plays 60 s of the full run at real time;
+// its resident memory at the end.
 // Counters: median frame time (wall clock, and the frame thread's CPU time, which leaves out
 // what other processes ran on its core), and heap allocations per frame (operator new and
 // SDL's malloc).
@@ -40,12 +50,18 @@
 #include "platform/input/input_service.h"
 #include "platform/render/render_service.h"
 #include "platform/render/sprite_renderer.h"
+#include "game/game_types.h"
+#include "platform/app/app_session.h"
 #include "support/headless_game.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
 #include <SDL.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -57,6 +73,7 @@
 #include <optional>
 #include <string>
 #include <new>
+#include <thread>
 #include <vector>
 
 void TraceAlloc();
@@ -313,17 +330,30 @@ void BM_StageCrossing(benchmark::State& state) {
         state.SkipWithError("no knight");
         return;
     }
-    PlayerController::Instance->TeleportPlayer(*start);
-    engine.RunFrames(30);
     session.render().SetDrawOnlyScreenshots(false);
     const int64_t frames = replay->lastFrame();
-    session.input().PlayReplay(std::move(*replay));
-    if (const char* shot = getenv("HK_BENCH_SCREENSHOT"))
-        session.render().screenshots().Request(engine.clock().frameCount + frames / 2, shot);
+    // Crossed three times, from the stage's start each time; the third is counted: by then every
+    // picture, glyph and contact pair the crossing meets has been met, so it should allocate nothing.
+    constexpr int kCrossings = 3;
     FrameCounts counts(static_cast<size_t>(frames));
+    long allocatingFrames = 0;
     for (auto _ : state)
-        for (int64_t i = 0; i < frames; ++i) counts.Frame(engine);
+        for (int crossing = 0; crossing < kCrossings; ++crossing) {
+            if (crossing > 0) replay = ReplayFile::Load(path, error);
+            PlayerController::Instance->TeleportPlayer(*start);
+            engine.RunFrames(30);
+            session.input().PlayReplay(std::move(*replay));
+            if (crossing < kCrossings - 1) {
+                engine.RunFrames(static_cast<int>(frames));
+                continue;
+            }
+            if (const char* shot = getenv("HK_BENCH_SCREENSHOT"))
+                session.render().screenshots().Request(engine.clock().frameCount + frames / 2, shot);
+            for (int64_t i = 0; i < frames; ++i)
+                if (counts.Frame([&] { engine.RunFrame(); }) > 0) ++allocatingFrames;
+        }
     counts.Report(state);
+    state.counters["allocating_frames"] = static_cast<double>(allocatingFrames);
 }
 BENCHMARK(BM_StageCrossing)->DenseRange(0, 4)->ArgName("stage")->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -425,6 +455,191 @@ void BM_FeedbackStorm(benchmark::State& state) {
         state.counters["texts_pooled"] = static_cast<double>(EntityPool::Count(texts->_dooberPrefab));
 }
 BENCHMARK(BM_FeedbackStorm)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A session as the game starts it for a player: a window, sound, real frame times, pacing.
+bool StartWindowedGame(AppSession& session, std::string& error) {
+    AppOptions options;
+    options.inMemorySettings = true;
+    options.assetsDir = HK_ASSET_ROOT;
+    GameHooks hooks;
+    hooks.registerTypes = RegisterGameTypes;
+    return session.Start(options, hooks, error) && session.LoadFirstScene(error);
+}
+
+void BM_PacedFrame(benchmark::State& state) {
+    if (const std::string reason = NoDisplayReason(); !reason.empty()) {
+        state.SkipWithError(reason.c_str());
+        return;
+    }
+    AppSession session;
+    std::string error;
+    if (!StartWindowedGame(session, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    // The size the game measures its frames at, whatever the desktop the window was fitted to.
+    SDL_SetWindowSize(session.render().display().sdlWindow(), 1920, 1080);
+    Engine& engine = session.engine();
+    engine.RunFrames(72);
+    session.input().Inject(InputEvent::KeyDown(KeyCode::Space));
+    engine.RunFrame();
+    session.input().Inject(InputEvent::KeyUp(KeyCode::Space));
+    engine.RunFrames(60);
+    session.input().Inject(InputEvent::KeyDown(KeyCode::D));
+    engine.RunFrames(240);
+    const int64_t drawn = session.render().framesDrawn();
+    RunFrames(state, engine);
+    const Vec2 size = session.render().display().outputSize();
+    state.counters["width"] = size.x;
+    state.counters["height"] = size.y;
+    state.counters["drawn"] = static_cast<double>(session.render().framesDrawn() - drawn);
+    state.counters["paced"] = session.render().display().pacer().pacing() ? 1 : 0;
+}
+BENCHMARK(BM_PacedFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+void BM_WindowedStart(benchmark::State& state) {
+    if (const std::string reason = NoDisplayReason(); !reason.empty()) {
+        state.SkipWithError(reason.c_str());
+        return;
+    }
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / "hk_bench_cache";
+    const bool warm = state.range(0) != 0;
+    int run = 0;
+    std::vector<double> toPresent;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::filesystem::path dir = root / (warm ? std::string("warm") : "cold" + std::to_string(run++));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        setenv("XDG_CACHE_HOME", dir.c_str(), 1);
+        if (warm) {
+            AppSession first;
+            std::string error;
+            if (StartWindowedGame(first, error)) first.engine().RunFrame();
+        }
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        {
+            AppSession session;
+            std::string error;
+            if (!StartWindowedGame(session, error)) {
+                state.SkipWithError(error.c_str());
+                break;
+            }
+            // Frames until one is presented (the first one is, unless the window is not shown yet).
+            const int64_t before = session.render().framesDrawn();
+            for (int i = 0; i < 10 && session.render().framesDrawn() == before; ++i) session.engine().RunFrame();
+            toPresent.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            state.PauseTiming();  // not the teardown
+        }
+        state.ResumeTiming();
+    }
+    std::filesystem::remove_all(root);
+    unsetenv("XDG_CACHE_HOME");
+    std::sort(toPresent.begin(), toPresent.end());
+    state.counters["median_ms"] = toPresent.empty() ? 0 : toPresent[toPresent.size() / 2];
+}
+BENCHMARK(BM_WindowedStart)->Arg(0)->Arg(1)->ArgName("warm")->Unit(benchmark::kMillisecond)->Iterations(5);
+
+struct ChildRun {
+    double seconds = 0;
+    double cpuSeconds = 0;   // user and system time of the child's threads: what load leaves alone
+    double peakMiB = 0;      // the child's peak resident memory
+    double residentMiB = 0;  // its resident memory when last looked at, just before it ended
+    int status = -1;
+};
+
+double ResidentMiB(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+// Runs the game executable with `args`, looking at its memory every 100 ms.
+ChildRun RunGame(const std::vector<std::string>& args) {
+    std::vector<char*> argv{const_cast<char*>(HK_GAME_EXE)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ChildRun run;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        freopen("/dev/null", "w", stdout);
+        freopen("/dev/null", "w", stderr);
+        execv(HK_GAME_EXE, argv.data());
+        _exit(127);
+    }
+    if (pid < 0) return run;
+    rusage usage{};
+    for (;;) {
+        const pid_t done = wait4(pid, &run.status, WNOHANG, &usage);
+        if (done == pid) break;
+        if (const double now = ResidentMiB(pid); now > 0) run.residentMiB = now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(done == 0 ? 100 : 0));
+    }
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    const auto secs = [](timeval t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    run.cpuSeconds = secs(usage.ru_utime) + secs(usage.ru_stime);
+    return run;
+}
+
+void BM_HeadlessReplay(benchmark::State& state) {
+    const std::filesystem::path replay = std::filesystem::path(HK_REPLAY_DIR) / "full_run.txt";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "hk_bench_replay";
+    std::vector<double> seconds, cpu, peaks;
+    double gameTime = 0;
+    for (auto _ : state) {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        const ChildRun run = RunGame({"--headless", "--replay", replay.string(), "--settings-dir", dir.string(),
+                                      "--report", (dir / "report.json").string()});
+        if (run.status != 0) {
+            state.SkipWithError("the replay did not run to its end");
+            break;
+        }
+        std::ifstream in(dir / "report.json");
+        gameTime = nlohmann::json::parse(in, nullptr, false).value("gameTime", 0.0);
+        seconds.push_back(run.seconds);
+        cpu.push_back(run.cpuSeconds);
+        peaks.push_back(run.peakMiB);
+    }
+    std::filesystem::remove_all(dir);
+    std::sort(seconds.begin(), seconds.end());
+    std::sort(cpu.begin(), cpu.end());
+    std::sort(peaks.begin(), peaks.end());
+    if (seconds.empty()) return;
+    const double median = seconds[seconds.size() / 2];
+    state.counters["median_s"] = median;
+    state.counters["times_real_time"] = median > 0 ? gameTime / median : 0;
+    state.counters["cpu_median_s"] = cpu[cpu.size() / 2];
+    state.counters["peak_MiB"] = peaks[peaks.size() / 2];
+}
+BENCHMARK(BM_HeadlessReplay)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+void BM_WindowedMemory(benchmark::State& state) {
+    if (const std::string reason = NoDisplayReason(); !reason.empty()) {
+        state.SkipWithError(reason.c_str());
+        return;
+    }
+    const std::filesystem::path replay = std::filesystem::path(HK_REPLAY_DIR) / "full_run.txt";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "hk_bench_window";
+    for (auto _ : state) {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        const ChildRun run = RunGame({"--replay", replay.string(), "--frames", "3600", "--settings-dir", dir.string()});
+        if (run.status != 0) {
+            state.SkipWithError("the windowed run failed");
+            break;
+        }
+        state.counters["resident_MiB"] = run.residentMiB;
+        state.counters["peak_MiB"] = run.peakMiB;
+        state.counters["seconds"] = run.seconds;
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_WindowedMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_StartToFirstFrame(benchmark::State& state) {
     const std::filesystem::path root = std::filesystem::temp_directory_path() / "hk_bench_cache";
