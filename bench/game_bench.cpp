@@ -25,8 +25,8 @@
 // before the session starts; "warm" as for BM_StartToFirstFrame.
 // BM_HeadlessReplay: the game executable plays the committed full run headless, start to exit,
 // in a fresh settings folder: how many times real time, and its peak memory.
-// BM_WindowedMemory: the game executable in a window plays 60 s of the full run at real time;
-// its resident memory at the end.
+// BM_WindowedMemory: the game executable in a window plays 60 s of the full run at real time,
+// started before in the same settings folder (a returning player); its resident memory at the end.
 // Counters: median frame time (wall clock, and the frame thread's CPU time, which leaves out
 // what other processes ran on its core), and heap allocations per frame (operator new and
 // SDL's malloc).
@@ -456,10 +456,12 @@ void BM_FeedbackStorm(benchmark::State& state) {
 }
 BENCHMARK(BM_FeedbackStorm)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// A session as the game starts it for a player: a window, sound, real frame times, pacing.
-bool StartWindowedGame(AppSession& session, std::string& error) {
+// A session as the game starts it for a player: a window, sound, real frame times, pacing;
+// with `settingsDir`, the settings a returning player's earlier start left there.
+bool StartWindowedGame(AppSession& session, std::string& error, const std::filesystem::path& settingsDir = {}) {
     AppOptions options;
-    options.inMemorySettings = true;
+    options.inMemorySettings = settingsDir.empty();
+    options.settingsDir = settingsDir.string();
     options.assetsDir = HK_ASSET_ROOT;
     GameHooks hooks;
     hooks.registerTypes = RegisterGameTypes;
@@ -512,17 +514,18 @@ void BM_WindowedStart(benchmark::State& state) {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         setenv("XDG_CACHE_HOME", dir.c_str(), 1);
+        // Warm: a player's second start, with the pictures cached and the settings kept.
         if (warm) {
             AppSession first;
             std::string error;
-            if (StartWindowedGame(first, error)) first.engine().RunFrame();
+            if (StartWindowedGame(first, error, dir / "settings")) first.engine().RunFrame();
         }
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         {
             AppSession session;
             std::string error;
-            if (!StartWindowedGame(session, error)) {
+            if (!StartWindowedGame(session, error, dir / "settings")) {
                 state.SkipWithError(error.c_str());
                 break;
             }
@@ -628,6 +631,8 @@ void BM_WindowedMemory(benchmark::State& state) {
     for (auto _ : state) {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
+        // A returning player: a first short start leaves its settings (and the picture cache).
+        RunGame({"--frames", "10", "--settings-dir", dir.string()});
         const ChildRun run = RunGame({"--replay", replay.string(), "--frames", "3600", "--settings-dir", dir.string()});
         if (run.status != 0) {
             state.SkipWithError("the windowed run failed");

@@ -25,6 +25,7 @@
 #include "platform/window/fullscreen_keys.h"
 
 #include <SDL.h>
+#include <malloc.h>
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -291,6 +292,10 @@ int RunApp(const AppOptions& options, const GameHooks& hooks) {
             Log::Error("{}", reason);
             return 1;
         }
+    // Pictures (pre-scaled copies, textures) come and go by the megabyte. Above this size they
+    // are mapped apart and handed back when freed; left to itself, the allocator raises the
+    // size after the first such free and keeps every later one in a heap it never shrinks.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     AppSession session;
     std::string error;
     AppOptions run = options;
@@ -299,6 +304,7 @@ int RunApp(const AppOptions& options, const GameHooks& hooks) {
         Log::Error("{}", error);
         return 1;
     }
+    malloc_trim(0);  // what reading the level data left free goes back to the system
     Engine& engine = session.engine();
     const StopSignals signals;
     if (hooks.setUp) hooks.setUp(engine);
