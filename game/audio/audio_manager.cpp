@@ -81,6 +81,7 @@ void AudioManager::ToggleMute() {
 void AudioManager::PlayOneShot(const SoundClip& clip, float volume) {
     if (_mute || !clip || !_sfxSource) return;
     _sfxSource->PlayOneShot(clip.shared(), _globalSfxVolume * volume);
+    onOneShot.Invoke(*clip, _globalSfxVolume * volume, 1.0f);
 }
 
 void AudioManager::PlayOneShot(const std::vector<SoundClip>& clips, float volume) {

@@ -11,6 +11,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/ref.h"
+#include "platform/core/signal.h"
 #include "platform/data/asset_ref.h"
 
 #include <memory>
@@ -47,6 +48,10 @@ public:
     /// takes over: the stock volumes leave the mix quiet (music at 0.065), this brings the whole
     /// game to a normal loudness, and the output's limiter keeps the peaks.
     float _outputGainDb = 0;
+
+    /// Each effect as it starts: the clip, its volume on the effects source and its pitch (1 as
+    /// recorded), for meters and tests.
+    Signal<const AudioClip&, float, float> onOneShot;
 
     void ToggleMute();
     void PlayOneShot(const SoundClip& clip, float volume);

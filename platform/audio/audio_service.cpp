@@ -72,25 +72,50 @@ float WavSeconds(const std::filesystem::path& path) {
 
 AudioService::AudioService(const AudioConfig& config) {
     std::string why;
-    if (config.dummyDriver) {
-        if (!Open(config, true, why)) Log::Error("Audio is off: {}", why);
+    if (config.lockStepSeconds > 0) {
+        // SDL's file driver, writing nowhere and waiting for nothing: the lock paces it.
+        SDL_setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+        SDL_setenv("SDL_DISKAUDIODELAY", "0", 1);
+        // It announces itself loudly; a capture is no mistake.
+        SDL_LogSetPriority(SDL_LOG_CATEGORY_AUDIO, SDL_NUM_LOG_PRIORITIES);
+        const bool opened = Open(config, "disk", why);
+        SDL_LogResetPriorities();
+        if (!opened) {
+            Log::Error("Audio is off: {}", why);
+            return;
+        }
+        // The device SDL_mixer opened is the only one playing.
+        for (SDL_AudioDeviceID id = 1; id < 64 && !_device; ++id)
+            if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) _device = id;
+        if (!_device) {
+            Log::Error("Audio is off: the lock-step device cannot be found");
+            Close();
+            return;
+        }
+        _lockStepSeconds = config.lockStepSeconds;
+        SDL_LockAudioDevice(_device);
+        _locked = true;
         return;
     }
-    if (Open(config, false, why)) return;
+    if (config.dummyDriver) {
+        if (!Open(config, "dummy", why)) Log::Error("Audio is off: {}", why);
+        return;
+    }
+    if (Open(config, nullptr, why)) return;
     Close();
     Log::Warning("No sound device ({}); audio goes to the dummy driver", why);
     std::string dummyWhy;
-    if (!Open(config, true, dummyWhy)) Log::Error("Audio is off: {}", dummyWhy);
+    if (!Open(config, "dummy", dummyWhy)) Log::Error("Audio is off: {}", dummyWhy);
 }
 
 AudioService::~AudioService() { Close(); }
 
-bool AudioService::Open(const AudioConfig& config, bool dummy, std::string& why) {
+bool AudioService::Open(const AudioConfig& config, const char* driver, std::string& why) {
     // An override, so it also beats an SDL_AUDIODRIVER naming a driver that cannot work here.
-    if (dummy) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    if (driver) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
     const int initialised = SDL_InitSubSystem(SDL_INIT_AUDIO);
     // The driver is picked at initialisation; the override must not outlive this choice.
-    if (dummy) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    if (driver) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     if (initialised != 0) {
         why = SDL_GetError();
         return false;
@@ -115,6 +140,11 @@ bool AudioService::Open(const AudioConfig& config, bool dummy, std::string& why)
 }
 
 void AudioService::Close() {
+    // The mixing thread must be free to finish before the device closes.
+    if (_locked) SDL_UnlockAudioDevice(_device);
+    _locked = false;
+    _device = 0;
+    _lockStepSeconds = 0;
     if (_open) {
         Mix_SetPostMix(nullptr, nullptr);
         Mix_HaltChannel(-1);
@@ -209,7 +239,10 @@ void AudioService::ReleaseChannel(int channel, uint64_t token) {
 }
 
 void AudioService::GrowGains() {
-    while (_gains.size() < _slots.size()) _gains.push_back(std::make_unique<Gain>());
+    while (_gains.size() < _slots.size()) {
+        _gains.push_back(std::make_unique<Gain>());
+        _gains.back()->owner = this;
+    }
 }
 
 namespace {
@@ -246,6 +279,7 @@ void AudioService::ApplyGain(int, void* stream, int bytes, void* user) {
     const float target = g.target.load(std::memory_order_relaxed);
     if (target == g.current) {
         for (size_t i = 0; i < n; ++i) s[i] *= target;
+        g.AddToStem(s, n);
         return;
     }
     // A straight ramp over the buffer: a fade made of per-frame steps has no zipper in it.
@@ -256,6 +290,17 @@ void AudioService::ApplyGain(int, void* stream, int bytes, void* user) {
         s[i] *= now;
     }
     g.current = target;
+    g.AddToStem(s, n);
+}
+
+void AudioService::Gain::AddToStem(const float* samples, size_t n) {
+    // A looping clip comes in pieces within one buffer; each piece follows the last.
+    const size_t at = stemAt;
+    stemAt += n;
+    if (!stem.load(std::memory_order_relaxed)) return;
+    std::vector<float>& mix = owner->_stemMix;
+    if (mix.size() < stemAt) mix.resize(stemAt, 0.0f);
+    for (size_t i = 0; i < n; ++i) mix[at + i] += samples[i];
 }
 
 void AudioService::SetMasterGain(float gain) { _masterGain.store(CleanGain(gain), std::memory_order_relaxed); }
@@ -270,17 +315,50 @@ void AudioService::Master(float* samples, size_t frames) {
     const size_t n = frames * static_cast<size_t>(_outputChannels);
     const float target = _masterGain.load(std::memory_order_relaxed);
     const float step = (target - _masterNow) / static_cast<float>(std::max<size_t>(n, 1));
-    for (size_t i = 0; i < n; ++i) samples[i] *= (_masterNow += step);
+    _stemMix.resize(n, 0.0f);
+    for (size_t i = 0; i < n; ++i) {
+        samples[i] *= (_masterNow += step);
+        _stemMix[i] *= _masterNow;
+    }
     _masterNow = target;
     _limiter->Process(samples, frames);
-    std::lock_guard lock(_captureMutex);
-    if (_capturing) _capture.insert(_capture.end(), samples, samples + n);
+    for (const std::unique_ptr<Gain>& g : _gains) g->stemAt = 0;
+    {
+        std::lock_guard lock(_captureMutex);
+        if (_capturing) {
+            _capture.insert(_capture.end(), samples, samples + n);
+            _stemCapture.insert(_stemCapture.end(), _stemMix.begin(), _stemMix.end());
+        }
+    }
+    std::fill(_stemMix.begin(), _stemMix.end(), 0.0f);
+    if (_lockStepSeconds > 0) {
+        std::lock_guard lock(_stepMutex);
+        _framesMixed += frames;
+        _stepped.notify_all();
+    }
+}
+
+void AudioService::EndFrame() {
+    if (!_locked) return;
+    _framesAllowed += _lockStepSeconds * _frequency;
+    const auto wanted = static_cast<uint64_t>(_framesAllowed);
+    {
+        std::lock_guard lock(_stepMutex);
+        if (_framesMixed >= wanted) return;  // a buffer ran ahead: this frame's sound is out already
+    }
+    SDL_UnlockAudioDevice(_device);
+    {
+        std::unique_lock lock(_stepMutex);
+        _stepped.wait(lock, [&] { return _framesMixed >= wanted; });
+    }
+    SDL_LockAudioDevice(_device);
 }
 
 void AudioService::StartCapture() {
     std::lock_guard lock(_captureMutex);
     _capturing = true;
     _capture.clear();
+    _stemCapture.clear();
 }
 
 std::vector<float> AudioService::TakeCapture() {
@@ -292,6 +370,17 @@ void AudioService::StopCapture() {
     std::lock_guard lock(_captureMutex);
     _capturing = false;
     _capture.clear();
+    _stemCapture.clear();
+}
+
+std::vector<float> AudioService::TakeStemCapture() {
+    std::lock_guard lock(_captureMutex);
+    return std::exchange(_stemCapture, {});
+}
+
+void AudioService::SetCaptureStem(int channel, bool inStem) {
+    if (channel < 0 || channel >= static_cast<int>(_gains.size())) return;
+    _gains[static_cast<size_t>(channel)]->stem.store(inStem, std::memory_order_relaxed);
 }
 
 }  // namespace hk

@@ -15,6 +15,7 @@
 #include "platform/core/engine_service.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -31,6 +32,10 @@ struct AudioConfig {
     int frequency = 44100;
     int outputChannels = 2;
     int chunkSize = 1024;  // samples per mixing buffer
+    /// > 0: no device at all; the mixer runs this many seconds of sound per engine frame, as
+    /// fast as the frames come. A headless capture of a whole run then takes as long as its
+    /// frames do, and the sound lines up with them as played at that frame rate.
+    double lockStepSeconds = 0;
 };
 
 class OutputLimiter;
@@ -88,6 +93,14 @@ public:
     void StartCapture();
     std::vector<float> TakeCapture();
     void StopCapture();
+    /// While capturing, also keeps the sum of the channels marked here (after their gains and
+    /// the master gain, before the limiter): a stem of part of the mix, say the music.
+    void SetCaptureStem(int channel, bool inStem);
+    /// The stem kept so far, frame for frame beside TakeCapture's output; hands it over likewise.
+    std::vector<float> TakeStemCapture();
+
+    /// In lock-step: lets the mixer run the next frame's sound and waits until it has.
+    void EndFrame() override;
 
 private:
     struct ChannelSlot {
@@ -96,11 +109,15 @@ private:
     };
     /// Shared with the mixing thread through the effect's pointer; never moves.
     struct Gain {
+        AudioService* owner = nullptr;
         std::atomic<float> target{1};
+        std::atomic<bool> stem{false};
         float current = 1;  // mixing thread only
+        size_t stemAt = 0;  // mixing thread only: samples of this mix already added to the stem
+        void AddToStem(const float* samples, size_t n);
     };
 
-    bool Open(const AudioConfig& config, bool dummy, std::string& why);
+    bool Open(const AudioConfig& config, const char* driver, std::string& why);
     void Close();
     void GrowGains();
     static void ApplyGain(int channel, void* stream, int bytes, void* gain);
@@ -122,6 +139,18 @@ private:
     std::mutex _captureMutex;
     bool _capturing = false;
     std::vector<float> _capture;
+    std::vector<float> _stemCapture;
+    std::vector<float> _stemMix;  // mixing thread only: this buffer's stem so far
+
+    // Lock-step: the game thread holds the device's lock except while it waits for a frame's
+    // sound, so the mixer runs exactly between frames.
+    double _lockStepSeconds = 0;
+    uint32_t _device = 0;
+    bool _locked = false;
+    double _framesAllowed = 0;
+    std::mutex _stepMutex;
+    std::condition_variable _stepped;
+    uint64_t _framesMixed = 0;  // guarded by _stepMutex
 };
 
 }  // namespace hk

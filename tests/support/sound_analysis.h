@@ -1,7 +1,7 @@
 #pragma once
 // Measures for captured sound: loudness after ITU-R BS.1770 (K-weighting, momentary, short-term
-// and gated integrated loudness in LUFS), energy in a frequency band, and how much a loop's seam
-// stands out from the sound around it.
+// and gated integrated loudness in LUFS, true peak by 4x oversampling), energy in a frequency
+// band, and how much a loop's seam stands out from the sound around it.
 
 #include <algorithm>
 #include <cmath>
@@ -178,5 +178,47 @@ inline double SeamRise(const std::vector<float>& samples, int channels, int rate
     const double loud = std::max(Percentile(others, 0.99), 1e-30);
     return 10 * std::log10(std::max(seam, 1e-30) / loud);
 }
+
+/// The true peak of interleaved frames, linear: the largest magnitude of the signal between its
+/// samples too, found by 4x oversampling through a windowed-sinc interpolator (12 taps a phase),
+/// as a meter after BS.1770 does. `blocksOver` counts 100 ms blocks whose true peak passes `over`.
+struct TruePeak {
+    double peak = 0;
+    size_t blocksOver = 0;
+};
+inline TruePeak MeasureTruePeak(const std::vector<float>& samples, int channels, int rate, double over = 0.891) {
+    constexpr int kPhases = 4, kTaps = 12;
+    double taps[kPhases][kTaps];
+    for (int p = 0; p < kPhases; ++p)
+        for (int k = 0; k < kTaps; ++k) {
+            // Distance of tap k from the point between samples that phase p falls on.
+            const double x = (k - kTaps / 2 + 1) - static_cast<double>(p) / kPhases;
+            const double sinc = x == 0 ? 1 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
+            const double w = 0.5 + 0.5 * std::cos(std::numbers::pi * x / (kTaps / 2 + 0.5));  // Hann
+            taps[p][k] = sinc * w;
+        }
+    const size_t ch = static_cast<size_t>(channels), frames = samples.size() / ch, block = static_cast<size_t>(rate) / 10;
+    TruePeak out;
+    double blockPeak = 0;
+    for (size_t f = 0; f < frames; ++f) {
+        for (size_t c = 0; c < ch; ++c)
+            for (int p = 0; p < kPhases; ++p) {
+                double y = 0;
+                for (int k = 0; k < kTaps; ++k) {
+                    const long at = static_cast<long>(f) + k - kTaps / 2 + 1;
+                    if (at >= 0 && at < static_cast<long>(frames)) y += taps[p][k] * samples[static_cast<size_t>(at) * ch + c];
+                }
+                blockPeak = std::max(blockPeak, std::abs(y));
+            }
+        if ((f + 1) % block == 0 || f + 1 == frames) {
+            out.peak = std::max(out.peak, blockPeak);
+            if (blockPeak > over) ++out.blocksOver;
+            blockPeak = 0;
+        }
+    }
+    return out;
+}
+
+inline double Db(double linear) { return 20 * std::log10(std::max(linear, 1e-12)); }
 
 }  // namespace hk::test

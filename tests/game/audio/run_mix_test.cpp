@@ -1,0 +1,216 @@
+// The whole committed full run as a player hears it: the replay played headless from the title
+// to the completion screen while the mixer runs in lock-step with the frames, its final output
+// captured beside a stem of the bed (the music and the air), then measured.
+//
+// $HK_MIX_ASSETS plays another asset folder instead (to measure an older mix the same way);
+// $HK_MIX_WAV writes the capture there as a 16-bit stereo WAV file, and $HK_MIX_BED_WAV the bed.
+
+#include "game/audio/audio_manager.h"
+#include "game/audio/stage_ambience.h"
+#include "game/flow/main.h"
+#include "platform/audio/audio_service.h"
+#include "platform/core/engine.h"
+#include "platform/input/input_service.h"
+#include "platform/input/replay_file.h"
+#include "support/headless_game.h"
+#include "support/sound_analysis.h"
+#include "support/wav_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace hk {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Play {
+    double at;  // seconds into the capture
+    std::string name;  // the file's name without its folder and extension
+    float volume, pitch, length;
+    bool inGame;       // during play (not on the title, not in the ending)
+    bool dragonTheme;  // while the dragon's theme was the music
+};
+
+std::string NameOf(const std::string& path) { return fs::path(path).stem().string(); }
+
+class RunMix : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        AppOptions options;
+        options.headless = true;
+        options.inMemorySettings = true;
+        options.audioLockStep = true;
+        const char* other = std::getenv("HK_MIX_ASSETS");
+        options.assetsDir = other && *other ? other : HK_ASSET_ROOT;
+        GameHooks hooks;
+        hooks.registerTypes = RegisterGameTypes;
+        std::string error;
+        s_session = new AppSession;
+        ASSERT_TRUE(s_session->Start(options, hooks, error) && s_session->LoadFirstScene(error, 0)) << error;
+        AudioService* audio = s_session->engine().GetService<AudioService>();
+        ASSERT_TRUE(audio && audio->isOpen());
+        std::optional<ReplayFile> replay = ReplayFile::Load(fs::path(HK_REPLAY_DIR) / "full_run.txt", error);
+        ASSERT_TRUE(replay) << error;
+        const int64_t frames = replay->lastFrame();
+        s_session->input().PlayReplay(std::move(*replay));
+        audio->StartCapture();
+        ASSERT_NE(AudioManager::Instance.get(), nullptr);
+        const int rate = audio->frequency();
+        auto now = [] { return static_cast<double>(s_session->engine().clock().frameCount) / 60.0; };
+        AudioManager::Instance->onOneShot.Add([now](const AudioClip& clip, float volume, float pitch) {
+            s_plays.push_back({now(), NameOf(clip.path()), volume, pitch, clip.length(), s_inGame, s_dragonTheme});
+        });
+        // After the run, the completion screen; a press there restarts, and the title plays on.
+        int64_t titleAgain = -1;
+        for (int64_t i = 0; i < frames + 60 * 60 && (titleAgain < 0 || i < titleAgain + 60 * 10); ++i) {
+            const bool complete = !s_states.empty() && s_states.back() == Main::GameState::Complete;
+            if (i > frames && complete && i % 60 == 0) s_session->input().Inject(InputEvent::PointerDown(0));
+            if (i > frames && i % 60 == 2) s_session->input().Inject(InputEvent::PointerUp(0));
+            if (titleAgain < 0 && i > frames && !s_states.empty() && s_states.back() == Main::GameState::Title) titleAgain = i;
+            MarkTheBed(*audio);
+            s_session->engine().RunFrame();
+            const Main* main = Main::Instance.get();
+            const Main::GameState state = main ? main->_state : Main::GameState::Loading;
+            s_states.push_back(state);
+            s_inGame = state == Main::GameState::Game;
+            const AudioManager* manager = AudioManager::Instance.get();
+            const AudioSource* music = manager ? manager->_bgmSource.get() : nullptr;
+            const std::string piece = music && music->clip() ? NameOf(music->clip()->path()) : "";
+            s_dragonTheme = piece == "music_dragon";
+            s_music.push_back(piece);
+            if (i % 600 == 0) Collect(*audio);
+        }
+        Collect(*audio);
+        s_rate = rate;
+        if (const char* wav = std::getenv("HK_MIX_WAV"); wav && *wav)
+            test::WriteWav16(wav, s_heard, static_cast<uint32_t>(rate), 2);
+        if (const char* wav = std::getenv("HK_MIX_BED_WAV"); wav && *wav)
+            test::WriteWav16(wav, s_bed, static_cast<uint32_t>(rate), 2);
+    }
+    static void TearDownTestSuite() {
+        delete s_session;
+        s_session = nullptr;
+    }
+
+    /// The music's and the air's channels go into the bed's stem.
+    static void MarkTheBed(AudioService& audio) {
+        std::set<int> bed;
+        if (const AudioManager* m = AudioManager::Instance.get())
+            for (const Ref<AudioSource>* s : {&m->_bgmSource, &m->_crossfadeBGM, &m->_ambientBgmSource})
+                if (const AudioSource* src = s->get()) bed.insert(src->channel());
+        for (const auto& object : s_session->engine().objects())
+            if (const auto* air = object->GetComponent<StageAmbience>()) {
+                if (air->front()) bed.insert(air->front()->channel());
+                if (air->back()) bed.insert(air->back()->channel());
+            }
+        for (int c = 0; c < audio.channelCount(); ++c) audio.SetCaptureStem(c, bed.contains(c));
+    }
+    static void Collect(AudioService& audio) {
+        std::vector<float> more = audio.TakeCapture(), bed = audio.TakeStemCapture();
+        s_heard.insert(s_heard.end(), more.begin(), more.end());
+        s_bed.insert(s_bed.end(), bed.begin(), bed.end());
+    }
+
+    /// Loudness of the frames in [from, to) seconds while the game was in `state`.
+    static std::vector<std::pair<double, double>> Spans(Main::GameState state, double skip = 0) {
+        std::vector<std::pair<double, double>> out;
+        for (size_t f = 0; f < s_states.size(); ++f) {
+            if (s_states[f] != state) continue;
+            const double t = static_cast<double>(f) / 60;
+            if (!out.empty() && std::abs(out.back().second - t) < 0.02) out.back().second = t + 1.0 / 60;
+            else out.push_back({t, t + 1.0 / 60});
+        }
+        for (auto& s : out) s.first += skip;
+        return out;
+    }
+
+    static inline AppSession* s_session = nullptr;
+    static inline std::vector<float> s_heard, s_bed;
+    static inline std::vector<Play> s_plays;
+    static inline std::vector<Main::GameState> s_states;
+    static inline std::vector<std::string> s_music;
+    static inline bool s_inGame = false, s_dragonTheme = false;
+    static inline int s_rate = 44100;
+};
+
+TEST_F(RunMix, Figures) {
+    const test::Loudness mix(s_heard, 2, s_rate), bed(s_bed, 2, s_rate);
+    const std::vector<double> momentary = mix.Momentary();
+    // Momentary window k covers [k, k + 4) tenths.
+    auto bedAround = [&](double t) { return bed.Integrated(std::max(0.0, t - 1.5), t + 1.5); };
+    auto loudestIn = [&](double from, double to) {
+        double m = -200;
+        for (size_t k = static_cast<size_t>(std::max(0.0, from * 10)); k < momentary.size() && (k + 4) / 10.0 <= to + 0.4; ++k)
+            m = std::max(m, momentary[k]);
+        return m;
+    };
+    std::map<std::string, std::vector<double>> margins, dragonMargins;
+    for (const Play& p : s_plays) {
+        if (!p.inGame) continue;
+        const double margin = loudestIn(p.at, p.at + std::min(1.2f, p.length)) - bedAround(p.at);
+        margins[p.name].push_back(margin);
+        if (p.dragonTheme && (p.name.starts_with("dragon") || p.name == "fire")) dragonMargins[p.name].push_back(margin);
+    }
+    std::printf("run mix: %.1f s captured, %zu effects\n", mix.seconds(), s_plays.size());
+    for (Main::GameState st : {Main::GameState::Title, Main::GameState::Game, Main::GameState::Ending, Main::GameState::Complete})
+        for (const auto& [from, to] : Spans(st)) std::printf("  state %d from %.2f to %.2f s\n", static_cast<int>(st), from, to);
+    for (const auto& [name, m] : margins)
+        std::printf("  %-20s %4zu plays, over the bed: median %+5.1f dB, most %+5.1f dB\n", name.c_str(), m.size(),
+                    test::Percentile(m, 0.5), test::MaxOf(m));
+    for (const auto& [name, m] : dragonMargins)
+        std::printf("  in the dragon's room: %-14s median %+5.1f dB, most %+5.1f dB over its theme\n", name.c_str(),
+                    test::Percentile(m, 0.5), test::MaxOf(m));
+    double title = -200, play = -200;
+    {
+        // The title after the restart: its own music, from a second and a half in (past the
+        // cross-fade from the completion screen's).
+        const auto spans = Spans(Main::GameState::Title, 1.5);
+        if (!spans.empty()) title = mix.Integrated(spans.back().first, spans.back().second);
+        std::vector<float> inPlay;
+        for (const auto& [from, to] : Spans(Main::GameState::Game)) {
+            const size_t a = static_cast<size_t>(from * s_rate) * 2, b = std::min(s_heard.size(), static_cast<size_t>(to * s_rate) * 2);
+            if (a < b) inPlay.insert(inPlay.end(), s_heard.begin() + static_cast<long>(a), s_heard.begin() + static_cast<long>(b));
+        }
+        play = test::Loudness(inPlay, 2, s_rate).Integrated();
+    }
+    const test::TruePeak tp = test::MeasureTruePeak(s_heard, 2, s_rate);
+    std::printf("run mix: title %.1f LUFS, play %.1f LUFS; true peak %.2f dBTP, %zu blocks of 100 ms over -1 dBTP\n",
+                title, play, test::Db(tp.peak), tp.blocksOver);
+    std::map<std::string, int> repeats, listed;
+    for (size_t i = 1; i < s_plays.size(); ++i) {
+        const std::string& a = s_plays[i - 1].name;
+        (void)a;
+    }
+    // Back-to-back takes: the same file twice in a row among the plays of its family (land_*, ...).
+    auto family = [](const std::string& name) {
+        const size_t cut = name.find_last_of('_');
+        return cut != std::string::npos && std::isdigit(static_cast<unsigned char>(name[cut + 1])) ? name.substr(0, cut) : name;
+    };
+    std::map<std::string, std::string> lastOf;
+    std::map<std::string, std::set<std::pair<float, float>>> variants;
+    for (const Play& p : s_plays) {
+        const std::string f = family(p.name);
+        if (f != p.name) {
+            ++listed[f];
+            if (lastOf[f] == p.name) ++repeats[f];
+            lastOf[f] = p.name;
+        }
+        variants[p.name].insert({p.volume, p.pitch});
+    }
+    for (const auto& [f, n] : listed)
+        std::printf("  takes of %-14s %4d plays, %3d the same take twice in a row\n", f.c_str(), n, repeats[f]);
+    for (const auto& [name, v] : variants)
+        std::printf("  %-20s %3zu different (level, pitch) pairs\n", name.c_str(), v.size());
+}
+
+}  // namespace
+}  // namespace hk
