@@ -35,6 +35,8 @@ void AudioManager::RegisterType(TypeRegistry& r) {
         .Field("_uiClickSfx", &AudioManager::_uiClickSfx)
         .Field("_uiTransition", &AudioManager::_uiTransition)
         .Field("_outputGainDb", &AudioManager::_outputGainDb)
+        .Field("_pitchVariation", &AudioManager::_pitchVariation)
+        .Field("_levelVariation", &AudioManager::_levelVariation)
         .Operation("ToggleMute", &AudioManager::ToggleMute)
         .Operation("PlayTitle", &AudioManager::PlayTitle)
         .Operation("PlayGameStart", &AudioManager::PlayGameStart)
@@ -53,6 +55,7 @@ void AudioManager::OnCreate() {
         return;
     }
     Instance = this;
+    _variation.Seed(gameObject().engine().config().seed ^ 0x5eed0fa11a9e5ULL);
     transform().SetParent(nullptr);
     gameObject().SetSurvivesLoads();
     if (AudioService* output = gameObject().engine().GetService<AudioService>())
@@ -80,13 +83,22 @@ void AudioManager::ToggleMute() {
 
 void AudioManager::PlayOneShot(const SoundClip& clip, float volume) {
     if (_mute || !clip || !_sfxSource) return;
-    _sfxSource->PlayOneShot(clip.shared(), _globalSfxVolume * volume);
-    onOneShot.Invoke(*clip, _globalSfxVolume * volume, 1.0f);
+    const float cents = _pitchVariation > 0 ? _variation.Range(-_pitchVariation, _pitchVariation) : 0.0f;
+    const float db = _levelVariation > 0 ? _variation.Range(-_levelVariation, _levelVariation) : 0.0f;
+    const float pitch = std::exp2(cents / 1200), level = _globalSfxVolume * volume * std::pow(10.0f, db / 20);
+    _sfxSource->PlayOneShot(clip.shared(), level, pitch);
+    onOneShot.Invoke(*clip, level, pitch);
 }
 
 void AudioManager::PlayOneShot(const std::vector<SoundClip>& clips, float volume) {
     if (clips.empty()) return;
-    const int pick = Random::Range(0, static_cast<int>(clips.size()));
+    const int n = static_cast<int>(clips.size());
+    // One draw either way; with two takes or more, the one played last is left out of it.
+    const auto last = _lastTake.find(&clips);
+    const bool skip = n > 1 && last != _lastTake.end() && last->second < n;
+    int pick = Random::Range(0, skip ? n - 1 : n);
+    if (skip && pick >= last->second) ++pick;
+    _lastTake[&clips] = pick;
     PlayOneShot(clips[static_cast<size_t>(pick)], volume);
 }
 

@@ -11,11 +11,13 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/ref.h"
+#include "platform/core/random.h"
 #include "platform/core/signal.h"
 #include "platform/data/asset_ref.h"
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace hk {
@@ -48,6 +50,12 @@ public:
     /// takes over: the stock volumes leave the mix quiet (music at 0.065), this brings the whole
     /// game to a normal loudness, and the output's limiter keeps the peaks.
     float _outputGainDb = 0;
+    /// Each effect plays a little higher or lower, by up to this many cents either way, and a
+    /// little louder or softer, by up to `_levelVariation` dB either way, so no two plays are
+    /// sample-identical. The draws come from a source of their own, seeded with the run, so they
+    /// never touch the game's random numbers (and so its physics) and a replay sounds the same.
+    float _pitchVariation = 0;
+    float _levelVariation = 0;
 
     /// Each effect as it starts: the clip, its volume on the effects source and its pitch (1 as
     /// recorded), for meters and tests.
@@ -84,6 +92,9 @@ private:
 
     RoutineHandle _crossFade;
     SoundClip _crossFadeTarget;
+    RandomSource _variation;
+    /// The take each list played last, so the next is another.
+    std::unordered_map<const std::vector<SoundClip>*, int> _lastTake;
 };
 
 }  // namespace hk

@@ -197,8 +197,14 @@ std::shared_ptr<AudioClip> AudioService::LoadClip(const std::filesystem::path& p
 
 bool AudioService::ReleaseSamples(const AudioClip& clip) {
     if (!clip._chunk) return true;
-    for (int channel = 0; channel < channelCount(); ++channel)
-        if (Mix_Playing(channel) && Mix_GetChunk(channel) == clip._chunk) return false;
+    for (int channel = 0; channel < channelCount(); ++channel) {
+        if (!Mix_Playing(channel)) continue;
+        const Mix_Chunk* playing = Mix_GetChunk(channel);
+        if (playing == clip._chunk) return false;
+        for (const auto& [step, variant] : clip._variants)
+            if (playing == variant) return false;
+    }
+    clip.FreeVariants();
     Mix_FreeChunk(clip._chunk);
     clip._chunk = nullptr;
     return true;
@@ -249,8 +255,10 @@ namespace {
 float CleanGain(float gain) { return gain > 0 ? std::min(gain, 16.0f) : 0.0f; }  // NaN too
 }  // namespace
 
-bool AudioService::PlayOnChannel(int channel, const AudioClip& clip, bool loop, float gain) {
+bool AudioService::PlayOnChannel(int channel, const AudioClip& clip, bool loop, float gain, float pitch) {
     if (!_open || channel < 0 || channel >= channelCount()) return false;
+    Mix_Chunk* chunk = pitch == 1 ? clip.chunk() : clip.Variant(pitch);
+    if (!chunk) return false;
     // A halt drops the channel's effects, so the gain is registered afresh for each play.
     Mix_HaltChannel(channel);
     Gain& g = *_gains[static_cast<size_t>(channel)];
@@ -259,7 +267,7 @@ bool AudioService::PlayOnChannel(int channel, const AudioClip& clip, bool loop, 
     g.target.store(g.current, std::memory_order_relaxed);
     Mix_Volume(channel, MIX_MAX_VOLUME);
     if (Mix_RegisterEffect(channel, &AudioService::ApplyGain, nullptr, &g) == 0) return false;
-    return Mix_PlayChannel(channel, clip.chunk(), loop ? -1 : 0) >= 0;
+    return Mix_PlayChannel(channel, chunk, loop ? -1 : 0) >= 0;
 }
 
 void AudioService::SetChannelGain(int channel, float gain) {

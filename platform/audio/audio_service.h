@@ -72,9 +72,9 @@ public:
     /// Mixer channels allocated so far.
     int channelCount() const { return static_cast<int>(_slots.size()); }
 
-    /// Plays `clip` on `channel` from the start (once, or looping for ever) at a linear `gain`.
-    /// False if the mixer refuses.
-    bool PlayOnChannel(int channel, const AudioClip& clip, bool loop, float gain);
+    /// Plays `clip` on `channel` from the start (once, or looping for ever) at a linear `gain`,
+    /// `pitch` times faster and higher (AudioClip::Variant). False if the mixer refuses.
+    bool PlayOnChannel(int channel, const AudioClip& clip, bool loop, float gain, float pitch = 1);
     /// The channel's linear gain from now on; the mixer glides to it over one buffer.
     void SetChannelGain(int channel, float gain);
     /// The gain last set on the channel (0 for a channel that does not exist).

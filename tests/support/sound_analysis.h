@@ -201,15 +201,17 @@ inline TruePeak MeasureTruePeak(const std::vector<float>& samples, int channels,
     TruePeak out;
     double blockPeak = 0;
     for (size_t f = 0; f < frames; ++f) {
-        for (size_t c = 0; c < ch; ++c)
-            for (int p = 0; p < kPhases; ++p) {
+        // Only where the taps lie within the signal: an edge would read as a step.
+        const bool inside = f + 1 >= kTaps / 2 && f + kTaps / 2 < frames;
+        for (size_t c = 0; c < ch; ++c) {
+            blockPeak = std::max(blockPeak, static_cast<double>(std::abs(samples[f * ch + c])));
+            for (int p = 1; p < kPhases && inside; ++p) {
                 double y = 0;
-                for (int k = 0; k < kTaps; ++k) {
-                    const long at = static_cast<long>(f) + k - kTaps / 2 + 1;
-                    if (at >= 0 && at < static_cast<long>(frames)) y += taps[p][k] * samples[static_cast<size_t>(at) * ch + c];
-                }
+                for (int k = 0; k < kTaps; ++k)
+                    y += taps[p][k] * samples[static_cast<size_t>(static_cast<long>(f) + k - kTaps / 2 + 1) * ch + c];
                 blockPeak = std::max(blockPeak, std::abs(y));
             }
+        }
         if ((f + 1) % block == 0 || f + 1 == frames) {
             out.peak = std::max(out.peak, blockPeak);
             if (blockPeak > over) ++out.blocksOver;

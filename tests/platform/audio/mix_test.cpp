@@ -6,6 +6,7 @@
 #include "platform/audio/output_limiter.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "support/sound_analysis.h"
 #include "support/wav_writer.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,22 @@ TEST(OutputLimiterTest, HoldsTheCeilingAndLeavesQuietSoundAlone) {
     for (size_t i = 2; i < out.size(); i += 2) worstStep = std::max(worstStep, std::abs(out[i] - out[i - 2]));
     EXPECT_LT(worstStep, 3.6f * 2 * std::numbers::pi * 220 / kRate);
     EXPECT_GT(limiter.gain(), 0.99f) << "recovered a second after the burst";
+}
+
+TEST(OutputLimiterTest, CatchesThePeaksBetweenSamples) {
+    // A quarter of the rate, 45 degrees off the samples: each sample is 0.71 of the wave's peak,
+    // so a sample-peak limiter lets a wave through that a converter rebuilds 3 dB too loud.
+    OutputLimiter limiter(kRate, 2);
+    std::vector<float> in;
+    for (size_t f = 0; f < kRate / 2; ++f) {
+        const float v = 1.2f * static_cast<float>(std::sin(std::numbers::pi / 2 * static_cast<double>(f) + std::numbers::pi / 4));
+        in.insert(in.end(), {v, v});
+    }
+    ASSERT_LT(*std::max_element(in.begin(), in.end()), 0.868f) << "every sample under the ceiling";
+    std::vector<float> out = in;
+    for (size_t at = 0; at < out.size(); at += 2 * 512) limiter.Process(out.data() + at, std::min<size_t>(512, (out.size() - at) / 2));
+    EXPECT_LE(test::MeasureTruePeak(out, 2, kRate).peak, 0.891) << "at most -1 dBTP";
+    EXPECT_GT(test::MeasureTruePeak(out, 2, kRate).peak, 0.8) << "turned down to the ceiling, not far under it";
 }
 
 class MixTest : public testing::Test {
@@ -141,7 +158,7 @@ TEST_F(MixTest, TheMasterGainComesBeforeTheLimiter) {
     float peak = 0;
     for (float v : heard) peak = std::max(peak, std::abs(v));
     EXPECT_LE(peak, 0.8911f) << "limited, not clipped";
-    EXPECT_NEAR(heard.back(), 0.891f, 2e-3) << "held at the ceiling";
+    EXPECT_NEAR(heard.back(), 0.868f, 2e-3) << "held at the ceiling";
     audio->SetMasterGain(0.5f);
     SDL_Delay(900);  // the limiter's release
     audio->TakeCapture();
