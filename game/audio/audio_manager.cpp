@@ -87,19 +87,23 @@ void AudioManager::PlayOneShot(const SoundClip& clip, float volume) {
     const float db = _levelVariation > 0 ? _variation.Range(-_levelVariation, _levelVariation) : 0.0f;
     const float pitch = std::exp2(cents / 1200), level = _globalSfxVolume * volume * std::pow(10.0f, db / 20);
     _sfxSource->PlayOneShot(clip.shared(), level, pitch);
-    onOneShot.Invoke(*clip, level, pitch);
+    onOneShot.Invoke(*clip, level, pitch, _picking);
 }
 
 void AudioManager::PlayOneShot(const std::vector<SoundClip>& clips, float volume) {
     if (clips.empty()) return;
     const int n = static_cast<int>(clips.size());
+    std::vector<const AudioClip*> takes;
+    for (const SoundClip& c : clips) takes.push_back(c.get());
     // One draw either way; with two takes or more, the one played last is left out of it.
-    const auto last = _lastTake.find(&clips);
-    const bool skip = n > 1 && last != _lastTake.end() && last->second < n;
+    int& last = _lastTake.try_emplace(std::move(takes), -1).first->second;
+    const bool skip = n > 1 && last >= 0 && last < n;
     int pick = Random::Range(0, skip ? n - 1 : n);
-    if (skip && pick >= last->second) ++pick;
-    _lastTake[&clips] = pick;
+    if (skip && pick >= last) ++pick;
+    last = pick;
+    _picking = true;
     PlayOneShot(clips[static_cast<size_t>(pick)], volume);
+    _picking = false;
 }
 
 void AudioManager::Play(AudioSource& targetSource, const SoundClip& clip, float volume) {

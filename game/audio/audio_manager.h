@@ -16,8 +16,8 @@
 #include "platform/data/asset_ref.h"
 
 #include <memory>
+#include <map>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace hk {
@@ -57,9 +57,9 @@ public:
     float _pitchVariation = 0;
     float _levelVariation = 0;
 
-    /// Each effect as it starts: the clip, its volume on the effects source and its pitch (1 as
-    /// recorded), for meters and tests.
-    Signal<const AudioClip&, float, float> onOneShot;
+    /// Each effect as it starts: the clip, its volume on the effects source, its pitch (1 as
+    /// recorded) and whether it was picked from a list of takes; for meters and tests.
+    Signal<const AudioClip&, float, float, bool> onOneShot;
 
     void ToggleMute();
     void PlayOneShot(const SoundClip& clip, float volume);
@@ -93,8 +93,10 @@ private:
     RoutineHandle _crossFade;
     SoundClip _crossFadeTarget;
     RandomSource _variation;
-    /// The take each list played last, so the next is another.
-    std::unordered_map<const std::vector<SoundClip>*, int> _lastTake;
+    /// The take each set of takes played last, so the next is another: by the clips, so two
+    /// lists of the same takes (one per knight, across restarts) share it.
+    std::map<std::vector<const AudioClip*>, int> _lastTake;
+    bool _picking = false;
 };
 
 }  // namespace hk

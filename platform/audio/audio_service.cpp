@@ -305,8 +305,9 @@ void AudioService::Gain::AddToStem(const float* samples, size_t n) {
     // A looping clip comes in pieces within one buffer; each piece follows the last.
     const size_t at = stemAt;
     stemAt += n;
-    if (!stem.load(std::memory_order_relaxed)) return;
-    std::vector<float>& mix = owner->_stemMix;
+    const int k = stem.load(std::memory_order_relaxed);
+    if (k < 1 || k > kStems) return;
+    std::vector<float>& mix = owner->_stemMix[k - 1];
     if (mix.size() < stemAt) mix.resize(stemAt, 0.0f);
     for (size_t i = 0; i < n; ++i) mix[at + i] += samples[i];
 }
@@ -323,10 +324,10 @@ void AudioService::Master(float* samples, size_t frames) {
     const size_t n = frames * static_cast<size_t>(_outputChannels);
     const float target = _masterGain.load(std::memory_order_relaxed);
     const float step = (target - _masterNow) / static_cast<float>(std::max<size_t>(n, 1));
-    _stemMix.resize(n, 0.0f);
+    for (std::vector<float>& stem : _stemMix) stem.resize(n, 0.0f);
     for (size_t i = 0; i < n; ++i) {
         samples[i] *= (_masterNow += step);
-        _stemMix[i] *= _masterNow;
+        for (std::vector<float>& stem : _stemMix) stem[i] *= _masterNow;
     }
     _masterNow = target;
     _limiter->Process(samples, frames);
@@ -335,10 +336,10 @@ void AudioService::Master(float* samples, size_t frames) {
         std::lock_guard lock(_captureMutex);
         if (_capturing) {
             _capture.insert(_capture.end(), samples, samples + n);
-            _stemCapture.insert(_stemCapture.end(), _stemMix.begin(), _stemMix.end());
+            for (int k = 0; k < kStems; ++k) _stemCapture[k].insert(_stemCapture[k].end(), _stemMix[k].begin(), _stemMix[k].end());
         }
     }
-    std::fill(_stemMix.begin(), _stemMix.end(), 0.0f);
+    for (std::vector<float>& stem : _stemMix) std::fill(stem.begin(), stem.end(), 0.0f);
     if (_lockStepSeconds > 0) {
         std::lock_guard lock(_stepMutex);
         _framesMixed += frames;
@@ -366,7 +367,7 @@ void AudioService::StartCapture() {
     std::lock_guard lock(_captureMutex);
     _capturing = true;
     _capture.clear();
-    _stemCapture.clear();
+    for (std::vector<float>& stem : _stemCapture) stem.clear();
 }
 
 std::vector<float> AudioService::TakeCapture() {
@@ -378,17 +379,18 @@ void AudioService::StopCapture() {
     std::lock_guard lock(_captureMutex);
     _capturing = false;
     _capture.clear();
-    _stemCapture.clear();
+    for (std::vector<float>& stem : _stemCapture) stem.clear();
 }
 
-std::vector<float> AudioService::TakeStemCapture() {
+std::vector<float> AudioService::TakeStemCapture(int stem) {
+    if (stem < 1 || stem > kStems) return {};
     std::lock_guard lock(_captureMutex);
-    return std::exchange(_stemCapture, {});
+    return std::exchange(_stemCapture[stem - 1], {});
 }
 
-void AudioService::SetCaptureStem(int channel, bool inStem) {
+void AudioService::SetCaptureStem(int channel, int stem) {
     if (channel < 0 || channel >= static_cast<int>(_gains.size())) return;
-    _gains[static_cast<size_t>(channel)]->stem.store(inStem, std::memory_order_relaxed);
+    _gains[static_cast<size_t>(channel)]->stem.store(stem, std::memory_order_relaxed);
 }
 
 }  // namespace hk

@@ -93,11 +93,13 @@ public:
     void StartCapture();
     std::vector<float> TakeCapture();
     void StopCapture();
-    /// While capturing, also keeps the sum of the channels marked here (after their gains and
-    /// the master gain, before the limiter): a stem of part of the mix, say the music.
-    void SetCaptureStem(int channel, bool inStem);
-    /// The stem kept so far, frame for frame beside TakeCapture's output; hands it over likewise.
-    std::vector<float> TakeStemCapture();
+    /// While capturing, also keeps stems: stem k (1 or 2) is the sum of the channels marked k
+    /// here (after their gains and the master gain, before the limiter), say the music and the
+    /// effects; 0 leaves a channel out of both.
+    static constexpr int kStems = 2;
+    void SetCaptureStem(int channel, int stem);
+    /// Stem k kept so far, frame for frame beside TakeCapture's output; hands it over likewise.
+    std::vector<float> TakeStemCapture(int stem);
 
     /// In lock-step: lets the mixer run the next frame's sound and waits until it has.
     void EndFrame() override;
@@ -111,7 +113,7 @@ private:
     struct Gain {
         AudioService* owner = nullptr;
         std::atomic<float> target{1};
-        std::atomic<bool> stem{false};
+        std::atomic<int> stem{0};
         float current = 1;  // mixing thread only
         size_t stemAt = 0;  // mixing thread only: samples of this mix already added to the stem
         void AddToStem(const float* samples, size_t n);
@@ -139,8 +141,8 @@ private:
     std::mutex _captureMutex;
     bool _capturing = false;
     std::vector<float> _capture;
-    std::vector<float> _stemCapture;
-    std::vector<float> _stemMix;  // mixing thread only: this buffer's stem so far
+    std::vector<float> _stemCapture[kStems];
+    std::vector<float> _stemMix[kStems];  // mixing thread only: this buffer's stems so far
 
     // Lock-step: the game thread holds the device's lock except while it waits for a frame's
     // sound, so the mixer runs exactly between frames.

@@ -267,7 +267,7 @@ def win_screen():
             "components": [{"type": "WinUI", "_congratsImage": 455, "_congratsTexts": [456],
                             "_headerScreen": 452, "_footerScreen": 459, "_completionText": 454,
                             "_playtimeText": 457, "_bestTimeText": 458, "_restartText": 461, "_confetti": 462,
-                            "_recordSfx": "sounds/new_record.wav", "_recordSfxDelay": 0.7},
+                            "_recordSfx": "sounds/new_record.wav", "_recordSfxVolume": 0.48, "_recordSfxDelay": 0.7},
                            win_music_cue()],
             "children": [
                 panel("Backdrop", 451, (0.08, 0.05, 0.04, 0.45)),
@@ -594,8 +594,8 @@ game = [
         "type": "Main", "_titleScreen": 21, "_startLabel": 23, "_gameHUD": 30,
         "_startingScene": {"_scenePath": "scenes/sandbox.json", "_sceneName": "sandbox"},
         # The stings play over the music's cross-fades: at these volumes they ring out over it.
-        "_gameStartSfx": "sounds/game_start.wav", "_gameStartSfcVolume": 0.25,
-        "_winSfx": "sounds/win.wav", "_winSfxVolume": 0.25, "_camController": 9,
+        "_gameStartSfx": "sounds/game_start.wav", "_gameStartSfcVolume": 0.2,
+        "_winSfx": "sounds/win.wav", "_winSfxVolume": 0.2, "_camController": 9,
         "_winScreen": 450}]},
     {"id": 8, "name": "Display", "components": [{"type": "DisplaySettings"}]},
     # Main plays the start and win stings itself, so the manager's own stock sequences carry
@@ -606,7 +606,9 @@ game = [
         "_restartSfx": "sounds/restart.wav",
         "_titleMusic": "music/music_title.wav", "_gameMusic": "music/music_game.wav",
         "_winMusic": "music/music_win.wav",
-        "_uiClickSfx": ["sounds/ui_click.wav"], "_outputGainDb": 13}],
+        "_uiClickSfx": ["sounds/ui_click.wav"], "_clickVolume": 0.16, "_outputGainDb": 15,
+        # No two plays of an effect alike: a little higher or lower, a little louder or softer.
+        "_pitchVariation": 40, "_levelVariation": 1.5}],
      "children": [source(3, "Music A", True), source(4, "Music B", True), source(5, "Ambience", True),
                   source(6, "Effects", False),
                   # Under the surviving manager, so it is there for every run after a restart too.
@@ -633,8 +635,8 @@ game = [
          {"type": "BoxCollider", "_size": [0.8, 1.2], "_offset": [0, 0.6], "_friction": 0, "_edgeRadius": 0.05},
          # Quick to its walking pace, and no faster: speed comes from the sword.
         {"type": "PlayerActor", "_maxHP": 10, "_moveForce": 20, "_maxMoveSpeed": 6,
-         "_landSfx": [f"sounds/land_{i}.wav" for i in (1, 2, 3)], "_landSfxVolume": 0.35,
-         "_liftSfx": [f"sounds/lift_off_{i}.wav" for i in (1, 2, 3)], "_liftSfxVolume": 0.25,
+         "_landSfx": [f"sounds/land_{i}.wav" for i in (1, 2, 3)], "_landSfxVolume": 0.3,
+         "_liftSfx": [f"sounds/lift_off_{i}.wav" for i in (1, 2, 3)], "_liftSfxVolume": 0.22,
          "_onDamageSounds": ["sounds/damage.wav"], "_deathSounds": ["sounds/death.wav"]},
          sprite("sprites/knight_idle_0.svg", 10),
          {"type": "SpriteAnimator", "_handleMovement": True, "_defaultAnim": "animations/knight_idle.json",
@@ -659,7 +661,7 @@ game = [
          "_graphicShiftIncrement": 0, "_lastFormGraphicShift": 0,
          "_swordGrowthIncrement": SWORD_GROWTH, "_lastFormIncrement": SWORD_LAST_GROWTH,
          "_formMotorTorque": SWORD_TORQUE, "_formMotorSpeedCap": SWORD_SPEED_CAP,
-          "_scrapParticles": 16, "_hitSfx": [f"sounds/sword_hit_{i}.wav" for i in (1, 2, 3)], "_hitVolume": 0.35,
+          "_scrapParticles": 16, "_hitSfx": [f"sounds/sword_hit_{i}.wav" for i in (1, 2, 3)], "_hitVolume": 0.28,
           "_swordSprites": [f"sprites/sword_form_{i}.svg" for i in range(5)]}],
      "children": [{"id": 13, "name": "Blade", "layer": SWORD,
                    "components": [{"type": "BoxCollider", "_size": [0.1, 1.2], "_offset": [0, 0.6], "_friction": 2.0}],
@@ -724,7 +726,7 @@ def checkpoint(name, x, y, start=False):
             "components": [
                 {"type": "BoxCollider", "_size": [0.8, 2.0], "_offset": [0, 1.0], "_isTrigger": True},
                 {"type": "CheckPointTrigger", "_isStart": start, "_particleSystem": glow, "_post": post,
-                 "_sfx": ["sounds/checkpoint.wav"], "_sfxVolume": 0.5,
+                 "_sfx": ["sounds/checkpoint.wav"], "_sfxVolume": 0.2,
                  "_litSprite": "sprites/checkpoint_lit.svg", "_unlitSprite": "sprites/checkpoint_unlit.svg"}],
             "children": [
                 {"id": post, "name": "Post", "components": [sprite("sprites/checkpoint_unlit.svg", 2)]},
@@ -829,12 +831,13 @@ def sword_triggers(count):
              "_isTrigger": True},
             {"type": "SwordTrigger", "_achievementId": f"COMPLETE_STAGE_{i + 1}",
              "_headSprite": "sprites/dragon_head_talk.svg", "_eyeScale": 0.3,
-             "_sfx": "sounds/sword_hit_1.wav", "_sfxVolume": 0.7,
+             "_sfx": "sounds/sword_hit_1.wav", "_sfxVolume": 0.4,
              "_dialog": LAST_DRAGON_LINE if last else DRAGON_LINES[i % len(DRAGON_LINES)],
-             "_dialogSfx": "sounds/dragon_roar.wav" if last else f"sounds/dragon_grumble_{i % 2 + 1}.wav",
-             "_dialogVolume": 0.5,
+             # The other take than the greeting's, so the dragon never says the same twice running.
+             "_dialogSfx": "sounds/dragon_roar.wav" if last else f"sounds/dragon_grumble_{(i + 1) % 2 + 1}.wav",
+             "_dialogVolume": 0.16 if last else 0.2,
              "_blackSmithDialog": "" if last else SMITH_AFTER_STAGE[i % len(SMITH_AFTER_STAGE)],
-             "_blackSmithDialogSfx": f"sounds/blacksmith_voice_{i % 3 + 1}.wav", "_blackSmithDialogVolume": 0.5}]})
+             "_blackSmithDialogSfx": f"sounds/blacksmith_voice_{i % 3 + 1}.wav", "_blackSmithDialogVolume": 0.4}]})
     return out
 
 
@@ -858,10 +861,10 @@ def dragon_room(stages, terrain):
     greeting = {"id": 9030, "name": "Greeting", "layer": TRIGGER, "transform": {"position": [DRAGON_X - 6.5, 0, 0]},
                 "components": [{"type": "BoxCollider", "_size": [1, 12], "_offset": [0, 6], "_isTrigger": True},
                                {"type": "GreetingTrigger", "_greetingLines": GREETINGS[:stages - 1] + GREETINGS[-1:],
-                                "_greetingSfxVolume": 0.5,
+                                "_greetingSfxVolume": 0.2,
                                 "_greetingSfx": [f"sounds/dragon_grumble_{i % 2 + 1}.wav" for i in range(stages)]},
                                # The room's own music from the greeting on, the game music again after the respawn.
-                               {"type": "MusicZone", "_music": "music/music_dragon.wav"}]}
+                               {"type": "MusicZone", "_music": "music/music_dragon.wav", "_volume": 1.4}]}
     dragon = {"id": 9010, "name": "Dragon", "layer": TRIGGER, "transform": {"position": [DRAGON_X, 0, 0]},
               "components": [
                   # Its range: the whole room, so walking back out of it closes its speech.
@@ -869,8 +872,8 @@ def dragon_room(stages, terrain):
                    "_isTrigger": True},
                   {"type": "Dragon", "_headSpriteRenderer": 9023, "_head": head, "_eyes": eyes, "_fireAnimator": fire,
                    "_asleepSprite": "sprites/dragon_head_asleep.svg", "_awakeSprite": "sprites/dragon_head_awake.svg",
-                   "_headSleepPosition": -HEAD_RISE, "_eyesSleepScale": 0.04, "_wakeSfx": ["sounds/dragon_wake.wav"], "_wakeSfxVolume": 0.6,
-                   "_fireSfx": ["sounds/fire.wav"], "_dialogUI": 9040,
+                   "_headSleepPosition": -HEAD_RISE, "_eyesSleepScale": 0.04, "_wakeSfx": ["sounds/dragon_wake.wav"], "_wakeSfxVolume": 0.2,
+                   "_fireSfx": ["sounds/fire.wav"], "_fireSfxVolume": 0.3, "_dialogUI": 9040,
                    "_swordTriggers": [9000 + i for i in range(stages)]}],
               "children": [
                   # Solid to the knight and its blade; low enough to climb with the longer forms.
@@ -898,7 +901,7 @@ def dragon_room(stages, terrain):
 
 def blacksmith_dialog(path):
     write_text(path, json.dumps({
-        "type": "DialogData", "_dialogScheme": "StageIndex", "_dialog": SMITH_LINES, "_dialogSfxVolume": 0.5,
+        "type": "DialogData", "_dialogScheme": "StageIndex", "_dialog": SMITH_LINES, "_dialogSfxVolume": 0.4,
         "_dialogSfx": [f"sounds/blacksmith_voice_{i % 3 + 1}.wav" for i in range(len(SMITH_LINES))]}, indent=1) + "\n")
 
 

@@ -1,6 +1,6 @@
 // The whole committed full run as a player hears it: the replay played headless from the title
 // to the completion screen while the mixer runs in lock-step with the frames, its final output
-// captured beside a stem of the bed (the music and the air), then measured.
+// captured beside two stems, the bed (the music and the air) and the effects, then measured.
 //
 // $HK_MIX_ASSETS plays another asset folder instead (to measure an older mix the same way);
 // $HK_MIX_WAV writes the capture there as a 16-bit stereo WAV file, and $HK_MIX_BED_WAV the bed.
@@ -38,6 +38,7 @@ struct Play {
     float volume, pitch, length;
     bool inGame;       // during play (not on the title, not in the ending)
     bool dragonTheme;  // while the dragon's theme was the music
+    bool picked;       // one of a list of takes
 };
 
 std::string NameOf(const std::string& path) { return fs::path(path).stem().string(); }
@@ -66,8 +67,8 @@ protected:
         ASSERT_NE(AudioManager::Instance.get(), nullptr);
         const int rate = audio->frequency();
         auto now = [] { return static_cast<double>(s_session->engine().clock().frameCount) / 60.0; };
-        AudioManager::Instance->onOneShot.Add([now](const AudioClip& clip, float volume, float pitch) {
-            s_plays.push_back({now(), NameOf(clip.path()), volume, pitch, clip.length(), s_inGame, s_dragonTheme});
+        AudioManager::Instance->onOneShot.Add([now](const AudioClip& clip, float volume, float pitch, bool picked) {
+            s_plays.push_back({now(), NameOf(clip.path()), volume, pitch, clip.length(), s_inGame, s_dragonTheme, picked});
         });
         // After the run, the completion screen; a press there restarts, and the title plays on.
         int64_t titleAgain = -1;
@@ -82,11 +83,14 @@ protected:
             const Main::GameState state = main ? main->_state : Main::GameState::Loading;
             s_states.push_back(state);
             s_inGame = state == Main::GameState::Game;
+            // The dragon's theme counts from the moment it begins to come in.
             const AudioManager* manager = AudioManager::Instance.get();
-            const AudioSource* music = manager ? manager->_bgmSource.get() : nullptr;
-            const std::string piece = music && music->clip() ? NameOf(music->clip()->path()) : "";
-            s_dragonTheme = piece == "music_dragon";
-            s_music.push_back(piece);
+            auto piece = [](const Ref<AudioSource>& s) {
+                return s && s->isPlaying() && s->clip() ? NameOf(s->clip()->path()) : std::string();
+            };
+            const std::string now = manager ? piece(manager->_bgmSource) : "", coming = manager ? piece(manager->_crossfadeBGM) : "";
+            s_dragonTheme = now == "music_dragon" || coming == "music_dragon";
+            s_music.push_back(now);
             if (i % 600 == 0) Collect(*audio);
         }
         Collect(*audio);
@@ -112,12 +116,14 @@ protected:
                 if (air->front()) bed.insert(air->front()->channel());
                 if (air->back()) bed.insert(air->back()->channel());
             }
-        for (int c = 0; c < audio.channelCount(); ++c) audio.SetCaptureStem(c, bed.contains(c));
+        for (int c = 0; c < audio.channelCount(); ++c) audio.SetCaptureStem(c, bed.contains(c) ? kBed : kEffects);
     }
     static void Collect(AudioService& audio) {
-        std::vector<float> more = audio.TakeCapture(), bed = audio.TakeStemCapture();
+        std::vector<float> more = audio.TakeCapture(), bed = audio.TakeStemCapture(kBed),
+                           effects = audio.TakeStemCapture(kEffects);
         s_heard.insert(s_heard.end(), more.begin(), more.end());
         s_bed.insert(s_bed.end(), bed.begin(), bed.end());
+        s_effects.insert(s_effects.end(), effects.begin(), effects.end());
     }
 
     /// Loudness of the frames in [from, to) seconds while the game was in `state`.
@@ -134,7 +140,8 @@ protected:
     }
 
     static inline AppSession* s_session = nullptr;
-    static inline std::vector<float> s_heard, s_bed;
+    static constexpr int kBed = 1, kEffects = 2;
+    static inline std::vector<float> s_heard, s_bed, s_effects;
     static inline std::vector<Play> s_plays;
     static inline std::vector<Main::GameState> s_states;
     static inline std::vector<std::string> s_music;
@@ -143,8 +150,9 @@ protected:
 };
 
 TEST_F(RunMix, Figures) {
-    const test::Loudness mix(s_heard, 2, s_rate), bed(s_bed, 2, s_rate);
-    const std::vector<double> momentary = mix.Momentary();
+    const test::Loudness mix(s_heard, 2, s_rate), bed(s_bed, 2, s_rate), effects(s_effects, 2, s_rate);
+    // An effect's loudness: its loudest 400 ms (with whatever other effect sounds then).
+    const std::vector<double> momentary = effects.Momentary();
     // Momentary window k covers [k, k + 4) tenths.
     auto bedAround = [&](double t) { return bed.Integrated(std::max(0.0, t - 1.5), t + 1.5); };
     auto loudestIn = [&](double from, double to) {
@@ -158,6 +166,9 @@ TEST_F(RunMix, Figures) {
         if (!p.inGame) continue;
         const double margin = loudestIn(p.at, p.at + std::min(1.2f, p.length)) - bedAround(p.at);
         margins[p.name].push_back(margin);
+        if (std::getenv("HK_MIX_LOUDEST") && margin > 9)
+            std::printf("  %7.2f s %-18s %+5.1f dB over a bed of %.1f LUFS (music %s)\n", p.at, p.name.c_str(), margin,
+                        bedAround(p.at), s_music[std::min(s_music.size() - 1, static_cast<size_t>(p.at * 60))].c_str());
         if (p.dragonTheme && (p.name.starts_with("dragon") || p.name == "fire")) dragonMargins[p.name].push_back(margin);
     }
     std::printf("run mix: %.1f s captured, %zu effects\n", mix.seconds(), s_plays.size());
@@ -181,6 +192,12 @@ TEST_F(RunMix, Figures) {
             if (a < b) inPlay.insert(inPlay.end(), s_heard.begin() + static_cast<long>(a), s_heard.begin() + static_cast<long>(b));
         }
         play = test::Loudness(inPlay, 2, s_rate).Integrated();
+        std::vector<float> bedInPlay;
+        for (const auto& [from, to] : Spans(Main::GameState::Game)) {
+            const size_t a = static_cast<size_t>(from * s_rate) * 2, b = std::min(s_bed.size(), static_cast<size_t>(to * s_rate) * 2);
+            if (a < b) bedInPlay.insert(bedInPlay.end(), s_bed.begin() + static_cast<long>(a), s_bed.begin() + static_cast<long>(b));
+        }
+        std::printf("run mix: the bed alone in play %.1f LUFS\n", test::Loudness(bedInPlay, 2, s_rate).Integrated());
     }
     const test::TruePeak tp = test::MeasureTruePeak(s_heard, 2, s_rate);
     std::printf("run mix: title %.1f LUFS, play %.1f LUFS; true peak %.2f dBTP, %zu blocks of 100 ms over -1 dBTP\n",
@@ -199,7 +216,7 @@ TEST_F(RunMix, Figures) {
     std::map<std::string, std::set<std::pair<float, float>>> variants;
     for (const Play& p : s_plays) {
         const std::string f = family(p.name);
-        if (f != p.name) {
+        if (f != p.name && p.picked) {
             ++listed[f];
             if (lastOf[f] == p.name) ++repeats[f];
             lastOf[f] = p.name;
