@@ -37,6 +37,7 @@ void AudioManager::RegisterType(TypeRegistry& r) {
         .Field("_outputGainDb", &AudioManager::_outputGainDb)
         .Field("_pitchVariation", &AudioManager::_pitchVariation)
         .Field("_levelVariation", &AudioManager::_levelVariation)
+        .Field("_resumeMusic", &AudioManager::_resumeMusic)
         .Operation("ToggleMute", &AudioManager::ToggleMute)
         .Operation("PlayTitle", &AudioManager::PlayTitle)
         .Operation("PlayGameStart", &AudioManager::PlayGameStart)
@@ -130,6 +131,9 @@ void AudioManager::PlayTitle(float volume) {
 }
 
 void AudioManager::PlayGameStart(float volume) {
+    // A new run's music begins at its first bar, not where the last run left it.
+    if (_crossfadeBGM && _crossfadeBGM->isPaused() && _gameMusic && _crossfadeBGM->clip() == _gameMusic.shared())
+        _crossfadeBGM->Stop();
     PlayOneShot(_gameStartSfx, volume);
     PlayAmbient(_ambientSound, 0.1f);
     CrossFadeMusic(_gameMusic, 1, 1);
@@ -163,7 +167,7 @@ void AudioManager::AbandonCrossFade() {
     StopRoutine(_crossFade);
     _crossFade = {};
     // The source being brought in is the music now, at the volume it reached.
-    if (_bgmSource) {
+    if (_bgmSource && !KeepForLater(*_bgmSource)) {
         _bgmSource->Stop();
         // A piece faded out gives its samples back (a minute of music is megabytes); it is
         // decoded again if it comes back.
@@ -173,6 +177,25 @@ void AudioManager::AbandonCrossFade() {
             if (AudioService* audio = gameObject().engine().GetService<AudioService>()) audio->ReleaseSamples(*old);
     }
     std::swap(_bgmSource, _crossfadeBGM);
+}
+
+bool AudioManager::KeepForLater(AudioSource& outgoing) {
+    if (!_resumeMusic || !outgoing.clip()) return false;
+    outgoing.Pause();
+    return true;
+}
+
+void AudioManager::BringIn(AudioSource& source, const SoundClip& music) {
+    if (music && source.isPaused() && source.clip() == music.shared()) {
+        source.SetVolume(0);
+        source.UnPause();
+        return;
+    }
+    const std::shared_ptr<AudioClip> kept = music && source.isPaused() ? source.clip() : nullptr;
+    Play(source, music, 0);
+    // The piece kept there is let go for good: its samples go back unless it is still heard.
+    if (kept && !(_bgmSource && _bgmSource->clip() == kept))
+        if (AudioService* audio = gameObject().engine().GetService<AudioService>()) audio->ReleaseSamples(*kept);
 }
 
 void AudioManager::CrossFadeMusic(const SoundClip& music, float volume, float time) {
@@ -188,7 +211,7 @@ void AudioManager::CrossFadeMusic(const SoundClip& music, float volume, float ti
 
 Routine AudioManager::HandleCrossFadeMusic(SoundClip music, float volume, float time) {
     float timer = 0;
-    if (_crossfadeBGM) Play(*_crossfadeBGM, music, 0);
+    if (_crossfadeBGM) BringIn(*_crossfadeBGM, music);
     const float startVolume = _bgmSource ? _bgmSource->volume() : 0;
     // Sums of frame times fall a hair short of round numbers; don't run a frame over.
     constexpr float kSlack = 1e-5f;
@@ -199,7 +222,7 @@ Routine AudioManager::HandleCrossFadeMusic(SoundClip music, float volume, float 
         if (_crossfadeBGM) _crossfadeBGM->SetVolume(volume * _globalMusicVolume * GLOBAL_MUSIC_VOL_SCALER * p);
         co_await WaitForEndOfFrame();
     }
-    if (_bgmSource) {
+    if (_bgmSource && !KeepForLater(*_bgmSource)) {
         _bgmSource->Stop();
         // A piece faded out gives its samples back (a minute of music is megabytes); it is
         // decoded again if it comes back.

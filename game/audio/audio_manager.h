@@ -6,6 +6,9 @@
 // bringing in becomes the current music at the volume it has reached, the one it was fading
 // out is stopped, and the new fade starts from there. Asking again for the clip a running
 // fade is bringing in changes nothing.
+//
+// With `_resumeMusic` the piece faded out is paused instead, and only the second source ever
+// holds one: coming back to it resumes it, anything else takes its place (and its samples go).
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
@@ -56,6 +59,10 @@ public:
     /// never touch the game's random numbers (and so its physics) and a replay sounds the same.
     float _pitchVariation = 0;
     float _levelVariation = 0;
+    /// A piece faded out for another waits, paused where it was, and a cross-fade back to it
+    /// carries on from there instead of from its first bar: the game music goes on across the
+    /// dragon's room. A new run still starts the game music from the top.
+    bool _resumeMusic = false;
 
     /// Each effect as it starts: the clip, its volume on the effects source, its pitch (1 as
     /// recorded) and whether it was picked from a list of takes; for meters and tests.
@@ -89,6 +96,10 @@ protected:
 
 private:
     void AbandonCrossFade();
+    /// With `_resumeMusic`, pauses an outgoing piece to come back to; false when it is to go.
+    bool KeepForLater(AudioSource& outgoing);
+    /// Starts `music` on `source` at volume 0, resuming it there if it was kept for later.
+    void BringIn(AudioSource& source, const SoundClip& music);
 
     RoutineHandle _crossFade;
     SoundClip _crossFadeTarget;

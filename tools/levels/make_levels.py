@@ -719,7 +719,7 @@ game = [
         "_restartSfx": "sounds/restart.wav",
         "_titleMusic": "music/music_title.wav", "_gameMusic": "music/music_game.wav",
         "_winMusic": "music/music_win.wav",
-        "_uiClickSfx": ["sounds/ui_click.wav"], "_clickVolume": 0.16, "_outputGainDb": 15,
+        "_uiClickSfx": ["sounds/ui_click.wav"], "_clickVolume": 0.16, "_outputGainDb": 15, "_resumeMusic": True,
         # No two plays of an effect alike: a little higher or lower, a little louder or softer.
         "_pitchVariation": 40, "_levelVariation": 1.5}],
      "children": [source(3, "Music A", True), source(4, "Music B", True), source(5, "Ambience", True),
