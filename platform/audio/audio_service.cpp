@@ -6,10 +6,17 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <thread>
 #include <utility>
 
 namespace hk {
@@ -73,28 +80,10 @@ float WavSeconds(const std::filesystem::path& path) {
 AudioService::AudioService(const AudioConfig& config) {
     std::string why;
     if (config.lockStepSeconds > 0) {
-        // SDL's file driver, writing nowhere and waiting for nothing: the lock paces it.
-        SDL_setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
-        SDL_setenv("SDL_DISKAUDIODELAY", "0", 1);
-        // It announces itself loudly; a capture is no mistake.
-        SDL_LogSetPriority(SDL_LOG_CATEGORY_AUDIO, SDL_NUM_LOG_PRIORITIES);
-        const bool opened = Open(config, "disk", why);
-        SDL_LogResetPriorities();
-        if (!opened) {
+        if (!OpenLockStep(config, why)) {
             Log::Error("Audio is off: {}", why);
-            return;
-        }
-        // The device SDL_mixer opened is the only one playing.
-        for (SDL_AudioDeviceID id = 1; id < 64 && !_device; ++id)
-            if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) _device = id;
-        if (!_device) {
-            Log::Error("Audio is off: the lock-step device cannot be found");
             Close();
-            return;
         }
-        _lockStepSeconds = config.lockStepSeconds;
-        SDL_LockAudioDevice(_device);
-        _locked = true;
         return;
     }
     if (config.dummyDriver) {
@@ -139,12 +128,69 @@ bool AudioService::Open(const AudioConfig& config, const char* driver, std::stri
     return true;
 }
 
+bool AudioService::OpenLockStep(const AudioConfig& config, std::string& why) {
+    // A pipe with a name for the driver to open, read from our end before it does (a writer
+    // waits for a reader), shrunk to one page so a single buffer fills it.
+    static std::atomic<int> count{0};
+    const std::filesystem::path fifo =
+        std::filesystem::temp_directory_path() / fmt::format("hk-audio-{}-{}.pipe", ::getpid(), count++);
+    if (::mkfifo(fifo.c_str(), 0600) != 0) {
+        why = fmt::format("cannot make a pipe at {}: {}", fifo.string(), std::strerror(errno));
+        return false;
+    }
+    _pipe = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (_pipe >= 0) ::fcntl(_pipe, F_SETPIPE_SZ, 4096);
+    // The driver writes through a stdio buffer of a page too: a mixing buffer longer than both
+    // can only leave when it is read, so the mixer makes the next no sooner. That takes two
+    // frames' sound; each buffer holds what the frames before it started.
+    const int frameSamples = static_cast<int>(std::lround(config.lockStepSeconds * config.frequency));
+    const int frameBytes = frameSamples * config.outputChannels * static_cast<int>(sizeof(float));
+    _framesPerBuffer = (2 * 4096) / std::max(frameBytes, 1) + 1;
+    AudioConfig paced = config;
+    paced.chunkSize = frameSamples * _framesPerBuffer;
+    SDL_setenv("SDL_DISKAUDIOFILE", fifo.c_str(), 1);
+    SDL_setenv("SDL_DISKAUDIODELAY", "0", 1);
+    // It announces itself loudly; a capture is no mistake.
+    SDL_LogSetPriority(SDL_LOG_CATEGORY_AUDIO, SDL_NUM_LOG_PRIORITIES);
+    const bool opened = _pipe >= 0 && Open(paced, "disk", why);
+    SDL_LogResetPriorities();
+    ::unlink(fifo.c_str());
+    if (_pipe < 0) why = fmt::format("cannot read the pipe at {}: {}", fifo.string(), std::strerror(errno));
+    if (!opened) return false;
+    ::fcntl(_pipe, F_SETFL, ::fcntl(_pipe, F_GETFL) & ~O_NONBLOCK);
+    return true;
+}
+
+void AudioService::EndFrame() {
+    if (_pipe < 0 || !_open || ++_framesSinceBuffer < _framesPerBuffer) return;
+    _framesSinceBuffer = 0;
+    uint64_t before;
+    {
+        std::lock_guard lock(_stepMutex);
+        before = _buffersMixed;
+    }
+    // Out goes the buffer the mixer made last, a little at a time, until it has made the next
+    // with what these frames started; what is read past that is less than a buffer.
+    char sink[1024];
+    for (;;) {
+        {
+            std::lock_guard lock(_stepMutex);
+            if (_buffersMixed > before) return;
+        }
+        const ssize_t n = ::read(_pipe, sink, sizeof sink);
+        if (n == 0 || (n < 0 && errno != EINTR)) return;
+    }
+}
+
 void AudioService::Close() {
-    // The mixing thread must be free to finish before the device closes.
-    if (_locked) SDL_UnlockAudioDevice(_device);
-    _locked = false;
-    _device = 0;
-    _lockStepSeconds = 0;
+    // In lock-step the mixing thread waits on the pipe: it is drained until the driver lets go.
+    std::thread drain;
+    if (_pipe >= 0)
+        drain = std::thread([fd = _pipe] {
+            char sink[4096];
+            while (::read(fd, sink, sizeof sink) > 0) {
+            }
+        });
     if (_open) {
         Mix_SetPostMix(nullptr, nullptr);
         Mix_HaltChannel(-1);
@@ -152,6 +198,9 @@ void AudioService::Close() {
         Mix_CloseAudio();
         Mix_Quit();
     }
+    if (drain.joinable()) drain.join();
+    if (_pipe >= 0) ::close(_pipe);
+    _pipe = -1;
     _clips.clear();
     _slots.clear();
     _gains.clear();
@@ -340,27 +389,10 @@ void AudioService::Master(float* samples, size_t frames) {
         }
     }
     for (std::vector<float>& stem : _stemMix) std::fill(stem.begin(), stem.end(), 0.0f);
-    if (_lockStepSeconds > 0) {
+    if (_pipe >= 0) {
         std::lock_guard lock(_stepMutex);
-        _framesMixed += frames;
-        _stepped.notify_all();
+        ++_buffersMixed;
     }
-}
-
-void AudioService::EndFrame() {
-    if (!_locked) return;
-    _framesAllowed += _lockStepSeconds * _frequency;
-    const auto wanted = static_cast<uint64_t>(_framesAllowed);
-    {
-        std::lock_guard lock(_stepMutex);
-        if (_framesMixed >= wanted) return;  // a buffer ran ahead: this frame's sound is out already
-    }
-    SDL_UnlockAudioDevice(_device);
-    {
-        std::unique_lock lock(_stepMutex);
-        _stepped.wait(lock, [&] { return _framesMixed >= wanted; });
-    }
-    SDL_LockAudioDevice(_device);
 }
 
 void AudioService::StartCapture() {

@@ -15,7 +15,6 @@
 #include "platform/core/engine_service.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -120,6 +119,7 @@ private:
     };
 
     bool Open(const AudioConfig& config, const char* driver, std::string& why);
+    bool OpenLockStep(const AudioConfig& config, std::string& why);
     void Close();
     void GrowGains();
     static void ApplyGain(int channel, void* stream, int bytes, void* gain);
@@ -144,15 +144,14 @@ private:
     std::vector<float> _stemCapture[kStems];
     std::vector<float> _stemMix[kStems];  // mixing thread only: this buffer's stems so far
 
-    // Lock-step: the game thread holds the device's lock except while it waits for a frame's
-    // sound, so the mixer runs exactly between frames.
-    double _lockStepSeconds = 0;
-    uint32_t _device = 0;
-    bool _locked = false;
-    double _framesAllowed = 0;
+    // Lock-step: SDL's file driver writes each mixed buffer into a pipe of ours that holds less
+    // than one; reading a buffer out lets the mixer make the next, and the frame waits for that
+    // before it goes on, so a frame's sounds start in the same buffer every run.
+    int _pipe = -1;
+    int _framesPerBuffer = 1;
+    int _framesSinceBuffer = 0;
     std::mutex _stepMutex;
-    std::condition_variable _stepped;
-    uint64_t _framesMixed = 0;  // guarded by _stepMutex
+    uint64_t _buffersMixed = 0;  // guarded by _stepMutex
 };
 
 }  // namespace hk

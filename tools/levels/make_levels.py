@@ -85,8 +85,18 @@ def block(name, x0, x1, y0, y1, top="sprites/tile_ground_top.svg", fill="sprites
                 children.append(tile(name, x, ry, h, art, order=order))
     return {"id": oid(), "name": name,
             "components": [{"type": "BoxCollider", "_size": [x1 - x0, y1 - y0],
-                            "_offset": [(x0 + x1) / 2, (y0 + y1) / 2], "_friction": 1.0}],
+                            "_offset": [(x0 + x1) / 2, (y0 + y1) / 2], "_friction": 1.0},
+                           {"type": "GroundSurface", "_surface": surface_of(top)}],
             "children": children}
+
+
+def surface_of(sprite_path):
+    """What a tile is made of, for the footsteps: bricks and step blocks are stone, the rest
+    grass-topped earth."""
+    return "Stone" if "brick" in sprite_path or "step_block" in sprite_path else "Grass"
+
+
+WOOD = {"type": "GroundSurface", "_surface": "Wood"}
 
 
 def backdrop():
@@ -748,9 +758,12 @@ game = [
          {"type": "BoxCollider", "_size": [0.8, 1.2], "_offset": [0, 0.6], "_friction": 0, "_edgeRadius": 0.05},
          # Quick to its walking pace, and no faster: speed comes from the sword.
         {"type": "PlayerActor", "_maxHP": 10, "_moveForce": 20, "_maxMoveSpeed": 6,
-         "_landSfx": [f"sounds/land_{i}.wav" for i in (1, 2, 3)], "_landSfxVolume": 0.3,
-         "_liftSfx": [f"sounds/lift_off_{i}.wav" for i in (1, 2, 3)], "_liftSfxVolume": 0.22,
+         "_landSfx": [f"sounds/land_{i}.wav" for i in (1, 2, 3)], "_landSfxVolume": 0.26,
+         "_liftSfx": [f"sounds/lift_off_{i}.wav" for i in (1, 2, 3)], "_liftSfxVolume": 0.19,
          "_onDamageSounds": ["sounds/damage.wav"], "_deathSounds": ["sounds/death.wav"]},
+        # A patter under the music: each surface's three takes, a step every stride.
+        {"type": "Footsteps", "_volume": 0.2, "_stride": 1.1,
+         **{f"_{kind}Steps": [f"sounds/step_{kind}_{i}.wav" for i in (1, 2, 3)] for kind in ("grass", "stone", "wood")}},
          sprite("sprites/knight_idle_0.svg", 10),
          {"type": "SpriteAnimator", "_handleMovement": True, "_defaultAnim": "animations/knight_idle.json",
           "_idleAnim": "animations/knight_idle.json", "_moveAnim": "animations/knight_walk.json",
@@ -774,8 +787,10 @@ game = [
          "_graphicShiftIncrement": 0, "_lastFormGraphicShift": 0,
          "_swordGrowthIncrement": SWORD_GROWTH, "_lastFormIncrement": SWORD_LAST_GROWTH,
          "_formMotorTorque": SWORD_TORQUE, "_formMotorSpeedCap": SWORD_SPEED_CAP,
-          "_scrapParticles": 16, "_hitSfx": [f"sounds/sword_hit_{i}.wav" for i in (1, 2, 3)], "_hitVolume": 0.28,
-          "_swordSprites": [f"sprites/sword_form_{i}.svg" for i in range(5)]}],
+          "_scrapParticles": 16, "_hitSfx": [f"sounds/sword_hit_{i}.wav" for i in (1, 2, 3)], "_hitVolume": 0.24,
+          "_swordSprites": [f"sprites/sword_form_{i}.svg" for i in range(5)]},
+         # The blade grinding along the ground under the motor's load.
+         {"type": "BladeScrape", "_scrapeSfx": ["sounds/sword_scrape.wav"], "_volume": 0.14}],
      "children": [{"id": 13, "name": "Blade", "layer": SWORD,
                    "components": [{"type": "BoxCollider", "_size": [0.1, 1.2], "_offset": [0, 0.6], "_friction": 2.0}],
                    "children": [{"id": 14, "name": "Tip", "transform": {"position": [0, 1.2, 0]}},
@@ -946,11 +961,11 @@ def sword_triggers(count):
              "_isTrigger": True},
             {"type": "SwordTrigger", "_achievementId": f"COMPLETE_STAGE_{i + 1}",
              "_headSprite": "sprites/dragon_head_talk.svg", "_eyeScale": 0.3,
-             "_sfx": "sounds/sword_hit_1.wav", "_sfxVolume": 0.4,
+             "_sfx": "sounds/sword_hit_1.wav", "_sfxVolume": 0.28,
              "_dialog": LAST_DRAGON_LINE if last else DRAGON_LINES[i % len(DRAGON_LINES)],
              # The other take than the greeting's, so the dragon never says the same twice running.
              "_dialogSfx": "sounds/dragon_roar.wav" if last else f"sounds/dragon_grumble_{(i + 1) % 2 + 1}.wav",
-             "_dialogVolume": 0.16 if last else 0.2,
+             "_dialogVolume": 0.16 if last else 0.15,
              "_blackSmithDialog": "" if last else SMITH_AFTER_STAGE[i % len(SMITH_AFTER_STAGE)],
              "_blackSmithDialogSfx": f"sounds/blacksmith_voice_{i % 3 + 1}.wav", "_blackSmithDialogVolume": 0.4}]})
     return out
@@ -976,10 +991,10 @@ def dragon_room(stages, terrain):
     greeting = {"id": 9030, "name": "Greeting", "layer": TRIGGER, "transform": {"position": [DRAGON_X - 6.5, 0, 0]},
                 "components": [{"type": "BoxCollider", "_size": [1, 12], "_offset": [0, 6], "_isTrigger": True},
                                {"type": "GreetingTrigger", "_greetingLines": GREETINGS[:stages - 1] + GREETINGS[-1:],
-                                "_greetingSfxVolume": 0.2,
+                                "_greetingSfxVolume": 0.15,
                                 "_greetingSfx": [f"sounds/dragon_grumble_{i % 2 + 1}.wav" for i in range(stages)]},
                                # The room's own music from the greeting on, the game music again after the respawn.
-                               {"type": "MusicZone", "_music": "music/music_dragon.wav", "_volume": 1.4}]}
+                               {"type": "MusicZone", "_music": "music/music_dragon.wav", "_volume": 1.25}]}
     dragon = {"id": 9010, "name": "Dragon", "layer": TRIGGER, "transform": {"position": [DRAGON_X, 0, 0]},
               "components": [
                   # Its range: the whole room, so walking back out of it closes its speech.
@@ -988,7 +1003,7 @@ def dragon_room(stages, terrain):
                   {"type": "Dragon", "_headSpriteRenderer": 9023, "_head": head, "_eyes": eyes, "_fireAnimator": fire,
                    "_asleepSprite": "sprites/dragon_head_asleep.svg", "_awakeSprite": "sprites/dragon_head_awake.svg",
                    "_headSleepPosition": -HEAD_RISE, "_eyesSleepScale": 0.04, "_wakeSfx": ["sounds/dragon_wake.wav"], "_wakeSfxVolume": 0.2,
-                   "_fireSfx": ["sounds/fire.wav"], "_fireSfxVolume": 0.3, "_dialogUI": 9040,
+                   "_fireSfx": ["sounds/fire.wav"], "_fireSfxVolume": 0.24, "_dialogUI": 9040,
                    "_swordTriggers": [9000 + i for i in range(stages)]}],
               "children": [
                   # Solid to the knight and its blade; low enough to climb with the longer forms.
@@ -1042,7 +1057,7 @@ def one_way_platform(o):
     # One-way platforms stay on the Default layer, where the knight's ground check looks.
     return {"id": oid(), "name": o["name"], "transform": {"position": [cx, cy, 0]},
             "components": [{"type": "BoxCollider", "_size": [w, o["h"]], "_friction": 1.0},
-                           {"type": "OneWayEffector", "_useOneWay": True, "_surfaceArc": 170}],
+                           {"type": "OneWayEffector", "_useOneWay": True, "_surfaceArc": 170}, WOOD],
             "children": [{"id": oid(), "name": f"{o['name']} {i}", "transform": {"position": [i, -0.35, 0]},
                           "components": [sprite("sprites/tile_platform_oneway.svg", 1)]}
                          for i in range(-int(w // 2), int(w // 2) + 1)]}
@@ -1091,6 +1106,9 @@ PLACED = {"Stage", "DragonRoom", "CameraArea", "Spawn", "Dragon"}  # read by the
 def part_objects(level_map, part):
     """A part's tile layers and the objects standing in it."""
     objs = tiled_map.tilemap_objects(part, level_map.layers, oid)
+    for obj in objs:
+        tiles = obj["components"][0]["_tiles"]
+        obj["components"].append({"type": "GroundSurface", "_tileSurfaces": [surface_of(t) for t in tiles]})
     for o in level_map.objects:
         if o["class"] not in PLACED and level_map.part_at(o["x"] + o["w"] / 2, o["y"] + 0.01) is part:
             objs.append(map_object(o, part.shift))
@@ -1225,7 +1243,7 @@ course = [
          block("Start ground", -14, 0, BOTTOM, 0),
          {"id": oid(), "name": "Plank", "transform": {"position": [-9, 2.2, 0]},
           "components": [{"type": "BoxCollider", "_size": [4, 0.3], "_friction": 1.0},
-                         {"type": "OneWayEffector", "_useOneWay": True, "_surfaceArc": 170}],
+                         {"type": "OneWayEffector", "_useOneWay": True, "_surfaceArc": 170}, WOOD],
           "children": [{"id": oid(), "name": f"Plank {i}", "transform": {"position": [i, -0.35, 0]},
                         "components": [sprite("sprites/tile_platform_oneway.svg", 1)]} for i in (-1.5, -0.5, 0.5, 1.5)]},
          *[course_station(k) for k in range(5)]]}]},

@@ -575,9 +575,9 @@ std::vector<Piece> catalogue() {
                           0, 0.32);
                    return e;
                  },
-                 // Calm harp and bells sound quieter than drums at the same RMS: 2 dB up, so the
+                 // Calm harp and bells sound quieter than drums at the same RMS: 2.5 dB up, so the
                  // title is about as loud as play.
-                 .delay = {0.5625, 0.3, 0.18}, .reverb = {0.85, 0.45, 0.3}, .stereo = true, .rms_db = -12.0});
+                 .delay = {0.5625, 0.3, 0.18}, .reverb = {0.85, 0.45, 0.3}, .stereo = true, .rms_db = -11.5});
   }
   {
     // Two sections of sixteen bars, so a run hears a minute before it comes round: the tune over

@@ -91,6 +91,17 @@ protected:
             const std::string now = manager ? piece(manager->_bgmSource) : "", coming = manager ? piece(manager->_crossfadeBGM) : "";
             s_dragonTheme = now == "music_dragon" || coming == "music_dragon";
             s_music.push_back(now);
+            // A piece heard from its first bar: playing now, neither playing nor waiting paused before.
+            if (manager && state != Main::GameState::Complete && titleAgain < 0)
+                for (const Ref<AudioSource>* s : {&manager->_bgmSource, &manager->_crossfadeBGM}) {
+                    const AudioSource* src = s->get();
+                    if (!src) continue;
+                    const std::string clip = src->clip() ? NameOf(src->clip()->path()) : "";
+                    Seen& before = s_seen[src];
+                    if (src->isPlaying() && clip == "music_game" && !(before.clip == clip && (before.playing || before.paused)))
+                        ++s_gameMusicStarts;
+                    before = {clip, src->isPlaying(), src->isPaused()};
+                }
             if (i % 600 == 0) Collect(*audio);
         }
         Collect(*audio);
@@ -145,6 +156,12 @@ protected:
     static inline std::vector<Play> s_plays;
     static inline std::vector<Main::GameState> s_states;
     static inline std::vector<std::string> s_music;
+    struct Seen {
+        std::string clip;
+        bool playing = false, paused = false;
+    };
+    static inline std::map<const AudioSource*, Seen> s_seen;
+    static inline int s_gameMusicStarts = 0;
     static inline bool s_inGame = false, s_dragonTheme = false;
     static inline int s_rate = 44100;
 };
@@ -172,8 +189,6 @@ TEST_F(RunMix, Figures) {
         if (p.dragonTheme && (p.name.starts_with("dragon") || p.name == "fire")) dragonMargins[p.name].push_back(margin);
     }
     std::printf("run mix: %.1f s captured, %zu effects\n", mix.seconds(), s_plays.size());
-    for (Main::GameState st : {Main::GameState::Title, Main::GameState::Game, Main::GameState::Ending, Main::GameState::Complete})
-        for (const auto& [from, to] : Spans(st)) std::printf("  state %d from %.2f to %.2f s\n", static_cast<int>(st), from, to);
     for (const auto& [name, m] : margins)
         std::printf("  %-20s %4zu plays, over the bed: median %+5.1f dB, most %+5.1f dB\n", name.c_str(), m.size(),
                     test::Percentile(m, 0.5), test::MaxOf(m));
@@ -202,11 +217,8 @@ TEST_F(RunMix, Figures) {
     const test::TruePeak tp = test::MeasureTruePeak(s_heard, 2, s_rate);
     std::printf("run mix: title %.1f LUFS, play %.1f LUFS; true peak %.2f dBTP, %zu blocks of 100 ms over -1 dBTP\n",
                 title, play, test::Db(tp.peak), tp.blocksOver);
+    std::printf("run mix: the game music began at its first bar %d times in the run\n", s_gameMusicStarts);
     std::map<std::string, int> repeats, listed;
-    for (size_t i = 1; i < s_plays.size(); ++i) {
-        const std::string& a = s_plays[i - 1].name;
-        (void)a;
-    }
     // Back-to-back takes: the same file twice in a row among the plays of its family (land_*, ...).
     auto family = [](const std::string& name) {
         const size_t cut = name.find_last_of('_');
@@ -225,8 +237,31 @@ TEST_F(RunMix, Figures) {
     }
     for (const auto& [f, n] : listed)
         std::printf("  takes of %-14s %4d plays, %3d the same take twice in a row\n", f.c_str(), n, repeats[f]);
+    std::map<std::string, size_t> plays;
+    for (const Play& p : s_plays) ++plays[p.name];
     for (const auto& [name, v] : variants)
-        std::printf("  %-20s %3zu different (level, pitch) pairs\n", name.c_str(), v.size());
+        std::printf("  %-20s %3zu plays in %3zu different (level, pitch) pairs\n", name.c_str(), plays[name], v.size());
+
+    // Nothing jumps out: each effect at most 10 dB over the bed during play, the dragon's own
+    // sounds at most 4 dB over its theme in its room.
+    for (const auto& [name, m] : margins) EXPECT_LE(test::MaxOf(m), 10.0) << name << " jumps out of the mix";
+    for (const auto& [name, m] : dragonMargins) EXPECT_LE(test::MaxOf(m), 4.0) << name << " buries the dragon's theme";
+    EXPECT_FALSE(dragonMargins.empty()) << "the dragon speaks in its room";
+    EXPECT_LE(tp.peak, 0.8913) << "true peak at most -1 dBTP";
+    EXPECT_LE(std::abs(title - play), 2.0) << "the title as loud as play, within 2 LU";
+    EXPECT_GT(play, -21.0) << "a normal loudness in play";
+    // Nothing sample-identical: every play of an effect at its own level and pitch, and no
+    // take of a list twice running.
+    for (const auto& [name, v] : variants) EXPECT_EQ(v.size(), plays[name]) << name << " played alike twice";
+    for (const auto& [f, n] : repeats) EXPECT_EQ(n, 0) << "the same take of " << f << " twice in a row";
+    for (const char* f : {"land", "lift_off", "sword_hit", "step_grass"}) EXPECT_GE(listed[f], 20) << f;
+    // The walk and the blade are heard: steps on grass and stone, the scrape under load.
+    EXPECT_GE(plays["step_grass_1"] + plays["step_grass_2"] + plays["step_grass_3"], 100u);
+    EXPECT_GE(plays["step_stone_1"] + plays["step_stone_2"] + plays["step_stone_3"], 3u);
+    EXPECT_GE(plays["sword_scrape"], 20u);
+    // The music carries the run: the game music's first bar once, at the start; after each
+    // dragon it goes on where it was.
+    EXPECT_EQ(s_gameMusicStarts, 1);
 }
 
 }  // namespace
