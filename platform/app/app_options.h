@@ -27,6 +27,7 @@ struct AppOptions {
     bool audioLockStep = false;     // tools, headless: the mixer runs one frame's sound per frame
     bool editor = false;            // editor-only debug keys
     std::optional<bool> touchControls;  // --touch / --no-touch; unset: shown once a touch arrives
+    std::string publisher;          // "local": the publisher's shell with our stand-in; empty: none
     bool showVersion = false;
     bool showHelp = false;
 };
