@@ -189,34 +189,45 @@ struct TruePeak {
 inline TruePeak MeasureTruePeak(const std::vector<float>& samples, int channels, int rate, double over = 0.891) {
     constexpr int kPhases = 4, kTaps = 12;
     double taps[kPhases][kTaps];
-    for (int p = 0; p < kPhases; ++p)
+    double reach = 0;  // the most an interpolated point can be, as a multiple of its taps' largest sample
+    for (int p = 0; p < kPhases; ++p) {
+        double sum = 0;
         for (int k = 0; k < kTaps; ++k) {
             // Distance of tap k from the point between samples that phase p falls on.
             const double x = (k - kTaps / 2 + 1) - static_cast<double>(p) / kPhases;
             const double sinc = x == 0 ? 1 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
             const double w = 0.5 + 0.5 * std::cos(std::numbers::pi * x / (kTaps / 2 + 0.5));  // Hann
             taps[p][k] = sinc * w;
+            sum += std::abs(taps[p][k]);
         }
+        reach = std::max(reach, sum);
+    }
     const size_t ch = static_cast<size_t>(channels), frames = samples.size() / ch, block = static_cast<size_t>(rate) / 10;
     TruePeak out;
-    double blockPeak = 0;
-    for (size_t f = 0; f < frames; ++f) {
-        // Only where the taps lie within the signal: an edge would read as a step.
-        const bool inside = f + 1 >= kTaps / 2 && f + kTaps / 2 < frames;
-        for (size_t c = 0; c < ch; ++c) {
-            blockPeak = std::max(blockPeak, static_cast<double>(std::abs(samples[f * ch + c])));
-            for (int p = 1; p < kPhases && inside; ++p) {
-                double y = 0;
-                for (int k = 0; k < kTaps; ++k)
-                    y += taps[p][k] * samples[static_cast<size_t>(static_cast<long>(f) + k - kTaps / 2 + 1) * ch + c];
-                blockPeak = std::max(blockPeak, std::abs(y));
+    for (size_t first = 0; first < frames; first += block) {
+        const size_t last = std::min(frames, first + block);
+        // The block's samples and the taps' reach past its edges: a block whose points cannot
+        // pass what matters is not oversampled.
+        double sampleMax = 0, around = 0;
+        for (size_t i = first; i < last; ++i)
+            for (size_t c = 0; c < ch; ++c) sampleMax = std::max(sampleMax, static_cast<double>(std::abs(samples[i * ch + c])));
+        for (size_t i = first >= kTaps ? first - kTaps : 0; i < std::min(frames, last + kTaps); ++i)
+            for (size_t c = 0; c < ch; ++c) around = std::max(around, static_cast<double>(std::abs(samples[i * ch + c])));
+        double blockPeak = sampleMax;
+        if (around * reach > std::min(over, std::max(out.peak, sampleMax)))
+            for (size_t f = first; f < last; ++f) {
+                // Only where the taps lie within the signal: an edge would read as a step.
+                if (f + 1 < kTaps / 2 || f + kTaps / 2 >= frames) continue;
+                for (size_t c = 0; c < ch; ++c)
+                    for (int p = 1; p < kPhases; ++p) {
+                        double y = 0;
+                        for (int k = 0; k < kTaps; ++k)
+                            y += taps[p][k] * samples[static_cast<size_t>(static_cast<long>(f) + k - kTaps / 2 + 1) * ch + c];
+                        blockPeak = std::max(blockPeak, std::abs(y));
+                    }
             }
-        }
-        if ((f + 1) % block == 0 || f + 1 == frames) {
-            out.peak = std::max(out.peak, blockPeak);
-            if (blockPeak > over) ++out.blocksOver;
-            blockPeak = 0;
-        }
+        out.peak = std::max(out.peak, blockPeak);
+        if (blockPeak > over) ++out.blocksOver;
     }
     return out;
 }

@@ -160,7 +160,9 @@ TEST_F(Music, EachPlayVariesOnItsOwnRandomNumbersAndNoTakeComesTwiceRunning) {
     for (size_t i = 0; i < heard.size(); ++i) {
         const Heard& h = heard[i];
         EXPECT_EQ(h.picked, i < 40);
-        if (i > 0 && i < 40) EXPECT_NE(h.clip, heard[i - 1].clip) << "play " << i;
+        if (i > 0 && i < 40) {
+            EXPECT_NE(h.clip, heard[i - 1].clip) << "play " << i;
+        }
         EXPECT_LE(std::abs(1200 * std::log2(h.pitch)), 40.01f);
         EXPECT_LE(std::abs(20 * std::log10(h.volume / 0.5f)), 1.501f);
         pitches.insert(h.pitch);

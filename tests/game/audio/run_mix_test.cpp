@@ -77,7 +77,7 @@ protected:
             if (i > frames && complete && i % 60 == 0) s_session->input().Inject(InputEvent::PointerDown(0));
             if (i > frames && i % 60 == 2) s_session->input().Inject(InputEvent::PointerUp(0));
             if (titleAgain < 0 && i > frames && !s_states.empty() && s_states.back() == Main::GameState::Title) titleAgain = i;
-            MarkTheBed(*audio);
+            MarkTheBed(*audio, i);
             s_session->engine().RunFrame();
             const Main* main = Main::Instance.get();
             const Main::GameState state = main ? main->_state : Main::GameState::Loading;
@@ -116,14 +116,21 @@ protected:
         s_session = nullptr;
     }
 
-    /// The music's and the air's channels go into the bed's stem.
-    static void MarkTheBed(AudioService& audio) {
+    /// The music's and the air's channels go into the bed's stem, the rest into the effects'.
+    static void MarkTheBed(AudioService& audio, int64_t frame) {
+        // The level's air comes and goes with its scenes: looked for now and then.
+        static std::vector<Ref<StageAmbience>> airs;
+        if (frame % 30 == 0) {
+            airs.clear();
+            for (const auto& object : s_session->engine().objects())
+                if (auto* air = object->GetComponent<StageAmbience>()) airs.emplace_back(air);
+        }
         std::set<int> bed;
         if (const AudioManager* m = AudioManager::Instance.get())
             for (const Ref<AudioSource>* s : {&m->_bgmSource, &m->_crossfadeBGM, &m->_ambientBgmSource})
                 if (const AudioSource* src = s->get()) bed.insert(src->channel());
-        for (const auto& object : s_session->engine().objects())
-            if (const auto* air = object->GetComponent<StageAmbience>()) {
+        for (const Ref<StageAmbience>& air : airs)
+            if (air) {
                 if (air->front()) bed.insert(air->front()->channel());
                 if (air->back()) bed.insert(air->back()->channel());
             }

@@ -46,7 +46,9 @@ TEST(VolumeCurve, StoredGainsKeepTheirLoudness) {
     };
     for (const Case c : {Case{1, 1}, {0.5f, 0.7993f}, {0.25f, 0.5993f}, {0.1f, 0.3333f}, {0, 0}, {0.01f, 0}, {2, 1}}) {
         EXPECT_NEAR(VolumeCurve::Position(c.stored), c.position, 1e-3) << "stored " << c.stored;
-        if (c.stored > 0.03f && c.stored <= 1) EXPECT_NEAR(VolumeCurve::Gain(VolumeCurve::Position(c.stored)), c.stored, 1e-4);
+        if (c.stored > 0.03f && c.stored <= 1) {
+            EXPECT_NEAR(VolumeCurve::Gain(VolumeCurve::Position(c.stored)), c.stored, 1e-4);
+        }
     }
 }
 
