@@ -352,6 +352,10 @@ void AudioService::ApplyGain(int, void* stream, int bytes, void* user) {
 
 void AudioService::Gain::AddToStem(const float* samples, size_t n) {
     // A looping clip comes in pieces within one buffer; each piece follows the last.
+    if (stemBuffer != owner->_buffersMastered) {
+        stemBuffer = owner->_buffersMastered;
+        stemAt = 0;
+    }
     const size_t at = stemAt;
     stemAt += n;
     const int k = stem.load(std::memory_order_relaxed);
@@ -380,7 +384,7 @@ void AudioService::Master(float* samples, size_t frames) {
     }
     _masterNow = target;
     _limiter->Process(samples, frames);
-    for (const std::unique_ptr<Gain>& g : _gains) g->stemAt = 0;
+    ++_buffersMastered;
     {
         std::lock_guard lock(_captureMutex);
         if (_capturing) {

@@ -114,7 +114,8 @@ private:
         std::atomic<float> target{1};
         std::atomic<int> stem{0};
         float current = 1;  // mixing thread only
-        size_t stemAt = 0;  // mixing thread only: samples of this mix already added to the stem
+        size_t stemAt = 0;  // mixing thread only: samples of this buffer already added to the stem
+        uint64_t stemBuffer = 0;  // mixing thread only: the buffer stemAt counts in
         void AddToStem(const float* samples, size_t n);
     };
 
@@ -143,6 +144,7 @@ private:
     std::vector<float> _capture;
     std::vector<float> _stemCapture[kStems];
     std::vector<float> _stemMix[kStems];  // mixing thread only: this buffer's stems so far
+    uint64_t _buffersMastered = 0;        // mixing thread only
 
     // Lock-step: SDL's file driver writes each mixed buffer into a pipe of ours that holds less
     // than one; reading a buffer out lets the mixer make the next, and the frame waits for that
