@@ -84,7 +84,8 @@ void AudioManager::ToggleMute() {
 
 void AudioManager::PlayOneShot(const SoundClip& clip, float volume) {
     if (_mute || !clip || !_sfxSource) return;
-    const float cents = _pitchVariation > 0 ? _variation.Range(-_pitchVariation, _pitchVariation) : 0.0f;
+    // Pitch in steps of 5 cents (finer is not heard), so the mixer's resampled copies are reused.
+    const float cents = _pitchVariation > 0 ? std::round(_variation.Range(-_pitchVariation, _pitchVariation) / 5) * 5 : 0.0f;
     const float db = _levelVariation > 0 ? _variation.Range(-_levelVariation, _levelVariation) : 0.0f;
     const float pitch = std::exp2(cents / 1200), level = _globalSfxVolume * volume * std::pow(10.0f, db / 20);
     _sfxSource->PlayOneShot(clip.shared(), level, pitch);
@@ -180,7 +181,8 @@ void AudioManager::AbandonCrossFade() {
 }
 
 bool AudioManager::KeepForLater(AudioSource& outgoing) {
-    if (!_resumeMusic || !outgoing.clip()) return false;
+    // Only the game music: the others are short visits, and a minute of music is megabytes.
+    if (!_resumeMusic || !outgoing.clip() || !_gameMusic || outgoing.clip() != _gameMusic.shared()) return false;
     outgoing.Pause();
     return true;
 }

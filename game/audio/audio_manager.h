@@ -7,8 +7,9 @@
 // out is stopped, and the new fade starts from there. Asking again for the clip a running
 // fade is bringing in changes nothing.
 //
-// With `_resumeMusic` the piece faded out is paused instead, and only the second source ever
-// holds one: coming back to it resumes it, anything else takes its place (and its samples go).
+// With `_resumeMusic` the game music faded out is paused instead, and only the second source
+// ever holds it so: coming back to it resumes it, anything else takes its place (and its
+// samples go).
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
@@ -59,9 +60,9 @@ public:
     /// never touch the game's random numbers (and so its physics) and a replay sounds the same.
     float _pitchVariation = 0;
     float _levelVariation = 0;
-    /// A piece faded out for another waits, paused where it was, and a cross-fade back to it
-    /// carries on from there instead of from its first bar: the game music goes on across the
-    /// dragon's room. A new run still starts the game music from the top.
+    /// The game music faded out for another piece waits, paused where it was, and a cross-fade
+    /// back to it carries on from there instead of from its first bar: it goes on across the
+    /// dragon's room. A new run still starts it from the top.
     bool _resumeMusic = false;
 
     /// Each effect as it starts: the clip, its volume on the effects source, its pitch (1 as

@@ -4,8 +4,10 @@
 
 #include <SDL2/SDL_mixer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace hk {
 
@@ -29,8 +31,12 @@ Mix_Chunk* AudioClip::Variant(float pitch) const {
     // A twentieth of a cent: finer than anyone hears, coarse enough that a few steps share.
     const int step = static_cast<int>(std::lround(1200.0 * 20.0 * std::log2(std::max(pitch, 1e-3f))));
     if (step == 0) return chunk();
-    for (const auto& [s, variant] : _variants)
-        if (s == step) return variant;
+    // The last used go to the back; the one asked for again joins them there.
+    for (auto it = _variants.begin(); it != _variants.end(); ++it)
+        if (it->first == step) {
+            std::rotate(it, it + 1, _variants.end());
+            return _variants.back().second;
+        }
     const Mix_Chunk* source = chunk();
     int frequency = 0, channels = 0;
     Uint16 format = 0;
@@ -41,8 +47,15 @@ Mix_Chunk* AudioClip::Variant(float pitch) const {
                                                  static_cast<Uint8>(channels), frequency);
     if (!stream) return nullptr;
     Mix_Chunk* out = nullptr;
-    if (SDL_AudioStreamPut(stream, source->abuf, static_cast<int>(source->alen)) == 0 && SDL_AudioStreamFlush(stream) == 0) {
-        const int bytes = SDL_AudioStreamAvailable(stream);
+    // The resampler holds back the last few milliseconds: silence after the clip pushes them
+    // out, and the copy is cut to the clip's own length at the new pitch.
+    const int frameBytes = channels * static_cast<int>(sizeof(float));
+    const std::vector<char> silence(static_cast<size_t>(4096 * frameBytes), 0);
+    const double frames = static_cast<double>(source->alen / static_cast<Uint32>(frameBytes)) * frequency / from;
+    const int wanted = static_cast<int>(std::lround(frames)) * frameBytes;
+    if (SDL_AudioStreamPut(stream, source->abuf, static_cast<int>(source->alen)) == 0 &&
+        SDL_AudioStreamPut(stream, silence.data(), static_cast<int>(silence.size())) == 0 && SDL_AudioStreamFlush(stream) == 0) {
+        const int bytes = std::min(SDL_AudioStreamAvailable(stream), wanted);
         auto* samples = static_cast<Uint8*>(SDL_malloc(static_cast<size_t>(std::max(bytes, 1))));
         out = static_cast<Mix_Chunk*>(SDL_malloc(sizeof(Mix_Chunk)));
         if (samples && out && SDL_AudioStreamGet(stream, samples, bytes) == bytes) {
@@ -52,6 +65,7 @@ Mix_Chunk* AudioClip::Variant(float pitch) const {
             out->alen = static_cast<Uint32>(bytes);
             out->volume = MIX_MAX_VOLUME;
             _variants.emplace_back(step, out);
+            ForgetOldVariants();
         } else {
             SDL_free(samples);
             SDL_free(out);
@@ -61,6 +75,24 @@ Mix_Chunk* AudioClip::Variant(float pitch) const {
     SDL_FreeAudioStream(stream);
     if (!out) Log::Warning("Cannot change the pitch of '{}': {}", _path, SDL_GetError());
     return out;
+}
+
+void AudioClip::ForgetOldVariants() const {
+    // A few pitches are kept, each a copy of the clip; older ones go once nothing plays them.
+    const int channels = Mix_AllocateChannels(-1);
+    auto playing = [&](const Mix_Chunk* chunk) {
+        for (int c = 0; c < channels; ++c)
+            if (Mix_Playing(c) && Mix_GetChunk(c) == chunk) return true;
+        return false;
+    };
+    for (auto it = _variants.begin(); _variants.size() > kKeptVariants && it != _variants.end() - 1;) {
+        if (playing(it->second)) {
+            ++it;
+            continue;
+        }
+        Mix_FreeChunk(it->second);
+        it = _variants.erase(it);
+    }
 }
 
 void AudioClip::FreeVariants() const {

@@ -157,6 +157,7 @@ TEST_F(Music, EachPlayVariesOnItsOwnRandomNumbersAndNoTakeComesTwiceRunning) {
     EXPECT_EQ(engine.random().NextU32(), game.NextU32()) << "one draw of the game's numbers per pick, as without variation";
     ASSERT_EQ(heard.size(), 41u);
     std::set<float> pitches, volumes;
+    std::set<std::pair<float, float>> plays;
     for (size_t i = 0; i < heard.size(); ++i) {
         const Heard& h = heard[i];
         EXPECT_EQ(h.picked, i < 40);
@@ -165,16 +166,19 @@ TEST_F(Music, EachPlayVariesOnItsOwnRandomNumbersAndNoTakeComesTwiceRunning) {
         }
         EXPECT_LE(std::abs(1200 * std::log2(h.pitch)), 40.01f);
         EXPECT_LE(std::abs(20 * std::log10(h.volume / 0.5f)), 1.501f);
+        EXPECT_NEAR(std::fmod(std::abs(1200 * std::log2(h.pitch)) + 0.01f, 5.0f), 0.01f, 0.02f) << "in steps of 5 cents";
         pitches.insert(h.pitch);
         volumes.insert(h.volume);
+        plays.insert({h.volume, h.pitch});
     }
-    EXPECT_GT(pitches.size(), 30u) << "no two plays alike";
+    EXPECT_EQ(plays.size(), heard.size()) << "no two plays alike";
+    EXPECT_GE(pitches.size(), 8u);
     EXPECT_GT(volumes.size(), 30u);
     for (const SoundClip& take : takes)
         EXPECT_TRUE(std::any_of(heard.begin(), heard.end(), [&](const Heard& h) { return h.clip == take.get(); }));
 }
 
-TEST_F(Music, WithResumeAPieceFadedOutWaitsAndComesBackWhereItWas) {
+TEST_F(Music, WithResumeTheGameMusicFadedOutWaitsAndComesBackWhereItWas) {
     AudioManager* m = MakeManager();
     m->_resumeMusic = true;
     m->CrossFadeMusic(a, 1, 0.2f);
@@ -190,7 +194,8 @@ TEST_F(Music, WithResumeAPieceFadedOutWaitsAndComesBackWhereItWas) {
     EXPECT_EQ(m->_bgmSource.get(), withA) << "resumed on the source that kept it";
     EXPECT_TRUE(withA->isPlaying());
     EXPECT_NEAR(withA->volume(), 0.065f, 1e-5);
-    EXPECT_TRUE(m->_crossfadeBGM->isPaused()) << "and the other piece waits in turn";
+    EXPECT_FALSE(m->_crossfadeBGM->isPaused()) << "only the game music waits";
+    EXPECT_FALSE(m->_crossfadeBGM->isPlaying());
     // A new run: the game music from its first bar, whatever was kept.
     m->CrossFadeMusic(b, 1, 0.2f);
     engine.RunFrames(12);

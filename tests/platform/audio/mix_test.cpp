@@ -113,6 +113,39 @@ TEST_F(MixTest, TheMixerRunsAtTheFilesRateInStereo) {
     EXPECT_EQ(clip->chunk()->alen, static_cast<Uint32>(kRate * 2 * sizeof(float))) << "loaded as it is, not resampled";
 }
 
+TEST_F(MixTest, AOneShotAtAPitchPlaysHigherAndShorterFromACopyKeptForLater) {
+    // A second of 441 Hz; a semitone up it is 467 Hz and lasts 0.944 s.
+    std::vector<float> tone;
+    for (int f = 0; f < kRate; ++f) tone.push_back(0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * 441.0 * f / kRate)));
+    auto clip = Clip("tone.wav", tone);
+    const float semitone = std::exp2(1.0f / 12);
+    Mix_Chunk* up = clip->Variant(semitone);
+    ASSERT_NE(up, nullptr);
+    EXPECT_NEAR(static_cast<double>(up->alen) / clip->chunk()->alen, 1 / semitone, 0.002);
+    EXPECT_EQ(clip->Variant(semitone), up) << "made once";
+    EXPECT_EQ(clip->Variant(1), clip->chunk()) << "no copy for the clip's own pitch";
+
+    AudioSource* source = Source(nullptr, 1, false);
+    SDL_Delay(60);
+    audio->StartCapture();
+    source->PlayOneShot(clip, 1, semitone);
+    const std::vector<float> heard = Listen(400);
+    size_t first = 0;
+    while (first < heard.size() && std::abs(heard[first]) < 0.01f) ++first;
+    ASSERT_LT(first + kRate / 5, heard.size()) << "it played";
+    int crossings = 0;
+    for (size_t i = first + 1; i < first + kRate / 5; ++i) crossings += (heard[i - 1] < 0) != (heard[i] < 0);
+    EXPECT_NEAR(crossings / 2.0 * 5, 441 * semitone, 6) << "Hz";
+
+    // Many pitches: only a few copies are kept, and never the one playing thrown away.
+    for (int cents = 10; cents <= 100; cents += 10) ASSERT_NE(clip->Variant(std::exp2(cents / 1200.0f)), nullptr);
+    EXPECT_LE(clip->variantCount(), AudioClip::kKeptVariants + 1);
+    EXPECT_FALSE(audio->ReleaseSamples(*clip)) << "the semitone up still plays";
+    SDL_Delay(700);
+    EXPECT_TRUE(audio->ReleaseSamples(*clip));
+    EXPECT_EQ(clip->variantCount(), 0u);
+}
+
 TEST_F(MixTest, AFadeMovesInFarMoreThanNineSteps) {
     AudioSource* source = Source(Clip("level.wav", std::vector<float>(kRate * 2, 0.5f)), 0, true);
     source->Play();
