@@ -10,7 +10,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
           libbox2d-dev nlohmann-json3-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
-          libfmt-dev libglm-dev libtinyxml2-dev python3)
+          libfmt-dev libglm-dev libtinyxml2-dev python3 python3-markdown)
 
 # Only the fuzz mode needs these.
 FUZZ_PACKAGES=(clang)

@@ -556,7 +556,8 @@ MAIN_BUTTONS = [("Resume", call("Toggle", None, PAUSE, "PauseButtonUI")),
                 ("Settings", call("ShowSubmenu", 0)), ("Controls", call("ShowSubmenu", 1)),
                 ("Stage select", call("ShowSubmenu", 2)), ("Achievements", call("ShowSubmenu", 3)),
                 ("Back to checkpoint", call("QuitGame")),
-                ("Our website", call("OpenSite", "https://hingeknight.example.org")),
+                # The maker's page: the game's own manual, installed with it.
+                ("Our website", [{"component": "GameplayUtils", "operation": "OpenWebsite"}]),
                 ("Quit to desktop", call("ShowSubmenu", 4))]
 
 
