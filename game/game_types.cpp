@@ -11,6 +11,18 @@
 #include "game/characters/dialog_data.h"
 #include "game/characters/dialog_ui.h"
 #include "game/characters/greeting_trigger.h"
+#include "game/characters/particle_manager.h"
+#include "game/characters/text_doober.h"
+#include "game/characters/text_doober_manager.h"
+#include "game/combat/base_usable.h"
+#include "game/combat/base_weapon.h"
+#include "game/entities/drop_table.h"
+#include "game/entities/entity_spawner.h"
+#include "game/items/ability_unlock.h"
+#include "game/items/base_collectable.h"
+#include "game/items/money_item.h"
+#include "game/items/recovery_item.h"
+#include "game/items/stat_increase_item.h"
 #include "game/flow/dragon.h"
 #include "game/flow/sword_trigger.h"
 #include "game/entities/base_actor.h"
@@ -104,6 +116,21 @@ void RegisterCharacters(TypeRegistry& r) {
     GreetingTrigger::RegisterType(r);
 }
 
+void RegisterComingAndGoing(TypeRegistry& r) {
+    DropTable::RegisterType(r);
+    EntitySpawner::RegisterType(r);
+    BaseUsable::RegisterType(r);
+    BaseWeapon::RegisterType(r);
+    ParticleManager::RegisterType(r);
+    TextDoober::RegisterType(r);
+    TextDooberManager::RegisterType(r);
+    BaseCollectable::RegisterType(r);
+    MoneyItem::RegisterType(r);
+    RecoveryItem::RegisterType(r);
+    StatIncreaseItem::RegisterType(r);
+    AbilityUnlock::RegisterType(r);
+}
+
 void RegisterWidgets(TypeRegistry& r) {
     r.Component<TextUI>("TextUI")
         .Field("_text", &TextUI::_text)
@@ -138,6 +165,7 @@ void RegisterGameTypes(TypeRegistry& r) {
     SceneHelper::RegisterType(r);
     RegisterAreaTypes(r);
     BaseEntity::RegisterType(r);
+    RegisterComingAndGoing(r);
     DialogData::RegisterType(r);
     DialogUI::RegisterType(r);
     BaseActor::RegisterType(r);

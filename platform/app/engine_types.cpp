@@ -87,8 +87,8 @@ void ParticleEmitter::RegisterType(TypeRegistry& r) {
         .Field("_startColor", &ParticleSettings::startColor)
         .Field("_endColor", &ParticleSettings::endColor)
         .Field("_gravity", &ParticleSettings::gravity)
-        .Field("_rate", &ParticleSettings::rate)
-        .Field("_maxParticles", &ParticleSettings::maxParticles);
+        .Field("_rate", &ParticleSettings::rate).AtLeast(0).AtMost(ParticleSettings::kMostRate)
+        .Field("_maxParticles", &ParticleSettings::maxParticles).AtLeast(0).AtMost(ParticleSettings::kMostParticles);
     r.Component<ParticleEmitter>("ParticleEmitter")
         .Base<Renderer>()
         .Field("_settings", &ParticleEmitter::_settings)

@@ -593,6 +593,119 @@ def pause_screen():
             "children": [panel("Backdrop", 501, (0.05, 0.03, 0.02, 0.55)), main_page, sub]}
 
 
+# Pick-ups and feedback (scene 0's ids 800-819; the pick-ups' own templates) --------------------
+ITEM = 7  # the physics layer of a dropped item's feet: it meets the ground and nothing else
+ITEM_SPRITE_ORDER = 4
+FEEDBACK_ORDER = 15  # floating texts and bursts over the knight and its blade
+GLOW = "sprites/particle_glow.svg"
+
+
+def burst(id_, name, lifetime, speed, spread, size, colors, gravity, most):
+    """One of the feedback's four long-lived emitters: it only ever bursts where it is moved."""
+    return {"id": id_, "name": name, "components": [{
+        "type": "ParticleEmitter", "_emitting": False, "_sprite": GLOW, "_order": FEEDBACK_ORDER, "_settings": {
+            "_lifetime": lifetime, "_startSpeed": speed, "_spreadDegrees": spread, "_startSize": size[0],
+            "_endSize": size[1], "_startColor": colors[0], "_endColor": colors[1], "_gravity": [0, gravity],
+            "_rate": 0, "_maxParticles": most}}]}
+
+
+def feedback():
+    """The particle bursts (hit, death, heal) and the floating texts, single for the whole game."""
+    return [{"id": 800, "name": "Particles", "components": [{
+                "type": "ParticleManager", "_playerHitParticles": 801, "_enemyHitParticles": 802,
+                "_deathParticles": 803, "_healParticles": 804}],
+             "children": [
+                 burst(801, "Player hit", 0.35, 4.5, 360, (0.16, 0.02), ([1, 0.95, 0.7, 1], [1, 0.55, 0.15, 0]), -6, 200),
+                 burst(802, "Enemy hit", 0.35, 4.5, 360, (0.16, 0.02), ([1, 0.6, 0.5, 1], [0.8, 0.15, 0.1, 0]), -6, 200),
+                 burst(803, "Death", 0.7, 1.8, 360, (0.34, 0.08), ([0.92, 0.9, 0.86, 0.9], [0.5, 0.46, 0.42, 0]), 1.2, 300),
+                 burst(804, "Heal", 0.8, 1.8, 140, (0.3, 0.05), ([0.75, 1, 0.7, 1], [1, 0.95, 0.45, 0]), 1.6, 400)]},
+            {"id": 810, "name": "Floating texts",
+             "components": [{"type": "TextDooberManager", "_dooberPrefab": "templates/text_doober.json"}]}]
+
+
+def text_doober_template():
+    """A floating text: a body the throw lifts (static until thrown) and a world label over it."""
+    return [{"id": 1, "name": "Floating text", "components": [
+                {"type": "RigidBody", "_bodyType": "Static", "_mass": 1, "_freezeRotation": True},
+                {"type": "TextDoober", "_text": 2}],
+             "children": [{"id": 2, "name": "Label", "components": [
+                 {"type": "TextLabel", "_text": "{0}", "_fontSize": 0.5, "_rectSize": [4, 1.6],
+                  "_alignment": "Center", "_verticalAlignment": "Middle", "_order": FEEDBACK_ORDER + 1,
+                  "_outlineColor": [0.12, 0.08, 0.07, 0.9]},
+                 {"type": "TextUI", "_visibleOnAwake": False}]}]}]
+
+
+# Per pick-up class: its fields as the map's properties name them (with their kinds), its
+# picture and sound. A map object may name another picture in its `sprite` property.
+PICKUPS = {
+    "MoneyItem": ({"value": int}, "sprites/item_coin.svg", "sounds/pickup_coin.wav"),
+    "RecoveryItem": ({"hpRecoveryAmount": int, "mpRecoveryAmount": float, "potionsCount": int},
+                     "sprites/item_potion.svg", "sounds/pickup_potion.wav"),
+    "StatIncreaseItem": ({"maxHp": int, "maxMp": int, "baseAtk": int, "maxPotions": int},
+                         "sprites/item_heart.svg", "sounds/pickup_heart.wav"),
+    "AbilityUnlock": ({"ability": str}, "sprites/item_crystal.svg", "sounds/pickup_crystal.wav"),
+}
+pickup_ids = iter(range(24000, 25000))
+
+
+def pickup_fields(kind, props, where):
+    """The pick-up component's values from a map object's properties, refused naming the place
+    when one is unknown or of the wrong kind (the game checks their ranges)."""
+    fields, _, _ = PICKUPS[kind]
+    out = {}
+    for name, value in props.items():
+        if name == "sprite":
+            continue
+        want = fields.get(name)
+        ok = want is not None and (isinstance(value, (int, float)) and not isinstance(value, bool)
+                                   if want is float else isinstance(value, want) and not isinstance(value, bool))
+        if not ok:
+            raise tiled_map.MapError(f"{where}: {kind} has no property {name!r}" if want is None else
+                                     f"{where}: {name} must be {'a number' if want is float else want.__name__}")
+        out["_" + name] = value
+    return out
+
+
+def pickup(kind, name, x, y, values, art=None, oid_=None, dropped=False):
+    """A pick-up standing at (x, y): its trigger meets the knight's body only. A dropped one
+    (a template) has a body and feet on the Item layer to land on the ground with."""
+    _, sprite_path, sfx = PICKUPS[kind]
+    new_id = oid_ or (lambda: next(pickup_ids))
+    root = {"id": new_id(), "name": name, "layer": TRIGGER, "transform": {"position": [x, y, 0]},
+            "components": [{"type": "CircleCollider", "_radius": 0.3, "_isTrigger": True},
+                           {"type": kind, "_collectSfx": [sfx], **values},
+                           sprite(art or sprite_path, ITEM_SPRITE_ORDER)]}
+    if dropped:
+        root["components"].insert(0, {"type": "RigidBody", "_mass": 0.3, "_freezeRotation": True, "_linearDrag": 0.5})
+        root["children"] = [{"id": new_id(), "name": "Feet", "layer": ITEM, "components": [
+            {"type": "CircleCollider", "_radius": 0.2, "_offset": [0, -0.05], "_friction": 1.0}]}]
+    return root
+
+
+def map_pickup(o, x, y):
+    """A pick-up or a spawner of pick-ups placed in a map."""
+    p = o["props"]
+    if o["class"] == "EntitySpawner":
+        prefab, delay = p.get("spawnPrefab"), p.get("spawnDelay", 2)
+        if not isinstance(prefab, str) or not isinstance(delay, (int, float)):
+            raise tiled_map.MapError(f"{o['where']}: an EntitySpawner needs spawnPrefab (a template) and a "
+                                     f"numeric spawnDelay")
+        return {"id": next(pickup_ids), "name": o["name"], "transform": {"position": [x, y, 0]},
+                "components": [{"type": "EntitySpawner", "_spawnPrefab": prefab, "_spawnDelay": delay}]}
+    return pickup(o["class"], o["name"], x, y, pickup_fields(o["class"], p, o["where"]), p.get("sprite"))
+
+
+def write_item_templates():
+    """What the pool hands out: floating texts, and the pick-ups that actors drop and spawners make."""
+    def counter():
+        n = iter(range(1, 100))
+        return lambda: next(n)
+    write("assets/templates/text_doober.json", text_doober_template())
+    write("assets/templates/coin.json", [pickup("MoneyItem", "Coin", 0, 0, {"_value": 5}, oid_=counter(), dropped=True)])
+    write("assets/templates/potion.json", [pickup("RecoveryItem", "Potion", 0, 0, {"_hpRecoveryAmount": 3},
+                                                  oid_=counter(), dropped=True)])
+
+
 game = [
     {"id": 1, "name": "Main", "components": [{
         "type": "Main", "_titleScreen": 21, "_startLabel": 23, "_gameHUD": 30,
@@ -710,8 +823,10 @@ game = [
      ]},
     *achievements(),
     speedrun(),
+    *feedback(),
 ]
 write("assets/scenes/game.json", game)
+write_item_templates()
 
 
 # The first level ----------------------------------------------------------------------------
@@ -958,6 +1073,8 @@ def map_object(o, shift):
         return one_way_platform(dict(o, x=x))
     if kind == "Prop":
         return prop(o["name"], x, y, p["sprite"])
+    if kind in PICKUPS or kind == "EntitySpawner":
+        return map_pickup(o, x, y)
     if kind == "Blacksmith":
         return own_ids(21000, blacksmith, x)
     if kind == "AchievementTrigger":
