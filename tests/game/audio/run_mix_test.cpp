@@ -90,7 +90,6 @@ protected:
             };
             const std::string now = manager ? piece(manager->_bgmSource) : "", coming = manager ? piece(manager->_crossfadeBGM) : "";
             s_dragonTheme = now == "music_dragon" || coming == "music_dragon";
-            s_music.push_back(now);
             // A piece heard from its first bar: playing now, neither playing nor waiting paused before.
             if (manager && state != Main::GameState::Complete && titleAgain < 0)
                 for (const Ref<AudioSource>* s : {&manager->_bgmSource, &manager->_crossfadeBGM}) {
@@ -162,7 +161,6 @@ protected:
     static inline std::vector<float> s_heard, s_bed, s_effects;
     static inline std::vector<Play> s_plays;
     static inline std::vector<Main::GameState> s_states;
-    static inline std::vector<std::string> s_music;
     struct Seen {
         std::string clip;
         bool playing = false, paused = false;
@@ -190,9 +188,6 @@ TEST_F(RunMix, Figures) {
         if (!p.inGame) continue;
         const double margin = loudestIn(p.at, p.at + std::min(1.2f, p.length)) - bedAround(p.at);
         margins[p.name].push_back(margin);
-        if (std::getenv("HK_MIX_LOUDEST") && margin > 9)
-            std::printf("  %7.2f s %-18s %+5.1f dB over a bed of %.1f LUFS (music %s)\n", p.at, p.name.c_str(), margin,
-                        bedAround(p.at), s_music[std::min(s_music.size() - 1, static_cast<size_t>(p.at * 60))].c_str());
         if (p.dragonTheme && (p.name.starts_with("dragon") || p.name == "fire")) dragonMargins[p.name].push_back(margin);
     }
     std::printf("run mix: %.1f s captured, %zu effects\n", mix.seconds(), s_plays.size());
