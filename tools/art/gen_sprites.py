@@ -1084,6 +1084,15 @@ def speech_bubble():
     return svg(W, H, b, defs)
 
 
+def prompt_plate():
+    """600x150, pivot centre: the dark plate behind a tutorial prompt, stretched to its text."""
+    W, H = 600, 150
+    defs = vgrad("plate", 0, H, "#3a2a22", "#1f1612")
+    b = rect(4, 4, W - 8, H - 8, "url(#plate)", stroke=GOLD_DK, sw=4, rx=26, extra=' fill-opacity="0.9"')
+    b += rect(12, 12, W - 24, H - 24, "none", stroke=GOLD, sw=2, rx=19, extra=' opacity="0.55"')
+    return svg(W, H, b, defs)
+
+
 def blacksmith(frame):
     """120x150, feet at the bottom centre (60, 150), facing right towards his anvil; frame 0 the
     hammer raised, frame 1 the hammer on the anvil."""
@@ -1313,6 +1322,7 @@ def main():
     for i in range(5):
         files[f"fire_{i}"] = fire_frame(i)
     files["speech_bubble"] = speech_bubble()
+    files["prompt_plate"] = prompt_plate()
     for i in range(2):
         files[f"blacksmith_{i}"] = blacksmith(i)
     for kind in ("stage", "time", "extra"):
