@@ -32,6 +32,9 @@ Conventions of our maps (the level's author keeps to them in Tiled):
 - Rectangles of class `TutorialCompleteTrigger` complete the prompt named by their `target`
   property (an object reference) when the knight enters them. The `DragonRoom`'s optional
   `tutorial` property (an object reference) names the prompt the sword in the dragon completes.
+- Points of the pick-up classes `MoneyItem`, `RecoveryItem`, `StatIncreaseItem` and `AbilityUnlock`
+  carry the item's fields as properties named without the underscore (`value`, `maxHp`,
+  `ability`, ...); an `EntitySpawner` names its `spawnPrefab` (a template) and `spawnDelay`.
 Objects are returned as plain records (class, name, world position and size, properties) for
 the level script to turn into game objects.
 

@@ -103,7 +103,7 @@ protected:
         const char* out = std::getenv("HK_SCENARIO_SHOTS");
         if (!out || !*out) return;
         fs::create_directories(out);
-        _session->render().RequestScreenshot(engine().clock().frameCount + 1, (fs::path(out) / (name + ".png")).string());
+        _session->render().screenshots().Request(engine().clock().frameCount + 1, (fs::path(out) / (name + ".png")).string());
         engine().RunFrame();
     }
     fs::path Speedrun() const { return dir / "settings" / "speedrun"; }
