@@ -962,16 +962,24 @@ def stage(index, children):
 
 
 # Level pieces shared by the level scenes.
+# The braziers' flame and lighting cue count their ids apart (like the props), so that they move
+# no other object's id.
+cue_ids = iter(range(26000, 27000))
+
+
 def checkpoint(name, x, y, start=False):
     """A post whose brazier lights when the knight's body reaches its trigger (the Trigger layer
-    meets only the Player layer)."""
+    meets only the Player layer). Lit, its flame flickers; lighting it flares, throws embers and
+    shows a word over it."""
     post, glow = oid(), oid()
+    flame, flash, word = next(cue_ids), next(cue_ids), next(cue_ids)
     return {"id": oid(), "name": name, "layer": TRIGGER, "transform": {"position": [x, y, 0]},
             "components": [
                 {"type": "BoxCollider", "_size": [0.8, 2.0], "_offset": [0, 1.0], "_isTrigger": True},
                 {"type": "CheckPointTrigger", "_isStart": start, "_particleSystem": glow, "_post": post,
                  "_sfx": ["sounds/checkpoint.wav"], "_sfxVolume": 0.5,
-                 "_litSprite": "sprites/checkpoint_lit.svg", "_unlitSprite": "sprites/checkpoint_unlit.svg"}],
+                 "_litSprite": "sprites/checkpoint_lit.svg", "_unlitSprite": "sprites/checkpoint_unlit.svg",
+                 "_flame": flame, "_burstParticles": 22, "_lightFlash": flash, "_lightText": word}],
             "children": [
                 {"id": post, "name": "Post", "components": [sprite("sprites/checkpoint_unlit.svg", 2)]},
                 # Embers rising from the brazier while lit; the activation throws a burst.
@@ -979,7 +987,16 @@ def checkpoint(name, x, y, start=False):
                  "components": [{"type": "ParticleEmitter", "_emitting": False, "_order": 3, "_settings": {
                      "_lifetime": 0.9, "_startSpeed": 0.9, "_spreadDegrees": 50, "_startSize": 0.11, "_endSize": 0.02,
                      "_startColor": [1, 0.85, 0.35, 1], "_endColor": [1, 0.35, 0.08, 0], "_gravity": [0, 0.6],
-                     "_rate": 7, "_maxParticles": 40}}]}]}
+                     "_rate": 7, "_maxParticles": 40}}]},
+                {"id": flame, "name": "Flame", "transform": {"position": [0, 1.03, 0]},
+                 "components": [sprite("sprites/checkpoint_flame.svg", 3), {"type": "Shaker", "_shakeIntensity": 0.012}]},
+                {"id": flash, "name": "Flare", "transform": {"position": [0, 1.15, 0]},
+                 "components": [sprite("sprites/checkpoint_flash.svg", 4)]},
+                {"id": word, "name": "Lit", "transform": {"position": [0, 2.2, 0]},
+                 "components": [{"type": "TextLabel", "_text": "Checkpoint!", "_fontSize": 0.34, "_rectSize": [3, 0.5],
+                                 "_alignment": "Center", "_verticalAlignment": "Middle", "_color": list(GOLD_TEXT),
+                                 "_outlineColor": list(INK), "_sortingLayer": PROMPT_LAYER, "_order": 0},
+                                {"type": "TextUI", "_visibleOnAwake": False}]}]}
 
 
 def cave_mouth(name, x, scene_path, scene_name, entry_id):
@@ -1184,10 +1201,30 @@ def one_way_platform(o):
 prop_ids = iter(range(23000, 24000))
 
 
-def prop(name, x, y, path):
+def prop(name, x, y, path, props=None):
     """Scenery standing on the ground at (x, y) (its pivot is at its foot): only a picture, drawn
-    behind the terrain's edge and the knight, so the physics never meets it."""
-    return {"id": next(prop_ids), "name": name, "transform": {"position": [x, y, 0]}, "components": [sprite(path, 0)]}
+    behind the terrain's edge and the knight, so the physics never meets it. A prop with a
+    motion of its own (see ambient_motion) carries its picture on a child that moves."""
+    motion = ambient_motion(props or {})
+    if not motion:
+        return {"id": next(prop_ids), "name": name, "transform": {"position": [x, y, 0]},
+                "components": [sprite(path, 0)]}
+    place = next(prop_ids)
+    return {"id": place, "name": name, "transform": {"position": [x, y, 0]},
+            "children": [{"id": next(prop_ids), "name": f"{name} picture", "components": [sprite(path, 0), motion]}]}
+
+
+def ambient_motion(p):
+    """The map's motion properties of a prop as its behaviour: `shake` a jitter of that radius,
+    `bobble` a hop of that height (`bobbleSpeed` radians a second), `lookAtPlayer` a turn towards
+    the knight at that rate. None without one."""
+    if "shake" in p:
+        return {"type": "Shaker", "_shakeIntensity": float(p["shake"])}
+    if "bobble" in p:
+        return {"type": "Bobble", "_bobbleHeight": float(p["bobble"]), "_bobbleSpeed": float(p.get("bobbleSpeed", 10))}
+    if "lookAtPlayer" in p:
+        return {"type": "LookAtPlayer", "_lookAtLerpRate": float(p["lookAtPlayer"])}
+    return None
 
 
 # Tutorial prompts (ids 24000-25999): ten ids for each map object, counted from its id in the map,
@@ -1315,7 +1352,7 @@ def map_object(o, shift):
     if kind == "OneWayPlatform":
         return one_way_platform(dict(o, x=x))
     if kind == "Prop":
-        return prop(o["name"], x, y, p["sprite"])
+        return prop(o["name"], x, y, p["sprite"], p)
     if kind in PICKUPS or kind == "EntitySpawner":
         return map_pickup(o, x, y)
     if kind == "Blacksmith":
@@ -1336,9 +1373,26 @@ def map_object(o, shift):
 PLACED = {"Stage", "DragonRoom", "CameraArea", "Spawn", "Dragon"}  # read by the level itself, not made objects
 
 
+TINT_FADE = 8  # world units over which a stage's tint fades out towards its edges
+
+
+def fade_tint_at_joins(tilemaps, level_map, part):
+    """A stage's tint fades out towards its two edges, so neighbouring stages (or the dragon's
+    room, which moves from one to the next) meet untinted instead of along a line."""
+    if part.kind != "stage" or not part.tint:
+        return
+    st = level_map.stages[part.index]
+    for obj in tilemaps:
+        for c in obj["components"]:
+            if c["type"] == "TilemapRenderer":
+                c["_tintEdges"] = [st["x"], st["x"] + st["w"]]
+                c["_tintFadeWidth"] = TINT_FADE
+
+
 def part_objects(level_map, part):
     """A part's tile layers and the objects standing in it."""
     objs = tiled_map.tilemap_objects(part, level_map.layers, oid)
+    fade_tint_at_joins(objs, level_map, part)
     for o in level_map.objects:
         if o["class"] not in PLACED and level_map.part_at(o["x"] + o["w"] / 2, o["y"] + 0.01) is part:
             objs.append(map_object(o, part.shift))
@@ -1388,7 +1442,8 @@ def ambience(starts, sounds):
 
 
 def stage_banner(level_map, place=""):
-    """The name of the area the knight enters, for a moment under the clock (StageBanner): the
+    """The name of the area the knight enters, for a moment low in the view, over the ground and
+    clear of the speech bubbles and prompts above (StageBanner): the
     map's stage titles (a Stage's `title`), the dragon's room's (its `title`), or for a scene
     without stages the map's own `title`. On the level scene's own canvas, under the game's: the
     pause screen and the fader cover it."""
@@ -1399,11 +1454,11 @@ def stage_banner(level_map, place=""):
         {"type": "StageBanner", "_text": 94, "_plate": 93, "_showDelay": 2, "_stageStarts": [st["x"] for st in level_map.stages],
          "_stageNames": names or STAGE_TITLES, "_roomName": room, "_placeName": place}],
         # Siblings, so that each fades and switches its own object alone.
-        "children": [{"id": 93, "name": "Plate", "active": False, "transform": {"position": [0, -130, 0]},
-                      "components": [rect((0.5, 1), (0.5, 1), (600, 64)),
+        "children": [{"id": 93, "name": "Plate", "active": False, "transform": {"position": [0, 118, 0]},
+                      "components": [rect((0.5, 0), (0.5, 0), (600, 64)),
                                      {"type": "Image", "_color": list(PANEL), "_raycastTarget": False},
                                      {"type": "ImageUI", "_image": 93}]},
-                     label("Name", 94, "{0}", 36, GOLD_TEXT, anchors=((0.5, 1), (0.5, 1)), box=(600, 64), at=(0, -130),
+                     label("Name", 94, "{0}", 36, GOLD_TEXT, anchors=((0.5, 0), (0.5, 0)), box=(600, 64), at=(0, 118),
                            extra=[{"type": "TextUI", "_visibleOnAwake": False}])]}
 
 
