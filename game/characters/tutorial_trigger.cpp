@@ -2,6 +2,7 @@
 
 #include "game/characters/tutorial_prompts.h"
 #include "game/events/event_manager.h"
+#include "game/flow/main.h"
 #include "game/player/prompt_keys.h"
 #include "game/ui/text_ui.h"
 #include "platform/core/game_object.h"
@@ -25,7 +26,16 @@ void TutorialTrigger::RegisterType(TypeRegistry& r) {
         .Operation("Complete", &TutorialTrigger::Complete);
 }
 
-void TutorialTrigger::OnCreate() { EventManager::onGameStarted.Register(this, &TutorialTrigger::OnGameStart); }
+void TutorialTrigger::OnCreate() {
+    EventManager::onGameStarted.Register(this, &TutorialTrigger::OnGameStart);
+    Main* main = Main::Instance.get();
+    if (!main) return;
+    if (s_run.get() != main) {
+        s_run = main;
+        s_completedInRun.clear();
+    }
+    if (s_completedInRun.contains(gameObject().name())) _shown = _completed = true;
+}
 
 void TutorialTrigger::OnDestroy() { EventManager::onGameStarted.Unregister(this, &TutorialTrigger::OnGameStart); }
 
@@ -46,6 +56,7 @@ void TutorialTrigger::Show() {
 void TutorialTrigger::Complete() {
     if (_completed || !_shown) return;
     _completed = true;
+    if (Main::Instance && s_run.get() == Main::Instance.get()) s_completedInRun.insert(gameObject().name());
     if (TextUI* text = _text.get()) text->FadeOut(FADE_OUT_TIME, 0, nullptr);
 }
 

@@ -9,15 +9,20 @@
 // - The label's text is a template of key names (PromptKeys' order): it is filled when the
 //   prompt shows and again whenever a binding or the device in use changes.
 // - With the "Tutorial prompts" option off the label is not drawn; the states move on all the same.
+// - A level scene loaded again in the same run (back from the side cave) makes new prompts; one
+//   of the same name completed earlier in the run starts completed, so it does not come back.
 
 #include "platform/core/behaviour.h"
 #include "platform/core/ref.h"
 #include "platform/physics/trigger_listener.h"
 
 #include <cstdint>
+#include <set>
+#include <string>
 
 namespace hk {
 
+class Main;
 class TextUI;
 class TypeRegistry;
 
@@ -54,6 +59,10 @@ protected:
 private:
     void FillKeys();
     void ApplyOption(bool on);
+
+    // The names of the prompts completed in the run of s_run (a restart makes a new Main).
+    static inline std::set<std::string> s_completedInRun;
+    static inline Ref<Main> s_run;
 
     uint64_t _filledFor = 0;
     bool _drawn = true;  // the label's renderers are switched on

@@ -457,7 +457,7 @@ def page(name, id_, title, children, back_id):
                 cap(id_),
                 label("Title", id_ + 2, title, 44, GOLD_TEXT, anchors=((0, 1), (1, 1)), box=(0, 60), at=(0, -40)),
                 *children,
-                button("Back", back_id, "Back", call("Back"), (0, 22 - PAGE_HEIGHT / 2), box=(240, 44))])]}
+                button("Back", back_id, "Back", call("Back"), (0, 34 - PAGE_HEIGHT / 2), box=(240, 44))])]}
 
 
 KEY_ROWS = [("Walk left", "MoveLeft", "_moveLeft", "_padMoveLeft"),
@@ -503,21 +503,21 @@ def settings_page():
 
     def header(name, id_, text_, x, y):
         return label(name, id_, text_, 26, GOLD_TEXT, anchors=((0.5, 0.5), (0.5, 0.5)), box=(400, 32), at=(x, y))
-    kids = [header("Sound", 534, "Sound", col_l, 226),
-            *slider("Music volume", 535, "Music", "SetMusicVolume", (col_l, 164)),
-            *slider("Effects volume", 540, "Effects", "SetSFXVolume", (col_l, 100), drag_end="OnSfxSliderDragEnd"),
-            header("Camera", 545, "Play", col_l, 52),
-            toggle("Tutorial prompts", 724, "Tutorial prompts", "SetTutorialPrompts", (col_l, 10)),
-            toggle("Predictive camera", 546, "Camera looks ahead", "SetPredictiveCamera", (col_l, -35)),
-            toggle("Camera shake", 550, "Camera shake", "SetCameraShake", (col_l, -80)),
-            header("Timer", 554, "Timer", col_r, 226),
-            toggle("Milliseconds", 700, "Thousandths", "SetShowMilliseconds", (col_r, 184)),
-            toggle("Best time", 704, "Best time", "SetShowBestTime", (col_r, 139)),
-            toggle("Lap counter", 708, "Lap counter", "SetShowLapCounter", (col_r, 94)),
-            header("Display", 712, "Display", col_r, 52),
-            toggle("Fullscreen", 713, "Fullscreen", "SetFullscreen", (col_r, 10)),
-            toggle("Vsync", 717, "Vertical sync", "SetVSync", (col_r, -35)),
-            button("Window size", 721, "1280 x 720", call("NextWindowSize"), (col_r, -80), box=(400, 42), size=23),
+    kids = [header("Sound", 534, "Sound", col_l, 236),
+            *slider("Music volume", 535, "Music", "SetMusicVolume", (col_l, 174)),
+            *slider("Effects volume", 540, "Effects", "SetSFXVolume", (col_l, 110), drag_end="OnSfxSliderDragEnd"),
+            header("Camera", 545, "Play", col_l, 62),
+            toggle("Tutorial prompts", 724, "Tutorial prompts", "SetTutorialPrompts", (col_l, 20)),
+            toggle("Predictive camera", 546, "Camera looks ahead", "SetPredictiveCamera", (col_l, -25)),
+            toggle("Camera shake", 550, "Camera shake", "SetCameraShake", (col_l, -70)),
+            header("Timer", 554, "Timer", col_r, 236),
+            toggle("Milliseconds", 700, "Thousandths", "SetShowMilliseconds", (col_r, 194)),
+            toggle("Best time", 704, "Best time", "SetShowBestTime", (col_r, 149)),
+            toggle("Lap counter", 708, "Lap counter", "SetShowLapCounter", (col_r, 104)),
+            header("Display", 712, "Display", col_r, 62),
+            toggle("Fullscreen", 713, "Fullscreen", "SetFullscreen", (col_r, 20)),
+            toggle("Vsync", 717, "Vertical sync", "SetVSync", (col_r, -25)),
+            button("Window size", 721, "1280 x 720", call("NextWindowSize"), (col_r, -70), box=(400, 42), size=23),
             *speedrun_rows(col_l, col_r)]
     settings = page("Settings", 530, "Settings", kids, 780)
     settings["components"] = [{"type": "SpeedrunSettingsUI", "_splitsPanelToggle": 871, "_ghostToggle": 875,
@@ -532,14 +532,14 @@ def speedrun_rows(col_l, col_r):
     def run_toggle(name, id_, text_, setter, at, width=400):
         return toggle(name, id_, text_, setter, at, target=530, component="SpeedrunSettingsUI", width=width)
     return [button("Game speed", 869, "Game speed 100 %", call("NextAssistSpeed", None, 530, "SpeedrunSettingsUI"),
-                   (col_l, -128), box=(400, 42), size=23),
-            run_toggle("Splits panel", 871, "Splits panel", "SetSplitsPanel", (col_l, -173)),
-            run_toggle("Ghost", 875, "Ghost of the best run", "SetGhost", (col_l, -218)),
-            run_toggle("Input display", 879, "Input display", "SetInputDisplay", (col_l, -263)),
-            run_toggle("LiveSplit link", 883, "LiveSplit link", "SetLiveSplit", (col_r, -128)),
-            run_toggle("LiveSplit in practice", 891, "LiveSplit in practice", "SetLiveSplitPractice", (col_r, -173)),
+                   (col_l, -118), box=(400, 42), size=23),
+            run_toggle("Splits panel", 871, "Splits panel", "SetSplitsPanel", (col_l, -163)),
+            run_toggle("Ghost", 875, "Ghost of the best run", "SetGhost", (col_l, -208)),
+            run_toggle("Input display", 879, "Input display", "SetInputDisplay", (col_l, -253)),
+            run_toggle("LiveSplit link", 883, "LiveSplit link", "SetLiveSplit", (col_r, -118)),
+            run_toggle("LiveSplit in practice", 891, "LiveSplit in practice", "SetLiveSplitPractice", (col_r, -163)),
             button("Export splits", 887, "Export splits", call("ExportSplits", None, 530, "SpeedrunSettingsUI"),
-                   (col_r, -218), box=(400, 42), size=23)]
+                   (col_r, -208), box=(400, 42), size=23)]
 
 
 def stage_page():

@@ -5,6 +5,7 @@
 #include "game/characters/tutorial_prompts.h"
 #include "game/characters/tutorial_trigger.h"
 #include "game/events/event_manager.h"
+#include "game/flow/main.h"
 #include "game/flow/sword_trigger.h"
 #include "game/player/player_controller.h"
 #include "game/player/prompt_keys.h"
@@ -203,6 +204,34 @@ TEST_F(Tutorial, TheOptionHidesThePromptsWhileTheirStatesGoOn) {
     TutorialPrompts::SetEnabled(true);
     engine.RunFrame();
     EXPECT_TRUE(Gone(p)) << "completed while hidden";
+}
+
+// Back from the side cave the level's prompts are made anew: one done earlier in the run stays
+// done; a new run (a new Main) teaches again.
+TEST_F(Tutorial, APromptDoneInThisRunStaysDoneWhenItsLevelIsLoadedAgain) {
+    Main* main = engine.CreateObject("main")->AddComponent<Main>();
+    TutorialTrigger* first = Prompt();
+    first->OnTriggerEnter(*body);
+    Seconds(1.1);
+    first->OnTriggerExit(*body);
+    GameObject::Destroy(&first->gameObject());
+    Seconds(1.1);
+    TutorialTrigger* again = Prompt();
+    again->OnTriggerEnter(*body);
+    Seconds(1.1);
+    EXPECT_TRUE(Gone(again));
+    EXPECT_TRUE(again->_completed);
+    TutorialTrigger* other = engine.CreateObject("another")->AddComponent<TutorialTrigger>();
+    EXPECT_FALSE(other->_completed) << "only the one of that name";
+
+    GameObject::Destroy(&main->gameObject());
+    GameObject::Destroy(&again->gameObject());
+    engine.RunFrame();
+    engine.CreateObject("main")->AddComponent<Main>();
+    TutorialTrigger* nextRun = Prompt();
+    nextRun->OnTriggerEnter(*body);
+    Seconds(1.1);
+    EXPECT_TRUE(Up(nextRun)) << "a restart teaches again";
 }
 
 }  // namespace
