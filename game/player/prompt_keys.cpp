@@ -7,6 +7,8 @@
 
 #include <array>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace hk {
 
@@ -43,6 +45,16 @@ std::string KeyName(KeyCode key) {
     return name.empty() ? "?" : name;
 }
 
+// A controller's button as a prompt names it: directions as arrows ("D-pad →"), so a key cap
+// stays short on the prompt's plate.
+std::string PadName(KeyCode key) {
+    std::string name = PadBindings::ButtonName(key);
+    for (const auto& [word, arrow] : {std::pair{" Left", " ←"}, std::pair{" Right", " →"},
+                                      std::pair{" Up", " ↑"}, std::pair{" Down", " ↓"}})
+        if (name.ends_with(word)) return name.substr(0, name.size() - std::string_view(word).size()) + arrow;
+    return name;
+}
+
 }  // namespace
 
 void PromptKeys::Observe() {
@@ -59,7 +71,7 @@ std::vector<FormatArg> PromptKeys::Names() {
     std::vector<FormatArg> names;
     names.reserve(kActions);
     for (const KeyCode key : Bound(s_padInUse)) {
-        const std::string name = s_padInUse ? PadBindings::ButtonName(key) : KeyName(key);
+        const std::string name = s_padInUse ? PadName(key) : KeyName(key);
         names.emplace_back("<color=#F7D77A>[" + name + "]</color>");
     }
     return names;

@@ -1343,9 +1343,22 @@ def prop_bird():
 
 
 def prop_firefly():
-    """24x24, pivot centre: a glowing mote."""
-    defs = rad("fly", 12, 12, 12, [(0, "#fffbd0", 1), (0.35, "#e8f27a", 0.8), (1, "#c8e040", 0)])
-    return svg(24, 24, circle(12, 12, 12, "url(#fly)", stroke=None), defs)
+    """40x40, pivot centre: a glowing mote for the dark of the cave."""
+    defs = rad("fly", 20, 20, 20, [(0, "#ffffff", 1), (0.2, "#fffbd0", 1), (0.45, "#e8f27a", 0.55),
+                                   (1, "#c8e040", 0)])
+    return svg(40, 40, circle(20, 20, 20, "url(#fly)", stroke=None), defs)
+
+
+def prop_butterfly():
+    """44x34, pivot centre: wings open, seen from the side a little."""
+    w, h = 44, 34
+    body = path("M22,16 C14,2 2,2 4,12 C5,18 14,20 22,18 Z", "#e07a3a", sw=2)
+    body += path("M22,18 C12,20 6,28 12,31 C17,33 21,26 22,20 Z", "#f0b04a", sw=2)
+    body += path("M22,16 C30,4 40,4 40,12 C40,18 31,20 22,18 Z", "#e07a3a", sw=2, extra=' opacity="0.85"')
+    body += circle(10, 11, 2.4, PARCH_HI, stroke=None) + circle(34, 11, 2.2, PARCH_HI, stroke=None, extra=' opacity="0.85"')
+    body += line(22, 10, 22, 24, INK, 3)
+    body += path("M22,10 Q19,4 16,3", "none", stroke=INK, sw=1.4) + path("M22,10 Q25,4 28,3", "none", stroke=INK, sw=1.4)
+    return svg(w, h, body)
 
 
 def prop_owl():
@@ -1367,7 +1380,8 @@ def prop_owl():
 
 def prop_sprites():
     files = {f"prop_sign_{n}": prop_sign(n) for n in range(1, 6)}
-    files.update(prop_bird=prop_bird(), prop_firefly=prop_firefly(), prop_owl=prop_owl())
+    files.update(prop_bird=prop_bird(), prop_firefly=prop_firefly(), prop_butterfly=prop_butterfly(),
+                 prop_owl=prop_owl())
     files.update(prop_bush=prop_bush(), prop_pine=prop_pine(), prop_pillar=prop_pillar(),
                  prop_mushrooms=prop_mushrooms(), prop_dead_tree=prop_dead_tree())
     return files

@@ -1236,7 +1236,7 @@ def ambient_motion(p):
 PROMPT_FONT, PROMPT_LINE = 0.28, 0.4  # world units
 PROMPT_LAYER = 2  # a sorting layer above the whole world: the knight, the blade, the speech bubbles
 PROMPT_PLATE = (6.0, 1.5)  # the plate picture's size, stretched to the text
-PROMPT_KEY_CHARS = 5  # a key cap such as "[A]" or "[RB]" counts as this many letters
+PROMPT_KEY_CHARS = 6  # a key cap such as "[A]", "[RB]" or "[D-pad →]" counts as this many letters
 
 
 def tutorial_id(map_object_id):
@@ -1458,11 +1458,11 @@ def stage_banner(level_map, place=""):
         {"type": "StageBanner", "_text": 94, "_plate": 93, "_showDelay": 2, "_stageStarts": [st["x"] for st in level_map.stages],
          "_stageNames": names or STAGE_TITLES, "_roomName": room, "_placeName": place}],
         # Siblings, so that each fades and switches its own object alone.
-        "children": [{"id": 93, "name": "Plate", "active": False, "transform": {"position": [0, 118, 0]},
+        "children": [{"id": 93, "name": "Plate", "active": False, "transform": {"position": [0, 92, 0]},
                       "components": [rect((0.5, 0), (0.5, 0), (600, 64)),
                                      {"type": "Image", "_color": list(PANEL), "_raycastTarget": False},
                                      {"type": "ImageUI", "_image": 93}]},
-                     label("Name", 94, "{0}", 36, GOLD_TEXT, anchors=((0.5, 0), (0.5, 0)), box=(600, 64), at=(0, 118),
+                     label("Name", 94, "{0}", 36, GOLD_TEXT, anchors=((0.5, 0), (0.5, 0)), box=(600, 64), at=(0, 92),
                            extra=[{"type": "TextUI", "_visibleOnAwake": False}])]}
 
 

@@ -178,7 +178,7 @@ TEST_F(Tutorial, KeyNamesFollowTheBindingsAndTheDeviceInUse) {
 
     Press(KeyCode::JoystickButton0);
     EXPECT_TRUE(PromptKeys::padInUse());
-    EXPECT_EQ(Label(p).text(), "Walk " + key("D-pad Left") + " " + key("D-pad Right") + ", swing " + key("LB") +
+    EXPECT_EQ(Label(p).text(), "Walk " + key("D-pad \u2190") + " " + key("D-pad \u2192") + ", swing " + key("LB") +
                                    " " + key("RB") + ", back " + key("Y"));
     Press(KeyCode::Alpha5);
     EXPECT_FALSE(PromptKeys::padInUse()) << "a key brings the keyboard's names back";

@@ -108,6 +108,16 @@ protected:
         lapsAfterRestart = Main::_lapCount;
     }
 
+    /// Boots the game in `session` and leaves the title with a key, as a player does.
+    void StartPlaying(AppSession& session) {
+        std::string error;
+        ASSERT_TRUE(session.Start(Headless(dir), Hooks(), error) && session.LoadFirstScene(error)) << error;
+        session.engine().RunFrames(75);
+        session.input().Inject(InputEvent::KeyDown(KeyCode::Space));
+        session.engine().RunFrame();
+        session.input().Inject(InputEvent::KeyUp(KeyCode::Space));
+    }
+
     static void Shot(AppSession& session, const std::string& name) {
         const char* out = std::getenv("HK_SCENARIO_SHOTS");
         if (!out || !*out) return;
@@ -188,13 +198,9 @@ TEST_F(RunToTheEnd, TheRunReportIsWrittenAtExitAndParses) {
 
 TEST_F(RunToTheEnd, AnUnlockDuringPlaySlidesAToastInOverTheHud) {
     AppSession session;
-    std::string error;
-    ASSERT_TRUE(session.Start(Headless(dir), Hooks(), error) && session.LoadFirstScene(error)) << error;
+    StartPlaying(session);
+    ASSERT_FALSE(HasFatalFailure());
     Engine& engine = session.engine();
-    engine.RunFrames(75);
-    session.input().Inject(InputEvent::KeyDown(KeyCode::Space));
-    engine.RunFrame();
-    session.input().Inject(InputEvent::KeyUp(KeyCode::Space));
     engine.RunFrames(30);
     ASSERT_NE(AchievementManager::Instance.get(), nullptr);
     AchievementManager::Instance->UnlockAchievement(AchievementId::EXTRA_DRAGON_HEAD);
@@ -214,13 +220,9 @@ TEST_F(RunToTheEnd, AnUnlockDuringPlaySlidesAToastInOverTheHud) {
 // the knight and the dragon behind.
 TEST_F(RunToTheEnd, TheCompletionScreensWordsAndToastsNeverCoverEachOther) {
     AppSession session;
-    std::string error;
-    ASSERT_TRUE(session.Start(Headless(dir), Hooks(), error) && session.LoadFirstScene(error)) << error;
+    StartPlaying(session);
+    ASSERT_FALSE(HasFatalFailure());
     Engine& engine = session.engine();
-    engine.RunFrames(75);
-    session.input().Inject(InputEvent::KeyDown(KeyCode::Space));
-    engine.RunFrame();
-    session.input().Inject(InputEvent::KeyUp(KeyCode::Space));
     engine.RunFrames(60);
     Main::Instance->EndGame();  // five fast-run unlocks at once
     engine.RunFrames(60 + 45);
