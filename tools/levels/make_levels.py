@@ -998,7 +998,7 @@ def checkpoint(name, x, y, start=False):
             "components": [
                 {"type": "BoxCollider", "_size": [0.8, 2.0], "_offset": [0, 1.0], "_isTrigger": True},
                 {"type": "CheckPointTrigger", "_isStart": start, "_particleSystem": glow, "_post": post,
-                 "_sfx": ["sounds/checkpoint.wav"], "_sfxVolume": 0.2,
+                 "_sfx": ["sounds/checkpoint.wav"], "_sfxVolume": 0.17,
                  "_litSprite": "sprites/checkpoint_lit.svg", "_unlitSprite": "sprites/checkpoint_unlit.svg",
                  "_flame": flame, "_burstParticles": 22, "_lightFlash": flash, "_lightText": word}],
             "children": [
@@ -1123,7 +1123,7 @@ def sword_triggers(count):
              "_dialogSfx": "sounds/dragon_roar.wav" if last else f"sounds/dragon_grumble_{(i + 1) % 2 + 1}.wav",
              "_dialogVolume": 0.16 if last else 0.15,
              "_blackSmithDialog": "" if last else SMITH_AFTER_STAGE[i % len(SMITH_AFTER_STAGE)],
-             "_blackSmithDialogSfx": f"sounds/blacksmith_voice_{i % 3 + 1}.wav", "_blackSmithDialogVolume": 0.4}]})
+             "_blackSmithDialogSfx": f"sounds/blacksmith_voice_{i % 3 + 1}.wav", "_blackSmithDialogVolume": 0.32}]})
     return out
 
 
@@ -1158,7 +1158,7 @@ def dragon_room(stages, terrain):
                    "_isTrigger": True},
                   {"type": "Dragon", "_headSpriteRenderer": 9023, "_head": head, "_eyes": eyes, "_fireAnimator": fire,
                    "_asleepSprite": "sprites/dragon_head_asleep.svg", "_awakeSprite": "sprites/dragon_head_awake.svg",
-                   "_headSleepPosition": -HEAD_RISE, "_eyesSleepScale": 0.04, "_wakeSfx": ["sounds/dragon_wake.wav"], "_wakeSfxVolume": 0.2,
+                   "_headSleepPosition": -HEAD_RISE, "_eyesSleepScale": 0.04, "_wakeSfx": ["sounds/dragon_wake.wav"], "_wakeSfxVolume": 0.16,
                    "_fireSfx": ["sounds/fire.wav"], "_fireSfxVolume": 0.24, "_dialogUI": 9040,
                    "_swordTriggers": [9000 + i for i in range(stages)]}],
               "children": [
@@ -1187,7 +1187,7 @@ def dragon_room(stages, terrain):
 
 def blacksmith_dialog(path):
     write_text(path, json.dumps({
-        "type": "DialogData", "_dialogScheme": "StageIndex", "_dialog": SMITH_LINES, "_dialogSfxVolume": 0.4,
+        "type": "DialogData", "_dialogScheme": "StageIndex", "_dialog": SMITH_LINES, "_dialogSfxVolume": 0.32,
         "_dialogSfx": [f"sounds/blacksmith_voice_{i % 3 + 1}.wav" for i in range(len(SMITH_LINES))]}, indent=1) + "\n")
 
 
