@@ -19,6 +19,7 @@
 #include "platform/physics/physics_values.h"
 #include "platform/physics/polygon_collider.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/publisher/publisher_shell.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
 #include "platform/render/parallax_layer.h"
@@ -89,8 +90,8 @@ void ParticleEmitter::RegisterType(TypeRegistry& r) {
         .Field("_startColor", &ParticleSettings::startColor)
         .Field("_endColor", &ParticleSettings::endColor)
         .Field("_gravity", &ParticleSettings::gravity)
-        .Field("_rate", &ParticleSettings::rate)
-        .Field("_maxParticles", &ParticleSettings::maxParticles);
+        .Field("_rate", &ParticleSettings::rate).AtLeast(0).AtMost(ParticleSettings::kMostRate)
+        .Field("_maxParticles", &ParticleSettings::maxParticles).AtLeast(0).AtMost(ParticleSettings::kMostParticles);
     r.Component<ParticleEmitter>("ParticleEmitter")
         .Base<Renderer>()
         .Field("_settings", &ParticleEmitter::_settings)
@@ -204,6 +205,22 @@ void Toggle::RegisterType(TypeRegistry& r) {
         .Field("_graphic", &Toggle::graphic)
         .Event("onValueChanged", &Toggle::onValueChanged)
         .Operation("SetIsOn", &Toggle::SetIsOn);
+}
+
+// The publisher's shell
+
+void PublisherShell::RegisterType(TypeRegistry& r) {
+    r.Component<PublisherShell>("PublisherShell")
+        .Field("_shellObjects", &PublisherShell::_shellObjects)
+        .Field("_consentDialog", &PublisherShell::_consentDialog)
+        .Field("_interstitial", &PublisherShell::_interstitial)
+        .Field("_interstitialText", &PublisherShell::_interstitialText)
+        .Field("_page", &PublisherShell::_page)
+        .Field("_pageTitle", &PublisherShell::_pageTitle)
+        .Field("_loadingPanel", &PublisherShell::_loadingPanel)
+        .Operation("CloseConsent", &PublisherShell::CloseConsent)
+        .Operation("CloseInterstitial", &PublisherShell::CloseInterstitial)
+        .Operation("ClosePage", &PublisherShell::ClosePage);
 }
 
 // Audio
@@ -376,6 +393,7 @@ void RegisterEngineTypes(TypeRegistry& r) {
     HoldableButton::RegisterType(r);
     Slider::RegisterType(r);
     Toggle::RegisterType(r);
+    PublisherShell::RegisterType(r);
 
     AudioSource::RegisterType(r);
 
@@ -419,7 +437,7 @@ void InstallAssetResolvers(AssetLibrary& assets, Engine& engine) {
     if (RenderService* render = engine.GetService<RenderService>()) {
         assets.SetResolver<Texture>("texture", [render](const fs::path& file, std::string& error) -> std::shared_ptr<Texture> {
             if (WrongKind(file, "picture", error)) return nullptr;
-            std::shared_ptr<Texture> texture = render->LoadTexture(file.string());
+            std::shared_ptr<Texture> texture = render->textures().Load(file.string());
             if (!texture) error = "not a readable image";
             return texture;
         });
@@ -434,7 +452,7 @@ void InstallAssetResolvers(AssetLibrary& assets, Engine& engine) {
                 }
                 const fs::path file(whole);
                 if (WrongKind(file, "picture", error)) return nullptr;
-                const std::shared_ptr<Texture> texture = render->LoadTexture(file.string());
+                const std::shared_ptr<Texture> texture = render->textures().Load(file.string());
                 if (!texture) {
                     error = "not a readable image";
                     return nullptr;
@@ -447,7 +465,7 @@ void InstallAssetResolvers(AssetLibrary& assets, Engine& engine) {
                 const Vec2 loaded{static_cast<float>(texture->width()), static_cast<float>(texture->height())};
                 if (slice.empty()) {
                     sheet->Place(file.filename().string(), loaded, pivot, ppu);
-                    return std::make_shared<Sprite>(render->LoadSprite(file.string(), std::nullopt, pivot, ppu));
+                    return std::make_shared<Sprite>(render->textures().LoadSprite(file.string(), std::nullopt, pivot, ppu));
                 }
                 Vec2 origin, size;
                 if (!sheet->PlaceSlice(file.filename().string(), slice, loaded, origin, size, pivot, ppu)) {
@@ -455,7 +473,7 @@ void InstallAssetResolvers(AssetLibrary& assets, Engine& engine) {
                     return nullptr;
                 }
                 return std::make_shared<Sprite>(
-                    render->LoadSprite(file.string(), Rect{origin.x, origin.y, size.x, size.y}, pivot, ppu));
+                    render->textures().LoadSprite(file.string(), Rect{origin.x, origin.y, size.x, size.y}, pivot, ppu));
             });
     }
     if (AudioService* audio = engine.GetService<AudioService>()) {
