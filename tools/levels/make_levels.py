@@ -988,15 +988,21 @@ def stage(index, children):
 cue_ids = iter(range(26000, 27000))
 
 
+# How high above its post a checkpoint's trigger reaches: a knight vaulting over a brazier passes
+# it as surely as one walking by, and lights it.
+CHECKPOINT_REACH = 20
+
+
 def checkpoint(name, x, y, start=False):
-    """A post whose brazier lights when the knight's body reaches its trigger (the Trigger layer
-    meets only the Player layer). Lit, its flame flickers; lighting it flares, throws embers and
-    shows a word over it."""
+    """A post whose brazier lights when the knight's body passes it, at any height above it (the
+    Trigger layer meets only the Player layer). Lit, its flame flickers; lighting it flares, throws
+    embers and shows a word over it."""
     post, glow = oid(), oid()
     flame, flash, word = next(cue_ids), next(cue_ids), next(cue_ids)
     return {"id": oid(), "name": name, "layer": TRIGGER, "transform": {"position": [x, y, 0]},
             "components": [
-                {"type": "BoxCollider", "_size": [0.8, 2.0], "_offset": [0, 1.0], "_isTrigger": True},
+                {"type": "BoxCollider", "_size": [0.8, CHECKPOINT_REACH], "_offset": [0, CHECKPOINT_REACH / 2],
+                 "_isTrigger": True},
                 {"type": "CheckPointTrigger", "_isStart": start, "_particleSystem": glow, "_post": post,
                  "_sfx": ["sounds/checkpoint.wav"], "_sfxVolume": 0.17,
                  "_litSprite": "sprites/checkpoint_lit.svg", "_unlitSprite": "sprites/checkpoint_unlit.svg",
@@ -1411,10 +1417,90 @@ def fade_tint_at_joins(tilemaps, level_map, part):
                 c["_tintFadeWidth"] = TINT_FADE
 
 
+# Each stage's terrain (and the dragon's room's) is merged into boxes of its own, so where flat
+# ground runs on over a stage's edge two boxes meet with their tops flush. The contact skin
+# reaches a little above a box's top, so a knight or a blade sliding over such a join met the far
+# box's side and stopped for good. At such a join each box reaches JOIN_BEVEL's run past the edge
+# under the other's top, bevelled down by its drop: the two tops together stay level, and each
+# box's side stands below the other's top, out of reach of anything resting on the ground.
+JOIN_BEVEL = (0.2, 0.03)
+
+
+def part_edge_tops(level_map, part):
+    """The ground's height at the part's left and right edges (its own x), where it meets another
+    part: {"left": (x, top), "right": (x, top)}; an edge without ground at it is left out."""
+    if part.kind == "stage":
+        st = level_map.stages[part.index]
+        edges = {"left": st["x"], "right": st["x"] + st["w"]}
+    elif part.kind == "room":
+        edges = {"left": level_map.room["x"] - part.shift}  # its right end is a wall
+    else:
+        return {}
+    boxes = [b for layer in level_map.layers if layer["solid"] for b in tiled_map.merged_boxes(part.cells[layer["name"]])]
+    out = {}
+    for side, x in edges.items():
+        tops = [b[3] for b in boxes if abs((b[0] if side == "left" else b[2]) - x) < 1e-6]
+        if tops:
+            out[side] = (x, max(tops))
+    return out
+
+
+def flush_joins(level_map, part):
+    """The part's edges whose ground runs on level into a neighbour's: each stage meets the next
+    stage, and the last open one the dragon's room."""
+    parts = {(p.kind, p.index): p for p in level_map.parts}
+    mine = part_edge_tops(level_map, part)
+    stages = [p for p in level_map.parts if p.kind == "stage"]
+    neighbours = {"left": [], "right": []}
+    if part.kind == "stage":
+        if part.index > 0:
+            neighbours["left"].append(parts[("stage", part.index - 1)])
+        if part.index + 1 < len(stages):
+            neighbours["right"].append(parts[("stage", part.index + 1)])
+        if level_map.room:
+            neighbours["right"].append(level_map.room_part)
+    elif part.kind == "room":
+        neighbours["left"] = stages
+    out = {}
+    for side, (x, top) in mine.items():
+        other = "right" if side == "left" else "left"
+        if neighbours[side] and all(part_edge_tops(level_map, n).get(other, (0, None))[1] == top
+                                    for n in neighbours[side]):
+            out[side] = (x, top)
+    return out
+
+
+def bevel_joins(level_map, part, objs):
+    """Each box standing at a flush join of the part reaches past it, bevelled (see JOIN_BEVEL)."""
+    joins = flush_joins(level_map, part)
+    run, drop = JOIN_BEVEL
+    for obj in objs:
+        ox, oy = obj.get("transform", {}).get("position", [0, 0, 0])[:2]
+        for child in obj.get("children", []):
+            comps = child.get("components", [])
+            if len(comps) != 1 or comps[0]["type"] != "BoxCollider" or comps[0].get("_isTrigger"):
+                continue
+            c = comps[0]
+            (w, h), (cx, cy) = c["_size"], c["_offset"]
+            x0, x1, top = ox + cx - w / 2, ox + cx + w / 2, oy + cy + h / 2
+            left = "left" in joins and abs(joins["left"][0] - x0) < 1e-6 and joins["left"][1] == top
+            right = "right" in joins and abs(joins["right"][0] - x1) < 1e-6 and joins["right"][1] == top
+            if not (left or right):
+                continue
+            x0, x1 = x0 - (run if left else 0), x1 + (run if right else 0)
+            mid, hw, hh = (x0 + x1) / 2, (x1 - x0) / 2, h / 2
+            points = [[-hw, -hh], [hw, -hh]]
+            points += [[hw, hh - drop], [hw - run, hh]] if right else [[hw, hh]]
+            points += [[-hw + run, hh], [-hw, hh - drop]] if left else [[-hw, hh]]
+            child["components"] = [{"type": "PolygonCollider", "_points": [[round(v, 4) for v in q] for q in points],
+                                    "_offset": [round(mid - ox, 4), cy], "_friction": c["_friction"]}]
+
+
 def part_objects(level_map, part):
     """A part's tile layers and the objects standing in it."""
     objs = tiled_map.tilemap_objects(part, level_map.layers, oid)
     fade_tint_at_joins(objs, level_map, part)
+    bevel_joins(level_map, part, objs)
     for obj in objs:
         tiles = obj["components"][0]["_tiles"]
         obj["components"].append({"type": "GroundSurface", "_tileSurfaces": [surface_of(t) for t in tiles]})
