@@ -126,6 +126,21 @@ fs::path FindAssetRoot(const std::string& override) {
     return fs::path("assets");
 }
 
+fs::path FindManual() {
+    std::error_code ec;
+#ifdef HK_INSTALLED_MANUAL
+    if (char* base = SDL_GetBasePath()) {
+        const fs::path installed = (fs::path(base) / HK_INSTALLED_MANUAL).lexically_normal();
+        SDL_free(base);
+        if (fs::is_regular_file(installed, ec)) return installed;
+    }
+#endif
+#ifdef HK_BUILD_MANUAL
+    if (fs::is_regular_file(HK_BUILD_MANUAL, ec)) return fs::path(HK_BUILD_MANUAL);
+#endif
+    return {};
+}
+
 std::string AssetRootProblem(const fs::path& root) {
     std::error_code ec;
     if (fs::is_regular_file(root / kSceneList, ec)) return {};
@@ -206,6 +221,7 @@ bool AppSession::Start(const AppOptions& options, const GameHooks& hooks, std::s
     // Closing, SDL lets the device drain two buffers: small ones end a headless run 40 ms sooner.
     if (options.headless) audioConfig.chunkSize = 256;
     audioConfig.silentLongClips = options.silentMusic;
+    if (options.headless && options.audioLockStep) audioConfig.lockStepSeconds = config.fixedFrameTime;
     engine.AddService(std::make_unique<AudioService>(audioConfig));
     _scenes = engine.AddService(std::make_unique<SceneManager>(engine, *_assets));
     engine.AddService(std::make_unique<LocalAchievementStore>(
@@ -299,7 +315,8 @@ int RunApp(const AppOptions& options, const GameHooks& hooks) {
     AppSession session;
     std::string error;
     AppOptions run = options;
-    run.silentMusic = options.headless;  // nobody hears it: neither decode nor hold the music
+    // Nobody hears it (unless the mixer's output is captured): neither decode nor hold the music.
+    run.silentMusic = options.headless && !options.audioLockStep;
     if (!session.Start(run, hooks, error) || !session.LoadFirstScene(error)) {
         Log::Error("{}", error);
         return 1;

@@ -1,11 +1,11 @@
 #include "platform/data/level_check_stamp.h"
 
 #include "platform/settings/atomic_file.h"
+#include "platform/settings/user_dirs.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -47,9 +47,8 @@ uint64_t FileTime(const fs::path& p) {
 }  // namespace
 
 fs::path LevelCheckStamp::DefaultDir() {
-    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) return fs::path(xdg) / "hingeknight" / "checked";
-    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".cache" / "hingeknight" / "checked";
-    return {};
+    const fs::path cache = UserDirs::CacheHome();
+    return cache.empty() ? cache : cache / "hingeknight" / "checked";
 }
 
 LevelCheckStamp::LevelCheckStamp(fs::path dir, const fs::path& assetRoot, const TypeRegistry& registry) {

@@ -16,8 +16,8 @@ namespace hk {
 
 class LevelCheckStamp {
 public:
-    /// $XDG_CACHE_HOME/hingeknight/checked, else ~/.cache/hingeknight/checked; empty if neither
-    /// is known (then nothing is remembered).
+    /// hingeknight/checked in the user's cache folder (see UserDirs); empty when there is none
+    /// (then nothing is remembered).
     static std::filesystem::path DefaultDir();
 
     LevelCheckStamp(std::filesystem::path dir, const std::filesystem::path& assetRoot, const TypeRegistry& registry);

@@ -109,6 +109,15 @@ TEST_F(AppRunTest, CheckLoadsEverythingTheGameLoads) {
          {{"scenes/empty.json", R"({"objects": [{"components": [{"type": "AudioSource", "_clip": "sounds/a.wav"}]}]})"},
           {"sounds/a.wav", "RIFF, but no sound"}},
          "cannot load sound \"sounds/a.wav\""},
+        {"a picture where a sound clip is expected",
+         {{"scenes/empty.json",
+           R"({"objects": [{"components": [{"type": "AudioSource", "_clip": "sprites/sword_form_4.svg"}]}]})"},
+          {"sprites/sword_form_4.svg", svg}},
+         "/objects/0/components/0/_clip: cannot load sound \"sprites/sword_form_4.svg\": a picture, not a sound clip"},
+        {"a sound clip where a picture is expected",
+         {{"scenes/empty.json", R"({"objects": [{"components": [{"type": "SpriteRenderer", "_sprite": "sounds/a.wav"}]}]})"},
+          {"sounds/a.wav", "RIFF, but no sound"}},
+         "cannot load sprite \"sounds/a.wav\": a sound clip, not a picture"},
         {"sprite sheet with a size of 0",
          {{"scenes/empty.json", R"({"objects": [{"components": [{"type": "SpriteRenderer", "_sprite": "sprites/a.svg"}]}]})"},
           {"sprites/a.svg", svg},
@@ -182,6 +191,20 @@ int StopWith(int signal, const AppOptions& options, const fs::path& settingsFile
     }
     if (!started || !WIFEXITED(status)) return -3;
     return SettingsStore(settingsFile).GetInt("best_time_ms") == 65300 ? WEXITSTATUS(status) : -4;
+}
+
+// What "Our website" opens: the manual the build made from the README, the player's sections
+// only (an installed game finds its own copy; the install test checks it is there).
+TEST(Manual, IsMadeFromTheReadmeForPlayers) {
+    const fs::path manual = FindManual();
+    ASSERT_FALSE(manual.empty()) << "the build makes the manual";
+    std::ifstream in(manual);
+    const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(page.starts_with("<!DOCTYPE html>"));
+    for (const char* part : {"<title>Hinge Knight manual</title>", ">How to play</h2>", ">Options</h2>", ">Speedrun</h2>", "<table>"})
+        EXPECT_NE(page.find(part), std::string::npos) << part;
+    for (const char* part : {">For developers</h2>", ">Install</h2>", "href=\"http", "src=\"http"})
+        EXPECT_EQ(page.find(part), std::string::npos) << part << ": not for players, or a page that leaves the manual";
 }
 
 TEST_F(AppRunTest, TermAndIntEndAHeadlessRunWithTheSettingsFlushed) {
