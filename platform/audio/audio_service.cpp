@@ -307,7 +307,8 @@ float CleanGain(float gain) { return gain > 0 ? std::min(gain, 16.0f) : 0.0f; } 
 
 bool AudioService::PlayOnChannel(int channel, const AudioClip& clip, bool loop, float gain, float pitch) {
     if (!_open || channel < 0 || channel >= channelCount()) return false;
-    Mix_Chunk* chunk = pitch == 1 ? clip.chunk() : clip.Variant(pitch);
+    // Unheard (a headless game run), a pitched copy would only cost its memory.
+    Mix_Chunk* chunk = pitch == 1 || _silentLongClips ? clip.chunk() : clip.Variant(pitch);
     if (!chunk) return false;
     // A halt drops the channel's effects, so the gain is registered afresh for each play.
     Mix_HaltChannel(channel);

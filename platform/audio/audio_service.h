@@ -32,7 +32,8 @@ struct AudioConfig {
     int outputChannels = 2;
     int chunkSize = 1024;  // samples per mixing buffer
     /// A run nobody hears (headless): long clips (music, ambience) play silence of their length
-    /// instead of being decoded, which costs neither the time nor the memory.
+    /// instead of being decoded, which costs neither the time nor the memory, and clips play at
+    /// their own pitch (no pitched copies are made).
     bool silentLongClips = false;
     /// > 0: no device at all; the mixer runs this many seconds of sound per engine frame, as
     /// fast as the frames come. A headless capture of a whole run then takes as long as its

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -19,9 +20,17 @@ namespace {
 
 struct Hash {
     uint64_t h = 0xcbf29ce484222325ULL;
+    // A word at a time: a start reads every level file through it.
     void Bytes(const void* data, size_t size) {
         const auto* p = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i) {
+        size_t i = 0;
+        for (; i + 8 <= size; i += 8) {
+            uint64_t w;
+            std::memcpy(&w, p + i, sizeof w);
+            h = (h ^ w) * 0x100000001b3ULL;
+            h ^= h >> 32;
+        }
+        for (; i < size; ++i) {
             h ^= p[i];
             h *= 0x100000001b3ULL;
         }
@@ -87,10 +96,13 @@ LevelCheckStamp::LevelCheckStamp(fs::path dir, const fs::path& assetRoot, const 
         h.Text(file.lexically_relative(root).generic_string());
         if (fs::is_symlink(fs::symlink_status(file, ec))) h.Text(fs::read_symlink(file, ec).string());
         if (!fs::is_regular_file(file, ec)) continue;
-        h.Number(fs::file_size(file, ec));
-        if (!IsLevelText(file)) continue;
+        const auto size = fs::file_size(file, ec);
+        h.Number(size);
+        if (ec || !IsLevelText(file)) continue;
         std::ifstream in(file, std::ios::binary);
-        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::string text(size, '\0');
+        in.read(text.data(), static_cast<std::streamsize>(size));
+        h.Number(static_cast<uint64_t>(in.gcount()));
         h.Text(text);
     }
     if (ec) return;
