@@ -504,7 +504,7 @@ void BM_WindowedStart(benchmark::State& state) {
         state.SkipWithError(reason.c_str());
         return;
     }
-    const std::filesystem::path root = std::filesystem::temp_directory_path() / "hk_bench_cache";
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("hk_bench_cache_" + std::to_string(getpid()));
     const bool warm = state.range(0) != 0;
     int run = 0;
     std::vector<double> toPresent;
@@ -559,7 +559,7 @@ double ResidentMiB(pid_t pid) {
     return 0;
 }
 
-// Runs the game executable with `args`, looking at its memory every 100 ms.
+// Runs the game executable with `args`.
 ChildRun RunGame(const std::vector<std::string>& args) {
     std::vector<char*> argv{const_cast<char*>(HK_GAME_EXE)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -575,11 +575,13 @@ ChildRun RunGame(const std::vector<std::string>& args) {
     }
     if (pid < 0) return run;
     rusage usage{};
-    for (;;) {
+    // Waits in steps of 2 ms (the end is timed to within them), looking at memory every 100 ms.
+    for (int step = 0;; ++step) {
         const pid_t done = wait4(pid, &run.status, WNOHANG, &usage);
-        if (done == pid) break;
-        if (const double now = ResidentMiB(pid); now > 0) run.residentMiB = now;
-        std::this_thread::sleep_for(std::chrono::milliseconds(done == 0 ? 100 : 0));
+        if (done == pid || done < 0) break;
+        if (step % 50 == 0)
+            if (const double now = ResidentMiB(pid); now > 0) run.residentMiB = now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
@@ -590,7 +592,7 @@ ChildRun RunGame(const std::vector<std::string>& args) {
 
 void BM_HeadlessReplay(benchmark::State& state) {
     const std::filesystem::path replay = std::filesystem::path(HK_REPLAY_DIR) / "full_run.txt";
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "hk_bench_replay";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("hk_bench_replay_" + std::to_string(getpid()));
     std::vector<double> seconds, cpu, peaks;
     double gameTime = 0;
     for (auto _ : state) {
@@ -627,7 +629,7 @@ void BM_WindowedMemory(benchmark::State& state) {
         return;
     }
     const std::filesystem::path replay = std::filesystem::path(HK_REPLAY_DIR) / "full_run.txt";
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "hk_bench_window";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("hk_bench_window_" + std::to_string(getpid()));
     for (auto _ : state) {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
@@ -647,7 +649,7 @@ void BM_WindowedMemory(benchmark::State& state) {
 BENCHMARK(BM_WindowedMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_StartToFirstFrame(benchmark::State& state) {
-    const std::filesystem::path root = std::filesystem::temp_directory_path() / "hk_bench_cache";
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("hk_bench_cache_" + std::to_string(getpid()));
     const bool warm = state.range(0) != 0;
     int run = 0;
     std::vector<double> times;
