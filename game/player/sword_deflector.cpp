@@ -1,0 +1,26 @@
+#include "game/player/sword_deflector.h"
+
+#include "game/combat/base_projectile.h"
+#include "game/player/player_actor.h"
+#include "game/player/player_controller.h"
+#include "platform/core/game_object.h"
+#include "platform/data/type_registry.h"
+#include "platform/physics/collider.h"
+
+namespace hk {
+
+void SwordDeflector::RegisterType(TypeRegistry& r) {
+    r.Component<SwordDeflector>("SwordDeflector").Field("_deflectForce", &SwordDeflector::_deflectForce).Within(1000);
+}
+
+void SwordDeflector::OnTriggerEnter(Collider& other) {
+    const PlayerController* pc = PlayerController::Instance.get();
+    PlayerActor* knight = pc ? pc->_playerActor.get() : nullptr;
+    if (!knight || !knight->_isAlive()) return;
+    BaseProjectile* shot = other.gameObject().GetComponentInParent<BaseProjectile>();
+    // A shot the knight already sent back flies on the blade's layer and meets the blade again.
+    if (!shot || !shot->_isAlive() || shot->_owner.get() == knight) return;
+    shot->Deflect(knight, _deflectForce, gameObject().layer());
+}
+
+}  // namespace hk

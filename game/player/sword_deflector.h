@@ -1,0 +1,24 @@
+#pragma once
+// The blade sends back the projectiles it touches: on the blade's object, it hears the
+// overlaps of the blade's collider. The blade is not a weapon (the knight fights by shoving
+// with it): a shot sent back belongs to the knight, flies at its shooter on the blade's layer
+// and may hurt whoever it meets, but the blade itself never deals damage.
+
+#include "platform/core/behaviour.h"
+#include "platform/physics/trigger_listener.h"
+
+namespace hk {
+
+class TypeRegistry;
+
+class SwordDeflector : public Behaviour, public ITriggerListener {
+public:
+    /// Speed of a shot sent back.
+    float _deflectForce = 10;
+
+    void OnTriggerEnter(Collider& other) override;
+
+    static void RegisterType(TypeRegistry& r);
+};
+
+}  // namespace hk
