@@ -10,7 +10,10 @@
 namespace hk {
 
 void SwordDeflector::RegisterType(TypeRegistry& r) {
-    r.Component<SwordDeflector>("SwordDeflector").Field("_deflectForce", &SwordDeflector::_deflectForce).Within(1000);
+    r.Component<SwordDeflector>("SwordDeflector")
+        .Field("_deflectForce", &SwordDeflector::_deflectForce).Within(1000)
+        .Field("_sfx", &SwordDeflector::_sfx)
+        .Field("_volume", &SwordDeflector::_volume).AtLeast(0).AtMost(1);
 }
 
 void SwordDeflector::OnTriggerEnter(Collider& other) {
@@ -20,7 +23,9 @@ void SwordDeflector::OnTriggerEnter(Collider& other) {
     BaseProjectile* shot = other.gameObject().GetComponentInParent<BaseProjectile>();
     // A shot the knight already sent back flies on the blade's layer and meets the blade again.
     if (!shot || !shot->_isAlive() || shot->_owner.get() == knight) return;
+    if (!shot->_canBeDeflected) return;
     shot->Deflect(knight, _deflectForce, gameObject().layer());
+    if (AudioManager* audio = AudioManager::Instance.get()) audio->PlayOneShot(_sfx, _volume);
 }
 
 }  // namespace hk

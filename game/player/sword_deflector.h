@@ -4,8 +4,11 @@
 // with it): a shot sent back belongs to the knight, flies at its shooter on the blade's layer
 // and may hurt whoever it meets, but the blade itself never deals damage.
 
+#include "game/audio/audio_manager.h"
 #include "platform/core/behaviour.h"
 #include "platform/physics/trigger_listener.h"
+
+#include <vector>
 
 namespace hk {
 
@@ -15,6 +18,9 @@ class SwordDeflector : public Behaviour, public ITriggerListener {
 public:
     /// Speed of a shot sent back.
     float _deflectForce = 10;
+    /// One of them rings out at each shot sent back.
+    std::vector<SoundClip> _sfx;
+    float _volume = 0.5f;
 
     void OnTriggerEnter(Collider& other) override;
 
