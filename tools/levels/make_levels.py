@@ -766,7 +766,7 @@ ENEMY_KINDS = {
                    "_volume": 0.5},
         "strike": {"size": [0.8, 0.7], "offset": [0.75, 0.45], "art": "sprites/enemy_beetle_rush.svg",
                    "art_at": [0.35, 0.1, 0]},
-        "glow": ([0.55, 0.5, 0], [1, 0.55, 0.2, 1], [1, 0.2, 0.05, 0]),
+        "glow": ([0, 1.05, 0], [1, 0.55, 0.2, 1], [1, 0.2, 0.05, 0]),
     },
     # Keeps its distance and spits globs at the knight; the blade (or a shield) sends them back.
     "spitter": {
@@ -777,7 +777,7 @@ ENEMY_KINDS = {
                        "_maxAttackDelay": 2.6, "_postAttackStun": 0.3, "_allowJumping": False},
         "launcher": {"_projectilePrefab": "templates/enemy_spit.json", "_fireForce": 6, "_attackImpulseForce": 1.5,
                      "_attackUpImpulseForce": 0.5, "at": [0, 0.45, 0]},
-        "glow": ([0.45, 0.5, 0], [0.85, 1, 0.45, 1], [0.4, 0.8, 0.1, 0]),
+        "glow": ([0, 1.0, 0], [0.85, 1, 0.45, 1], [0.4, 0.8, 0.1, 0]),
     },
     # Holds a tall shield on the side it faces: it turns back shots and shoves with it.
     "warden": {
@@ -792,7 +792,7 @@ ENEMY_KINDS = {
                    "_sfx": ["sounds/shield_bash.wav"], "_volume": 0.5},
         "strike": {"size": [0.3, 1.25], "offset": [0.55, 0.65], "art": "sprites/enemy_warden_shield.svg",
                    "art_at": [0.35, 0.02, 0]},
-        "glow": ([0.1, 1.05, 0], [0.55, 0.85, 1, 1], [0.3, 0.5, 1, 0]),
+        "glow": ([0, 1.45, 0], [0.55, 0.85, 1, 1], [0.3, 0.5, 1, 0]),
     },
 }
 FIGHT_SOUNDS = {"_onDamageSounds": ["sounds/enemy_hurt.wav"], "_onDamageVolume": 0.45,
@@ -839,7 +839,7 @@ def cave_enemy(o, x, y):
                   "transform": {"position": k["launcher"]["at"]},
                   "components": [{"type": "BaseProjectileLauncher", **values["weapon"], "_signalParticles": glow_id},
                                  {"type": "AimAtPlayer"}],
-                  "children": [dict(glow, transform={"position": [0.45, 0.05, 0]})]}
+                  "children": [dict(glow, transform={"position": [0, 0.55, 0]})]}
     else:
         strike, model_id, art_id = k["strike"], next(enemy_ids), next(enemy_ids)
         model = {"id": model_id, "name": "Strike", "layer": ENEMY_WEAPON, "components": [
