@@ -241,7 +241,7 @@ void BM_GameFrame(benchmark::State& state) {
     engine.RunFrames(240);  // walk cycles: every animation frame's pre-scaled copy is made
     // HK_BENCH_SCREENSHOT=FILE.png: the picture of the last timed frame, to see what is measured.
     if (const char* shot = getenv("HK_BENCH_SCREENSHOT"))
-        session.render().RequestScreenshot(engine.clock().frameCount + state.max_iterations, shot);
+        session.render().screenshots().Request(engine.clock().frameCount + state.max_iterations, shot);
     RunFrames(state, engine);
 }
 BENCHMARK(BM_GameFrame)
@@ -311,7 +311,7 @@ void BM_StageCrossing(benchmark::State& state) {
     const int64_t frames = replay->lastFrame();
     session.input().PlayReplay(std::move(*replay));
     if (const char* shot = getenv("HK_BENCH_SCREENSHOT"))
-        session.render().RequestScreenshot(engine.clock().frameCount + frames / 2, shot);
+        session.render().screenshots().Request(engine.clock().frameCount + frames / 2, shot);
     FrameCounts counts(static_cast<size_t>(frames));
     for (auto _ : state)
         for (int64_t i = 0; i < frames; ++i) counts.Frame(engine);
@@ -332,7 +332,7 @@ void BM_LevelCopies(benchmark::State& state) {
     session.input().Inject(InputEvent::KeyDown(KeyCode::D));
     engine.RunFrames(120);
     RunFrames(state, engine);
-    state.counters["renderers"] = static_cast<double>(session.render().rendererCount());
+    state.counters["renderers"] = static_cast<double>(session.render().drawList().rendererCount());
 }
 
 void BM_FeedbackStorm(benchmark::State& state) {

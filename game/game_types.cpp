@@ -58,7 +58,10 @@
 #include "game/ui/achievement_list_ui.h"
 #include "game/ui/display_settings.h"
 #include "game/ui/text_ui.h"
+#include "game/flow/game_scene.h"
 #include "game/flow/main.h"
+#include "game/flow/show_ad_src.h"
+#include "game/flow/test.h"
 #include "game/player/player_actor.h"
 #include "game/player/mobile_controls_ui.h"
 #include "game/player/player_controller.h"
@@ -163,6 +166,9 @@ void RegisterGameTypes(TypeRegistry& r) {
     SceneField::RegisterType(r);
     Main::RegisterType(r);
     GameplayUtils::RegisterType(r);
+    GameScene::RegisterType(r);
+    ShowAdSrc::RegisterType(r);
+    Test::RegisterType(r);
     AudioManager::RegisterType(r);
     AudioCue::RegisterType(r);
     MusicZone::RegisterType(r);

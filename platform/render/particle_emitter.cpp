@@ -50,12 +50,13 @@ void ParticleEmitter::Draw(RenderService& service, const Camera& camera) {
         src = {0, 0, static_cast<float>(mat->texture->width()), static_cast<float>(mat->texture->height())};
     const Color tint = mat ? mat->tint : Color::White();
     const float life = std::max(_settings.lifetime, 1e-4f);
+    Painter& painter = service.painter();
     for (const Particle& p : _particles) {
         const float t = std::clamp(p.age / life, 0.0f, 1.0f);
         const float half = 0.5f * ppu * (_settings.startSize + (_settings.endSize - _settings.startSize) * t);
         if (half <= 0) continue;
         const Vec2 c = service.WorldToOutput(camera, Vec3(p.position, 0));
-        service.DrawQuad(tex, src, {c.x - half, c.y + half}, {c.x + half, c.y + half}, {c.x - half, c.y - half},
+        painter.DrawQuad(tex, src, {c.x - half, c.y + half}, {c.x + half, c.y + half}, {c.x - half, c.y - half},
                          Lerp(_settings.startColor, _settings.endColor, t) * tint);
     }
 }

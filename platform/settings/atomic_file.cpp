@@ -49,6 +49,21 @@ bool WriteAll(int fd, std::string_view data, std::error_code& error) {
     return true;
 }
 
+// Writes all of `data` to `fd`, syncs it when asked and closes it, whatever failed; false with the
+// first failure in `error`. close can report a deferred write error (e.g. on network file systems).
+bool WriteSyncClose(int fd, std::string_view data, bool sync, std::error_code& error) {
+    bool written = WriteAll(fd, data, error);
+    if (written && sync && ::fsync(fd) != 0) {
+        error = LastError();
+        written = false;
+    }
+    if (::close(fd) != 0 && written) {
+        error = LastError();
+        written = false;
+    }
+    return written;
+}
+
 bool SyncDirectory(const std::filesystem::path& dir, std::error_code& error) {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
@@ -91,17 +106,7 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view c
     if (fd < 0) return false;
     TempFileGuard guard(tmp);
 
-    bool written = WriteAll(fd, contents, error);
-    if (written && ::fsync(fd) != 0) {
-        error = LastError();
-        written = false;
-    }
-    // close can report a deferred write error (e.g. on network file systems).
-    if (::close(fd) != 0 && written) {
-        error = LastError();
-        written = false;
-    }
-    if (!written) return false;
+    if (!WriteSyncClose(fd, contents, true, error)) return false;
 
     if (beforeRename && !beforeRename()) {
         error = std::make_error_code(std::errc::operation_canceled);
@@ -123,17 +128,22 @@ bool WriteNewFile(const std::filesystem::path& target, std::string_view contents
         return false;
     }
     TempFileGuard guard(target);
-    bool written = WriteAll(fd, contents, error);
-    if (written && ::fsync(fd) != 0) {
+    if (!WriteSyncClose(fd, contents, true, error)) return false;
+    guard.Release();
+    return true;
+}
+
+bool WriteFileWhole(const std::filesystem::path& target, std::string_view contents, std::error_code& error) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return WriteFileAtomically(target, contents, error);
+    // A device, a pipe or a link to one: a temporary beside it must not take its place.
+    error.clear();
+    const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) {
         error = LastError();
-        written = false;
+        return false;
     }
-    if (::close(fd) != 0 && written) {
-        error = LastError();
-        written = false;
-    }
-    if (written) guard.Release();
-    return written;
+    return WriteSyncClose(fd, contents, false, error);
 }
 
 int RemoveStaleTemporaries(const std::filesystem::path& target) {

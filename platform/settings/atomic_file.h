@@ -23,6 +23,11 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view c
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view contents,
                          const std::function<bool()>& beforeRename = {});
 
+/// Writes all of `contents` to `target`: a regular file, or a new one, is replaced with
+/// WriteFileAtomically; anything else already there (a device, a pipe, a symbolic link) is written
+/// to in place. False with `error`.
+bool WriteFileWhole(const std::filesystem::path& target, std::string_view contents, std::error_code& error);
+
 enum class FileReadResult { Ok, Missing, Directory, Failed };
 
 /// Reads all of `file` into `data` if it is a regular file. Anything else in its place is

@@ -386,10 +386,10 @@ def button(name, id_, text_, on_click, at, box=(360, 46), size=26, anchors=((0.5
             "children": [label("Caption", label_id or id_ + 1, text_, size, PLATE_TEXT)]}
 
 
-def toggle(name, id_, text_, setter, at, target=SCREEN, component="PauseScreenUI"):
+def toggle(name, id_, text_, setter, at, target=SCREEN, component="PauseScreenUI", width=400):
     """A row plate: the caption on the left, a box on the right whose mark shows it on."""
     return {"id": id_, "name": name, "transform": {"position": [at[0], at[1], 0]},
-            "components": [rect((0.5, 0.5), (0.5, 0.5), (400, 42)), {"type": "Image", "_color": list(PLATE)},
+            "components": [rect((0.5, 0.5), (0.5, 0.5), (width, 42)), {"type": "Image", "_color": list(PLATE)},
                            {"type": "Toggle", "_graphic": id_ + 3, "onValueChanged": call(setter, None, target, component)}],
             "children": [label("Caption", id_ + 1, text_, 23, PLATE_TEXT, align="Left", box=(-90, 0), at=(-30, 0)),
                          {"id": id_ + 2, "name": "Box", "transform": {"position": [-26, 0, 0]},
@@ -501,20 +501,23 @@ def settings_page():
             *speedrun_rows(col_l, col_r)]
     settings = page("Settings", 530, "Settings", kids, 780)
     settings["components"] = [{"type": "SpeedrunSettingsUI", "_splitsPanelToggle": 871, "_ghostToggle": 875,
-                               "_inputDisplayToggle": 879, "_liveSplitToggle": 883, "_assistSpeedText": 870}]
+                               "_inputDisplayToggle": 879, "_liveSplitToggle": 883,
+                               "_liveSplitPracticeToggle": 891, "_assistSpeedText": 870}]
     return settings
 
 
 def speedrun_rows(col_l, col_r):
     """The speedrun options along the page's foot; SpeedrunSettingsUI on the page shows and sets them."""
-    def run_toggle(name, id_, text_, setter, at):
-        return toggle(name, id_, text_, setter, at, target=530, component="SpeedrunSettingsUI")
+    def run_toggle(name, id_, text_, setter, at, width=400):
+        return toggle(name, id_, text_, setter, at, target=530, component="SpeedrunSettingsUI", width=width)
     return [button("Game speed", 869, "Game speed 100 %", call("NextAssistSpeed", None, 530, "SpeedrunSettingsUI"),
                    (col_l, -125), box=(400, 42), size=23),
             run_toggle("Splits panel", 871, "Splits panel", "SetSplitsPanel", (col_l, -172)),
             run_toggle("Ghost", 875, "Ghost of the best run", "SetGhost", (col_l, -219)),
             run_toggle("Input display", 879, "Input display", "SetInputDisplay", (col_r, -172)),
             run_toggle("LiveSplit link", 883, "LiveSplit link", "SetLiveSplit", (col_r, -219)),
+            run_toggle("LiveSplit in practice", 891, "LiveSplit in practice", "SetLiveSplitPractice",
+                       (col_l - 50, -268), width=300),
             button("Export splits", 887, "Export splits", call("ExportSplits", None, 530, "SpeedrunSettingsUI"),
                    (col_r + 50, -268), box=(300, 40), size=22)]
 
@@ -553,7 +556,8 @@ MAIN_BUTTONS = [("Resume", call("Toggle", None, PAUSE, "PauseButtonUI")),
                 ("Settings", call("ShowSubmenu", 0)), ("Controls", call("ShowSubmenu", 1)),
                 ("Stage select", call("ShowSubmenu", 2)), ("Achievements", call("ShowSubmenu", 3)),
                 ("Back to checkpoint", call("QuitGame")),
-                ("Our website", call("OpenSite", "https://hingeknight.example.org")),
+                # The maker's page: the game's own manual, installed with it.
+                ("Our website", [{"component": "GameplayUtils", "operation": "OpenWebsite"}]),
                 ("Quit to desktop", call("ShowSubmenu", 4))]
 
 
@@ -587,6 +591,111 @@ def pause_screen():
     return {"id": SCREEN, "name": "Pause screen", "active": False, "transform": {"position": [0, 700, 0]},
             "components": [screen, {"type": "MenuNavigator", "_screen": SCREEN, "_focusColor": [0.7, 0.45, 0.15, 1]}],
             "children": [panel("Backdrop", 501, (0.05, 0.03, 0.02, 0.55)), main_page, sub]}
+
+
+# The publisher's shell (string ids "shell_...") ----------------------------------------------
+# Shown only while the game runs with a publisher's service (--publisher local is our stand-in):
+# the consent dialog over the title, the links to the publisher's pages under the title's
+# prompt (Main's Menu), and the panels the stand-in shows for its interstitials, its pages and
+# its compliance loading panel. Without a publisher all of it stays switched off. The consent
+# text is our own: the publisher's notice comes with its service.
+SHELL = "shell"
+SHELL_DARK = (0.09, 0.07, 0.11, 1)
+CONSENT_TEXT = ("This edition comes to you through a publisher. Its service shows an advertisement now "
+                "and then; its privacy policy tells what it collects and how it is kept. Do you agree?")
+
+
+def main_call(op):
+    return [{"target": 1, "component": "Main", "operation": op}]
+
+
+def shell_button(name, id_, text_, on_click, at, box, size=24, anchors=((0.5, 0.5), (0.5, 0.5))):
+    return button(name, id_, text_, on_click, at, box, size, anchors, label_id=id_ + "_caption")
+
+
+def publisher_links():
+    """Main's Menu: the publisher's three pages in a row at the foot of the title."""
+    links = [("Privacy policy", "OnClickYinsi"), ("More games", "OnClickMore"), ("Customer service", "OnClickLianxi")]
+    return {"id": "shell_links", "name": "Publisher links", "active": False, "children": [
+        {"id": "shell_menu", "name": "Menu", "children": [
+            shell_button(text_, f"shell_link_{k}", text_, main_call(op), (240 * (k - 1), 42), (220, 40), 20,
+                         ((0.5, 0), (0.5, 0)))
+            for k, (text_, op) in enumerate(links)]}]}
+
+
+def full_screen(name, id_, color, on_click, children, extra=()):
+    """A panel over the whole view whose press anywhere runs `on_click`."""
+    return {"id": id_, "name": name, "active": False,
+            "components": [rect((0, 0), (1, 1)), {"type": "Image", "_color": list(color)},
+                           {"type": "Button", "onClick": on_click}, *extra],
+            "children": children}
+
+
+def catches_presses(o):
+    o["components"][1]["_raycastTarget"] = True
+    return o
+
+
+def consent_dialog():
+    """Over the title until answered; the dim backdrop keeps presses from the title behind it."""
+    answer = lambda op: main_call(op) + call("CloseConsent", None, SHELL, "PublisherShell")
+    return {"id": "shell_consent", "name": "Consent dialog", "active": False, "children": [
+        catches_presses(panel("Backdrop", "shell_consent_backdrop", (0.05, 0.03, 0.02, 0.5))),
+        panel("Plate", "shell_consent_plate", PAGE, anchors=((0.5, 0.5), (0.5, 0.5)), box=(700, 320), at=(0, -95),
+              children=[
+                  label("Title", "shell_consent_title", "Before you play", 36, GOLD_TEXT, anchors=((0, 1), (1, 1)),
+                        box=(0, 50), at=(0, -34)),
+                  label("Text", "shell_consent_text", CONSENT_TEXT, 20, CREAM, anchors=((0.5, 0.5), (0.5, 0.5)),
+                        box=(620, 96), at=(0, 28), wrap=True),
+                  shell_button("Privacy policy", "shell_consent_policy", "Read the privacy policy",
+                               main_call("OnClickYinsi"), (0, -50), (300, 34), 19),
+                  shell_button("Agree", "shell_agree", "Agree", answer("OnClickAgree"), (-130, -110), (220, 46)),
+                  shell_button("Refuse", "shell_refuse", "Refuse", answer("OnClickRefuse"), (130, -110), (220, 46)),
+              ])]}
+
+
+def interstitial():
+    """The stand-in's advertisement: it names the call and its number, and a press closes it."""
+    return full_screen("Interstitial", "shell_interstitial", SHELL_DARK, call("CloseInterstitial", None, SHELL,
+                                                                             "PublisherShell"), [
+        panel("Frame", "shell_ad_frame", (0.97, 0.84, 0.48, 0.12), anchors=((0.5, 0.5), (0.5, 0.5)),
+              box=(900, 420), at=(0, 10)),
+        label("Heading", "shell_ad_heading", "Advertisement", 64, GOLD_TEXT, anchors=((0.5, 0.5), (0.5, 0.5)),
+              box=(900, 80), at=(0, 110)),
+        label("Call", "shell_ad_call", "{0}, call {1}", 30, CREAM, anchors=((0.5, 0.5), (0.5, 0.5)), box=(900, 40),
+              at=(0, 20)),
+        label("Note", "shell_ad_note", "The publisher's advertisement shows here.", 22, CREAM,
+              anchors=((0.5, 0.5), (0.5, 0.5)), box=(900, 30), at=(0, -30)),
+        label("Close", "shell_ad_close", "Press anywhere to close", 22, GOLD_TEXT, anchors=((0.5, 0.5), (0.5, 0.5)),
+              box=(900, 30), at=(0, -140)),
+    ], extra=[{"type": "ShowAdSrc"}])
+
+
+def publisher_page():
+    """The stand-in's page: a plate naming the page; a press anywhere closes it."""
+    return full_screen("Page", "shell_page", (0.05, 0.03, 0.02, 0.6), call("ClosePage", None, SHELL, "PublisherShell"), [
+        panel("Plate", "shell_page_plate", PAGE, anchors=((0.5, 0.5), (0.5, 0.5)), box=(760, 320), children=[
+            label("Title", "shell_page_title", "{0}", 44, GOLD_TEXT, anchors=((0, 1), (1, 1)), box=(0, 60), at=(0, -48)),
+            label("Text", "shell_page_text", "The publisher's page opens here. This stand-in has none of the "
+                  "publisher's pages to show.", 22, CREAM, anchors=((0.5, 0.5), (0.5, 0.5)), box=(640, 90), at=(0, 0),
+                  wrap=True),
+            label("Close", "shell_page_close", "Press anywhere to close", 20, GOLD_TEXT, anchors=((0, 0), (1, 0)),
+                  box=(0, 30), at=(0, 36))])])
+
+
+def publisher_shell():
+    """On a canvas of its own above everything else, the achievement toasts too."""
+    loading = {**panel("Loading panel", "shell_loading", SHELL_DARK, children=[
+        label("Loading", "shell_loading_text", "Loading", 40, CREAM)]), "active": False}
+    return [{"id": SHELL, "name": "Publisher shell", "components": [
+                {"type": "Canvas", "_sortOrder": 3, "_referenceResolution": [1244.44, 700]},
+                {"type": "PublisherShell", "_shellObjects": ["shell_consent", "shell_links"],
+                 "_consentDialog": "shell_consent", "_interstitial": "shell_interstitial",
+                 "_interstitialText": "shell_ad_call", "_page": "shell_page", "_pageTitle": "shell_page_title",
+                 "_loadingPanel": "shell_loading"}],
+             "children": [consent_dialog(), publisher_page(), interstitial(), loading]},
+            # Kept through scene loads, as the publisher's session is.
+            {"id": "shell_session", "name": "Publisher session", "components": [{"type": "Test"}]}]
 
 
 # Pick-ups and feedback (scene 0's ids 800-819; the pick-ups' own templates) --------------------
@@ -891,7 +1000,7 @@ game = [
         # The stings play over the music's cross-fades: at these volumes they ring out over it.
         "_gameStartSfx": "sounds/game_start.wav", "_gameStartSfcVolume": 0.25,
         "_winSfx": "sounds/win.wav", "_winSfxVolume": 0.25, "_camController": 9,
-        "_winScreen": 450}]},
+        "_winScreen": 450, "Menu": "shell_menu"}]},
     {"id": 8, "name": "Display", "components": [{"type": "DisplaySettings"}]},
     # Main plays the start and win stings itself, so the manager's own stock sequences carry
     # only the music; the level plays its own ambience, a loop for each stage. The output gain brings the stock volumes (music at 0.065)
@@ -982,6 +1091,7 @@ game = [
                   {"type": "RectTransform", "_anchorMin": [0.5, 0.5], "_anchorMax": [0.5, 0.5], "_sizeDelta": [400, 64]},
                   {"type": "Image", "_color": [0.16, 0.11, 0.09, 0.82], "_raycastTarget": False}],
                "children": [text("Start prompt", 23, "Press any key", 38, [0, 0], [1, 1], CREAM, [{"type": "TextUI"}])]},
+              publisher_links(),
           ]},
          # The pause toggle sits outside the HUD (which Main hides at creation), so it is set up
          # with the scene: it hides the pause screen and restores the time scale at once.
@@ -1007,6 +1117,7 @@ game = [
      ]},
     *achievements(),
     speedrun(),
+    *publisher_shell(),
     *feedback(),
 ]
 write("assets/scenes/game.json", game)
@@ -1327,6 +1438,11 @@ def ambience(starts, sounds):
         "children": [source(96, "Ambience A", True), source(97, "Ambience B", True)]}
 
 
+def game_scene():
+    """Once the level is there, the publisher's compliance panel and log go away (GameScene)."""
+    return {"id": "game_scene", "name": "Game scene", "components": [{"type": "GameScene"}]}
+
+
 level = [
     {"id": 80, "name": "Scene", "components": [{"type": "SceneHelper", "_minBounds": 81, "_maxBounds": 82}],
      "children": [{"id": 81, "name": "Camera min", "transform": {"position": [*CAMERA_MIN, 0]}},
@@ -1337,6 +1453,7 @@ level = [
                   own_ids(20000, lambda: dragon_room(len(stage_ids), part_objects(LEVEL_MAP, LEVEL_MAP.room_part)))]},
     {"id": 90, "name": "World", "children": [*part_objects(LEVEL_MAP, LEVEL_MAP.world), world_end(LEVEL_MAP)]},
     ambience([st["x"] for st in LEVEL_MAP.stages], STAGE_AMBIENCE[:len(LEVEL_MAP.stages)]),
+    game_scene(),
 ]
 write("assets/scenes/sandbox.json", level)
 blacksmith_dialog("assets/dialog/blacksmith.json")

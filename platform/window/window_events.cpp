@@ -1,4 +1,4 @@
-#include "platform/render/window_events.h"
+#include "platform/window/window_events.h"
 
 namespace hk {
 

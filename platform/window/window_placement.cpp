@@ -1,4 +1,4 @@
-#include "platform/render/window_placement.h"
+#include "platform/window/window_placement.h"
 
 #include "platform/settings/settings_store.h"
 

@@ -1,5 +1,5 @@
 // Kept apart: Xlib's headers define macros (None, Bool, Status) that clash with our names.
-#include "platform/render/window_setup.h"
+#include "platform/window/window_setup.h"
 
 #ifdef HK_HAVE_X11
 #include <SDL_syswm.h>

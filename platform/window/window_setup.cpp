@@ -1,4 +1,4 @@
-#include "platform/render/window_setup.h"
+#include "platform/window/window_setup.h"
 
 #include "platform/core/log.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Opening the game's window and choosing its renderer.
 
-#include "platform/render/window_placement.h"
+#include "platform/window/window_placement.h"
 
 #include <SDL.h>
 

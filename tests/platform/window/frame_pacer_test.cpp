@@ -1,4 +1,4 @@
-#include "platform/render/frame_pacer.h"
+#include "platform/window/frame_pacer.h"
 
 #include <gtest/gtest.h>
 
