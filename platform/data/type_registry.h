@@ -223,7 +223,7 @@ public:
         static_assert(std::is_base_of_v<C, T>);
         _info->fields.push_back({std::move(name), &TypeOf<M>(), [member](void* self) -> void* {
                                      return &(static_cast<T*>(static_cast<hk::Component*>(self))->*member);
-                                 }, std::nullopt, std::nullopt, std::nullopt, false});
+                                 }, std::nullopt, std::nullopt, std::nullopt, false, std::nullopt, {}});
         return *this;
     }
     /// A member of a struct member, read as a field of T's own: a hinge's `_motor.motorSpeed` as "_motorSpeed".
@@ -232,7 +232,7 @@ public:
         static_assert(std::is_base_of_v<C, T>);
         _info->fields.push_back({std::move(name), &TypeOf<M>(), [member, inner](void* self) -> void* {
                                      return &((static_cast<T*>(static_cast<hk::Component*>(self))->*member).*inner);
-                                 }, std::nullopt, std::nullopt, std::nullopt, false});
+                                 }, std::nullopt, std::nullopt, std::nullopt, false, std::nullopt, {}});
         return *this;
     }
     /// The field registered last may not hold less than `least` (each vector component).
@@ -325,7 +325,7 @@ public:
         static_assert(std::is_base_of_v<C, T>);
         _info->fields.push_back({std::move(name), &TypeOf<M>(),
                                  [member](void* self) -> void* { return &(static_cast<T*>(self)->*member); },
-                                 std::nullopt, std::nullopt, std::nullopt, false});
+                                 std::nullopt, std::nullopt, std::nullopt, false, std::nullopt, {}});
         return *this;
     }
     /// The field registered last may not hold less than `least` (each vector component).

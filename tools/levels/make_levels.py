@@ -881,7 +881,7 @@ ENEMY_KINDS = {
     "spitter": {
         "art": "spitter", "size": [0.8, 0.9], "mass": 2,
         "actor": {"_maxHP": 3, "_moveForce": 10, "_maxMoveSpeed": 1.5, "_damageStunTime": 0.3, "_invulTime": 0.3},
-        "controller": {"_minDetectionRange": 9, "_maxDetectionRange": 12, "_minAttackRange": 3,
+        "controller": {"_minDetectionRange": 11, "_maxDetectionRange": 14, "_minAttackRange": 3,
                        "_maxAttackRange": 9, "_attackTellTime": TELL["spitter"], "_minAttackDelay": 1.6,
                        "_maxAttackDelay": 2.6, "_postAttackStun": 0.3, "_allowJumping": False},
         "launcher": {"_projectilePrefab": "templates/enemy_spit.json", "_fireForce": 6, "_attackImpulseForce": 1.5,
@@ -932,14 +932,15 @@ def enemy_values(kind, props, where):
     return parts
 
 
-def cave_enemy(o, x, y):
+def cave_enemy(o, x, y, new_id=None):
     """A creature standing at (x, y): its body and AI on the root, its weapon a child whose
     visual (turned with the creature) carries the striking area."""
+    new_id = new_id or (lambda: next(enemy_ids))
     kind = o["props"].get("kind")
     if kind not in ENEMY_KINDS:
         raise tiled_map.MapError(f"{o['where']}: an Enemy's kind is one of {', '.join(ENEMY_KINDS)}, not {kind!r}")
     k, values = ENEMY_KINDS[kind], enemy_values(kind, o["props"], o["where"])
-    root, weapon_id, glow_id = next(enemy_ids), next(enemy_ids), next(enemy_ids)
+    root, weapon_id, glow_id = new_id(), new_id(), new_id()
     anims = creature_anims(k["art"], values["controller"]["_attackTellTime"])
     w, h = k["size"]
     glow = signal_glow(glow_id, *k["glow"])
@@ -950,7 +951,7 @@ def cave_enemy(o, x, y):
                                  {"type": "AimAtPlayer"}],
                   "children": [dict(glow, transform={"position": [0, 0.55, 0]})]}
     else:
-        strike, model_id, art_id = k["strike"], next(enemy_ids), next(enemy_ids)
+        strike, model_id, art_id = k["strike"], new_id(), new_id()
         model = {"id": model_id, "name": "Strike", "layer": ENEMY_WEAPON, "components": [
                     {"type": "BoxCollider", "_size": strike["size"], "_offset": strike["offset"], "_isTrigger": True},
                     {"type": "WeaponTrigger"}],
@@ -973,7 +974,11 @@ def cave_enemy(o, x, y):
 
 def write_fight_assets():
     """The spitter's glob (a pooled projectile) and its two looks: its own, and the knight's once
-    the blade has sent it back."""
+    the blade has sent it back; and each creature as a template, for spawners and the pool."""
+    for kind in ENEMY_KINDS:
+        n = iter(range(1, 100))
+        one = {"class": "Enemy", "name": kind.capitalize(), "props": {"kind": kind}, "where": kind}
+        write(f"assets/templates/enemy_{kind}.json", [cave_enemy(one, 0, 0, lambda: next(n))])
     write_text("assets/materials/spit.json",
                json.dumps({"type": "Material", "_name": "spit", "_tint": [1, 1, 1, 1]}, indent=1) + "\n")
     write_text("assets/materials/spit_sent_back.json",

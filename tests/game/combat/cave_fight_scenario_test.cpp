@@ -160,5 +160,33 @@ TEST_F(CaveFights, AGlobSentBackByTheBladeHitsTheToadThatSpatIt) {
     EXPECT_FALSE(shot->_isAlive());
 }
 
+TEST_F(CaveFights, TheWardensShieldTurnsBackAGlobTheKnightSentBack) {
+    EnterCave();
+    BaseEnemyActor* toad = EnemyNamed("Spitting toad");
+    BaseEnemyActor* warden = EnemyNamed("Stone warden");
+    ASSERT_TRUE(toad && warden);
+    // The warden stands between, its shield towards the knight.
+    BaseEnemyController& guard = AiOf(*warden);
+    guard._behavior = BaseEnemyController::EncounterBehavior::Ignore;
+    guard._minIdleTime = guard._maxIdleTime = 100;
+    guard.SetState(State::Idle);
+    warden->transform().SetPosition({156.5f, 0.05f, 0});
+    warden->Face(1);
+    pc().TeleportPlayer({160.5f, 0.05f, 0});
+    BaseProjectile* shot = nullptr;
+    ASSERT_TRUE(Until([&] { return (shot = FlyingShot()) != nullptr; }, 6.0)) << "the toad spits";
+    ASSERT_TRUE(Until([&] { return shot->transform().position().x > knightAt().x - 2.5f; }, 3.0))
+        << "through the warden, which its own side's shots pass";
+    session.input().Inject(InputEvent::KeyDown(KeyCode::LeftArrow));
+    const bool sentBack = Until([&] { return shot->_owner.get() == &knight(); }, 1.0);
+    session.input().Inject(InputEvent::KeyUp(KeyCode::LeftArrow));
+    ASSERT_TRUE(sentBack);
+    ASSERT_TRUE(Until([&] { return shot->_owner.get() != &knight(); }, 2.0)) << "the shield meets it";
+    Shot("cave_shield_turns_it");
+    EXPECT_EQ(shot->_owner.get(), warden) << "the warden's now";
+    EXPECT_GT(shot->_rigidBody->velocity().x, 0) << "back at the knight";
+    EXPECT_EQ(toad->_hp, toad->_maxHP) << "the toad is untouched";
+}
+
 }  // namespace
 }  // namespace hk

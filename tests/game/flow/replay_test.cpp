@@ -11,11 +11,15 @@
 //   is reachable in a real run (achievements are not given in practice runs).
 // - "unlocks NAME, NAME..." on the header's line also asks that the replay unlock those
 //   achievements.
+// - "meets every enemy" on a from-the-title header asks that every enemy the replay comes upon
+//   (in the side cave) noticed the knight and gave chase, and that there were some.
 // - "through \"NAME\"" on a crossing's header line asks that the knight's body pass through the
 //   achievement place of that name in the map, and that the place be meant for the crossing's
 //   form (in a practice run the place gives no achievement, so this shows it is reachable).
 // A failure names the replay, where the knight was at the end and the furthest it came.
 
+#include "game/characters/base_enemy_actor.h"
+#include "game/characters/base_enemy_controller.h"
 #include "game/flow/achievement_manager.h"
 #include "game/flow/main.h"
 #include "game/flow/run_report.h"
@@ -38,6 +42,7 @@
 #include <fstream>
 #include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace hk::test {
@@ -112,6 +117,7 @@ struct ReplayCase {
     bool fromTitle = false;  // played from the game's first frame (a full run is too)
     std::vector<std::string> unlocks = {};  // achievements the replay must unlock
     std::string through = "";               // an achievement place a crossing must pass through
+    bool meetsEnemies = false;              // every enemy met must have chased the knight
     int stage = 0, form = 0;
     double limit = kFullRunLimit;  // a full run's run time at most, seconds
 };
@@ -134,6 +140,8 @@ std::vector<ReplayCase> FindReplays() {
                 for (std::sregex_iterator i(names.begin(), names.end(), name), end; i != end; ++i)
                     c.unlocks.push_back(i->str());
             }
+            static const std::regex meets(R"(#.*\bmeets every enemy\b)");
+            if (std::regex_search(line, meets)) c.meetsEnemies = true;
             static const std::regex through(R"re(#.*\bthrough\s+"([^"]+)")re");
             if (std::regex_search(line, m, through)) c.through = m[1];
             static const std::regex fromTitle(R"(#\s*from the title)");
@@ -191,6 +199,17 @@ protected:
                                                   b.max().y > place->y0 && b.min().y < place->y1);
             }
             if (trace && *trace && i % 30 == 0) std::printf("frame %lld: %.2f, %.2f\n", static_cast<long long>(i), at.x, at.y);
+            NoteEnemies();
+        }
+    }
+    /// Which enemies are about, and which of them are hunting the knight.
+    void NoteEnemies() {
+        using State = BaseEnemyController::EnemyState;
+        for (BaseEnemyActor* e : BaseEnemyActor::_enemyActors) {
+            const std::string& name = e->gameObject().name();
+            seenEnemies.insert(name);
+            const auto* ai = e->gameObject().GetComponent<BaseEnemyController>();
+            if (ai && (ai->_state == State::Chase || ai->_state == State::Attack)) huntedBy.insert(name);
         }
     }
     json Report() {
@@ -226,6 +245,7 @@ protected:
     }
     float furthest = -1e9f;
     bool passedThrough = false;
+    std::set<std::string> seenEnemies, huntedBy;
 };
 
 TEST_P(Replays, ReachTheirEnd) {
@@ -256,6 +276,11 @@ TEST_P(Replays, ReachTheirEnd) {
     } else if (!c.fromTitle) {
         EXPECT_GE(r["knight"][0].get<float>(), stage.x1) << Where(r) << "; the stage ends at x " << stage.x1;
     }
+    if (c.meetsEnemies) {
+        EXPECT_FALSE(seenEnemies.empty()) << Where(r) << "; it met no enemy";
+        for (const std::string& name : seenEnemies)
+            EXPECT_TRUE(huntedBy.contains(name)) << Where(r) << "; \"" << name << "\" never noticed the knight";
+    }
     const std::vector<std::string> unlocked = r["achievements"].get<std::vector<std::string>>();
     for (const std::string& name : c.unlocks)
         EXPECT_TRUE(std::find(unlocked.begin(), unlocked.end(), name) != unlocked.end())
@@ -266,9 +291,9 @@ TEST_P(Replays, ReachTheirEnd) {
 // <name>.plan) and writes DIR/<name>.txt, which then replays the same frames exactly. A plan is
 // the route in moves that wait for the knight:
 // - "down D", "up RightArrow", "wait 1.5";
-// - "until x 39.6 y 2", "until blocked", "until grounded", "until behind" (the blade's tip behind
-//   its hinge), "until control" (back in the player's hands after the dragon), each with an
-//   optional "max S"; "perhaps" instead of "until" goes on when the wait runs out;
+// - "until x 39.6 y 2" (or "until left 200": at or left of x 200), "until blocked", "until grounded",
+//   "until behind" (the blade's tip behind its hinge), "until control" (back in the player's
+//   hands after the dragon), each with an optional "max S"; "perhaps" instead of "until" goes on when the wait runs out;
 // - "mark LABEL" prints the frame, the run time and the knight's state;
 // - "align N" waits for a frame number divisible by N;
 // - "teleport X Y", for tuning only, puts the knight there.
@@ -347,13 +372,17 @@ TEST_P(Replays, RecordFromPlan) {
             for (int i = 0; i < FramesIn(seconds); ++i) step();
         } else if (verb == "until" || verb == "perhaps") {
             // "until x 40 y 1.9" waits for both; "blocked" and "grounded" for the walk to stop or the feet to land.
-            std::optional<float> x, y;
+            std::optional<float> x, y, left;
             bool blocked = false, grounded = false, behind = false, complete = false, ended = false, control = false;
             std::optional<int> stageReached;
             double limit = 10;
             while (words >> what) {
                 float v = 0;
-                if (what == "x" || what == "y" || what == "max") {
+                if (what == "left") {
+                    float v = 0;
+                    ASSERT_TRUE(words >> v) << where;
+                    left = v;
+                } else if (what == "x" || what == "y" || what == "max") {
                     ASSERT_TRUE(words >> v) << where;
                     (what == "x" ? x : what == "y" ? y : x) = what == "max" ? x : std::optional<float>(v);
                     if (what == "max") limit = v;
@@ -379,7 +408,7 @@ TEST_P(Replays, RecordFromPlan) {
                 still = std::abs(knight->_rigidBody->velocity().x) < 0.05f ? still + 1 : 0;
                 const Sword& sword = *PlayerController::Instance->_sword;
                 const StageManager* stages = StageManager::Instance.get();
-                reached = (!x || at.x >= *x) && (!y || at.y >= *y) && (!blocked || still >= 6) &&
+                reached = (!x || at.x >= *x) && (!y || at.y >= *y) && (!left || at.x <= *left) && (!blocked || still >= 6) &&
                           (!grounded || knight->_isGrounded()) &&
                           (!behind || sword._end->transform().position().x < sword.transform().position().x) &&
                           (!complete || (stages && stages->_stageComplete)) &&
