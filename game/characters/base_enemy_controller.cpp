@@ -21,6 +21,9 @@ namespace {
 using State = BaseEnemyController::EnemyState;
 
 constexpr float kMaxRange = 1000;  // further than any level is wide
+// The sight and obstacle circles are the body's own size less this: a circle as wide as the body
+// starts touching the wall or floor the body rests on, and a cast counts that as a hit at once.
+constexpr float kCastSkin = 0.05f;
 constexpr float kMaxTime = 3600;
 
 PlayerActor* Player() {
@@ -206,7 +209,7 @@ void BaseEnemyController::DetectJump(float dir, BaseActor* target) {
     PhysicsWorld* world = PhysicsWorld::Find();
     if (!body || !world) return;
     const Bounds b = body->bounds();
-    const float r = std::min(b.extents.x, b.extents.y);
+    const float r = std::max(0.01f, std::min(b.extents.x, b.extents.y) - kCastSkin);
     const Vec3 forward = actor->transform().forward() * (actor->_facingDir * b.extents.x);
     const Vec2 origin = b.center + Vec2(forward);
     const Vec3 right = actor->transform().right() * dir;
@@ -236,7 +239,7 @@ bool BaseEnemyController::CanSeePlayer() const {
     const Bounds b = body->bounds();
     const Collider* playerBody = player->_collider.get();
     const Vec2 target = playerBody ? playerBody->bounds().center : Vec2(player->transform().position());
-    const float r = std::min(b.extents.x, b.extents.y);
+    const float r = std::max(0.01f, std::min(b.extents.x, b.extents.y) - kCastSkin);
     Vec2 dir = target - b.center;
     if (glm::length(dir) > 0) dir = glm::normalize(dir);
     const Vec3 forward = actor->transform().forward() * (actor->_facingDir * b.extents.x);

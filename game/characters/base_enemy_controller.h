@@ -13,6 +13,8 @@
 // - Entering Attack plays the actor's "tell" animation where its animator has one.
 // - Without an actor the controller does nothing.
 // - Flee behaves as Ignore: a noticed knight is not chased.
+// - The sight and obstacle circles are cast 0.05 smaller than the body's half-size: one as large
+//   as the body touches the wall it leans on, and a creature against a wall went blind.
 
 #include "game/animation/anim_hash.h"
 #include "platform/core/behaviour.h"

@@ -873,7 +873,7 @@ ENEMY_KINDS = {
                    "_autoAnimTime": False, "_cooldownTime": 0.5, "_hitKnockback": 12, "_hitUpKnockback": 5,
                    "_ownerHitKnockback": 4, "_ownerAnimId": "attack", "_sfx": ["sounds/beetle_charge.wav"],
                    "_volume": 0.5},
-        "strike": {"size": [0.8, 0.7], "offset": [0.75, 0.45], "art": "sprites/enemy_beetle_rush.svg",
+        "strike": {"size": [1.1, 0.7], "offset": [0.9, 0.45], "art": "sprites/enemy_beetle_rush.svg",
                    "art_at": [0.35, 0.1, 0]},
         "glow": ([0, 1.05, 0], [1, 0.55, 0.2, 1], [1, 0.2, 0.05, 0]),
     },
@@ -906,6 +906,7 @@ ENEMY_KINDS = {
 }
 FIGHT_SOUNDS = {"_onDamageSounds": ["sounds/enemy_hurt.wav"], "_onDamageVolume": 0.45,
                 "_deathSounds": ["sounds/enemy_death.wav"], "_deathVolume": 0.5}
+CREATURE_DROPS = "drops/cave_creature.json"  # a coin, perhaps another, and now and then a potion
 
 
 def enemy_values(kind, props, where):
@@ -963,8 +964,10 @@ def cave_enemy(o, x, y, new_id=None):
                   "children": [model, glow]}
     return {"id": root, "name": o["name"], "layer": ENEMY, "transform": {"position": [x, y, 0]}, "components": [
                 {"type": "RigidBody", "_mass": k["mass"], "_freezeRotation": True, "_linearDrag": 0.5},
-                {"type": "BoxCollider", "_size": [w, h], "_offset": [0, h / 2], "_friction": 0.4, "_edgeRadius": 0.04},
-                {"type": "BaseEnemyActor", **values["actor"], **FIGHT_SOUNDS, "_weapon": weapon_id},
+                # No friction, as the knight: the actor's own idle damping stops it.
+                {"type": "BoxCollider", "_size": [w, h], "_offset": [0, h / 2], "_friction": 0, "_edgeRadius": 0.04},
+                {"type": "BaseEnemyActor", **values["actor"], **FIGHT_SOUNDS, "_dropTable": CREATURE_DROPS,
+                 "_weapon": weapon_id},
                 {"type": "BaseEnemyController", "_enemyActor": root, **values["controller"]},
                 sprite(f"sprites/enemy_{k['art']}_idle_0.svg", ENEMY_ORDER),
                 {"type": "SpriteAnimator", "_handleMovement": True, "_defaultAnim": anims["idle"],
@@ -975,6 +978,9 @@ def cave_enemy(o, x, y, new_id=None):
 def write_fight_assets():
     """The spitter's glob (a pooled projectile) and its two looks: its own, and the knight's once
     the blade has sent it back; and each creature as a template, for spawners and the pool."""
+    write_text("assets/" + CREATURE_DROPS, json.dumps({"type": "DropTable", "_drops": [
+        {"_prefab": "templates/coin.json", "_probability": 1}, {"_prefab": "templates/coin.json", "_probability": 0.5},
+        {"_prefab": "templates/potion.json", "_probability": 0.25}]}, indent=1) + "\n")
     for kind in ENEMY_KINDS:
         n = iter(range(1, 100))
         one = {"class": "Enemy", "name": kind.capitalize(), "props": {"kind": kind}, "where": kind}

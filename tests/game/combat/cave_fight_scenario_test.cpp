@@ -142,9 +142,14 @@ TEST_F(CaveFights, AGlobSentBackByTheBladeHitsTheToadThatSpatIt) {
     AiOf(*warden)._behavior = BaseEnemyController::EncounterBehavior::Ignore;
     warden->transform().SetPosition({150.6f, 0.05f, 0});
     pc().TeleportPlayer({159.5f, 0.05f, 0});  // the blade stands upright on its hinge
+    ASSERT_TRUE(Until([&] { return AiOf(*toad)._state == State::Attack; }, 6.0)) << "the toad announces it";
+    Frames(0.4);
+    Shot("cave_toad_tell");
     BaseProjectile* shot = nullptr;
-    ASSERT_TRUE(Until([&] { return (shot = FlyingShot()) != nullptr; }, 6.0)) << "the toad spits";
+    ASSERT_TRUE(Until([&] { return (shot = FlyingShot()) != nullptr; }, 2.0)) << "and spits";
     EXPECT_EQ(shot->_owner.get(), toad);
+    Frames(0.1);
+    Shot("cave_toad_attack");
     // A player's parry: when the glob is a blade and a half off, the blade swings down at it.
     ASSERT_TRUE(Until([&] { return shot->transform().position().x > knightAt().x - 2.5f; }, 3.0));
     Shot("cave_spit_flying");
@@ -186,6 +191,24 @@ TEST_F(CaveFights, TheWardensShieldTurnsBackAGlobTheKnightSentBack) {
     EXPECT_EQ(shot->_owner.get(), warden) << "the warden's now";
     EXPECT_GT(shot->_rigidBody->velocity().x, 0) << "back at the knight";
     EXPECT_EQ(toad->_hp, toad->_maxHP) << "the toad is untouched";
+}
+
+TEST_F(CaveFights, TheWardenAnnouncesAndShovesWithItsShield) {
+    EnterCave();
+    BaseEnemyActor* toad = EnemyNamed("Spitting toad");
+    BaseEnemyActor* warden = EnemyNamed("Stone warden");
+    ASSERT_TRUE(toad && warden);
+    AiOf(*toad)._behavior = BaseEnemyController::EncounterBehavior::Ignore;  // no globs in the way
+    BaseEnemyController& ai = AiOf(*warden);
+    pc().TeleportPlayer({warden->transform().position().x + 3.5f, 0.05f, 0});
+    ASSERT_TRUE(Until([&] { return ai._state == State::Attack; }, 5.0)) << "noticed, chased, announced";
+    Frames(0.3);
+    Shot("cave_warden_tell");
+    const int hp0 = knight()._hp;
+    ASSERT_TRUE(Until([&] { return knight()._hp < hp0; }, 3.0)) << "the shove";
+    EXPECT_EQ(knight()._hp, hp0 - 1);
+    EXPECT_GT(knight()._rigidBody->velocity().x, 0) << "pushed away from the shield";
+    Shot("cave_warden_attack");
 }
 
 }  // namespace

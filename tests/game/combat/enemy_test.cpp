@@ -113,12 +113,16 @@ TEST_F(Enemies, TooCloseInTheAttackDelayItBacksAwayAtHalfSpeedFacingTheKnightThe
 
 TEST_F(Enemies, TheTellCreepsAtATenthAndTheAttackComesWhenItRunsOutWhereverTheKnightIs) {
     BaseWeapon* weapon = Weapon("claws");
+    GameObject* glow = engine.CreateObject("glow", &weapon->transform());
+    weapon->_signalParticles = glow->AddComponent<ParticleEmitter>();
+    glow->SetActive(false);
     Controlled(20, State::Chase, weapon);
     weapon->_animTime = 0;
     KnightAt(2.5f);
     Frames(1);
     ASSERT_EQ(ai->_state, State::Attack) << "in attack range with no delay";
     EXPECT_FLOAT_EQ(enemy->_maxSpeedMultiplier, 0.1f);
+    EXPECT_TRUE(glow->activeSelf()) << "the attack is announced";
     Frames(1);
     EXPECT_EQ(enemy->_moveDir, 1) << "creeping towards the knight";
     int frames = 1;
@@ -129,6 +133,8 @@ TEST_F(Enemies, TheTellCreepsAtATenthAndTheAttackComesWhenItRunsOutWhereverTheKn
         Frames(1);
     }
     EXPECT_NEAR(frames, FramesIn(ai->_attackTellTime), 1) << "the attack when the tell runs out";
+    Frames(1);
+    EXPECT_FALSE(glow->activeSelf()) << "and the announcement ends with it";
     EXPECT_EQ(ai->_state, State::Chase);
     EXPECT_TRUE(weapon->_queued || weapon->_cooldownTimer > 0) << "the weapon was queued";
     EXPECT_GT(enemy->_stunTimer, 0) << "stunned by its own attack";
@@ -199,6 +205,32 @@ TEST_F(Enemies, ItJumpsAnObstacleAheadAndTowardsAKnightAboveOutOfSight) {
     enemy->_jumpQueued = false;
     ai->DetectJump(1, knight);
     EXPECT_FALSE(enemy->_jumpQueued) << "not an enemy that may not jump";
+}
+
+struct DroppingEnemy : BaseEnemyActor {
+    int drops = 0;
+    void DropDown() override { ++drops; }
+};
+
+TEST_F(Enemies, ItDropsTowardsAKnightBelowOutOfSight) {
+    // On a shelf, the knight on the floor beneath it, the shelf between them.
+    GameObject* shelf = engine.CreateObject("shelf");
+    shelf->transform().SetPosition({30, 2.0f, 0});
+    shelf->AddComponent<BoxCollider>()->SetSize({6, 0.4f});
+    auto* dropper = Actor<DroppingEnemy>("dropper", {30, 2.21f, 0}, kEnemy);
+    dropper->gameObject().SetActive(false);
+    ai = dropper->gameObject().AddComponent<BaseEnemyController>();
+    ai->_enemyActor = dropper;
+    dropper->gameObject().SetActive(true);
+    enemy = dropper;
+    Frames(5);
+    ASSERT_TRUE(dropper->_isGrounded());
+    KnightAt(1.5f, -2.2f);
+    Frames(1);
+    ASSERT_FALSE(ai->CanSeePlayer());
+    ai->DetectJump(1, knight);
+    EXPECT_EQ(dropper->drops, 1);
+    EXPECT_FALSE(dropper->_jumpQueued);
 }
 
 TEST_F(Enemies, TouchDamageHurtsTheKnightOnceUntilItsInvulnerabilityEnds) {
