@@ -3,10 +3,12 @@
 #include "game/combat/base_weapon.h"
 #include "game/flow/gameplay_utils.h"
 #include "game/player/player_actor.h"
+#include "game/player/player_controller.h"
 #include "platform/core/game_object.h"
 #include "platform/data/type_registry.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/collision.h"
+#include "platform/physics/rigid_body.h"
 
 #include <algorithm>
 
@@ -36,7 +38,10 @@ void BaseEnemyActor::OnCollisionStay(const Collision& collision) { HandleTouchDa
 void BaseEnemyActor::HandleTouchDamage(const Collision& collision) {
     if (!_hasTouchDamage || _invulTimer > 0) return;
     const Collider* other = collision.collider.get();
-    if (!other) return;
+    const PlayerController* pc = PlayerController::Instance.get();
+    const PlayerActor* knight = pc ? pc->_playerActor.get() : nullptr;
+    // Most contacts are the ground's and other creatures': only the knight's own body can lead to it.
+    if (!other || !knight || other->attachedRigidbody() != knight->_rigidBody.get()) return;
     PlayerActor* player = other->gameObject().GetComponentInParent<PlayerActor>();
     if (!player || !player->CanTakeDamage()) return;
     player->TakeDamage(_baseAtk, this, true);

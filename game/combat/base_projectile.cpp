@@ -62,8 +62,12 @@ void BaseProjectile::ControlledUpdate() {
 
 void BaseProjectile::SetLook(const AssetRef<const Material>& material) {
     if (!material) return;
-    if (Renderer* renderer = _renderer.get()) renderer->SetMaterial(material);
-    if (TrailRenderer* trail = _trail.get()) trail->SetMaterial(material);
+    // Set only on a change, and without the asset's path, whose copy may allocate.
+    const auto set = [&material](Renderer* r) {
+        if (r && r->material() != material.shared()) r->SetMaterial(material.shared());
+    };
+    set(_renderer.get());
+    set(_trail.get());
 }
 
 void BaseProjectile::Use() {

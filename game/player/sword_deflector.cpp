@@ -12,6 +12,7 @@ namespace hk {
 void SwordDeflector::RegisterType(TypeRegistry& r) {
     r.Component<SwordDeflector>("SwordDeflector")
         .Field("_deflectForce", &SwordDeflector::_deflectForce).Within(1000)
+        .Field("_shotLayer", &SwordDeflector::_shotLayer).AtLeast(-1).AtMost(31)
         .Field("_sfx", &SwordDeflector::_sfx)
         .Field("_volume", &SwordDeflector::_volume).AtLeast(0).AtMost(1);
 }
@@ -21,10 +22,10 @@ void SwordDeflector::OnTriggerEnter(Collider& other) {
     PlayerActor* knight = pc ? pc->_playerActor.get() : nullptr;
     if (!knight || !knight->_isAlive()) return;
     BaseProjectile* shot = other.gameObject().GetComponentInParent<BaseProjectile>();
-    // A shot the knight already sent back flies on the blade's layer and meets the blade again.
+    // A shot the knight already sent back may meet the blade again.
     if (!shot || !shot->_isAlive() || shot->_owner.get() == knight) return;
     if (!shot->_canBeDeflected) return;
-    shot->Deflect(knight, _deflectForce, gameObject().layer());
+    shot->Deflect(knight, _deflectForce, _shotLayer >= 0 ? _shotLayer : gameObject().layer());
     if (AudioManager* audio = AudioManager::Instance.get()) audio->PlayOneShot(_sfx, _volume);
 }
 

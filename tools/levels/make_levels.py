@@ -812,7 +812,7 @@ def write_item_templates():
 
 
 # The trial cave's fights (the creatures a map places; their shot, looks and animations) --------
-ENEMY, ENEMY_WEAPON = 2, 8  # the creatures' bodies; their weapons and shots
+ENEMY, ENEMY_WEAPON, PLAYER_SHOT = 2, 8, 9  # the creatures' bodies; their weapons and shots; shots sent back
 ENEMY_ORDER = 9             # behind the knight (10) and its blade (11)
 SHOT_ORDER = 12
 enemy_ids = iter(range(25000, 26000))
@@ -998,10 +998,10 @@ def write_fight_assets():
              "_attackImpulseForce": 0, "_attackUpImpulseForce": 0, "_ownerHitKnockback": 0, "_hitKnockback": 6,
              "_hitUpKnockback": 3, "_lifeTime": 4, "_canBeDeflected": True, "_renderer": 1,
              "_defaultMaterial": "materials/spit.json", "_deflectedMaterial": "materials/spit_sent_back.json",
-             "_sfx": ["sounds/spit.wav"], "_volume": 0.5, "_ownerAnimId": "attack"}],
-        "children": [{"id": 2, "name": "Trail", "components": [
+             "_sfx": ["sounds/spit.wav"], "_volume": 0.5, "_ownerAnimId": "attack"},
+            # On the glob itself: an object with children allocates when it is switched on or off.
             {"type": "TrailRenderer", "_time": 0.25, "_startWidth": 0.32, "_endWidth": 0, "_order": SHOT_ORDER - 1,
-             "_startColor": [0.85, 1, 0.5, 0.7], "_endColor": [0.5, 0.9, 0.2, 0]}]}]}])
+             "_startColor": [0.85, 1, 0.5, 0.7], "_endColor": [0.5, 0.9, 0.2, 0]}]}])
 
 
 game = [
@@ -1082,8 +1082,8 @@ game = [
      "children": [{"id": 13, "name": "Blade", "layer": SWORD,
                    # The blade is no weapon, but it sends back the shots it meets.
                    "components": [{"type": "BoxCollider", "_size": [0.1, 1.2], "_offset": [0, 0.6], "_friction": 2.0},
-                                  {"type": "SwordDeflector", "_deflectForce": 11, "_sfx": ["sounds/parry.wav"],
-                                   "_volume": 0.5}],
+                                  {"type": "SwordDeflector", "_deflectForce": 11, "_shotLayer": PLAYER_SHOT,
+                                   "_sfx": ["sounds/parry.wav"], "_volume": 0.5}],
                    "children": [{"id": 14, "name": "Tip", "transform": {"position": [0, 1.2, 0]}},
                                 {"id": 15, "name": "Picture", "components": [sprite("sprites/sword_form_0.svg", 11)]}]}]},
     {"id": 16, "name": "Sparks", "components": [{"type": "ParticleEmitter", "_emitting": False,
