@@ -19,7 +19,7 @@
 #include "platform/render/render_service.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/text_label.h"
-#include "support/booted_game.h"
+#include "support/cave_game.h"
 
 #include <cmath>
 #include <functional>
@@ -29,42 +29,12 @@ namespace hk {
 namespace {
 
 using State = BaseEnemyController::EnemyState;
-constexpr int kSideCave = 2;
 // The HUD's hit-point row in the 1920 x 1080 frame (see the trial cave's pick-up test).
 constexpr float kPx = 1080.0f / 700.0f;
 const Rect kHpRow{16, (10 + 12) * kPx - 8.5f * kPx, 190, 17 * kPx};
 
-int Differing(const SDL_Surface& a, const SDL_Surface& b, const Rect& r) {
-    int n = 0;
-    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.yMax()); ++y)
-        for (int x = static_cast<int>(r.x); x < static_cast<int>(r.xMax()); ++x) {
-            const auto* p = static_cast<const Uint8*>(a.pixels) + y * a.pitch + x * 4;
-            const auto* q = static_cast<const Uint8*>(b.pixels) + y * b.pitch + x * 4;
-            if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 30) ++n;
-        }
-    return n;
-}
-
-class CaveFights : public test::BootedGame {
+class CaveFights : public test::CaveGame {
 protected:
-    void EnterCave() {
-        Frames(1.2);
-        Tap(KeyCode::Space);
-        ASSERT_EQ(Main::Instance->_state, Main::GameState::Game);
-        Main::Instance->TransitionToScene("scenes/side_cave.json", 0);
-        ASSERT_TRUE(Until([] { return Main::Instance->loadedSceneIndex() == kSideCave && !Main::Instance->_isLoading(); },
-                          4.0));
-        Frames(1.0);
-    }
-    bool Until(const std::function<bool()>& done, double seconds) {
-        for (int i = 0; i < FramesIn(seconds); ++i) {
-            if (done()) return true;
-            engine().RunFrame();
-        }
-        return done();
-    }
-    PlayerController& pc() { return *PlayerController::Instance; }
-    PlayerActor& knight() { return *pc()._playerActor; }
     Vec3 knightAt() { return knight().transform().position(); }
     BaseEnemyActor* EnemyNamed(const std::string& name) {
         for (BaseEnemyActor* e : BaseEnemyActor::_enemyActors)
@@ -76,12 +46,6 @@ protected:
         for (BaseEntity* e : BaseEntity::s_allEntities)
             if (auto* p = dynamic_cast<BaseProjectile*>(e); p && p->_isAlive()) return p;
         return nullptr;
-    }
-    SurfacePtr Drawn() {
-        session.render().SetDrawOnlyScreenshots(false);
-        engine().RunFrame();
-        session.render().SetDrawOnlyScreenshots(true);
-        return session.render().CaptureFrame();
     }
 };
 
@@ -110,7 +74,7 @@ TEST_F(CaveFights, TheBeetleHuntsTheKnightDownAndTheKnightComesBackAtItsBrazier)
     EXPECT_GT(knight()._invulTimer, 0.5f) << "long enough to be seen flicker";
     const SurfacePtr hurt = Drawn();
     ASSERT_TRUE(hurt);
-    EXPECT_GT(Differing(*before, *hurt, kHpRow), 20) << "the HUD's hit points fell in the drawn frame";
+    EXPECT_GT(test::Differing(*before, *hurt, kHpRow), 20) << "the HUD's hit points fell in the drawn frame";
     TextLabel* hpLabel = hud._hpText->gameObject().GetComponent<TextLabel>();
     EXPECT_EQ(hpLabel->text(), "<color=#E8705E>HP</color> " + std::to_string(knight()._hp) + "/10");
 
