@@ -85,8 +85,18 @@ def block(name, x0, x1, y0, y1, top="sprites/tile_ground_top.svg", fill="sprites
                 children.append(tile(name, x, ry, h, art, order=order))
     return {"id": oid(), "name": name,
             "components": [{"type": "BoxCollider", "_size": [x1 - x0, y1 - y0],
-                            "_offset": [(x0 + x1) / 2, (y0 + y1) / 2], "_friction": 1.0}],
+                            "_offset": [(x0 + x1) / 2, (y0 + y1) / 2], "_friction": 1.0},
+                           {"type": "GroundSurface", "_surface": surface_of(top)}],
             "children": children}
+
+
+def surface_of(sprite_path):
+    """What a tile is made of, for the footsteps: bricks and step blocks are stone, the rest
+    grass-topped earth."""
+    return "Stone" if "brick" in sprite_path or "step_block" in sprite_path else "Grass"
+
+
+WOOD = {"type": "GroundSurface", "_surface": "Wood"}
 
 
 def backdrop():
@@ -277,7 +287,7 @@ def win_screen():
             "components": [{"type": "WinUI", "_congratsImage": 455, "_congratsTexts": [456],
                             "_headerScreen": 452, "_footerScreen": 459, "_completionText": 454,
                             "_playtimeText": 457, "_bestTimeText": 458, "_restartText": 461, "_confetti": 462,
-                            "_recordSfx": "sounds/new_record.wav", "_recordSfxDelay": 0.7},
+                            "_recordSfx": "sounds/new_record.wav", "_recordSfxVolume": 0.48, "_recordSfxDelay": 0.7},
                            win_music_cue()],
             "children": [
                 panel("Backdrop", 451, (0.08, 0.05, 0.04, 0.55)),
@@ -884,7 +894,7 @@ def signal_glow(id_, at, start, end):
 # object names its kind and may set any of these values by its name without the underscore.
 TELL = {"charger": 0.7, "spitter": 0.8, "warden": 0.6}
 ENEMY_KINDS = {
-    # Patrols its ground and charges: a lunge with its horns, whose rush of grit strikes.
+    # Patrols the cave floor and charges: a lunge with its horns, whose rush of grit strikes.
     "charger": {
         "art": "beetle", "size": [0.9, 1.0], "mass": 3,
         "actor": {"_maxHP": 6, "_baseAtk": 1, "_hasTouchDamage": True, "_moveForce": 15, "_maxMoveSpeed": 2.5,
@@ -900,13 +910,16 @@ ENEMY_KINDS = {
                    "art_at": [0.35, 0.1, 0]},
         "glow": ([0, 1.05, 0], [1, 0.55, 0.2, 1], [1, 0.2, 0.05, 0]),
     },
-    # Keeps its distance and spits globs at the knight; the blade (or a shield) sends them back.
+    # Sees far down the cave, keeps its distance and spits globs at the knight; the blade (or a
+    # shield) sends them back.
     "spitter": {
         "art": "spitter", "size": [0.8, 0.9], "mass": 2,
         "actor": {"_maxHP": 3, "_moveForce": 10, "_maxMoveSpeed": 1.5, "_damageStunTime": 0.3, "_invulTime": 0.3},
-        "controller": {"_minDetectionRange": 11, "_maxDetectionRange": 14, "_minAttackRange": 3,
+        "controller": {"_minDetectionRange": 20, "_maxDetectionRange": 26, "_minAttackRange": 3,
                        "_maxAttackRange": 9, "_attackTellTime": TELL["spitter"], "_minAttackDelay": 1.6,
-                       "_maxAttackDelay": 2.6, "_postAttackStun": 0.3, "_allowJumping": False},
+                       "_maxAttackDelay": 2.6, "_postAttackStun": 0.3, "_allowJumping": False,
+                       # It keeps to its place: long watches, short strolls.
+                       "_minIdleTime": 2, "_maxIdleTime": 5, "_minWanderTime": 0.3, "_maxWanderTime": 1},
         "launcher": {"_projectilePrefab": "templates/enemy_spit.json", "_fireForce": 6, "_attackImpulseForce": 1.5,
                      "_attackUpImpulseForce": 0.5, "at": [0, 0.45, 0]},
         "glow": ([0, 1.0, 0], [0.85, 1, 0.45, 1], [0.4, 0.8, 0.1, 0]),
@@ -915,9 +928,10 @@ ENEMY_KINDS = {
     "warden": {
         "art": "warden", "size": [0.8, 1.3], "mass": 4,
         "actor": {"_maxHP": 5, "_moveForce": 16, "_maxMoveSpeed": 1.8, "_damageStunTime": 0.25, "_invulTime": 0.4},
-        "controller": {"_minDetectionRange": 5, "_maxDetectionRange": 8, "_minAttackRange": 1.2,
+        "controller": {"_minDetectionRange": 12, "_maxDetectionRange": 16, "_minAttackRange": 1.2,
                        "_maxAttackRange": 2.2, "_attackTellTime": TELL["warden"], "_minAttackDelay": 2,
-                       "_maxAttackDelay": 3.5, "_postAttackStun": 0.4, "_allowJumping": False},
+                       "_maxAttackDelay": 3.5, "_postAttackStun": 0.4, "_allowJumping": False,
+                       "_minIdleTime": 2, "_maxIdleTime": 5, "_minWanderTime": 0.3, "_maxWanderTime": 1},
         "weapon": {"_attackPower": 1, "_attackImpulseForce": 10, "_attackUpImpulseForce": 1, "_animTime": 0,
                    "_cooldownTime": 0.5, "_hitKnockback": 14, "_hitUpKnockback": 4, "_ownerHitKnockback": 3,
                    "_canDeflectProjectiles": True, "_deflectForce": 9, "_ownerAnimId": "attack",
@@ -1032,8 +1046,8 @@ game = [
         "type": "Main", "_titleScreen": 21, "_startLabel": 23, "_gameHUD": 30,
         "_startingScene": {"_scenePath": "scenes/sandbox.json", "_sceneName": "sandbox"},
         # The stings play over the music's cross-fades: at these volumes they ring out over it.
-        "_gameStartSfx": "sounds/game_start.wav", "_gameStartSfcVolume": 0.25,
-        "_winSfx": "sounds/win.wav", "_winSfxVolume": 0.25, "_camController": 9,
+        "_gameStartSfx": "sounds/game_start.wav", "_gameStartSfcVolume": 0.2,
+        "_winSfx": "sounds/win.wav", "_winSfxVolume": 0.2, "_camController": 9,
         "_winScreen": 450, "Menu": "shell_menu"}]},
     {"id": 8, "name": "Display", "components": [{"type": "DisplaySettings"}]},
     # Main plays the start and win stings itself, so the manager's own stock sequences carry
@@ -1044,7 +1058,9 @@ game = [
         "_restartSfx": "sounds/restart.wav",
         "_titleMusic": "music/music_title.wav", "_gameMusic": "music/music_game.wav",
         "_winMusic": "music/music_win.wav",
-        "_uiClickSfx": ["sounds/ui_click.wav"], "_outputGainDb": 13}],
+        "_uiClickSfx": ["sounds/ui_click.wav"], "_clickVolume": 0.16, "_outputGainDb": 15, "_resumeMusic": True,
+        # No two plays of an effect alike: a little higher or lower, a little louder or softer.
+        "_pitchVariation": 40, "_levelVariation": 1.5}],
      "children": [source(3, "Music A", True), source(4, "Music B", True), source(5, "Ambience", True),
                   source(6, "Effects", False),
                   # Under the surviving manager, so it is there for every run after a restart too.
@@ -1071,11 +1087,14 @@ game = [
          {"type": "BoxCollider", "_size": [0.8, 1.2], "_offset": [0, 0.6], "_friction": 0, "_edgeRadius": 0.05},
          # Quick to its walking pace, and no faster: speed comes from the sword.
         {"type": "PlayerActor", "_maxHP": 10, "_moveForce": 20, "_maxMoveSpeed": 6,
-         "_landSfx": [f"sounds/land_{i}.wav" for i in (1, 2, 3)], "_landSfxVolume": 0.35,
-         "_liftSfx": [f"sounds/lift_off_{i}.wav" for i in (1, 2, 3)], "_liftSfxVolume": 0.25,
+         "_landSfx": [f"sounds/land_{i}.wav" for i in (1, 2, 3)], "_landSfxVolume": 0.26,
+         "_liftSfx": [f"sounds/lift_off_{i}.wav" for i in (1, 2, 3)], "_liftSfxVolume": 0.19,
          "_onDamageSounds": ["sounds/damage.wav"], "_deathSounds": ["sounds/death.wav"],
          # A second's grace after a hit, shown by the flicker.
          "_invulTime": 1.0},
+         # A patter under the music: each surface's three takes, a step every stride.
+         {"type": "Footsteps", "_volume": 0.2, "_stride": 1.1,
+          **{f"_{kind}Steps": [f"sounds/step_{kind}_{i}.wav" for i in (1, 2, 3)] for kind in ("grass", "stone", "wood")}},
          sprite("sprites/knight_idle_0.svg", 10),
          {"type": "SpriteAnimator", "_handleMovement": True, "_defaultAnim": "animations/knight_idle.json",
           "_idleAnim": "animations/knight_idle.json", "_moveAnim": "animations/knight_walk.json",
@@ -1100,8 +1119,10 @@ game = [
          "_graphicShiftIncrement": 0, "_lastFormGraphicShift": 0,
          "_swordGrowthIncrement": SWORD_GROWTH, "_lastFormIncrement": SWORD_LAST_GROWTH,
          "_formMotorTorque": SWORD_TORQUE, "_formMotorSpeedCap": SWORD_SPEED_CAP,
-          "_scrapParticles": 16, "_hitSfx": [f"sounds/sword_hit_{i}.wav" for i in (1, 2, 3)], "_hitVolume": 0.35,
-          "_swordSprites": [f"sprites/sword_form_{i}.svg" for i in range(5)]}],
+          "_scrapParticles": 16, "_hitSfx": [f"sounds/sword_hit_{i}.wav" for i in (1, 2, 3)], "_hitVolume": 0.24,
+          "_swordSprites": [f"sprites/sword_form_{i}.svg" for i in range(5)]},
+         # The blade grinding along the ground under the motor's load.
+         {"type": "BladeScrape", "_scrapeSfx": ["sounds/sword_scrape.wav"], "_volume": 0.14}],
      "children": [{"id": 13, "name": "Blade", "layer": SWORD,
                    # The blade is no weapon, but it sends back the shots it meets.
                    "components": [{"type": "BoxCollider", "_size": [0.1, 1.2], "_offset": [0, 0.6], "_friction": 2.0},
@@ -1187,7 +1208,7 @@ def checkpoint(name, x, y, start=False):
                 {"type": "BoxCollider", "_size": [0.8, CHECKPOINT_REACH], "_offset": [0, CHECKPOINT_REACH / 2],
                  "_isTrigger": True},
                 {"type": "CheckPointTrigger", "_isStart": start, "_particleSystem": glow, "_post": post,
-                 "_sfx": ["sounds/checkpoint.wav"], "_sfxVolume": 0.5,
+                 "_sfx": ["sounds/checkpoint.wav"], "_sfxVolume": 0.17,
                  "_litSprite": "sprites/checkpoint_lit.svg", "_unlitSprite": "sprites/checkpoint_unlit.svg",
                  "_flame": flame, "_burstParticles": 22, "_lightFlash": flash, "_lightText": word}],
             "children": [
@@ -1306,12 +1327,13 @@ def sword_triggers(count):
              "_isTrigger": True},
             {**trigger,
              "_headSprite": "sprites/dragon_head_talk.svg", "_eyeScale": 0.3,
-             "_sfx": "sounds/sword_hit_1.wav", "_sfxVolume": 0.7,
+             "_sfx": "sounds/sword_hit_1.wav", "_sfxVolume": 0.28,
              "_dialog": LAST_DRAGON_LINE if last else DRAGON_LINES[i % len(DRAGON_LINES)],
-             "_dialogSfx": "sounds/dragon_roar.wav" if last else f"sounds/dragon_grumble_{i % 2 + 1}.wav",
-             "_dialogVolume": 0.5,
+             # The other take than the greeting's, so the dragon never says the same twice running.
+             "_dialogSfx": "sounds/dragon_roar.wav" if last else f"sounds/dragon_grumble_{(i + 1) % 2 + 1}.wav",
+             "_dialogVolume": 0.16 if last else 0.15,
              "_blackSmithDialog": "" if last else SMITH_AFTER_STAGE[i % len(SMITH_AFTER_STAGE)],
-             "_blackSmithDialogSfx": f"sounds/blacksmith_voice_{i % 3 + 1}.wav", "_blackSmithDialogVolume": 0.5}]})
+             "_blackSmithDialogSfx": f"sounds/blacksmith_voice_{i % 3 + 1}.wav", "_blackSmithDialogVolume": 0.32}]})
     return out
 
 
@@ -1335,10 +1357,10 @@ def dragon_room(stages, terrain):
     greeting = {"id": 9030, "name": "Greeting", "layer": TRIGGER, "transform": {"position": [DRAGON_X - 6.5, 0, 0]},
                 "components": [{"type": "BoxCollider", "_size": [1, 12], "_offset": [0, 6], "_isTrigger": True},
                                {"type": "GreetingTrigger", "_greetingLines": GREETINGS[:stages - 1] + GREETINGS[-1:],
-                                "_greetingSfxVolume": 0.5,
+                                "_greetingSfxVolume": 0.15,
                                 "_greetingSfx": [f"sounds/dragon_grumble_{i % 2 + 1}.wav" for i in range(stages)]},
                                # The room's own music from the greeting on, the game music again after the respawn.
-                               {"type": "MusicZone", "_music": "music/music_dragon.wav"}]}
+                               {"type": "MusicZone", "_music": "music/music_dragon.wav", "_volume": 1.25}]}
     dragon = {"id": 9010, "name": "Dragon", "layer": TRIGGER, "transform": {"position": [DRAGON_X, 0, 0]},
               "components": [
                   # Its range: the whole room, so walking back out of it closes its speech.
@@ -1346,8 +1368,8 @@ def dragon_room(stages, terrain):
                    "_isTrigger": True},
                   {"type": "Dragon", "_headSpriteRenderer": 9023, "_head": head, "_eyes": eyes, "_fireAnimator": fire,
                    "_asleepSprite": "sprites/dragon_head_asleep.svg", "_awakeSprite": "sprites/dragon_head_awake.svg",
-                   "_headSleepPosition": -HEAD_RISE, "_eyesSleepScale": 0.04, "_wakeSfx": ["sounds/dragon_wake.wav"], "_wakeSfxVolume": 0.6,
-                   "_fireSfx": ["sounds/fire.wav"], "_dialogUI": 9040,
+                   "_headSleepPosition": -HEAD_RISE, "_eyesSleepScale": 0.04, "_wakeSfx": ["sounds/dragon_wake.wav"], "_wakeSfxVolume": 0.16,
+                   "_fireSfx": ["sounds/fire.wav"], "_fireSfxVolume": 0.24, "_dialogUI": 9040,
                    "_swordTriggers": [9000 + i for i in range(stages)]}],
               "children": [
                   # Solid to the knight and its blade; low enough to climb with the longer forms.
@@ -1375,7 +1397,7 @@ def dragon_room(stages, terrain):
 
 def blacksmith_dialog(path):
     write_text(path, json.dumps({
-        "type": "DialogData", "_dialogScheme": "StageIndex", "_dialog": SMITH_LINES, "_dialogSfxVolume": 0.5,
+        "type": "DialogData", "_dialogScheme": "StageIndex", "_dialog": SMITH_LINES, "_dialogSfxVolume": 0.32,
         "_dialogSfx": [f"sounds/blacksmith_voice_{i % 3 + 1}.wav" for i in range(len(SMITH_LINES))]}, indent=1) + "\n")
 
 
@@ -1401,7 +1423,7 @@ def one_way_platform(o):
     # One-way platforms stay on the Default layer, where the knight's ground check looks.
     return {"id": oid(), "name": o["name"], "transform": {"position": [cx, cy, 0]},
             "components": [{"type": "BoxCollider", "_size": [w, o["h"]], "_friction": 1.0},
-                           {"type": "OneWayEffector", "_useOneWay": True, "_surfaceArc": 170}],
+                           {"type": "OneWayEffector", "_useOneWay": True, "_surfaceArc": 170}, WOOD],
             "children": [{"id": oid(), "name": f"{o['name']} {i}", "transform": {"position": [i, -0.35, 0]},
                           "components": [sprite("sprites/tile_platform_oneway.svg", 1)]}
                          for i in range(-int(w // 2), int(w // 2) + 1)]}
@@ -1685,6 +1707,9 @@ def part_objects(level_map, part):
     objs = tiled_map.tilemap_objects(part, level_map.layers, oid)
     fade_tint_at_joins(objs, level_map, part)
     bevel_joins(level_map, part, objs)
+    for obj in objs:
+        tiles = obj["components"][0]["_tiles"]
+        obj["components"].append({"type": "GroundSurface", "_tileSurfaces": [surface_of(t) for t in tiles]})
     for o in level_map.objects:
         if o["class"] not in PLACED and level_map.part_at(o["x"] + o["w"] / 2, o["y"] + 0.01) is part:
             objs.append(map_object(o, part.shift))
@@ -1859,7 +1884,7 @@ course = [
          block("Start ground", -14, 0, BOTTOM, 0),
          {"id": oid(), "name": "Plank", "transform": {"position": [-9, 2.2, 0]},
           "components": [{"type": "BoxCollider", "_size": [4, 0.3], "_friction": 1.0},
-                         {"type": "OneWayEffector", "_useOneWay": True, "_surfaceArc": 170}],
+                         {"type": "OneWayEffector", "_useOneWay": True, "_surfaceArc": 170}, WOOD],
           "children": [{"id": oid(), "name": f"Plank {i}", "transform": {"position": [i, -0.35, 0]},
                         "components": [sprite("sprites/tile_platform_oneway.svg", 1)]} for i in (-1.5, -0.5, 0.5, 1.5)]},
          *[course_station(k) for k in range(5)]]}]},

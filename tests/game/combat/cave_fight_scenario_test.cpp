@@ -1,4 +1,4 @@
-// The trial cave's fights played through the real level data: the beetle in its pit notices,
+// The trial cave's fights played through the real level data: the beetle on its floor notices,
 // chases, announces and strikes the knight until it falls, and the knight comes back at the
 // brazier it lit last; the toad's glob, sent back by the blade, hits the toad; the warden's
 // shield turns a sent-back glob round again.
@@ -49,9 +49,9 @@ protected:
     }
 };
 
-TEST_F(CaveFights, TheBeetleHuntsTheKnightDownAndTheKnightComesBackAtItsBrazier) {
+TEST_F(CaveFights, TheBeetleHuntsTheKnightDownAndTheKnightComesBackAtTheBrazier) {
     EnterCave();
-    BaseEnemyActor* beetle = EnemyNamed("Pit beetle");
+    BaseEnemyActor* beetle = EnemyNamed("Cave beetle");
     ASSERT_TRUE(beetle);
     BaseEnemyController& ai = AiOf(*beetle);
     // By the pit's brazier first: it becomes the last lit.
@@ -62,8 +62,8 @@ TEST_F(CaveFights, TheBeetleHuntsTheKnightDownAndTheKnightComesBackAtItsBrazier)
     const SurfacePtr before = Drawn();
     ASSERT_TRUE(before);
 
-    // Down into the pit, a few steps from the beetle, and stand there.
-    pc().TeleportPlayer({beetle->transform().position().x - 3.2f, -0.95f, 0});
+    // A few steps from the beetle on the floor it patrols, and stand there.
+    pc().TeleportPlayer({beetle->transform().position().x + 3.0f, 0.05f, 0});
     ASSERT_TRUE(Until([&] { return ai._state == State::Chase || ai._state == State::Attack; }, 3.0)) << "noticed";
     ASSERT_TRUE(Until([&] { return ai._state == State::Attack; }, 4.0)) << "tells its attack";
     Shot("cave_beetle_tell");
@@ -163,6 +163,10 @@ TEST_F(CaveFights, TheWardenAnnouncesAndShovesWithItsShield) {
     BaseEnemyActor* warden = EnemyNamed("Stone warden");
     ASSERT_TRUE(toad && warden);
     AiOf(*toad)._behavior = BaseEnemyController::EncounterBehavior::Ignore;  // no globs in the way
+    BaseEnemyActor* beetle = EnemyNamed("Cave beetle");
+    ASSERT_TRUE(beetle);
+    AiOf(*beetle)._behavior = BaseEnemyController::EncounterBehavior::Ignore;  // nor a charge
+    beetle->transform().SetPosition({187, -0.95f, 0});
     BaseEnemyController& ai = AiOf(*warden);
     pc().TeleportPlayer({warden->transform().position().x + 3.5f, 0.05f, 0});
     ASSERT_TRUE(Until([&] { return ai._state == State::Attack; }, 5.0)) << "noticed, chased, announced";
