@@ -107,9 +107,10 @@ LevelCheckStamp::LevelCheckStamp(fs::path dir, const fs::path& assetRoot, const 
     }
     if (ec) return;
 
-    Hash place;
-    place.Text(root.string());
-    _file = dir / fmt::format("{:016x}", place.h);
+    // One file, for the folder checked last: a player has one, and tests' throwaway folders
+    // leave nothing behind but that.
+    h.Text(root.string());
+    _file = dir / "level-data";
     _stamp = fmt::format("{:016x}\n", h.h);
 }
 

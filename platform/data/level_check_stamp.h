@@ -3,9 +3,10 @@
 // start with nothing changed need not check it again (a third of a headless run's time).
 //
 // The stamp covers what the check's verdict depends on: this executable (its size and time),
-// the types registered, and the asset folder (every file's path and size, the bytes of every
-// .json, .tmj and .tsj file, the target of every link). Any change misses, and the data are
-// checked as always; a stamp that cannot be read or written only costs the check.
+// the types registered, and the asset folder (its place, every file's path and size, the bytes
+// of every .json, .tmj and .tsj file, the target of every link). Any change misses, and the data
+// are checked as always; a stamp that cannot be read or written only costs the check. Only the
+// folder checked last is remembered.
 
 #include "platform/data/type_registry.h"
 
