@@ -162,15 +162,20 @@ namespace {
 
 using namespace hk;
 
-// Title, a key, then walking with the camera moving along.
-bool StartWalking(AppSession& session, std::string& error) {
-    if (!test::StartHeadlessGame(session, error)) return false;
+// The title for a while, a key, and the run under way.
+void PressStart(AppSession& session) {
     Engine& engine = session.engine();
     engine.RunFrames(72);
     session.input().Inject(InputEvent::KeyDown(KeyCode::Space));
     engine.RunFrame();
     session.input().Inject(InputEvent::KeyUp(KeyCode::Space));
     engine.RunFrames(60);
+}
+
+// Title, a key, then walking with the camera moving along.
+bool StartWalking(AppSession& session, std::string& error) {
+    if (!test::StartHeadlessGame(session, error)) return false;
+    PressStart(session);
     return true;
 }
 
@@ -492,11 +497,7 @@ void BM_PacedFrame(benchmark::State& state) {
     // The size the game measures its frames at, whatever the desktop the window was fitted to.
     SDL_SetWindowSize(session.render().display().sdlWindow(), 1920, 1080);
     Engine& engine = session.engine();
-    engine.RunFrames(72);
-    session.input().Inject(InputEvent::KeyDown(KeyCode::Space));
-    engine.RunFrame();
-    session.input().Inject(InputEvent::KeyUp(KeyCode::Space));
-    engine.RunFrames(60);
+    PressStart(session);
     session.input().Inject(InputEvent::KeyDown(KeyCode::D));
     engine.RunFrames(240);
     const int64_t drawn = session.render().framesDrawn();
@@ -509,50 +510,6 @@ void BM_PacedFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PacedFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
 
-void BM_WindowedStart(benchmark::State& state) {
-    if (const std::string reason = NoDisplayReason(); !reason.empty()) {
-        state.SkipWithError(reason.c_str());
-        return;
-    }
-    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("hk_bench_cache_" + std::to_string(getpid()));
-    const bool warm = state.range(0) != 0;
-    int run = 0;
-    std::vector<double> toPresent;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const std::filesystem::path dir = root / (warm ? std::string("warm") : "cold" + std::to_string(run++));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        setenv("XDG_CACHE_HOME", dir.c_str(), 1);
-        // Warm: a player's second start, with the pictures cached and the settings kept.
-        if (warm) {
-            AppSession first;
-            std::string error;
-            if (StartWindowedGame(first, error, dir / "settings")) first.engine().RunFrame();
-        }
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        {
-            AppSession session;
-            std::string error;
-            if (!StartWindowedGame(session, error, dir / "settings")) {
-                state.SkipWithError(error.c_str());
-                break;
-            }
-            // Frames until one is presented (the first one is, unless the window is not shown yet).
-            const int64_t before = session.render().framesDrawn();
-            for (int i = 0; i < 10 && session.render().framesDrawn() == before; ++i) session.engine().RunFrame();
-            toPresent.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-            state.PauseTiming();  // not the teardown
-        }
-        state.ResumeTiming();
-    }
-    std::filesystem::remove_all(root);
-    unsetenv("XDG_CACHE_HOME");
-    std::sort(toPresent.begin(), toPresent.end());
-    state.counters["median_ms"] = toPresent.empty() ? 0 : toPresent[toPresent.size() / 2];
-}
-BENCHMARK(BM_WindowedStart)->Arg(0)->Arg(1)->ArgName("warm")->Unit(benchmark::kMillisecond)->Iterations(5);
 
 struct ChildRun {
     double seconds = 0;
@@ -723,7 +680,11 @@ void BM_CombatCrowd(benchmark::State& state) {
 }
 BENCHMARK(BM_CombatCrowd)->Arg(0)->Arg(1)->ArgName("crowd")->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_StartToFirstFrame(benchmark::State& state) {
+// Times `start` (the session's start to its first frame shown) from before the session
+// starts; the teardown is not timed. Each run gets an empty cache folder, or ("warm" 1) the one
+// an untimed first start filled; `start` gets the folder for its settings.
+template <class Start>
+void TimeStarts(benchmark::State& state, Start&& start) {
     const std::filesystem::path root = std::filesystem::temp_directory_path() / ("hk_bench_cache_" + std::to_string(getpid()));
     const bool warm = state.range(0) != 0;
     int run = 0;
@@ -732,24 +693,23 @@ void BM_StartToFirstFrame(benchmark::State& state) {
         state.PauseTiming();
         const std::filesystem::path dir = root / (warm ? std::string("warm") : "cold" + std::to_string(run++));
         std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
         setenv("XDG_CACHE_HOME", dir.c_str(), 1);
+        std::string error;
         if (warm) {
             AppSession first;
-            std::string error;
-            test::StartHeadlessGame(first, error);
+            start(first, dir / "settings", error);
         }
         state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
+        const auto begin = std::chrono::steady_clock::now();
         {
             AppSession session;
-            std::string error;
-            if (!test::StartHeadlessGame(session, error)) {
+            if (!start(session, dir / "settings", error)) {
                 state.SkipWithError(error.c_str());
                 break;
             }
-            session.engine().RunFrame();
-            times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-            state.PauseTiming();  // not the teardown
+            times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+            state.PauseTiming();
         }
         state.ResumeTiming();
     }
@@ -758,7 +718,31 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     std::sort(times.begin(), times.end());
     state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2];
 }
+
+void BM_StartToFirstFrame(benchmark::State& state) {
+    TimeStarts(state, [](AppSession& session, const std::filesystem::path&, std::string& error) {
+        if (!test::StartHeadlessGame(session, error)) return false;
+        session.engine().RunFrame();
+        return true;
+    });
+}
 BENCHMARK(BM_StartToFirstFrame)->Arg(0)->Arg(1)->ArgName("warm")->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// Warm: a player's second start, with the pictures cached and the settings kept.
+void BM_WindowedStart(benchmark::State& state) {
+    if (const std::string reason = NoDisplayReason(); !reason.empty()) {
+        state.SkipWithError(reason.c_str());
+        return;
+    }
+    TimeStarts(state, [](AppSession& session, const std::filesystem::path& settings, std::string& error) {
+        if (!StartWindowedGame(session, error, settings)) return false;
+        // Frames until one is presented (the first one is, unless the window is not shown yet).
+        const int64_t before = session.render().framesDrawn();
+        for (int i = 0; i < 10 && session.render().framesDrawn() == before; ++i) session.engine().RunFrame();
+        return true;
+    });
+}
+BENCHMARK(BM_WindowedStart)->Arg(0)->Arg(1)->ArgName("warm")->Unit(benchmark::kMillisecond)->Iterations(5);
 
 BENCHMARK(BM_LevelCopies)->Arg(1)->Arg(8)->ArgName("copies")->Unit(benchmark::kMillisecond)->Iterations(300);
 
