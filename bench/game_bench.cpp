@@ -209,7 +209,7 @@ public:
         _cpuTimes.reserve(frames);
         _otherBefore = g_otherThreadAllocations.load();
         t_frameThread = true;
-        g_traceAllocs = getenv("HK_TRACE_ALLOCS") != nullptr;
+        _trace = getenv("HK_TRACE_ALLOCS") != nullptr;
     }
     void Frame(Engine& engine) {
         Frame([&] { engine.RunFrame(); });
@@ -218,11 +218,13 @@ public:
     template <class F>
     long Frame(F&& frame) {
         const long before = g_allocations.load(), sdlBefore = g_sdlAllocations.load();
+        g_traceAllocs = _trace;  // the counted frames only, not the warm-up between them
         const double cpuStart = ThreadCpuMs();
         const auto start = std::chrono::steady_clock::now();
         frame();
         _times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         _cpuTimes.push_back(ThreadCpuMs() - cpuStart);
+        g_traceAllocs = false;
         const long made = g_allocations.load() - before, sdl = g_sdlAllocations.load() - sdlBefore;
         _allocations += made;
         _sdl += sdl;
@@ -258,6 +260,7 @@ private:
     }
     std::vector<double> _times, _cpuTimes;
     long _allocations = 0, _sdl = 0, _otherBefore = 0;
+    bool _trace = false;
 };
 
 void RunFrames(benchmark::State& state, Engine& engine) {

@@ -93,13 +93,13 @@ TEST_F(AudioTest, source_plays_pauses_resumes_and_stops) {
     source->Pause();
     EXPECT_FALSE(source->isPlaying());
     EXPECT_TRUE(source->isPaused());
-    EXPECT_TRUE(Mix_Paused(source->channel()));
+    EXPECT_TRUE(audio->ChannelPaused(source->channel()));
     source->UnPause();
     EXPECT_TRUE(source->isPlaying());
-    EXPECT_FALSE(Mix_Paused(source->channel()));
+    EXPECT_FALSE(audio->ChannelPaused(source->channel()));
     source->Stop();
     EXPECT_FALSE(source->isPlaying());
-    EXPECT_FALSE(Mix_Playing(source->channel()));
+    EXPECT_FALSE(audio->ChannelPlaying(source->channel()));
     source->UnPause();  // nothing to resume after a stop
     EXPECT_FALSE(source->isPlaying());
 }
@@ -223,7 +223,7 @@ TEST_F(AudioTest, one_shots_overlap_and_keep_their_factor) {
     EXPECT_FLOAT_EQ(ChannelGain(shots[1]), 0.1f);
     source->Stop();
     EXPECT_TRUE(source->oneShotChannels().empty());
-    EXPECT_FALSE(Mix_Playing(shots[0]));
+    EXPECT_FALSE(audio->ChannelPlaying(shots[0]));
 }
 
 TEST_F(AudioTest, channels_grow_as_one_shots_pile_up) {
@@ -240,7 +240,7 @@ TEST_F(AudioTest, disabling_silences_the_clip_but_not_its_one_shots) {
     source->PlayOneShot(audio->LoadClip(dir / "click.wav"));
     source->SetEnabled(false);
     EXPECT_FALSE(source->isPlaying());
-    EXPECT_FALSE(Mix_Playing(source->channel()));
+    EXPECT_FALSE(audio->ChannelPlaying(source->channel()));
     EXPECT_THAT(source->oneShotChannels(), SizeIs(1));
     source->PlayOneShot(audio->LoadClip(dir / "click.wav"));  // a silenced source starts nothing
     EXPECT_THAT(source->oneShotChannels(), SizeIs(1));
@@ -286,8 +286,8 @@ TEST_F(AudioTest, destroying_a_source_frees_its_channels) {
     const int shot = source->oneShotChannels().at(0);
     GameObject::Destroy(&source->gameObject());
     engine.RunFrame();
-    EXPECT_FALSE(Mix_Playing(channel));
-    EXPECT_FALSE(Mix_Playing(shot));
+    EXPECT_FALSE(audio->ChannelPlaying(channel));
+    EXPECT_FALSE(audio->ChannelPlaying(shot));
     AudioSource* next = MakeSource(1, true);
     next->Play();
     EXPECT_EQ(next->channel(), channel);
