@@ -7,7 +7,7 @@
 // the cell's lower part. Only the cells inside the camera's view are visited.
 
 #include "platform/data/asset_ref.h"
-#include "platform/render/color.h"
+#include "platform/core/color.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sprite.h"
 

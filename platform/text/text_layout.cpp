@@ -1,7 +1,7 @@
-#include "platform/render/text_layout.h"
+#include "platform/text/text_layout.h"
 
-#include "platform/render/font_cache.h"
-#include "platform/render/utf8.h"
+#include "platform/text/font_cache.h"
+#include "platform/text/utf8.h"
 
 #include <algorithm>
 #include <cmath>

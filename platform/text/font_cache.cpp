@@ -1,4 +1,4 @@
-#include "platform/render/font_cache.h"
+#include "platform/text/font_cache.h"
 
 #include "platform/core/log.h"
 

@@ -7,8 +7,8 @@
 // furthest pen position reached, <pos> jumps included; <pos> measures from the rectangle's
 // left edge. No kerning is applied.
 
-#include "platform/render/color.h"
-#include "platform/render/rich_text.h"
+#include "platform/core/color.h"
+#include "platform/text/rich_text.h"
 
 #include <vector>
 
