@@ -4,7 +4,7 @@
 #include "platform/core/engine.h"
 #include "platform/data/type_registry.h"
 #include "platform/core/random.h"
-#include "platform/routine/routine_scheduler.h"
+#include "platform/core/routine_scheduler.h"
 #include "platform/settings/settings_store.h"
 
 #include <algorithm>

@@ -19,7 +19,7 @@ void GameplayUtils::RegisterType(TypeRegistry& r) {
 
 void GameplayUtils::RestartGame(bool clearLaps) {
     Engine& engine = Engine::Current();
-    engine.tweens().CancelAll(false);
+    Tweens(engine).CancelAll(false);
     if (clearLaps) {
         Main::_lapCount = 0;
         Main::_totalLapTime = 0;

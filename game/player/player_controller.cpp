@@ -14,7 +14,7 @@
 #include "platform/core/application.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
 #include "platform/data/type_registry.h"

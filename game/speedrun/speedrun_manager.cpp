@@ -13,7 +13,7 @@
 #include "game/ui/pause_button_ui.h"
 #include "platform/core/application.h"
 #include "platform/core/engine.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/data/type_registry.h"
 #include "platform/input/input.h"
 #include "platform/input/input_service.h"

@@ -21,7 +21,7 @@
 #include "platform/core/color.h"
 #include "platform/core/ref.h"
 #include "platform/input/key_code.h"
-#include "platform/routine/routine.h"
+#include "platform/core/routine.h"
 
 #include <functional>
 #include <span>

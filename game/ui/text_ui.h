@@ -6,7 +6,7 @@
 #include "platform/core/color.h"
 #include "platform/core/ref.h"
 #include "platform/render/text_label.h"
-#include "platform/routine/routine.h"
+#include "platform/core/routine.h"
 #include "platform/text/composite_format.h"
 
 #include <functional>

@@ -2,7 +2,7 @@
 // is not there, and one that drops the connection.
 
 #include "game/speedrun/live_split_link.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "game/speedrun/split_book.h"
 #include "game/speedrun/splits_file.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "support/child_process.h"
 #include "support/file_bytes.h"
 

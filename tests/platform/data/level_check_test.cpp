@@ -1,6 +1,6 @@
 #include "data_test_types.h"
 
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/data/level_check.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "platform/core/engine.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/render/camera.h"
 #include "platform/render/particle_emitter.h"
 #include "platform/render/render_service.h"

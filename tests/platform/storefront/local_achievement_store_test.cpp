@@ -1,6 +1,6 @@
 #include "platform/storefront/local_achievement_store.h"
 
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "support/child_process.h"
 #include "support/file_bytes.h"
 
