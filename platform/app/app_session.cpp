@@ -14,6 +14,8 @@
 #include "platform/input/input_service.h"
 #include "platform/input/replay_file.h"
 #include "platform/physics/physics_world.h"
+#include "platform/publisher/local_compliance_service.h"
+#include "platform/publisher/local_publisher_service.h"
 #include "platform/render/render_service.h"
 #include "platform/settings/atomic_file.h"
 #include "platform/settings/settings_store.h"
@@ -198,6 +200,11 @@ bool AppSession::Start(const AppOptions& options, const GameHooks& hooks, std::s
     _scenes = engine.AddService(std::make_unique<SceneManager>(engine, *_assets));
     engine.AddService(std::make_unique<LocalAchievementStore>(
         config.settingsFile.empty() ? fs::path() : LocalAchievementStore::PathBeside(config.settingsFile)));
+    // Without one, the publisher's services are the null ones: no shell at all.
+    if (options.publisher == "local") {
+        engine.AddService(std::make_unique<LocalPublisherService>());
+        engine.AddService(std::make_unique<LocalComplianceService>());
+    }
     InstallAssetResolvers(*_assets, engine);
 
     if (fs::exists(_assetRoot / kPhysicsSettings, ec)) {

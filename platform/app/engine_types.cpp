@@ -19,6 +19,7 @@
 #include "platform/physics/physics_values.h"
 #include "platform/physics/polygon_collider.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/publisher/publisher_shell.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
 #include "platform/render/parallax_layer.h"
@@ -87,8 +88,8 @@ void ParticleEmitter::RegisterType(TypeRegistry& r) {
         .Field("_startColor", &ParticleSettings::startColor)
         .Field("_endColor", &ParticleSettings::endColor)
         .Field("_gravity", &ParticleSettings::gravity)
-        .Field("_rate", &ParticleSettings::rate)
-        .Field("_maxParticles", &ParticleSettings::maxParticles);
+        .Field("_rate", &ParticleSettings::rate).AtLeast(0).AtMost(ParticleSettings::kMostRate)
+        .Field("_maxParticles", &ParticleSettings::maxParticles).AtLeast(0).AtMost(ParticleSettings::kMostParticles);
     r.Component<ParticleEmitter>("ParticleEmitter")
         .Base<Renderer>()
         .Field("_settings", &ParticleEmitter::_settings)
@@ -202,6 +203,22 @@ void Toggle::RegisterType(TypeRegistry& r) {
         .Field("_graphic", &Toggle::graphic)
         .Event("onValueChanged", &Toggle::onValueChanged)
         .Operation("SetIsOn", &Toggle::SetIsOn);
+}
+
+// The publisher's shell
+
+void PublisherShell::RegisterType(TypeRegistry& r) {
+    r.Component<PublisherShell>("PublisherShell")
+        .Field("_shellObjects", &PublisherShell::_shellObjects)
+        .Field("_consentDialog", &PublisherShell::_consentDialog)
+        .Field("_interstitial", &PublisherShell::_interstitial)
+        .Field("_interstitialText", &PublisherShell::_interstitialText)
+        .Field("_page", &PublisherShell::_page)
+        .Field("_pageTitle", &PublisherShell::_pageTitle)
+        .Field("_loadingPanel", &PublisherShell::_loadingPanel)
+        .Operation("CloseConsent", &PublisherShell::CloseConsent)
+        .Operation("CloseInterstitial", &PublisherShell::CloseInterstitial)
+        .Operation("ClosePage", &PublisherShell::ClosePage);
 }
 
 // Audio
@@ -374,6 +391,7 @@ void RegisterEngineTypes(TypeRegistry& r) {
     HoldableButton::RegisterType(r);
     Slider::RegisterType(r);
     Toggle::RegisterType(r);
+    PublisherShell::RegisterType(r);
 
     AudioSource::RegisterType(r);
 

@@ -235,6 +235,9 @@ void CheckFieldLimits(const FieldInfo& field, const json& v, const ReadContext& 
     if (field.within && AnyNumber(v, [limit = *field.within](float f) { return std::fabs(f) > limit; }))
         Fail(ctx, ptr, fmt::format("expected {} -{:.0f} to {:.0f}, got {}", v.is_array() ? "components from" : "from",
                                    *field.within, *field.within, Describe(v)));
+    if (field.atMost && AnyNumber(v, [most = *field.atMost](float f) { return f > most; }))
+        Fail(ctx, ptr, fmt::format("expected {} {}, got {}", v.is_array() ? "numbers of at most" : "at most",
+                                   *field.atMost, Describe(v)));
 }
 
 void ReadRecord(const TypeInfo& record, const json& object, void* dst, const ReadContext& ctx,

@@ -51,6 +51,8 @@ struct FieldInfo {
     std::optional<float> atLeast;
     /// The largest magnitude a float field (each number of a vector or list field) may hold.
     std::optional<float> within;
+    /// The largest value a number field (each number of a vector or list field) may hold.
+    std::optional<float> atMost;
     /// A reference field that may not name the object its component sits on.
     bool notOwnObject = false;
 };
@@ -217,7 +219,7 @@ public:
         static_assert(std::is_base_of_v<C, T>);
         _info->fields.push_back({std::move(name), &TypeOf<M>(), [member](void* self) -> void* {
                                      return &(static_cast<T*>(static_cast<hk::Component*>(self))->*member);
-                                 }, std::nullopt, std::nullopt, false});
+                                 }, std::nullopt, std::nullopt, std::nullopt, false});
         return *this;
     }
     /// A member of a struct member, read as a field of T's own: a hinge's `_motor.motorSpeed` as "_motorSpeed".
@@ -226,7 +228,7 @@ public:
         static_assert(std::is_base_of_v<C, T>);
         _info->fields.push_back({std::move(name), &TypeOf<M>(), [member, inner](void* self) -> void* {
                                      return &((static_cast<T*>(static_cast<hk::Component*>(self))->*member).*inner);
-                                 }, std::nullopt, std::nullopt, false});
+                                 }, std::nullopt, std::nullopt, std::nullopt, false});
         return *this;
     }
     /// The field registered last may not hold less than `least` (each vector component).
@@ -237,6 +239,11 @@ public:
     /// The field registered last may not hold numbers beyond ±`limit`.
     ComponentType& Within(float limit) {
         _info->fields.back().within = limit;
+        return *this;
+    }
+    /// The field registered last may not hold more than `most` (each number of a vector or list).
+    ComponentType& AtMost(float most) {
+        _info->fields.back().atMost = most;
         return *this;
     }
     /// The reference field registered last may not name its own object.
@@ -307,12 +314,17 @@ public:
         static_assert(std::is_base_of_v<C, T>);
         _info->fields.push_back({std::move(name), &TypeOf<M>(),
                                  [member](void* self) -> void* { return &(static_cast<T*>(self)->*member); },
-                                 std::nullopt, std::nullopt, false});
+                                 std::nullopt, std::nullopt, std::nullopt, false});
         return *this;
     }
     /// The field registered last may not hold less than `least` (each vector component).
     RecordType& AtLeast(float least) {
         _info->fields.back().atLeast = least;
+        return *this;
+    }
+    /// The field registered last may not hold more than `most` (each number of a vector or list).
+    RecordType& AtMost(float most) {
+        _info->fields.back().atMost = most;
         return *this;
     }
     /// Runs on each loaded instance once its fields are read, e.g. to store a hash of a name.

@@ -17,6 +17,9 @@ Conventions of our maps (the level's author keeps to them in Tiled):
   own x at the rectangle's left edge) say which part of the level a cell or object belongs to.
   Everything else belongs to the world around the stages.
 - Points of class `Prop` (property `sprite`) are scenery standing there: a picture, no collider.
+- Points of the pick-up classes `MoneyItem`, `RecoveryItem`, `StatIncreaseItem` and `AbilityUnlock`
+  carry the item's fields as properties named without the underscore (`value`, `maxHp`,
+  `ability`, ...); an `EntitySpawner` names its `spawnPrefab` (a template) and `spawnDelay`.
 Objects are returned as plain records (class, name, world position and size, properties) for
 the level script to turn into game objects.
 
