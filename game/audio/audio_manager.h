@@ -76,6 +76,9 @@ protected:
 
 private:
     void AbandonCrossFade();
+    /// Stops the music going out and gives its samples back unless the incoming source plays the
+    /// same piece; the incoming source becomes the music.
+    void RetireOutgoingMusic();
 
     RoutineHandle _crossFade;
     SoundClip _crossFadeTarget;
