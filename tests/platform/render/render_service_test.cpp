@@ -6,6 +6,7 @@
 #include "platform/render/screen_layer.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/text_label.h"
+#include "support/headless_view.h"
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -28,40 +29,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Rgb {
-    int r, g, b;
-};
-
-// A solid texture, optionally with its right half in a second colour.
-std::shared_ptr<Texture> SolidTexture(RenderService& rs, int w, int h, Rgb left, std::optional<Rgb> right = {}) {
-    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
-    SDL_FillRect(s.get(), nullptr, SDL_MapRGBA(s->format, Uint8(left.r), Uint8(left.g), Uint8(left.b), 255));
-    if (right) {
-        const SDL_Rect half{w / 2, 0, w - w / 2, h};
-        SDL_FillRect(s.get(), &half, SDL_MapRGBA(s->format, Uint8(right->r), Uint8(right->g), Uint8(right->b), 255));
-    }
-    return rs.textures().Create(s.get(), "solid");
-}
-
 Sprite WholeSprite(std::shared_ptr<Texture> t, float ppu) {
     Sprite s;
     s.rect = {0, 0, static_cast<float>(t->width()), static_cast<float>(t->height())};
     s.texture = std::move(t);
     s.pixelsPerUnit = ppu;
     return s;
-}
-
-Rgb PixelAt(const SDL_Surface& s, int x, int y) {
-    const auto* p = static_cast<const Uint8*>(s.pixels) + y * s.pitch + x * 4;
-    return {p[0], p[1], p[2]};
-}
-
-::testing::AssertionResult Near(const SDL_Surface& s, int x, int y, Rgb want, int tolerance = 8) {
-    const Rgb got = PixelAt(s, x, y);
-    if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance && std::abs(got.b - want.b) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << got.r << "," << got.g << ","
-                                         << got.b << ", expected " << want.r << "," << want.g << "," << want.b;
 }
 
 constexpr Rgb kBackground{0, 0, 64}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kYellow{255, 255, 0},
@@ -71,15 +44,9 @@ class RenderServiceTest : public ::testing::Test {
 protected:
     // 320 x 180 headless view; camera half-height 1.8 gives 50 pixels per unit, origin at (160, 90).
     void SetUp() override {
-        RenderOptions o;
-        o.headless = true;
-        o.width = 320;
-        o.height = 180;
-        rs = engine.AddService(std::make_unique<RenderService>(o));
+        rs = AddHeadlessView(engine, 320, 180);
         ASSERT_TRUE(rs->ok());
-        auto* cam = engine.CreateObject("camera")->AddComponent<Camera>();
-        cam->SetSize(1.8f);
-        cam->SetBackground(Color::FromBytes(0, 0, 64));
+        AddCamera(engine, 1.8f, Color::FromBytes(0, 0, 64));
     }
     SpriteRenderer* AddSprite(const char* name, Vec3 at, std::shared_ptr<Texture> t, float ppu, Transform* parent = nullptr) {
         GameObject* go = engine.CreateObject(name, parent);
@@ -213,12 +180,8 @@ TEST_F(RenderServiceTest, TilesJoinWithoutSeamsAtEveryCameraPosition) {
 }
 
 TEST_F(RenderServiceTest, OtherShapesLetterboxTheSixteenByNineView) {
-    RenderOptions o;
-    o.headless = true;
-    o.width = 400;
-    o.height = 300;
     Engine other;
-    auto* square = other.AddService(std::make_unique<RenderService>(o));
+    auto* square = AddHeadlessView(other, 400, 300);
     other.CreateObject("camera")->AddComponent<Camera>()->SetBackground(Color::FromBytes(0, 0, 64));
     EXPECT_EQ(square->viewport(), (Rect{0, 37, 400, 225}));
     other.RunFrame(1.0 / 60);
@@ -277,11 +240,8 @@ TEST_F(RenderServiceTest, ScreenshotsReplaceAFileWholeAndGoIntoAPipeAsItIs) {
 TEST(RenderServiceHeadless, DrawingOnlyForScreenshotsStillDrawsTheRequestedFrame) {
     Engine engine;
     RenderOptions o;
-    o.headless = true;
-    o.width = 160;
-    o.height = 90;
     o.drawOnlyScreenshots = true;
-    auto* rs = engine.AddService(std::make_unique<RenderService>(o));
+    auto* rs = AddHeadlessView(engine, 160, 90, o);
     ASSERT_TRUE(rs->ok());
     engine.CreateObject("camera")->AddComponent<Camera>()->SetBackground(Color::FromBytes(0, 0, 64));
     const fs::path path = fs::temp_directory_path() / "hk_render_only_frame3.png";
