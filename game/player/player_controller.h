@@ -62,7 +62,7 @@ public:
     Vec3 _checkPointPos{0, 0, 0};
     Ref<PlayerActor> _playerActor;
     Ref<Sword> _sword;
-    float _swordTorque = 500;
+    float _swordTorque = 500;  // the sword keys' motor speed, degrees per second (see Sword::SetMotorSpeed)
     bool _allowControl = true;
     bool _canJump = false;  // nothing reads it
     std::set<AbilityId> _unlockedAbilities;
