@@ -124,6 +124,21 @@ fs::path FindAssetRoot(const std::string& override) {
     return fs::path("assets");
 }
 
+fs::path FindManual() {
+    std::error_code ec;
+#ifdef HK_INSTALLED_MANUAL
+    if (char* base = SDL_GetBasePath()) {
+        const fs::path installed = (fs::path(base) / HK_INSTALLED_MANUAL).lexically_normal();
+        SDL_free(base);
+        if (fs::is_regular_file(installed, ec)) return installed;
+    }
+#endif
+#ifdef HK_BUILD_MANUAL
+    if (fs::is_regular_file(HK_BUILD_MANUAL, ec)) return fs::path(HK_BUILD_MANUAL);
+#endif
+    return {};
+}
+
 std::string AssetRootProblem(const fs::path& root) {
     std::error_code ec;
     if (fs::is_regular_file(root / kSceneList, ec)) return {};

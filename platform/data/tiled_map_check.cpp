@@ -1,8 +1,10 @@
 #include "platform/data/tiled_map_check.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <map>
@@ -18,9 +20,21 @@ namespace {
 
 constexpr uint64_t kOtherFlips = 0x70000000u, kGidMask = 0x0FFFFFFFu;
 
+// The solid shape a tileset gives a sprite: how high its collider stands in a cell, and the
+// tile it came from.
+struct TileShape {
+    double height = 0;  // in cells; 0 for a tile that is not solid
+    std::string where;  // file and JSON path of the tile
+    std::string file;   // the tileset's file, as errors name it
+};
+using TileShapes = std::map<std::string, TileShape>;  // by sprite, as the level data names it
+
+std::string Number(double v) { return fmt::format("{:g}", v); }
+
 class MapChecker {
 public:
-    MapChecker(const fs::path& root, std::string& error) : _root(root), _error(error) {}
+    MapChecker(const fs::path& root, std::string& error, TileShapes& shapes)
+        : _root(root), _error(error), _shapes(shapes) {}
 
     bool Map(const fs::path& file) {
         json doc;
@@ -129,10 +143,44 @@ private:
             if (!t.contains("imageheight") || !t["imageheight"].is_number() || t["imageheight"].get<double>() <= 0 ||
                 t["imageheight"].get<double>() > static_cast<double>(_tilePx))
                 return Fail(tw + "/imageheight", "a picture no taller than the map's cells is required");
+            double height = 0;
+            if (!SolidHeight(t, props, tw, height)) return false;
+            const std::string spriteName = props["sprite"]->get<std::string>();
+            const TileShape shape{height, _file + " at " + tw, _file};
+            if (const auto [known, added] = _shapes.emplace(spriteName, shape); !added && known->second.height != height)
+                return Fail(tw + "/objectgroup", "the level data knows a tile by its sprite, and " + known->second.where +
+                                                     " draws " + spriteName + " with another solid shape");
             _gids.push_back(first + t["id"].get<int64_t>());
         }
         std::sort(_gids.begin(), _gids.end());
         _file = outer;
+        return true;
+    }
+    // A solid tile's one collision shape (Tiled's collision editor): an unturned rectangle a cell
+    // wide, standing on the picture's bottom, which Tiled draws on the cell's bottom.
+    bool SolidHeight(const json& t, std::map<std::string, const json*>& props, const std::string& tw, double& height) {
+        static const json kNone = json::array();
+        const json* group = t.contains("objectgroup") && t["objectgroup"].is_object() ? &t["objectgroup"] : nullptr;
+        const json& shapes = group && group->contains("objects") && (*group)["objects"].is_array() ? (*group)["objects"] : kNone;
+        const bool solid = !props.contains("solid") || !props["solid"]->is_boolean() || props["solid"]->get<bool>();
+        height = 0;
+        if (!solid) return shapes.empty() || Fail(tw + "/objectgroup", "a tile whose solid is false has no collision shape");
+        if (shapes.size() != 1)
+            return Fail(tw + "/objectgroup", "a solid tile needs its solid shape: one rectangle drawn in Tiled's collision editor");
+        const json& r = shapes[0];
+        for (const char* key : {"ellipse", "point", "polygon", "polyline", "text"})
+            if (r.contains(key) && r[key] != false) return Fail(tw + "/objectgroup/objects/0", "the solid shape must be a rectangle");
+        for (const char* key : {"x", "y", "width", "height"})
+            if (!r.contains(key) || !r[key].is_number())
+                return Fail(tw + "/objectgroup/objects/0", std::string("the solid shape needs a number ") + key);
+        if (r.value("rotation", 0.0) != 0) return Fail(tw + "/objectgroup/objects/0", "the solid shape must not be turned");
+        const double x = r["x"].get<double>(), y = r["y"].get<double>(), w = r["width"].get<double>(), h = r["height"].get<double>();
+        const double cell = static_cast<double>(_tilePx);
+        if (x != 0 || w != cell || h <= 0 || h > cell || y + h != t["imageheight"].get<double>())
+            return Fail(tw + "/objectgroup/objects/0", "the solid shape must be a cell wide (" + Number(cell) +
+                                                           "), at most a cell high and stand on the picture's bottom (imageheight " +
+                                                           Number(t["imageheight"].get<double>()) + ")");
+        height = h / cell;
         return true;
     }
     bool Layer(const json& layer, const std::string& where) {
@@ -178,26 +226,174 @@ private:
 
     fs::path _root;
     std::string& _error;
+    TileShapes& _shapes;
     std::string _file;
     int64_t _width = 0, _height = 0, _tilePx = 0;
     std::vector<int64_t> _gids;
 };
 
+struct Point {
+    double x = 0, y = 0;
+};
+
+// A position's x and y, or (0, 0).
+Point PositionOf(const json& o) {
+    if (!o.is_object() || !o.contains("transform") || !o["transform"].is_object() || !o["transform"].contains("position"))
+        return {};
+    const json& p = o["transform"]["position"];
+    if (!p.is_array() || p.size() < 2 || !p[0].is_number() || !p[1].is_number()) return {};
+    return {p[0].get<double>(), p[1].get<double>()};
+}
+
+const json& Member(const json& o, const char* key) {
+    static const json kNull;
+    return o.is_object() && o.contains(key) ? o[key] : kNull;
+}
+
+struct Box {
+    double x0, y0, x1, y1;
+    double Area() const { return std::max(0.0, x1 - x0) * std::max(0.0, y1 - y0); }
+    Box Clip(const Box& o) const { return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)}; }
+};
+
+constexpr double kSlack = 1e-4;
+
+// The level data made from the maps keeps each tile layer as a TilemapRenderer (its cells name
+// sprites) with its solid cells merged into child boxes. Those boxes must cover each cell as
+// high as the tileset's shape for its sprite, and nothing else: otherwise the tileset's shapes
+// were changed after the level data was made, and the level would move when it is made again.
+class LevelShapeChecker {
+public:
+    LevelShapeChecker(const TileShapes& shapes, std::string& error) : _shapes(shapes), _error(error) {}
+
+    bool Objects(const json& objects, const std::string& file, Point at) {
+        if (!objects.is_array()) return true;
+        for (const json& o : objects) {
+            if (!o.is_object()) continue;
+            const Point p = PositionOf(o), here{at.x + p.x, at.y + p.y};
+            const json& components = Member(o, "components");
+            if (components.is_array())
+                for (const json& c : components)
+                    if (Member(c, "type") == "TilemapRenderer" && !Tilemap(o, c, file, here)) return false;
+            if (!Objects(Member(o, "children"), file, here)) return false;
+        }
+        return true;
+    }
+
+private:
+    bool Tilemap(const json& o, const json& c, const std::string& file, Point at) {
+        const json &tiles = Member(c, "_tiles"), &cells = Member(c, "_cells");
+        const json &jw = Member(c, "_width"), &jh = Member(c, "_height"), &js = Member(c, "_cellSize");
+        if (!tiles.is_array() || !cells.is_array() || !jw.is_number_integer() || !jh.is_number_integer()) return true;
+        const int64_t w = jw.get<int64_t>(), h = jh.get<int64_t>();
+        const double size = js.is_number() ? js.get<double>() : 1.0;
+        if (w <= 0 || h <= 0 || cells.size() != static_cast<size_t>(w * h)) return true;
+        std::vector<const TileShape*> palette;
+        for (const json& t : tiles) {
+            const auto known = t.is_string() ? _shapes.find(t.get<std::string>()) : _shapes.end();
+            if (known == _shapes.end()) return true;  // not made from our tilesets
+            palette.push_back(&known->second);
+        }
+        std::vector<Box> boxes;
+        const json& children = Member(o, "children");
+        for (const json& child : children.is_array() ? children : json::array()) {
+            const Point p = PositionOf(child);
+            const json& components = Member(child, "components");
+            if (!components.is_array()) continue;
+            for (const json& cc : components) {
+                if (Member(cc, "type") != "BoxCollider") continue;
+                const json &sz = Member(cc, "_size"), &off = Member(cc, "_offset");
+                const bool sized = sz.is_array() && sz.size() >= 2 && sz[0].is_number() && sz[1].is_number();
+                const bool offset = off.is_array() && off.size() >= 2 && off[0].is_number() && off[1].is_number();
+                const double ox = p.x + (offset ? off[0].get<double>() : 0), oy = p.y + (offset ? off[1].get<double>() : 0);
+                const double hw = (sized ? sz[0].get<double>() : 1) / 2, hh = (sized ? sz[1].get<double>() : 1) / 2;
+                boxes.push_back({ox - hw, oy - hh, ox + hw, oy + hh});
+            }
+        }
+        if (boxes.empty()) return true;  // a layer that does not collide
+        const json& name = Member(o, "name");
+        const std::string object = file + ", object \"" + (name.is_string() ? name.get<std::string>() : "?") + "\"";
+        double inCells = 0;
+        for (int64_t row = 0; row < h; ++row) {
+            for (int64_t col = 0; col < w; ++col) {
+                const json& v = cells[static_cast<size_t>(row * w + col)];
+                const int64_t k = v.is_number_integer() ? std::abs(v.get<int64_t>()) : 0;
+                if (k == 0 || k > static_cast<int64_t>(palette.size())) continue;
+                const TileShape& shape = *palette[static_cast<size_t>(k - 1)];
+                const double x0 = static_cast<double>(col) * size, y0 = static_cast<double>(h - 1 - row) * size;
+                const Box square{x0, y0, x0 + size, y0 + size};
+                double covered = 0, top = y0;
+                for (const Box& b : boxes) {
+                    const Box in = b.Clip(square);
+                    if (in.Area() <= 0) continue;
+                    covered += in.Area();
+                    top = std::max(top, in.y1);
+                }
+                inCells += covered;
+                const double want = shape.height * size;
+                if (std::abs(covered - want * size) > kSlack || (covered > 0 && std::abs(top - y0 - want) > kSlack)) {
+                    _error = shape.where + ": its solid shape (" + Number(shape.height) + " of a cell high) is not the " +
+                             "level data's: in " + object + " the cell at " + Number(at.x + x0) + ", " + Number(at.y + y0) +
+                             " collides " + Number((top - y0) / size) +
+                             " high; make the level data again (python3 tools/levels/make_levels.py) or mend the shape";
+                    return false;
+                }
+            }
+        }
+        double all = 0;
+        for (const Box& b : boxes) all += b.Area();
+        if (all - inCells > kSlack) {
+            _error = object + ": collides where it has no tiles; make the level data again (python3 tools/levels/make_levels.py)";
+            return false;
+        }
+        return true;
+    }
+
+    const TileShapes& _shapes;
+    std::string& _error;
+};
+
+bool ReadJson(const fs::path& file, json& doc) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    doc = json::parse(text.str(), nullptr, false);
+    return !doc.is_discarded();
+}
+
 }  // namespace
 
 bool CheckTiledMap(const fs::path& assetRoot, const fs::path& map, std::string& error) {
-    return MapChecker(assetRoot, error).Map(map);
+    TileShapes shapes;
+    return MapChecker(assetRoot, error, shapes).Map(map);
 }
 
 bool CheckTiledMaps(const fs::path& assetRoot, std::string& error) {
-    std::vector<fs::path> maps;
+    std::vector<fs::path> maps, levels;
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(assetRoot, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
-        if (it->is_regular_file() && it->path().extension() == ".tmj") maps.push_back(it->path());
+         it.increment(ec)) {
+        if (!it->is_regular_file()) continue;
+        if (it->path().extension() == ".tmj") maps.push_back(it->path());
+        if (it->path().extension() == ".json") levels.push_back(it->path());
+    }
     std::sort(maps.begin(), maps.end());
+    std::sort(levels.begin(), levels.end());
+    TileShapes shapes;
     for (const fs::path& map : maps)
-        if (!CheckTiledMap(assetRoot, map, error)) return false;
+        if (!MapChecker(assetRoot, error, shapes).Map(map)) return false;
+    if (shapes.empty()) return true;
+    fs::path root = assetRoot.lexically_normal();
+    if (root.filename().empty()) root = root.parent_path();
+    LevelShapeChecker check(shapes, error);
+    for (const fs::path& file : levels) {
+        json doc;
+        // Level data that does not read was named by the level data check already.
+        if (!ReadJson(file, doc) || !doc.is_object() || !doc.contains("objects")) continue;
+        const std::string shown = (root.filename() / file.lexically_normal().lexically_relative(root)).generic_string();
+        if (!check.Objects(doc["objects"], shown, {})) return false;
+    }
     return true;
 }
 

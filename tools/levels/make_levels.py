@@ -386,10 +386,10 @@ def button(name, id_, text_, on_click, at, box=(360, 46), size=26, anchors=((0.5
             "children": [label("Caption", label_id or id_ + 1, text_, size, PLATE_TEXT)]}
 
 
-def toggle(name, id_, text_, setter, at, target=SCREEN, component="PauseScreenUI"):
+def toggle(name, id_, text_, setter, at, target=SCREEN, component="PauseScreenUI", width=400):
     """A row plate: the caption on the left, a box on the right whose mark shows it on."""
     return {"id": id_, "name": name, "transform": {"position": [at[0], at[1], 0]},
-            "components": [rect((0.5, 0.5), (0.5, 0.5), (400, 42)), {"type": "Image", "_color": list(PLATE)},
+            "components": [rect((0.5, 0.5), (0.5, 0.5), (width, 42)), {"type": "Image", "_color": list(PLATE)},
                            {"type": "Toggle", "_graphic": id_ + 3, "onValueChanged": call(setter, None, target, component)}],
             "children": [label("Caption", id_ + 1, text_, 23, PLATE_TEXT, align="Left", box=(-90, 0), at=(-30, 0)),
                          {"id": id_ + 2, "name": "Box", "transform": {"position": [-26, 0, 0]},
@@ -501,20 +501,23 @@ def settings_page():
             *speedrun_rows(col_l, col_r)]
     settings = page("Settings", 530, "Settings", kids, 780)
     settings["components"] = [{"type": "SpeedrunSettingsUI", "_splitsPanelToggle": 871, "_ghostToggle": 875,
-                               "_inputDisplayToggle": 879, "_liveSplitToggle": 883, "_assistSpeedText": 870}]
+                               "_inputDisplayToggle": 879, "_liveSplitToggle": 883,
+                               "_liveSplitPracticeToggle": 891, "_assistSpeedText": 870}]
     return settings
 
 
 def speedrun_rows(col_l, col_r):
     """The speedrun options along the page's foot; SpeedrunSettingsUI on the page shows and sets them."""
-    def run_toggle(name, id_, text_, setter, at):
-        return toggle(name, id_, text_, setter, at, target=530, component="SpeedrunSettingsUI")
+    def run_toggle(name, id_, text_, setter, at, width=400):
+        return toggle(name, id_, text_, setter, at, target=530, component="SpeedrunSettingsUI", width=width)
     return [button("Game speed", 869, "Game speed 100 %", call("NextAssistSpeed", None, 530, "SpeedrunSettingsUI"),
                    (col_l, -125), box=(400, 42), size=23),
             run_toggle("Splits panel", 871, "Splits panel", "SetSplitsPanel", (col_l, -172)),
             run_toggle("Ghost", 875, "Ghost of the best run", "SetGhost", (col_l, -219)),
             run_toggle("Input display", 879, "Input display", "SetInputDisplay", (col_r, -172)),
             run_toggle("LiveSplit link", 883, "LiveSplit link", "SetLiveSplit", (col_r, -219)),
+            run_toggle("LiveSplit in practice", 891, "LiveSplit in practice", "SetLiveSplitPractice",
+                       (col_l - 50, -268), width=300),
             button("Export splits", 887, "Export splits", call("ExportSplits", None, 530, "SpeedrunSettingsUI"),
                    (col_r + 50, -268), box=(300, 40), size=22)]
 
@@ -553,7 +556,8 @@ MAIN_BUTTONS = [("Resume", call("Toggle", None, PAUSE, "PauseButtonUI")),
                 ("Settings", call("ShowSubmenu", 0)), ("Controls", call("ShowSubmenu", 1)),
                 ("Stage select", call("ShowSubmenu", 2)), ("Achievements", call("ShowSubmenu", 3)),
                 ("Back to checkpoint", call("QuitGame")),
-                ("Our website", call("OpenSite", "https://hingeknight.example.org")),
+                # The maker's page: the game's own manual, installed with it.
+                ("Our website", [{"component": "GameplayUtils", "operation": "OpenWebsite"}]),
                 ("Quit to desktop", call("ShowSubmenu", 4))]
 
 

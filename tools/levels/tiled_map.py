@@ -7,9 +7,13 @@ Conventions of our maps (the level's author keeps to them in Tiled):
 - One tile is one world unit. The map's properties `originX` and `topY` give the world x of
   its left edge and the world y of its top edge; world y grows upwards.
 - Tilesets are image collections of our tile pictures. A tile's property `sprite` names the
-  sprite drawn (e.g. `sprites/tile_ground_top.svg#top50`, a tile's top half); its solid part
-  is its picture's height (`imageheight` over the map's tile height), standing on the cell's
-  bottom. Tiles flipped horizontally are drawn mirrored.
+  sprite drawn (e.g. `sprites/tile_ground_top.svg#top50`, a tile's top half); its picture in
+  Tiled is that sprite at its own size (tools/levels/tile_pictures.py cuts the slices), so Tiled
+  draws the level as the game does. Its solid part is its one collision shape, drawn in Tiled's
+  collision editor: a rectangle a cell wide standing on the picture's bottom (its height over
+  the map's tile height); a tile with the property `solid` false has none. The shape is data of
+  its own, so Tiled rewriting a picture's size when it saves never moves a collider. Tiles
+  flipped horizontally are drawn mirrored.
 - Tile layers have the properties `solid` (bool, default true: its cells collide), `order`
   (order in the sorting layer, default 1), `physicsLayer` (default 0) and `friction`
   (default 1).
@@ -117,11 +121,32 @@ class TiledMap:
             where = file
         for j, t in enumerate(ts.get("tiles", [])):
             tp = _props(t, f"{where}: tiles[{j}]")
-            sprite, h = tp.get("sprite"), t.get("imageheight")
-            if not isinstance(sprite, str) or not sprite or not isinstance(h, (int, float)) or not 0 < h <= self.tile_px:
-                raise MapError(f"{where}: tiles[{j}]: needs a `sprite` property and an imageheight "
-                               f"of at most the map's tile height")
-            self.tiles[first + t["id"]] = Tile(sprite, h / self.tile_px, bool(tp.get("solid", True)))
+            sprite, solid = tp.get("sprite"), bool(tp.get("solid", True))
+            if not isinstance(sprite, str) or not sprite:
+                raise MapError(f"{where}: tiles[{j}]: needs a `sprite` property")
+            h = self._solid_height(t, solid, f"{where}: tiles[{j}] (id {t.get('id')})")
+            self.tiles[first + t["id"]] = Tile(sprite, h / self.tile_px, solid)
+
+    def _solid_height(self, t, solid, where):
+        """The height in pixels of a tile's collision shape (0 for a tile that is not solid)."""
+        shapes = (t.get("objectgroup") or {}).get("objects", [])
+        if not solid:
+            if shapes:
+                raise MapError(f"{where}: a tile whose `solid` is false has no collision shape")
+            return 0
+        if len(shapes) != 1:
+            raise MapError(f"{where}: needs one collision shape, a rectangle drawn in Tiled's collision editor "
+                           f"(it has {len(shapes)})")
+        r = shapes[0]
+        nums = [r.get(k) for k in ("x", "y", "width", "height")]
+        if any(r.get(k) for k in ("ellipse", "point", "polygon", "polyline", "text", "rotation")) \
+                or not all(isinstance(v, (int, float)) for v in nums):
+            raise MapError(f"{where}: the collision shape must be an unturned rectangle")
+        x, y, w, h = nums
+        if x != 0 or w != self.tile_px or not 0 < h <= self.tile_px or y + h != t.get("imageheight"):
+            raise MapError(f"{where}: the collision shape must be a cell wide ({self.tile_px}), at most a cell "
+                           f"high and stand on the picture's bottom (imageheight {t.get('imageheight')})")
+        return h
 
     def _read_tile_layer(self, layer, where):
         if layer.get("width") != self.width or layer.get("height") != self.height:

@@ -184,6 +184,20 @@ int StopWith(int signal, const AppOptions& options, const fs::path& settingsFile
     return SettingsStore(settingsFile).GetInt("best_time_ms") == 65300 ? WEXITSTATUS(status) : -4;
 }
 
+// What "Our website" opens: the manual the build made from the README, the player's sections
+// only (an installed game finds its own copy; the install test checks it is there).
+TEST(Manual, IsMadeFromTheReadmeForPlayers) {
+    const fs::path manual = FindManual();
+    ASSERT_FALSE(manual.empty()) << "the build makes the manual";
+    std::ifstream in(manual);
+    const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(page.starts_with("<!DOCTYPE html>"));
+    for (const char* part : {"<title>Hinge Knight manual</title>", ">How to play</h2>", ">Options</h2>", ">Speedrun</h2>", "<table>"})
+        EXPECT_NE(page.find(part), std::string::npos) << part;
+    for (const char* part : {">For developers</h2>", ">Install</h2>", "href=\"http", "src=\"http"})
+        EXPECT_EQ(page.find(part), std::string::npos) << part << ": not for players, or a page that leaves the manual";
+}
+
 TEST_F(AppRunTest, TermAndIntEndAHeadlessRunWithTheSettingsFlushed) {
     const fs::path file = dir / "settings/settings.cfg";
     EXPECT_EQ(StopWith(SIGTERM, options, file), 128 + SIGTERM);
