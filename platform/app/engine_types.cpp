@@ -75,7 +75,9 @@ void TilemapRenderer::RegisterType(TypeRegistry& r) {
         .Field("_height", &TilemapRenderer::_height)
         .Field("_cellSize", &TilemapRenderer::_cellSize)
         .Field("_cells", &TilemapRenderer::_cells)
-        .Field("_color", &TilemapRenderer::_color);
+        .Field("_color", &TilemapRenderer::_color)
+        .Field("_tintEdges", &TilemapRenderer::_tintEdges)
+        .Field("_tintFadeWidth", &TilemapRenderer::_tintFadeWidth);
 }
 
 void ParticleEmitter::RegisterType(TypeRegistry& r) {

@@ -3,6 +3,7 @@
 
 #include "game/audio/audio_manager.h"
 #include "game/camera/camera_controller.h"
+#include "game/characters/tutorial_prompts.h"
 #include "game/flow/achievement_manager.h"
 #include "game/flow/main.h"
 #include "game/flow/stage_manager.h"
@@ -224,6 +225,10 @@ TEST_F(PauseScreen, KeyboardAloneReachesEveryPage) {
     Press({KeyCode::LeftArrow});
     EXPECT_NEAR(AudioManager::Instance->_globalMusicVolume, 0.9f, 1e-4);
     Press({KeyCode::Tab});
+    Press({KeyCode::Tab});
+    EXPECT_EQ(focused(), screen()._tutorialPromptsToggle.get());
+    Press({KeyCode::Return});
+    EXPECT_FALSE(TutorialPrompts::Enabled());
     Press({KeyCode::Tab});
     EXPECT_EQ(focused(), screen()._predictiveCameraToggle.get());
     Press({KeyCode::Return});
