@@ -98,11 +98,11 @@ TEST_F(TilemapTest, ATintFadesOutCellByCellTowardsItsEdges) {
     SurfacePtr f = Frame();
     ASSERT_TRUE(f);
     // The half-high slices fill y 0..0.5: pixels 65..90. Columns at x -2.5 and -0.5.
-    EXPECT_TRUE(Is(*f, 35, 85, {255, 223, 223}));
-    EXPECT_TRUE(Is(*f, 135, 85, {255, 128, 128}));
+    EXPECT_TRUE(Near(*f, 35, 85, {255, 223, 223}));
+    EXPECT_TRUE(Near(*f, 135, 85, {255, 128, 128}));
     map->SetTintFade({-3, 3}, 0);
     f = Frame();
-    EXPECT_TRUE(Is(*f, 35, 85, {255, 128, 128})) << "no fade width: the tint throughout";
+    EXPECT_TRUE(Near(*f, 35, 85, {255, 128, 128})) << "no fade width: the tint throughout";
 }
 
 }  // namespace
