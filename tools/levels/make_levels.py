@@ -5,6 +5,7 @@ and the blacksmith, whose lines go to assets/dialog/blacksmith.json). Run from t
 root; the output is committed."""
 import json
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -17,6 +18,23 @@ SWORD_TORQUE = [125, 125, 180, 240, 260]
 SWORD_SPEED_CAP = [0, 0, 200, 150, 120]
 STAGE_SPACING = 30
 next_id = [100]
+
+
+def read_player_actions(path="game/player/player_actions.h"):
+    """The six actions' rows of kPlayerActions, in order: name, caption, the settings keys of the key
+    and the button, the controller operations a held on-screen button calls (empty: none)."""
+    row = re.compile(r'\{PlayerAction::(\w+), "(\w+)", "([^"]*)", "(\w+)", "(\w+)", KeyCode::\w+, KeyCode::\w+, '
+                     r'"(\w*)", "(\w*)"\},')
+    with open(path, encoding="utf-8") as f:
+        rows = [m.groups() for m in row.finditer(f.read())]
+    if len(rows) != 6 or any(action != name for action, name, *_ in rows):
+        sys.exit(f"{path}: expected the six rows of kPlayerActions, one a line")
+    keys = ("name", "caption", "key_setting", "pad_setting", "press", "release")
+    return [dict(zip(keys, r[1:])) for r in rows]
+
+
+PLAYER_ACTIONS = read_player_actions()
+ACTION = {a["name"]: a for a in PLAYER_ACTIONS}
 try:
     LEVEL_MAP = tiled_map.TiledMap("assets/maps/level.tmj")
 except tiled_map.MapError as e:
@@ -180,6 +198,15 @@ def touch_button(name, id_, anchor, at, icon, press=None, release=None, click=No
                            image, button]}
 
 
+# Where each action's on-screen button sits (anchor corner, offset in canvas units) and its icon:
+# walking under the left thumb, the sword under the right, the checkpoint above it.
+TOUCH_PLACES = {"MoveLeft": ([0, 0], [100, 100], "sprites/icon_walk_left.svg"),
+                "MoveRight": ([0, 0], [240, 100], "sprites/icon_walk_right.svg"),
+                "SwordLeft": ([1, 0], [-240, 100], "sprites/icon_sword_ccw.svg"),
+                "SwordRight": ([1, 0], [-100, 100], "sprites/icon_sword_cw.svg"),
+                "Checkpoint": ([1, 0], [-100, 240], "sprites/icon_checkpoint.svg")}
+
+
 def touch_controls():
     """Walking under the left thumb, the sword under the right, the checkpoint above it. Hidden
     until a touch arrives (or --touch)."""
@@ -187,15 +214,9 @@ def touch_controls():
                 "type": "MobileControlsUI", "_moveLeft": 72, "_moveRight": 73, "_swordLeft": 74,
                 "_swordRight": 75, "_panel": 71}],
             "children": [{"id": 71, "name": "Buttons", "children": [
-                touch_button("Walk left", 72, [0, 0], [100, 100], "sprites/icon_walk_left.svg",
-                             "OnPressMoveLeft", "OnUpMoveLeft"),
-                touch_button("Walk right", 73, [0, 0], [240, 100], "sprites/icon_walk_right.svg",
-                             "OnPressMoveRight", "OnUpMoveRight"),
-                touch_button("Sword left", 74, [1, 0], [-240, 100], "sprites/icon_sword_ccw.svg",
-                             "OnPressMouseLeft", "OnUpMouseLeft"),
-                touch_button("Sword right", 75, [1, 0], [-100, 100], "sprites/icon_sword_cw.svg",
-                             "OnPressMouseRight", "OnUpMouseRight"),
-                touch_button("Checkpoint", 76, [1, 0], [-100, 240], "sprites/icon_checkpoint.svg",
+                *(touch_button(a["caption"], 72 + k, *TOUCH_PLACES[a["name"]], a["press"], a["release"])
+                  for k, a in enumerate(a for a in PLAYER_ACTIONS if a["press"])),
+                touch_button(ACTION["Checkpoint"]["caption"], 76, *TOUCH_PLACES["Checkpoint"],
                              click=[{"target": 70, "component": "MobileControlsUI", "operation": "Checkpoint"}]),
             ]}]}
 
@@ -460,13 +481,10 @@ def page(name, id_, title, children, back_id):
                 button("Back", back_id, "Back", call("Back"), (0, 34 - PAGE_HEIGHT / 2), box=(240, 44))])]}
 
 
-KEY_ROWS = [("Walk left", "MoveLeft", "_moveLeft", "_padMoveLeft"),
-            ("Walk right", "MoveRight", "_moveRight", "_padMoveRight"),
-            ("Sword left", "SwordLeft", "_swordLeft", "_padSwordLeft"),
-            ("Sword right", "SwordRight", "_swordRight", "_padSwordRight"),
-            ("Checkpoint", "Checkpoint", "_checkpoint", "_padCheckpoint"),
-            ("Full reset", "FullReset", "_fullReset", "_padFullReset"),
-            ("Pause", None, None, "_padPause")]
+# The controls page's rows: the six actions (caption, the Assign operation's name, the pause
+# screen's label fields of its key and button), then the pause button, whose key is Escape.
+KEY_ROWS = [(a["caption"], a["name"], "_" + a["name"][0].lower() + a["name"][1:], "_pad" + a["name"])
+            for a in PLAYER_ACTIONS] + [("Pause", None, None, "_padPause")]
 
 
 def controls_page():
