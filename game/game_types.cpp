@@ -6,9 +6,12 @@
 #include "game/animation/look_at_player.h"
 #include "game/animation/shaker.h"
 #include "game/audio/audio_cue.h"
+#include "game/audio/audio_manager.h"
+#include "game/audio/blade_scrape.h"
+#include "game/audio/footsteps.h"
+#include "game/audio/ground_surface.h"
 #include "game/audio/music_zone.h"
 #include "game/audio/stage_ambience.h"
-#include "game/audio/audio_manager.h"
 #include "game/camera/camera_controller.h"
 #include "game/characters/black_smith.h"
 #include "game/characters/dialog_data.h"
@@ -166,6 +169,9 @@ void RegisterGameTypes(TypeRegistry& r) {
     AudioCue::RegisterType(r);
     MusicZone::RegisterType(r);
     StageAmbience::RegisterType(r);
+    GroundSurface::RegisterType(r);
+    Footsteps::RegisterType(r);
+    BladeScrape::RegisterType(r);
     BaseUI::RegisterType(r);
     BaseScreenUI::RegisterType(r);
     ScaleInUI::RegisterType(r);

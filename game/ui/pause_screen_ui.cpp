@@ -1,5 +1,6 @@
 #include "game/ui/pause_screen_ui.h"
 
+#include "game/audio/volume_curve.h"
 #include "game/camera/camera_controller.h"
 #include "game/characters/tutorial_prompts.h"
 #include "game/flow/gameplay_utils.h"
@@ -341,21 +342,21 @@ void PauseScreenUI::RestoreDefaultPadMapping() {
 void PauseScreenUI::UpdateVolumeSliders() {
     const AudioManager* audio = AudioManager::Instance.get();
     if (!audio) return;
-    if (_sfxSlider) _sfxSlider->SetValueWithoutNotify(audio->_globalSfxVolume);
-    if (_musicSlider) _musicSlider->SetValueWithoutNotify(audio->_globalMusicVolume);
+    if (_sfxSlider) _sfxSlider->SetValueWithoutNotify(VolumeCurve::Position(audio->_globalSfxVolume));
+    if (_musicSlider) _musicSlider->SetValueWithoutNotify(VolumeCurve::Position(audio->_globalMusicVolume));
 }
 
 void PauseScreenUI::SetSFXVolume(float v) {
     AudioManager* audio = AudioManager::Instance.get();
     if (!Paused() || !audio) return;
-    audio->_globalSfxVolume = v;
+    audio->_globalSfxVolume = VolumeCurve::Gain(v);
     audio->SaveAudioSettings();
 }
 
 void PauseScreenUI::SetMusicVolume(float v) {
     AudioManager* audio = AudioManager::Instance.get();
     if (!Paused() || !audio) return;
-    audio->_globalMusicVolume = v;
+    audio->_globalMusicVolume = VolumeCurve::Gain(v);
     audio->SaveAudioSettings();
 }
 

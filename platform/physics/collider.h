@@ -39,6 +39,7 @@ public:
     void SetTrigger(bool trigger);
     /// Coulomb friction coefficient (no unit); two touching shapes use the root of the product.
     float friction() const { return _friction; }
+    /// Also for contacts already touching.
     void SetFriction(float friction);
     /// Restitution, 0 (no bounce) to 1.
     float bounciness() const { return _bounciness; }

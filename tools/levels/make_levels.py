@@ -130,8 +130,18 @@ def block(name, x0, x1, y0, y1, top="sprites/tile_ground_top.svg", fill="sprites
                 children.append(tile(name, x, ry, h, art, order=order))
     return {"id": oid(), "name": name,
             "components": [{"type": "BoxCollider", "_size": [x1 - x0, y1 - y0],
-                            "_offset": [(x0 + x1) / 2, (y0 + y1) / 2], "_friction": 1.0}],
+                            "_offset": [(x0 + x1) / 2, (y0 + y1) / 2], "_friction": 1.0},
+                           {"type": "GroundSurface", "_surface": surface_of(top)}],
             "children": children}
+
+
+def surface_of(sprite_path):
+    """What a tile is made of, for the footsteps: bricks and step blocks are stone, the rest
+    grass-topped earth."""
+    return "Stone" if "brick" in sprite_path or "step_block" in sprite_path else "Grass"
+
+
+WOOD = {"type": "GroundSurface", "_surface": "Wood"}
 
 
 def backdrop():
@@ -341,7 +351,7 @@ def win_screen():
                             "_headerScreen": Win.HEADER, "_footerScreen": Win.FOOTER, "_completionText": Win.COMPLETION,
                             "_playtimeText": Win.RUN_TIME, "_bestTimeText": Win.BEST_TIME, "_restartText": Win.RESTART,
                             "_confetti": Win.CONFETTI,
-                            "_recordSfx": "sounds/new_record.wav", "_recordSfxDelay": 0.7},
+                            "_recordSfx": "sounds/new_record.wav", "_recordSfxVolume": 0.48, "_recordSfxDelay": 0.7},
                            win_music_cue()],
             "children": [
                 panel("Backdrop", Win.BACKDROP, (0.08, 0.05, 0.04, 0.55)),
@@ -938,8 +948,8 @@ game = [
         "type": "Main", "_titleScreen": G.TITLE, "_startLabel": G.START_PROMPT, "_gameHUD": G.HUD,
         "_startingScene": {"_scenePath": "scenes/sandbox.json", "_sceneName": "sandbox"},
         # The stings play over the music's cross-fades: at these volumes they ring out over it.
-        "_gameStartSfx": "sounds/game_start.wav", "_gameStartSfcVolume": 0.25,
-        "_winSfx": "sounds/win.wav", "_winSfxVolume": 0.25, "_camController": G.CAMERA_RIG,
+        "_gameStartSfx": "sounds/game_start.wav", "_gameStartSfcVolume": 0.2,
+        "_winSfx": "sounds/win.wav", "_winSfxVolume": 0.2, "_camController": G.CAMERA_RIG,
         "_winScreen": Win.SCREEN, "Menu": "shell_menu"}]},
     {"id": G.DISPLAY, "name": "Display", "components": [{"type": "DisplaySettings"}]},
     # Main plays the start and win stings itself, so the manager's own stock sequences carry
@@ -951,7 +961,9 @@ game = [
         "_restartSfx": "sounds/restart.wav",
         "_titleMusic": "music/music_title.wav", "_gameMusic": "music/music_game.wav",
         "_winMusic": "music/music_win.wav",
-        "_uiClickSfx": ["sounds/ui_click.wav"], "_outputGainDb": 13}],
+        "_uiClickSfx": ["sounds/ui_click.wav"], "_clickVolume": 0.16, "_outputGainDb": 15, "_resumeMusic": True,
+        # No two plays of an effect alike: a little higher or lower, a little louder or softer.
+        "_pitchVariation": 40, "_levelVariation": 1.5}],
      "children": [source(G.MUSIC_A, "Music A", True), source(G.MUSIC_B, "Music B", True),
                   source(G.AMBIENCE, "Ambience", True), source(G.EFFECTS, "Effects", False),
                   # Under the surviving manager, so it is there for every run after a restart too.
@@ -978,9 +990,12 @@ game = [
          {"type": "BoxCollider", "_size": [0.8, 1.2], "_offset": [0, 0.6], "_friction": 0, "_edgeRadius": 0.05},
          # Quick to its walking pace, and no faster: speed comes from the sword.
         {"type": "PlayerActor", "_maxHP": 10, "_moveForce": 20, "_maxMoveSpeed": 6,
-         "_landSfx": [f"sounds/land_{i}.wav" for i in (1, 2, 3)], "_landSfxVolume": 0.35,
-         "_liftSfx": [f"sounds/lift_off_{i}.wav" for i in (1, 2, 3)], "_liftSfxVolume": 0.25,
+         "_landSfx": [f"sounds/land_{i}.wav" for i in (1, 2, 3)], "_landSfxVolume": 0.26,
+         "_liftSfx": [f"sounds/lift_off_{i}.wav" for i in (1, 2, 3)], "_liftSfxVolume": 0.19,
          "_onDamageSounds": ["sounds/damage.wav"], "_deathSounds": ["sounds/death.wav"]},
+        # A patter under the music: each surface's three takes, a step every stride.
+        {"type": "Footsteps", "_volume": 0.2, "_stride": 1.1,
+         **{f"_{kind}Steps": [f"sounds/step_{kind}_{i}.wav" for i in (1, 2, 3)] for kind in ("grass", "stone", "wood")}},
          sprite("sprites/knight_idle_0.svg", 10),
          {"type": "SpriteAnimator", "_handleMovement": True, "_defaultAnim": "animations/knight_idle.json",
           "_idleAnim": "animations/knight_idle.json", "_moveAnim": "animations/knight_walk.json",
@@ -1004,8 +1019,10 @@ game = [
          "_graphicShiftIncrement": 0, "_lastFormGraphicShift": 0,
          "_swordGrowthIncrement": SWORD_GROWTH, "_lastFormIncrement": SWORD_LAST_GROWTH,
          "_formMotorTorque": SWORD_TORQUE, "_formMotorSpeedCap": SWORD_SPEED_CAP,
-          "_scrapParticles": G.SPARKS, "_hitSfx": [f"sounds/sword_hit_{i}.wav" for i in (1, 2, 3)], "_hitVolume": 0.35,
-          "_swordSprites": [f"sprites/sword_form_{i}.svg" for i in range(5)]}],
+          "_scrapParticles": G.SPARKS, "_hitSfx": [f"sounds/sword_hit_{i}.wav" for i in (1, 2, 3)], "_hitVolume": 0.24,
+          "_swordSprites": [f"sprites/sword_form_{i}.svg" for i in range(5)]},
+         # The blade grinding along the ground under the motor's load.
+         {"type": "BladeScrape", "_scrapeSfx": ["sounds/sword_scrape.wav"], "_volume": 0.14}],
      "children": [{"id": G.BLADE, "name": "Blade", "layer": SWORD,
                    "components": [{"type": "BoxCollider", "_size": [0.1, 1.2], "_offset": [0, 0.6], "_friction": 2.0}],
                    "children": [{"id": G.TIP, "name": "Tip", "transform": {"position": [0, 1.2, 0]}},
@@ -1077,17 +1094,23 @@ def stage(index, children):
 cue_ids = iter(range(26000, 27000))
 
 
+# How high above its post a checkpoint's trigger reaches: a knight vaulting over a brazier passes
+# it as surely as one walking by, and lights it.
+CHECKPOINT_REACH = 20
+
+
 def checkpoint(name, x, y, start=False):
-    """A post whose brazier lights when the knight's body reaches its trigger (the Trigger layer
-    meets only the Player layer). Lit, its flame flickers; lighting it flares, throws embers and
-    shows a word over it."""
+    """A post whose brazier lights when the knight's body passes it, at any height above it (the
+    Trigger layer meets only the Player layer). Lit, its flame flickers; lighting it flares, throws
+    embers and shows a word over it."""
     post, glow = oid(), oid()
     flame, flash, word = next(cue_ids), next(cue_ids), next(cue_ids)
     return {"id": oid(), "name": name, "layer": TRIGGER, "transform": {"position": [x, y, 0]},
             "components": [
-                {"type": "BoxCollider", "_size": [0.8, 2.0], "_offset": [0, 1.0], "_isTrigger": True},
+                {"type": "BoxCollider", "_size": [0.8, CHECKPOINT_REACH], "_offset": [0, CHECKPOINT_REACH / 2],
+                 "_isTrigger": True},
                 {"type": "CheckPointTrigger", "_isStart": start, "_particleSystem": glow, "_post": post,
-                 "_sfx": ["sounds/checkpoint.wav"], "_sfxVolume": 0.5,
+                 "_sfx": ["sounds/checkpoint.wav"], "_sfxVolume": 0.17,
                  "_litSprite": "sprites/checkpoint_lit.svg", "_unlitSprite": "sprites/checkpoint_unlit.svg",
                  "_flame": flame, "_burstParticles": 22, "_lightFlash": flash, "_lightText": word}],
             "children": [
@@ -1214,12 +1237,13 @@ def sword_triggers(count):
              "_isTrigger": True},
             {**trigger,
              "_headSprite": "sprites/dragon_head_talk.svg", "_eyeScale": 0.3,
-             "_sfx": "sounds/sword_hit_1.wav", "_sfxVolume": 0.7,
+             "_sfx": "sounds/sword_hit_1.wav", "_sfxVolume": 0.28,
              "_dialog": LAST_DRAGON_LINE if last else DRAGON_LINES[i % len(DRAGON_LINES)],
-             "_dialogSfx": "sounds/dragon_roar.wav" if last else f"sounds/dragon_grumble_{i % 2 + 1}.wav",
-             "_dialogVolume": 0.5,
+             # The other take than the greeting's, so the dragon never says the same twice running.
+             "_dialogSfx": "sounds/dragon_roar.wav" if last else f"sounds/dragon_grumble_{(i + 1) % 2 + 1}.wav",
+             "_dialogVolume": 0.16 if last else 0.15,
              "_blackSmithDialog": "" if last else SMITH_AFTER_STAGE[i % len(SMITH_AFTER_STAGE)],
-             "_blackSmithDialogSfx": f"sounds/blacksmith_voice_{i % 3 + 1}.wav", "_blackSmithDialogVolume": 0.5}]})
+             "_blackSmithDialogSfx": f"sounds/blacksmith_voice_{i % 3 + 1}.wav", "_blackSmithDialogVolume": 0.32}]})
     return out
 
 
@@ -1243,10 +1267,10 @@ def dragon_room(stages, terrain):
     greeting = {"id": Room.GREETING, "name": "Greeting", "layer": TRIGGER, "transform": {"position": [DRAGON_X - 6.5, 0, 0]},
                 "components": [{"type": "BoxCollider", "_size": [1, 12], "_offset": [0, 6], "_isTrigger": True},
                                {"type": "GreetingTrigger", "_greetingLines": GREETINGS[:stages - 1] + GREETINGS[-1:],
-                                "_greetingSfxVolume": 0.5,
+                                "_greetingSfxVolume": 0.15,
                                 "_greetingSfx": [f"sounds/dragon_grumble_{i % 2 + 1}.wav" for i in range(stages)]},
                                # The room's own music from the greeting on, the game music again after the respawn.
-                               {"type": "MusicZone", "_music": "music/music_dragon.wav"}]}
+                               {"type": "MusicZone", "_music": "music/music_dragon.wav", "_volume": 1.25}]}
     dragon = {"id": Room.DRAGON, "name": "Dragon", "layer": TRIGGER, "transform": {"position": [DRAGON_X, 0, 0]},
               "components": [
                   # Its range: the whole room, so walking back out of it closes its speech.
@@ -1254,8 +1278,8 @@ def dragon_room(stages, terrain):
                    "_isTrigger": True},
                   {"type": "Dragon", "_headSpriteRenderer": Room.HEAD_PICTURE, "_head": head, "_eyes": eyes, "_fireAnimator": fire,
                    "_asleepSprite": "sprites/dragon_head_asleep.svg", "_awakeSprite": "sprites/dragon_head_awake.svg",
-                   "_headSleepPosition": -HEAD_RISE, "_eyesSleepScale": 0.04, "_wakeSfx": ["sounds/dragon_wake.wav"], "_wakeSfxVolume": 0.6,
-                   "_fireSfx": ["sounds/fire.wav"], "_dialogUI": Room.SPEECH,
+                   "_headSleepPosition": -HEAD_RISE, "_eyesSleepScale": 0.04, "_wakeSfx": ["sounds/dragon_wake.wav"], "_wakeSfxVolume": 0.16,
+                   "_fireSfx": ["sounds/fire.wav"], "_fireSfxVolume": 0.24, "_dialogUI": Room.SPEECH,
                    "_swordTriggers": [Room.FIRST_SWORD_TRIGGER + i for i in range(stages)]}],
               "children": [
                   # Solid to the knight and its blade; low enough to climb with the longer forms.
@@ -1283,7 +1307,7 @@ def dragon_room(stages, terrain):
 
 def blacksmith_dialog(path):
     write_text(path, json.dumps({
-        "type": "DialogData", "_dialogScheme": "StageIndex", "_dialog": SMITH_LINES, "_dialogSfxVolume": 0.5,
+        "type": "DialogData", "_dialogScheme": "StageIndex", "_dialog": SMITH_LINES, "_dialogSfxVolume": 0.32,
         "_dialogSfx": [f"sounds/blacksmith_voice_{i % 3 + 1}.wav" for i in range(len(SMITH_LINES))]}, indent=1) + "\n")
 
 
@@ -1309,7 +1333,7 @@ def one_way_platform(o):
     # One-way platforms stay on the Default layer, where the knight's ground check looks.
     return {"id": oid(), "name": o["name"], "transform": {"position": [cx, cy, 0]},
             "components": [{"type": "BoxCollider", "_size": [w, o["h"]], "_friction": 1.0},
-                           {"type": "OneWayEffector", "_useOneWay": True, "_surfaceArc": 170}],
+                           {"type": "OneWayEffector", "_useOneWay": True, "_surfaceArc": 170}, WOOD],
             "children": [{"id": oid(), "name": f"{o['name']} {i}", "transform": {"position": [i, -0.35, 0]},
                           "components": [sprite("sprites/tile_platform_oneway.svg", 1)]}
                          for i in range(-int(w // 2), int(w // 2) + 1)]}
@@ -1507,10 +1531,93 @@ def fade_tint_at_joins(tilemaps, level_map, part):
                 c["_tintFadeWidth"] = TINT_FADE
 
 
+# Each stage's terrain (and the dragon's room's) is merged into boxes of its own, so where flat
+# ground runs on over a stage's edge two boxes meet with their tops flush. The contact skin
+# reaches a little above a box's top, so a knight or a blade sliding over such a join met the far
+# box's side and stopped for good. At such a join each box reaches JOIN_BEVEL's run past the edge
+# under the other's top, bevelled down by its drop: the two tops together stay level, and each
+# box's side stands below the other's top, out of reach of anything resting on the ground.
+JOIN_BEVEL = (0.2, 0.03)
+
+
+def part_edge_tops(level_map, part):
+    """The ground's height at the part's left and right edges (its own x), where it meets another
+    part: {"left": (x, top), "right": (x, top)}; an edge without ground at it is left out."""
+    if part.kind == "stage":
+        st = level_map.stages[part.index]
+        edges = {"left": st["x"], "right": st["x"] + st["w"]}
+    elif part.kind == "room":
+        edges = {"left": level_map.room["x"] - part.shift}  # its right end is a wall
+    else:
+        return {}
+    boxes = [b for layer in level_map.layers if layer["solid"] for b in tiled_map.merged_boxes(part.cells[layer["name"]])]
+    out = {}
+    for side, x in edges.items():
+        tops = [b[3] for b in boxes if abs((b[0] if side == "left" else b[2]) - x) < 1e-6]
+        if tops:
+            out[side] = (x, max(tops))
+    return out
+
+
+def flush_joins(level_map, part):
+    """The part's edges whose ground runs on level into a neighbour's: each stage meets the next
+    stage, and the last open one the dragon's room."""
+    parts = {(p.kind, p.index): p for p in level_map.parts}
+    mine = part_edge_tops(level_map, part)
+    stages = [p for p in level_map.parts if p.kind == "stage"]
+    neighbours = {"left": [], "right": []}
+    if part.kind == "stage":
+        if part.index > 0:
+            neighbours["left"].append(parts[("stage", part.index - 1)])
+        if part.index + 1 < len(stages):
+            neighbours["right"].append(parts[("stage", part.index + 1)])
+        if level_map.room:
+            neighbours["right"].append(level_map.room_part)
+    elif part.kind == "room":
+        neighbours["left"] = stages
+    out = {}
+    for side, (x, top) in mine.items():
+        other = "right" if side == "left" else "left"
+        if neighbours[side] and all(part_edge_tops(level_map, n).get(other, (0, None))[1] == top
+                                    for n in neighbours[side]):
+            out[side] = (x, top)
+    return out
+
+
+def bevel_joins(level_map, part, objs):
+    """Each box standing at a flush join of the part reaches past it, bevelled (see JOIN_BEVEL)."""
+    joins = flush_joins(level_map, part)
+    run, drop = JOIN_BEVEL
+    for obj in objs:
+        ox, oy = obj.get("transform", {}).get("position", [0, 0, 0])[:2]
+        for child in obj.get("children", []):
+            comps = child.get("components", [])
+            if len(comps) != 1 or comps[0]["type"] != "BoxCollider" or comps[0].get("_isTrigger"):
+                continue
+            c = comps[0]
+            (w, h), (cx, cy) = c["_size"], c["_offset"]
+            x0, x1, top = ox + cx - w / 2, ox + cx + w / 2, oy + cy + h / 2
+            left = "left" in joins and abs(joins["left"][0] - x0) < 1e-6 and joins["left"][1] == top
+            right = "right" in joins and abs(joins["right"][0] - x1) < 1e-6 and joins["right"][1] == top
+            if not (left or right):
+                continue
+            x0, x1 = x0 - (run if left else 0), x1 + (run if right else 0)
+            mid, hw, hh = (x0 + x1) / 2, (x1 - x0) / 2, h / 2
+            points = [[-hw, -hh], [hw, -hh]]
+            points += [[hw, hh - drop], [hw - run, hh]] if right else [[hw, hh]]
+            points += [[-hw + run, hh], [-hw, hh - drop]] if left else [[-hw, hh]]
+            child["components"] = [{"type": "PolygonCollider", "_points": [[round(v, 4) for v in q] for q in points],
+                                    "_offset": [round(mid - ox, 4), cy], "_friction": c["_friction"]}]
+
+
 def part_objects(level_map, part):
     """A part's tile layers and the objects standing in it."""
     objs = tiled_map.tilemap_objects(part, level_map.layers, oid)
     fade_tint_at_joins(objs, level_map, part)
+    bevel_joins(level_map, part, objs)
+    for obj in objs:
+        tiles = obj["components"][0]["_tiles"]
+        obj["components"].append({"type": "GroundSurface", "_tileSurfaces": [surface_of(t) for t in tiles]})
     for o in level_map.objects:
         if o["class"] not in PLACED and level_map.part_at(o["x"] + o["w"] / 2, o["y"] + 0.01) is part:
             objs.append(map_object(o, part.shift))
@@ -1676,7 +1783,7 @@ course = [
          block("Start ground", -14, 0, BOTTOM, 0),
          {"id": oid(), "name": "Plank", "transform": {"position": [-9, 2.2, 0]},
           "components": [{"type": "BoxCollider", "_size": [4, 0.3], "_friction": 1.0},
-                         {"type": "OneWayEffector", "_useOneWay": True, "_surfaceArc": 170}],
+                         {"type": "OneWayEffector", "_useOneWay": True, "_surfaceArc": 170}, WOOD],
           "children": [{"id": oid(), "name": f"Plank {i}", "transform": {"position": [i, -0.35, 0]},
                         "components": [sprite("sprites/tile_platform_oneway.svg", 1)]} for i in (-1.5, -0.5, 0.5, 1.5)]},
          *[course_station(k) for k in range(5)]]}]},
