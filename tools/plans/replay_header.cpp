@@ -11,6 +11,7 @@ ReplayHeader ReplayHeader::Read(std::istream& in) {
     static const std::regex unlocks(R"(#.*\bunlocks\s+([A-Z0-9_]+(?:(?:\s*,\s*|\s+and\s+)[A-Z0-9_]+)*))");
     static const std::regex name(R"([A-Z][A-Z0-9_]+)");
     static const std::regex through(R"re(#.*\bthrough\s+"([^"]+)")re");
+    static const std::regex meets(R"(#.*\bmeets every enemy\b)");
     static const std::regex fromTitle(R"(#\s*from the title)");
     static const std::regex fullRun(R"(#\s*full run(?:.*within\s+(\d+)\s*s)?)");
     std::smatch m;
@@ -20,6 +21,7 @@ ReplayHeader ReplayHeader::Read(std::istream& in) {
             const std::string names = m[1];
             for (std::sregex_iterator i(names.begin(), names.end(), name), end; i != end; ++i) h.unlocks.push_back(i->str());
         }
+        if (std::regex_search(line, meets)) h.meetsEnemies = true;
         if (std::regex_search(line, m, through)) h.through = m[1];
         if (std::regex_search(line, fromTitle)) {
             h.fromTitle = true;

@@ -6,7 +6,8 @@
 //   of run time or the time named;
 // - "# from the title": the game from its first frame, to show a place is reachable;
 // - "unlocks NAME, NAME..." on that line: achievements the replay must unlock;
-// - "through \"NAME\"": an achievement place of the level map a crossing's knight passes through.
+// - "through \"NAME\"": an achievement place of the level map a crossing's knight passes through;
+// - "meets every enemy": every enemy the replay comes upon must notice the knight and give chase.
 
 #include <filesystem>
 #include <istream>
@@ -25,6 +26,7 @@ struct ReplayHeader {
     double limit = kFullRunLimit;  // a full run's run time at most, seconds
     std::vector<std::string> unlocks;
     std::string through;
+    bool meetsEnemies = false;
 
     /// Reads lines up to the first that names the kind of replay; a crossing of stage 0 with
     /// form 0 when none does.

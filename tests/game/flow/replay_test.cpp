@@ -6,10 +6,14 @@
 // - a replay "from the title" shows a place is reachable in a real run (achievements are not
 //   given in practice runs);
 // - "unlocks" asks that the replay unlock those achievements, and "through" that the knight's
-//   body pass through that achievement place, meant for the crossing's form.
+//   body pass through that achievement place, meant for the crossing's form;
+// - "meets every enemy" asks that every enemy the replay comes upon (in the side cave) noticed
+//   the knight and gave chase, and that there were some.
 // A failure names the replay, where the knight was at the end and the furthest it came.
 // The replays are recorded from their plans by tools/plans/record_replay.
 
+#include "game/characters/base_enemy_actor.h"
+#include "game/characters/base_enemy_controller.h"
 #include "game/flow/achievement_manager.h"
 #include "game/flow/main.h"
 #include "game/flow/run_report.h"
@@ -34,6 +38,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 
 namespace hk::test {
@@ -97,6 +102,17 @@ protected:
                                                   b.max().y > place->y0 && b.min().y < place->y1);
             }
             if (trace && *trace && i % 30 == 0) std::printf("frame %lld: %.2f, %.2f\n", static_cast<long long>(i), at.x, at.y);
+            NoteEnemies();
+        }
+    }
+    /// Which enemies are about, and which of them are hunting the knight.
+    void NoteEnemies() {
+        using State = BaseEnemyController::EnemyState;
+        for (BaseEnemyActor* e : BaseEnemyActor::_enemyActors) {
+            const std::string& name = e->gameObject().name();
+            seenEnemies.insert(name);
+            const auto* ai = e->gameObject().GetComponent<BaseEnemyController>();
+            if (ai && (ai->_state == State::Chase || ai->_state == State::Attack)) huntedBy.insert(name);
         }
     }
     json Report() {
@@ -121,6 +137,7 @@ protected:
     }
     float furthest = -1e9f;
     bool passedThrough = false;
+    std::set<std::string> seenEnemies, huntedBy;
 };
 
 TEST_P(Replays, ReachTheirEnd) {
@@ -151,6 +168,11 @@ TEST_P(Replays, ReachTheirEnd) {
         EXPECT_LE(r["runTime"].get<double>(), h.limit) << Where(r);
     } else if (!h.fromTitle) {
         EXPECT_GE(r["knight"][0].get<float>(), stage.x1) << Where(r) << "; the stage ends at x " << stage.x1;
+    }
+    if (h.meetsEnemies) {
+        EXPECT_FALSE(seenEnemies.empty()) << Where(r) << "; it met no enemy";
+        for (const std::string& name : seenEnemies)
+            EXPECT_TRUE(huntedBy.contains(name)) << Where(r) << "; \"" << name << "\" never noticed the knight";
     }
     const std::vector<std::string> unlocked = r["achievements"].get<std::vector<std::string>>();
     for (const std::string& name : h.unlocks)
