@@ -1,3 +1,7 @@
+// The physics world service over Box2D. Sections: Box2D's callbacks and the contact records they
+// fill; the world, its bodies, colliders, joints and ignored pairs; keeping bodies and transforms in
+// step; the step; contact and trigger events; casts and overlaps; debug geometry and the state hash.
+
 #include "platform/physics/physics_world.h"
 
 #include "platform/core/engine.h"
@@ -58,6 +62,9 @@ bool Receives(const Component* c) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Box2D's callbacks and the contact records they fill
 
 enum class PairEvent : uint8_t { Enter, Stay, Exit };
 
@@ -189,6 +196,9 @@ PhysicsWorld::~PhysicsWorld() {
     _world->SetContactListener(nullptr);
 }
 
+// ---------------------------------------------------------------------------------------------
+// The world, its bodies, colliders, joints and ignored pairs
+
 PhysicsWorld* PhysicsWorld::Find() {
     Engine* e = Engine::CurrentOrNull();
     return e ? e->GetService<PhysicsWorld>() : nullptr;
@@ -257,6 +267,9 @@ bool PhysicsWorld::IsIgnoringCollision(const Collider& a, const Collider& b) con
 void PhysicsWorld::ForgetIgnores(const Collider& collider) {
     std::erase_if(_ignored, [&](const auto& p) { return p.first == collider._id || p.second == collider._id; });
 }
+
+// ---------------------------------------------------------------------------------------------
+// Keeping bodies and transforms in step
 
 void PhysicsWorld::SyncTransforms() {
     if (!CanEdit()) return;
@@ -345,6 +358,9 @@ void PhysicsWorld::ApplyPendingBuilds() {
     });
 }
 
+// ---------------------------------------------------------------------------------------------
+// The step
+
 void PhysicsWorld::PhysicsStep(float step) {
     if (!CanEdit() || !(step > 0)) return;
     _lastStep = step;
@@ -387,6 +403,9 @@ void PhysicsWorld::WriteBackPoses() {
     for (Collider* c : _colliders)
         if (c->_rigidBody || c->_composite) c->RecordSynced();
 }
+
+// ---------------------------------------------------------------------------------------------
+// Contact and trigger events
 
 void PhysicsWorld::CollectContactEvents() {
     const uint64_t step = _stepIndex;
@@ -530,6 +549,9 @@ void PhysicsWorld::Deliver(PendingEvent& e) {
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// Casts and overlaps
+
 template <class Cb>
 void PhysicsWorld::QueryCandidates(Vec2 lo, Vec2 hi, uint32_t layerMask, Cb&& cb) {
     struct Query final : b2QueryCallback {
@@ -672,6 +694,9 @@ std::optional<RaycastHit> PhysicsWorld::CircleCast(Vec2 origin, float radius, Ve
     if (_castScratch.empty()) return std::nullopt;
     return _castScratch.front();
 }
+
+// ---------------------------------------------------------------------------------------------
+// Debug geometry and the state hash
 
 const DebugGeometry& PhysicsWorld::CollectDebugGeometry() {
     _debug.Clear();
