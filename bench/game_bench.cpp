@@ -23,6 +23,8 @@
 // Counters: median frame time (wall clock, and the frame thread's CPU time, which leaves out
 // what other processes ran on its core), and heap allocations per frame (operator new and
 // SDL's malloc).
+//
+// Sections: counting allocations; the game's set-ups and the frame counter; the benchmarks.
 
 #include "game/characters/base_enemy_actor.h"
 #include "game/characters/base_enemy_controller.h"
@@ -67,6 +69,9 @@
 #include <string>
 #include <new>
 #include <vector>
+
+// ---------------------------------------------------------------------------------------------
+// Counting allocations
 
 void TraceAlloc();
 namespace {
@@ -143,6 +148,9 @@ void operator delete[](void* p, size_t) noexcept { std::free(p); }
 namespace {
 
 using namespace hk;
+
+// ---------------------------------------------------------------------------------------------
+// The game's set-ups and the frame counter
 
 // Title, a key, then walking with the camera moving along.
 bool StartWalking(AppSession& session, std::string& error) {
@@ -235,6 +243,9 @@ void RunFrames(benchmark::State& state, Engine& engine) {
     for (auto _ : state) counts.Frame(engine);
     counts.Report(state);
 }
+
+// ---------------------------------------------------------------------------------------------
+// The benchmarks
 
 void BM_GameFrame(benchmark::State& state) {
     AppSession session;

@@ -1,3 +1,6 @@
+// Sections: the level data's fields and operations; showing and leaving the screen; key and
+// button capture; the sound, play and timer options; the display options; pages and links.
+
 #include "game/ui/pause_screen_ui.h"
 
 #include "game/audio/volume_curve.h"
@@ -46,6 +49,9 @@ void SetToggle(const Ref<Toggle>& toggle, bool on) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The level data's fields and operations
 
 void PauseScreenUI::RegisterType(TypeRegistry& r) {
     r.Component<PauseScreenUI>("PauseScreenUI")
@@ -128,6 +134,9 @@ void PauseScreenUI::RegisterType(TypeRegistry& r) {
         .Operation("OpenSite", &PauseScreenUI::OpenSite);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Showing and leaving the screen
+
 void PauseScreenUI::OnCreate() {
     BaseScreenUI::OnCreate();
     Instance = this;
@@ -200,6 +209,9 @@ void PauseScreenUI::QuitToDesktop() {
 }
 
 // Key capture -------------------------------------------------------------------------------
+
+// ---------------------------------------------------------------------------------------------
+// Key and button capture
 
 void PauseScreenUI::StartCapture(const Ref<TextLabel>& label, std::function<void(KeyCode)> assign, bool controllerOnly) {
     if (isCapturing()) CancelMapping();
@@ -339,6 +351,9 @@ void PauseScreenUI::RestoreDefaultPadMapping() {
 
 // Volumes and options -------------------------------------------------------------------------
 
+// ---------------------------------------------------------------------------------------------
+// The sound, play and timer options
+
 void PauseScreenUI::UpdateVolumeSliders() {
     const AudioManager* audio = AudioManager::Instance.get();
     if (!audio) return;
@@ -429,6 +444,9 @@ void PauseScreenUI::UpdateWhereText() {
     text->SetText(title, form, forms);
 }
 
+// ---------------------------------------------------------------------------------------------
+// The display options
+
 void PauseScreenUI::UpdateDisplaySettings() {
     const DisplaySettings* display = DisplaySettings::Instance.get();
     if (!display) return;
@@ -457,6 +475,9 @@ void PauseScreenUI::NextWindowSize() {
 }
 
 // Pages ----------------------------------------------------------------------------------------
+
+// ---------------------------------------------------------------------------------------------
+// Pages and links
 
 void PauseScreenUI::StageSelect(int stage) {
     // The level may have fewer stages than the page has buttons: the run would start on the

@@ -10,7 +10,7 @@ userSpaceOnUse coordinates, no filters, no text, no <use>, no external refs.
 Sections (each opens with a "# ----- name" banner): palette, then the drawing
 helpers; knight; sword; tiles; checkpoint; cave; UI; background; title logo and
 icon; dragon; dragon in parts; achievements and the finish; stage props;
-pick-ups and feedback; main (the list of files written).
+pick-ups and feedback; cave enemies; main (the list of files written).
 """
 import math
 import os
