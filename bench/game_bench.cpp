@@ -14,8 +14,9 @@
 // "+$5" floating text at the end of its collect animation: 1,000 drops and 1,000 texts a second
 // for 10 s (the coins begin that long before), every frame drawn. Frames
 // and allocations (the drops' and collections' with the frame's) are counted after the first
-// second; "feedback_ms" is the drops and collections themselves, the rest of the frame is the
-// game's usual logic, physics and drawing.
+// second; "feedback_ms" is the drops and collections themselves (the calls into the game, the
+// bench's bookkeeping of which coin is due left out), the rest of the frame is the game's usual
+// logic, physics and drawing.
 // BM_CombatCrowd: the side cave with 50 beetles from the pool all chasing the knight (their
 // attacks held off) and 200 pooled globs in flight, a lost one replaced by a new launch each
 // frame; drawing off, as headless: the frame is the game's logic and physics. Counted after the
@@ -438,6 +439,8 @@ void BM_FeedbackStorm(benchmark::State& state) {
     const int lead = kCollectAfter + static_cast<int>(std::ceil(BaseCollectable::COLLECT_TIME * 60));
     std::vector<int> born;  // the frame (from the lead's start) each pooled coin was dropped at, -1 while not waiting
     born.reserve(8192);
+    std::vector<MoneyItem*> due;  // this frame's coins to collect
+    due.reserve(8192);
     std::vector<double> feedbackMs;
     feedbackMs.reserve(kFrames);
     FrameCounts counts(kFrames - kWarmUp);
@@ -446,10 +449,15 @@ void BM_FeedbackStorm(benchmark::State& state) {
         for (int frame = -lead; frame < kFrames; ++frame) {
             // The drops and collections are the frame's game logic, as an actor's update would
             // run them: their allocations count with the frame's.
+            // Timed: the game's own calls, not the bookkeeping that stands in for the knight
+            // touching each coin (a walk of every coin made, its state looked at).
             const auto feedback = [&] {
-                const auto start = std::chrono::steady_clock::now();
+                using Clock = std::chrono::steady_clock;
+                auto start = Clock::now();
                 const int drops = (frame + 1) * kPerSecond / 60 - frame * kPerSecond / 60;
                 for (int i = 0; i < drops; ++i) actor->HandleDrops();
+                Clock::duration spent = Clock::now() - start;
+                due.clear();
                 const std::vector<Ref<BaseEntity>>& made = EntityPool::_entityMapping[coin];
                 if (born.size() < made.size()) born.resize(made.size(), -1);
                 for (size_t i = 0; i < made.size(); ++i) {
@@ -458,9 +466,12 @@ void BM_FeedbackStorm(benchmark::State& state) {
                     // when the pool hands it out again, its wait starts afresh.
                     if (!m || !m->_isAlive() || m->_collected) born[i] = -1;
                     else if (born[i] < 0) born[i] = frame + lead;
-                    else if (frame + lead - born[i] >= kCollectAfter) m->Collect();
+                    else if (frame + lead - born[i] >= kCollectAfter) due.push_back(m);
                 }
-                return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                start = Clock::now();
+                for (MoneyItem* m : due) m->Collect();
+                spent += Clock::now() - start;
+                return std::chrono::duration<double, std::milli>(spent).count();
             };
             if (frame < kWarmUp) {
                 feedback();

@@ -1,5 +1,7 @@
 #include "game/entities/base_entity.h"
 
+#include "game/entities/entity_pool.h"
+
 #include "game/animation/sprite_animator.h"
 #include "platform/core/engine.h"
 #include "platform/data/type_registry.h"
@@ -55,7 +57,10 @@ void BaseEntity::Revive() {
     _hp = _maxHP;
 }
 
-void BaseEntity::Kill() { _alive = false; }
+void BaseEntity::Kill() {
+    _alive = false;
+    EntityPool::NoteDeath(*this);
+}
 
 bool BaseEntity::WillDie(int damageAmount) { return damageAmount >= _hp; }
 

@@ -12,6 +12,7 @@
 //
 // Calls come from the game's thread, Mix from the mixing thread; a lock keeps them apart.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -44,13 +45,18 @@ public:
     const Mix_Chunk* Chunk(int channel) const;
     /// Some channel plays `chunk` (paused counts).
     bool Plays(const Mix_Chunk* chunk) const;
-    /// The first channel for which `pick(channel, playing)` holds, -1 when none: one look under
-    /// the lock, where asking each channel would take it once apiece.
+    /// The first channel from `from` on, round to the start, for which `pick(channel, playing)`
+    /// holds, -1 when none: one look under the lock, where asking each channel would take it
+    /// once apiece.
     template <class Pick>
-    int Find(Pick&& pick) const {
+    int Find(int from, Pick&& pick) const {
         std::lock_guard lock(_mutex);
-        for (size_t i = 0; i < _channels.size(); ++i)
+        const size_t n = _channels.size();
+        const size_t start = from > 0 ? static_cast<size_t>(from) % std::max<size_t>(n, 1) : 0;
+        for (size_t k = 0; k < n; ++k) {
+            const size_t i = (start + k) % n;
             if (pick(static_cast<int>(i), _channels[i].chunk != nullptr)) return static_cast<int>(i);
+        }
         return -1;
     }
 
