@@ -41,6 +41,7 @@ void BaseEntity::OnCreate() {
 void BaseEntity::OnDestroy() {
     auto it = std::find(s_allEntities.begin(), s_allEntities.end(), this);
     if (it != s_allEntities.end()) s_allEntities.erase(it);
+    EntityPool::NoteDeath(*this);  // so that the pool's next walk meets it and forgets it
 }
 
 void BaseEntity::Init() {

@@ -39,7 +39,8 @@ public:
         _entityMapping.clear();
         s_firstMaybeDead.clear();
     }
-    /// `entity` has just died: the next walk of its template's list starts no later than it.
+    /// `entity` has just died or is being destroyed: the next walk of its template's list starts
+    /// no later than it.
     static void NoteDeath(const BaseEntity& entity);
 
 private:

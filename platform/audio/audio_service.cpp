@@ -258,9 +258,7 @@ bool AudioService::ReleaseSamples(const AudioClip& clip) {
 
 int AudioService::AcquireChannel(bool transient, uint64_t& token) {
     if (!_open) return -1;
-    // From the channel after the last one handed out: sounds end in about the order they began,
-    // so in a storm of them the next free one is near, not behind hundreds still playing.
-    int channel = _mixer.Find(_nextSearch, [this](int i, bool playing) {
+    int channel = _mixer.Find([this](int i, bool playing) {
         if (static_cast<size_t>(i) >= _slots.size()) return false;
         const ChannelSlot& slot = _slots[static_cast<size_t>(i)];
         return slot.token == 0 || (slot.transient && !playing);
@@ -272,7 +270,6 @@ int AudioService::AcquireChannel(bool transient, uint64_t& token) {
         _slots.resize(static_cast<size_t>(wanted));
         _mixer.Grow(wanted);
     }
-    _nextSearch = channel + 1;
     _mixer.Halt(channel);
     token = _nextToken++;
     _slots[static_cast<size_t>(channel)] = {token, transient};

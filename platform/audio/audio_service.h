@@ -134,7 +134,6 @@ private:
     std::string _driver;
     std::vector<ChannelSlot> _slots;
     uint64_t _nextToken = 1;
-    int _nextSearch = 0;  // where AcquireChannel starts looking
     std::unordered_map<std::string, std::shared_ptr<AudioClip>> _clips;  // by normalised path
     ChannelMixer _mixer;
     int _frequency = 0;

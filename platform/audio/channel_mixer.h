@@ -12,7 +12,6 @@
 //
 // Calls come from the game's thread, Mix from the mixing thread; a lock keeps them apart.
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -45,18 +44,13 @@ public:
     const Mix_Chunk* Chunk(int channel) const;
     /// Some channel plays `chunk` (paused counts).
     bool Plays(const Mix_Chunk* chunk) const;
-    /// The first channel from `from` on, round to the start, for which `pick(channel, playing)`
-    /// holds, -1 when none: one look under the lock, where asking each channel would take it
-    /// once apiece.
+    /// The first channel for which `pick(channel, playing)` holds, -1 when none: one look under
+    /// the lock, where asking each channel would take it once apiece.
     template <class Pick>
-    int Find(int from, Pick&& pick) const {
+    int Find(Pick&& pick) const {
         std::lock_guard lock(_mutex);
-        const size_t n = _channels.size();
-        const size_t start = from > 0 ? static_cast<size_t>(from) % std::max<size_t>(n, 1) : 0;
-        for (size_t k = 0; k < n; ++k) {
-            const size_t i = (start + k) % n;
+        for (size_t i = 0; i < _channels.size(); ++i)
             if (pick(static_cast<int>(i), _channels[i].chunk != nullptr)) return static_cast<int>(i);
-        }
         return -1;
     }
 
