@@ -74,6 +74,7 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,6 +82,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <ctime>
 #include <cstdlib>
@@ -565,6 +567,10 @@ ChildRun RunGame(const std::vector<std::string>& args) {
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     ChildRun run;
+    // A pipe closed by the child's exec: its memory is the game's from then on, before it the
+    // forked copy of this process's.
+    int execed[2];
+    if (pipe2(execed, O_CLOEXEC) != 0) return run;
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -573,6 +579,13 @@ ChildRun RunGame(const std::vector<std::string>& args) {
         execv(HK_GAME_EXE, argv.data());
         _exit(127);
     }
+    close(execed[1]);
+    if (pid > 0) {
+        char byte;
+        while (read(execed[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+    }
+    close(execed[0]);
     if (pid < 0) return run;
     rusage usage{};
     // Waits in steps of 2 ms (the end is timed to within them), looking at the peak each step and

@@ -2,6 +2,7 @@
 
 #include "platform/settings/atomic_file.h"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
@@ -76,7 +77,8 @@ bool RunRecorder::Save(const fs::path& stem, const RunEnd& end, uint64_t seed, b
     fs::path path = stem;
     if (!replay.Save(path.replace_extension(".replay"), error)) return false;
 
-    // Formatted straight into one text each: a line apiece for every frame of the run.
+    // Formatted straight into one text each, the formats compiled: a line apiece for every frame
+    // of the run.
     std::string verify;
     auto out = std::back_inserter(verify);
     const int64_t frames = std::min<int64_t>(end.frame, static_cast<int64_t>(_frames.size()));
@@ -86,7 +88,7 @@ bool RunRecorder::Save(const fs::path& stem, const RunEnd& end, uint64_t seed, b
     if (!keys.empty()) fmt::format_to(out, "keys {}\n", fmt::join(keys, " "));
     fmt::format_to(out, FMT_STRING("frames {}\n"), frames);
     for (int64_t f = 0; f < frames; ++f)
-        fmt::format_to(out, FMT_STRING("{} {:016x}\n"), _frames[static_cast<size_t>(f)].realDelta,
+        fmt::format_to(out, FMT_COMPILE("{} {:016x}\n"), _frames[static_cast<size_t>(f)].realDelta,
                        _frames[static_cast<size_t>(f)].hash);
     path = stem;
     if (!WriteText(path.replace_extension(".verify"), verify, error)) return false;
@@ -94,7 +96,7 @@ bool RunRecorder::Save(const fs::path& stem, const RunEnd& end, uint64_t seed, b
     std::string ghost = std::string(kGhostHeader) + "\n";
     ghost.reserve(_ghost.size() * 80 + 32);
     for (const GhostSample& g : _ghost)
-        fmt::format_to(std::back_inserter(ghost), FMT_STRING("{} {} {} {} {} {} {} {}\n"), g.segment, g.x, g.y, g.swordX,
+        fmt::format_to(std::back_inserter(ghost), FMT_COMPILE("{} {} {} {} {} {} {} {}\n"), g.segment, g.x, g.y, g.swordX,
                        g.swordY, g.swordDegrees, g.form, g.flip ? 1 : 0);
     path = stem;
     return WriteText(path.replace_extension(".ghost"), ghost, error);
