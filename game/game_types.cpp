@@ -14,6 +14,7 @@
 #include "game/audio/stage_ambience.h"
 #include "game/camera/camera_controller.h"
 #include "game/characters/black_smith.h"
+#include "game/characters/shop_point.h"
 #include "game/characters/dialog_data.h"
 #include "game/characters/dialog_ui.h"
 #include "game/characters/greeting_trigger.h"
@@ -29,6 +30,10 @@
 #include "game/combat/base_projectile_launcher.h"
 #include "game/combat/weapon_trigger.h"
 #include "game/combat/aim_at_player.h"
+#include "game/combat/cut_ability.h"
+#include "game/combat/destroy_on_cut.h"
+#include "game/combat/hazard_area.h"
+#include "game/combat/stroke_ability.h"
 #include "game/characters/base_enemy_actor.h"
 #include "game/characters/base_enemy_controller.h"
 #include "game/player/sword_deflector.h"
@@ -131,6 +136,7 @@ void RegisterAreaTypes(TypeRegistry& r) {
 void RegisterCharacters(TypeRegistry& r) {
     BaseNpcActor::RegisterType(r);
     BlackSmith::RegisterType(r);
+    ShopPoint::RegisterType(r);
     Dragon::RegisterType(r);
     SwordTrigger::RegisterType(r);
     GreetingTrigger::RegisterType(r);
@@ -148,6 +154,10 @@ void RegisterComingAndGoing(TypeRegistry& r) {
     BaseProjectileLauncher::RegisterType(r);
     WeaponTrigger::RegisterType(r);
     AimAtPlayer::RegisterType(r);
+    CutAbility::RegisterType(r);
+    DestroyOnCut::RegisterType(r);
+    StrokeAbility::RegisterType(r);
+    HazardArea::RegisterType(r);
     BaseEnemyActor::RegisterType(r);
     BaseEnemyController::RegisterType(r);
     SwordDeflector::RegisterType(r);
