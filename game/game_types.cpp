@@ -15,6 +15,8 @@
 #include "game/camera/camera_controller.h"
 #include "game/characters/black_smith.h"
 #include "game/characters/shop_point.h"
+#include "game/items/trail_reward.h"
+#include "game/player/blade_trail.h"
 #include "game/characters/dialog_data.h"
 #include "game/characters/dialog_ui.h"
 #include "game/characters/greeting_trigger.h"
@@ -169,6 +171,7 @@ void RegisterComingAndGoing(TypeRegistry& r) {
     RecoveryItem::RegisterType(r);
     StatIncreaseItem::RegisterType(r);
     AbilityUnlock::RegisterType(r);
+    TrailReward::RegisterType(r);
 }
 
 void RegisterWidgets(TypeRegistry& r) {
@@ -218,6 +221,7 @@ void RegisterGameTypes(TypeRegistry& r) {
     BaseActor::RegisterType(r);
     PlayerActor::RegisterType(r);
     Sword::RegisterType(r);
+    BladeTrail::RegisterType(r);
     PlayerController::RegisterType(r);
     MobileControlsUI::RegisterType(r);
     SpriteFrameData::RegisterType(r);
