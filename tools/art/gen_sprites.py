@@ -1797,15 +1797,16 @@ def wisp(pose, step=0):
 
 
 def stroke_platform():
-    """200x40, pivot centre: a slab of light the wisp draws, solid while it glows."""
-    defs = (vgrad("slab", 0, 40, WISP_HI, WISP_DK, WISP)
-            + rad("slabglow", 100, 20, 110, [(0, WISP_HI, 0.5), (1, WISP, 0)]))
-    b = ellipse(100, 20, 100, 20, "url(#slabglow)", stroke=None)
-    b += rect(6, 6, 188, 22, "url(#slab)", stroke=WISP_DK, sw=2.5, rx=10)
-    b += path("M20,12 Q100,6 180,12", "none", stroke="#ffffff", sw=2.5, extra=' opacity="0.8"')
-    for x in (40, 90, 140):
-        b += circle(x, 32, 3, WISP, stroke=None, extra=' opacity="0.7"')
-    return svg(200, 40, b, defs)
+    """200x100, pivot bottom centre: a block of light the wisp draws, solid while it glows."""
+    defs = (vgrad("slab", 0, 100, WISP_HI, WISP_DK, WISP)
+            + rad("slabglow", 100, 50, 120, [(0, WISP_HI, 0.45), (1, WISP, 0)]))
+    b = rect(0, 0, 200, 100, "url(#slabglow)", stroke=None)
+    b += rect(5, 5, 190, 92, "url(#slab)", stroke=WISP_DK, sw=3, rx=12)
+    b += path("M20,16 Q100,8 180,16", "none", stroke="#ffffff", sw=3, extra=' opacity="0.85"')
+    for x, y in ((46, 50), (100, 64), (150, 44), (70, 80), (130, 82)):
+        b += circle(x, y, 4, WISP_HI, stroke=None, extra=' opacity="0.7"')
+    b += path("M30,60 Q60,40 96,58 Q130,76 170,54", "none", stroke=WISP_HI, sw=2.5, extra=' opacity="0.6"')
+    return svg(200, 100, b, defs)
 
 
 def merchant(frame):
