@@ -1869,7 +1869,7 @@ def map_object(o, shift):
     if kind in CAVE_CLASSES:
         return CAVE_CLASSES[kind](o, x, y)
     if kind == "CaveMouth":
-        return cave_mouth(o["name"], x, p["scene"], p["sceneName"], p["entry"], y)
+        return cave_mouth(o["name"], x, p["scene"], p["sceneName"], p["entry"], y or 0)
     if kind == "EntryPoint":
         return entry_point(o["name"], x, y, p["id"])
     if kind == "OneWayPlatform":
