@@ -1086,8 +1086,10 @@ ENEMY_KINDS.update({
     "stroker": {
         "art": "wisp", "size": [0.7, 0.8], "mass": 1, "body": {"_bodyType": "Kinematic", "_gravityScale": 0},
         "actor": {"_maxHP": -1, "_moveForce": 0, "_maxMoveSpeed": 0},
+        # Its sight reaches no further than its attack: cast longer, from high up, it would meet the
+        # floor behind the knight and count the knight hidden.
         "controller": {"_minDetectionRange": 9, "_maxDetectionRange": 13, "_minAttackRange": 0,
-                       "_maxAttackRange": 12, "_attackTellTime": 0.5, "_minAttackDelay": 1.5, "_maxAttackDelay": 2.5,
+                       "_maxAttackRange": 9, "_attackTellTime": 0.5, "_minAttackDelay": 1.5, "_maxAttackDelay": 2.5,
                        "_postAttackStun": 0, "_allowJumping": False, "_avoidLedges": False},
         "ability": {"_platformPrefab": PLATFORM_TEMPLATE, "_animTime": 0, "_autoAnimTime": False, "_cooldownTime": 0.5,
                     "_attackPower": 0, "_attackImpulseForce": 0, "_attackUpImpulseForce": 0, "_ownerAnimId": "attack",
