@@ -1067,7 +1067,8 @@ ENEMY_KINDS.update({
     "cutter": {
         "art": "mantis", "size": [0.7, 1.25], "mass": 2,
         "actor": {"_maxHP": 2, "_moveForce": 14, "_maxMoveSpeed": 2.2, "_damageStunTime": 0.3, "_invulTime": 0.3},
-        "controller": {"_minDetectionRange": 8, "_maxDetectionRange": 12, "_minAttackRange": 1.0,
+        # It sees the knight through the vines from anywhere in its tunnel.
+        "controller": {"_minDetectionRange": 11, "_maxDetectionRange": 14, "_minAttackRange": 1.0,
                        "_maxAttackRange": 5, "_attackTellTime": 0.6, "_minAttackDelay": 1.2, "_maxAttackDelay": 2,
                        "_postAttackStun": 0.4, "_allowJumping": False, "_state": "Wander"},
         "weapon_type": "CutAbility",

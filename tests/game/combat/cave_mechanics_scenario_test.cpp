@@ -39,13 +39,14 @@ using State = BaseEnemyController::EnemyState;
 constexpr float kPx = 1080.0f / 700.0f;
 const Rect kMoneyRow{16, (10 + 12 + 17.5f * 4) * kPx - 8.5f * kPx, 190, 17 * kPx};
 
-// Places in the cave (world units): see assets/maps/side_cave.tmj.
-constexpr float kSpikeBrazierX = 165.5f, kSpikePitX = 169;
-constexpr float kFireEdgeX = 240;
-constexpr float kTrenchEdgeX = 195.5f;
-constexpr float kBeforeWispX = 208;
-constexpr float kSlabX = 213, kSlabTop = 2;
-constexpr float kHeartWareX = 184, kPotionWareX = 181, kWhetstoneWareX = 187;
+// Places in the cave (world units; the knight comes in at its right end and goes left): see
+// assets/maps/side_cave.tmj.
+constexpr float kSpikeBrazierX = 268.5f, kSpikePitX = 265;
+constexpr float kFireEdgeX = 194;  // the vent's right edge
+constexpr float kTrenchEdgeX = 238.5f;
+constexpr float kBeforeWispX = 226;
+constexpr float kSlabX = 221, kSlabTop = 2;
+constexpr float kHeartWareX = 250, kPotionWareX = 253, kWhetstoneWareX = 247;
 
 class CaveMechanics : public test::CaveGame {
 protected:
@@ -118,14 +119,14 @@ TEST_F(CaveMechanics, SpikesSendTheKnightBackToTheBrazierAndFireKillsAShovedBeet
     BaseEnemyActor* beetle = EnemyNamed("Cave beetle");
     ASSERT_TRUE(beetle);
     ASSERT_EQ(beetle->_hp, 4) << "the map gives the beetle by the fire four hit points";
-    Stand(kFireEdgeX - 3);
-    beetle->transform().SetPosition({kFireEdgeX - 0.6f, 1.05f, 0});
+    Stand(kFireEdgeX + 3);
+    beetle->transform().SetPosition({kFireEdgeX + 0.6f, 1.05f, 0});
     Frames(0.1);
     // Shoved as a blow shoves: stunned, and knocked towards the vent.
     beetle->Stun(0.6f);
-    GameplayUtils::Push(beetle, {1, 0, 0}, 12, 4, true, true);
+    GameplayUtils::Push(beetle, {-1, 0, 0}, 12, 4, true, true);
     ASSERT_TRUE(Until([&] { return !beetle->_isAlive(); }, 3.0)) << "burnt";
-    EXPECT_GT(beetle->transform().position().x, kFireEdgeX) << "in the vent";
+    EXPECT_LT(beetle->transform().position().x, kFireEdgeX) << "in the vent";
     Shot("cave_fire_kills_beetle");
 }
 
@@ -148,9 +149,9 @@ TEST_F(CaveMechanics, TheMantisLuredToTheVinesCutsThemAndFollowsTheKnightIntoThe
     Shot("cave_mantis_at_the_vines");
     ASSERT_TRUE(Until([&] { return !vine; }, 12.0)) << "its sickle cuts the vines";
     Shot("cave_vines_cut");
-    EXPECT_GT(mantis->transform().position().x, vineX - 1) << "from its side";
+    EXPECT_LT(mantis->transform().position().x, vineX + 2) << "from its side";
     ASSERT_TRUE(Until([&] { return !mantis->_isAlive(); }, 10.0)) << "it follows the knight into the spikes";
-    EXPECT_LT(mantis->transform().position().x, vineX) << "in the trench";
+    EXPECT_GT(mantis->transform().position().x, vineX + 1) << "in the trench";
     EXPECT_TRUE(knight()._isAlive());
 }
 
@@ -166,7 +167,7 @@ TEST_F(CaveMechanics, TheWispsBlockOfLightCarriesTheKnightUpTheWall) {
     Shot("cave_wisp_block");
 
     // On it, the knight stands a step up while the wisp draws it again and again.
-    pc().TeleportPlayer({kSlabX - 0.3f, kSlabTop + 0.05f, 0});
+    pc().TeleportPlayer({kSlabX + 0.3f, kSlabTop + 0.05f, 0});
     for (int i = 0; i < 8; ++i) {
         Frames(0.5);
         ASSERT_NEAR(knightAt().y, kSlabTop, 0.1f) << "held up, " << i * 0.5 << " s on";
@@ -175,8 +176,8 @@ TEST_F(CaveMechanics, TheWispsBlockOfLightCarriesTheKnightUpTheWall) {
     EXPECT_EQ(EntityPool::Count(slab->_prefab), 1u) << "each new block is the old one, handed out again";
 
     // From the block the wall is a step: the knight vaults onto it.
-    Hold(KeyCode::D, 0.4);
-    Hold(KeyCode::RightArrow, 1.3);
+    Hold(KeyCode::A, 0.4);
+    Hold(KeyCode::LeftArrow, 1.3);
     Frames(1.5);
     EXPECT_GT(knightAt().y, 2.9f) << "on top of the wall";
     Shot("cave_wisp_wall_climbed");
