@@ -1281,7 +1281,7 @@ def trail_reward(o, x, y):
     name = o["props"].get("rewardName", "Ember trail")
     if not isinstance(name, str) or not name.strip():
         raise tiled_map.MapError(f"{o['where']}: rewardName must be a text")
-    ember = {"id": next(cave_ids), "name": o["name"], "layer": TRIGGER, "transform": {"position": [0, 1.55, 0]},
+    ember = {"id": next(cave_ids), "name": o["name"], "layer": TRIGGER, "transform": {"position": [0, 1.35, 0]},
              "components": [{"type": "CircleCollider", "_radius": 0.4, "_isTrigger": True},
                             {"type": "TrailReward", "_collectSfx": ["sounds/reward_ember.wav"], "_rewardName": name},
                             sprite("sprites/item_ember.svg", ITEM_SPRITE_ORDER),

@@ -41,7 +41,7 @@ const Rect kMoneyRow{16, (10 + 12 + 17.5f * 4) * kPx - 8.5f * kPx, 190, 17 * kPx
 
 // Places in the cave (world units; the knight comes in at its right end and goes left): see
 // assets/maps/side_cave.tmj.
-constexpr float kSpikeBrazierX = 268.5f, kSpikePitX = 265;
+constexpr float kSpikeBrazierX = 268.5f, kSpikePitX = 263;
 constexpr float kFireEdgeX = 194;  // the vent's right edge
 constexpr float kTrenchEdgeX = 238.5f;
 constexpr float kBeforeWispX = 226;

@@ -95,7 +95,7 @@ TEST_F(TrialCave, WalkingThroughThePickUpsFillsThePurseAndTheVitals) {
     session.input().Inject(InputEvent::KeyDown(KeyCode::A));
     ASSERT_TRUE(Until([&] { return knightX() < 271.f; }, 6.0)) << "walked past the coins to the step";
     session.input().Inject(InputEvent::KeyUp(KeyCode::A));
-    for (const Vec3 from : {Vec3(263.5f, 1.05f, 0), Vec3(213.2f, 3.05f, 0), Vec3(198, 1.05f, 0), Vec3(229, 1.05f, 0)}) {
+    for (const Vec3 from : {Vec3(261.5f, 1.05f, 0), Vec3(213.2f, 3.05f, 0), Vec3(198, 1.05f, 0), Vec3(229, 1.05f, 0)}) {
         pc().TeleportPlayer(from);
         Hold(KeyCode::A, 0.35);
     }
