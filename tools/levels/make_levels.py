@@ -1067,9 +1067,10 @@ ENEMY_KINDS.update({
     "cutter": {
         "art": "mantis", "size": [0.7, 1.25], "mass": 2,
         "actor": {"_maxHP": 2, "_moveForce": 14, "_maxMoveSpeed": 2.2, "_damageStunTime": 0.3, "_invulTime": 0.3},
-        # It sees the knight through the vines from anywhere in its tunnel.
+        # It sees the knight through the vines from anywhere in its tunnel, and slashes at it
+        # from afar: held back by the vines, it cuts them.
         "controller": {"_minDetectionRange": 11, "_maxDetectionRange": 14, "_minAttackRange": 1.0,
-                       "_maxAttackRange": 5, "_attackTellTime": 0.6, "_minAttackDelay": 1.2, "_maxAttackDelay": 2,
+                       "_maxAttackRange": 9.5, "_attackTellTime": 0.6, "_minAttackDelay": 1.2, "_maxAttackDelay": 2,
                        "_postAttackStun": 0.4, "_allowJumping": False, "_state": "Wander"},
         "weapon_type": "CutAbility",
         "weapon": {"_cutLevel": 1, "_attackPower": 1, "_attackImpulseForce": 7, "_attackUpImpulseForce": 1,
@@ -1089,8 +1090,8 @@ ENEMY_KINDS.update({
         "actor": {"_maxHP": -1, "_moveForce": 0, "_maxMoveSpeed": 0},
         # Its sight reaches no further than its attack: cast longer, from high up, it would meet the
         # floor behind the knight and count the knight hidden.
-        "controller": {"_minDetectionRange": 9, "_maxDetectionRange": 13, "_minAttackRange": 0,
-                       "_maxAttackRange": 9, "_attackTellTime": 0.5, "_minAttackDelay": 1.5, "_maxAttackDelay": 2.5,
+        "controller": {"_minDetectionRange": 11, "_maxDetectionRange": 14, "_minAttackRange": 0,
+                       "_maxAttackRange": 11, "_attackTellTime": 0.5, "_minAttackDelay": 1.5, "_maxAttackDelay": 2.5,
                        "_postAttackStun": 0, "_allowJumping": False, "_avoidLedges": False},
         "ability": {"_platformPrefab": PLATFORM_TEMPLATE, "_animTime": 0, "_autoAnimTime": False, "_cooldownTime": 0.5,
                     "_attackPower": 0, "_attackImpulseForce": 0, "_attackUpImpulseForce": 0, "_ownerAnimId": "attack",

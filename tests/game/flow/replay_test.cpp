@@ -13,6 +13,8 @@
 //   achievements.
 // - "meets every enemy" on a from-the-title header asks that every enemy the replay comes upon
 //   (in the side cave) noticed the knight and gave chase, and that there were some.
+// - "to its reward and back out" asks that the side cave's reward (the ember trail) was earned
+//   and that the knight ends back in the open level, on the stage it went in from.
 // - "through \"NAME\"" on a crossing's header line asks that the knight's body pass through the
 //   achievement place of that name in the map, and that the place be meant for the crossing's
 //   form (in a practice run the place gives no achievement, so this shows it is reachable).
@@ -71,6 +73,7 @@ struct ReplayCase {
     std::vector<std::string> unlocks = {};  // achievements the replay must unlock
     std::string through = "";               // an achievement place a crossing must pass through
     bool meetsEnemies = false;              // every enemy met must have chased the knight
+    bool rewardAndOut = false;              // the cave's reward earned, and back in the open level
     int stage = 0, form = 0;
     double limit = kFullRunLimit;  // a full run's run time at most, seconds
 };
@@ -95,6 +98,8 @@ std::vector<ReplayCase> FindReplays() {
             }
             static const std::regex meets(R"(#.*\bmeets every enemy\b)");
             if (std::regex_search(line, meets)) c.meetsEnemies = true;
+            static const std::regex rewardOut(R"(#.*\bto its reward and back out\b)");
+            if (std::regex_search(line, rewardOut)) c.rewardAndOut = true;
             static const std::regex through(R"re(#.*\bthrough\s+"([^"]+)")re");
             if (std::regex_search(line, m, through)) c.through = m[1];
             static const std::regex fromTitle(R"(#\s*from the title)");
@@ -222,6 +227,11 @@ TEST_P(Replays, ReachTheirEnd) {
         EXPECT_FALSE(seenEnemies.empty()) << Where(r) << "; it met no enemy";
         for (const std::string& name : seenEnemies)
             EXPECT_TRUE(huntedBy.contains(name)) << Where(r) << "; \"" << name << "\" never noticed the knight";
+    }
+    if (c.rewardAndOut) {
+        EXPECT_TRUE(r["bladeTrail"].get<bool>()) << Where(r) << "; the cave's reward was not taken";
+        EXPECT_EQ(r["scene"], 1) << Where(r) << "; not back in the open level";
+        EXPECT_EQ(r["activeStage"], 0) << Where(r) << "; the stage went in from is kept";
     }
     const std::vector<std::string> unlocked = r["achievements"].get<std::vector<std::string>>();
     for (const std::string& name : c.unlocks)
