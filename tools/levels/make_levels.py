@@ -1855,7 +1855,7 @@ def check_prompt_plates(level_map):
     for i, (a, oa) in enumerate(plates):
         for b, ob in plates[i + 1:]:
             if a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]:
-                map_error(ob, f"its prompt's plate covers that of {oa['name']!r} ({oa['where']})")
+                sys.exit(f"{level_map.path}: {ob['where']}: its prompt's plate covers that of {oa['name']!r} ({oa['where']})")
 
 
 def dragon_tutorial():
@@ -2108,6 +2108,7 @@ try:
 except tiled_map.MapError as e:
     sys.exit(str(e))
 CAVE_X0, CAVE_X1 = CAVE_MAP.origin_x, CAVE_MAP.origin_x + CAVE_MAP.width
+check_prompt_plates(CAVE_MAP)
 CAVE_HALF_WIDTH = round(VIEW_HALF * VIEW_ASPECT + 0.08, 2)
 
 
