@@ -4,7 +4,7 @@
 #include "platform/core/engine.h"
 #include "platform/data/type_registry.h"
 #include "platform/core/random.h"
-#include "platform/routine/routine_scheduler.h"
+#include "platform/core/routine_scheduler.h"
 #include "platform/settings/settings_store.h"
 
 #include <algorithm>
@@ -95,10 +95,14 @@ void AudioManager::PlayOneShot(const SoundClip& clip, float volume) {
 void AudioManager::PlayOneShot(const std::vector<SoundClip>& clips, float volume) {
     if (clips.empty()) return;
     const int n = static_cast<int>(clips.size());
-    std::vector<const AudioClip*> takes;
-    for (const SoundClip& c : clips) takes.push_back(c.get());
+    // The key is built in a list kept for it: a pick-up's sound allocates nothing once its
+    // takes have been played.
+    _takes.clear();
+    for (const SoundClip& c : clips) _takes.push_back(c.get());
+    auto found = _lastTake.find(_takes);
+    if (found == _lastTake.end()) found = _lastTake.try_emplace(_takes, -1).first;
     // One draw either way; with two takes or more, the one played last is left out of it.
-    int& last = _lastTake.try_emplace(std::move(takes), -1).first->second;
+    int& last = found->second;
     const bool skip = n > 1 && last >= 0 && last < n;
     int pick = Random::Range(0, skip ? n - 1 : n);
     if (skip && pick >= last) ++pick;
@@ -168,16 +172,7 @@ void AudioManager::AbandonCrossFade() {
     StopRoutine(_crossFade);
     _crossFade = {};
     // The source being brought in is the music now, at the volume it reached.
-    if (_bgmSource && !KeepForLater(*_bgmSource)) {
-        _bgmSource->Stop();
-        // A piece faded out gives its samples back (a minute of music is megabytes); it is
-        // decoded again if it comes back.
-        const std::shared_ptr<AudioClip> old = _bgmSource->clip();
-        const bool stillPlaying = _crossfadeBGM && _crossfadeBGM->clip() == old;
-        if (old && !stillPlaying)
-            if (AudioService* audio = gameObject().engine().GetService<AudioService>()) audio->ReleaseSamples(*old);
-    }
-    std::swap(_bgmSource, _crossfadeBGM);
+    RetireOutgoingMusic();
 }
 
 bool AudioManager::KeepForLater(AudioSource& outgoing) {
@@ -224,6 +219,11 @@ Routine AudioManager::HandleCrossFadeMusic(SoundClip music, float volume, float 
         if (_crossfadeBGM) _crossfadeBGM->SetVolume(volume * _globalMusicVolume * GLOBAL_MUSIC_VOL_SCALER * p);
         co_await WaitForEndOfFrame();
     }
+    RetireOutgoingMusic();
+    _crossFade = {};
+}
+
+void AudioManager::RetireOutgoingMusic() {
     if (_bgmSource && !KeepForLater(*_bgmSource)) {
         _bgmSource->Stop();
         // A piece faded out gives its samples back (a minute of music is megabytes); it is
@@ -234,7 +234,6 @@ Routine AudioManager::HandleCrossFadeMusic(SoundClip music, float volume, float 
             if (AudioService* audio = gameObject().engine().GetService<AudioService>()) audio->ReleaseSamples(*old);
     }
     std::swap(_bgmSource, _crossfadeBGM);
-    _crossFade = {};
 }
 
 }  // namespace hk

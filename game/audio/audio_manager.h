@@ -97,6 +97,9 @@ protected:
 
 private:
     void AbandonCrossFade();
+    /// Stops the music going out (or keeps it for later, see KeepForLater) and gives its samples
+    /// back unless the incoming source plays the same piece; the incoming source becomes the music.
+    void RetireOutgoingMusic();
     /// With `_resumeMusic`, pauses an outgoing piece to come back to; false when it is to go.
     bool KeepForLater(AudioSource& outgoing);
     /// Starts `music` on `source` at volume 0, resuming it there if it was kept for later.
@@ -108,6 +111,7 @@ private:
     /// The take each set of takes played last, so the next is another: by the clips, so two
     /// lists of the same takes (one per knight, across restarts) share it.
     std::map<std::vector<const AudioClip*>, int> _lastTake;
+    std::vector<const AudioClip*> _takes;  // scratch: the key looked up
     bool _picking = false;
 };
 

@@ -35,7 +35,7 @@ void ShopPoint::RegisterType(TypeRegistry& r) {
         .Field("_itemPreviewGroup", &ShopPoint::_itemPreviewGroup)
         .Field("_itemPreviewRenderer", &ShopPoint::_itemPreviewRenderer)
         .Field("_soldOutIndicator", &ShopPoint::_soldOutIndicator)
-        .Field("_stock", &ShopPoint::_stock).AtLeast(-1).AtMost(kMostStock)
+        .Field("_stock", &ShopPoint::_stock).AtLeast(-kMostStock).AtMost(kMostStock)
         .Field("_buyPanel", &ShopPoint::_buyPanel)
         .Field("_buyButton", &ShopPoint::_buyButton)
         .Field("_purchaseSfx", &ShopPoint::_purchaseSfx)

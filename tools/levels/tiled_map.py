@@ -48,7 +48,7 @@ Conventions of our maps (the level's author keeps to them in Tiled):
   from 0) and send the knight back to the last brazier lit; their `look` is `spikes` or `fire`.
   Rectangles of class `DestroyOnCut` are curtains of vines that stop the knight and the creatures
   until a cut of `requiredCutLevel` (default 1) severs them. Points of class `ShopPoint` are the
-  peddler's wares: `itemName`, `cost` (from 0), `stock` (-1 for unlimited), `item` (the template
+  peddler's wares: `itemName`, `cost` (from 0), `stock` (negative for unlimited), `item` (the template
   thrown out on a sale: templates/potion.json, heart.json or whetstone.json) and `itemSprite`.
   A point of class `TrailReward` is the cave's reward on its altar (`rewardName`). A `Checkpoint`
   may have an `entry` (a whole number from 1): once lit it is where a hazard sends the knight back.

@@ -6,8 +6,8 @@
 #include "game/characters/shop_point.h"
 #include "game/characters/text_doober.h"
 #include "game/characters/text_doober_manager.h"
+#include "game/combat/combat_world.h"  // its entity loop
 #include "game/entities/entity_pool.h"
-#include "game/combat/combat_world.h"
 #include "game/entities/pool_world.h"
 #include "game/flow/scene_helper.h"
 #include "game/player/player_actor.h"
@@ -125,6 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BuyCase{"money exactly the price buys and leaves 0", 40, 40, 1, true, 0, 0},
                       BuyCase{"too little money buys nothing", 39, 40, 3, false, 39, 3},
                       BuyCase{"unlimited stock sells and keeps falling", 100, 40, -1, true, 60, -2},
+                      BuyCase{"any negative stock is unlimited", 100, 40, -7, true, 60, -8},
                       BuyCase{"a stock of 0 from the start sells nothing", 100, 40, 0, false, 100, 0},
                       BuyCase{"a free ware with stock sells", 0, 0, 2, true, 0, 1}),
     [](const ::testing::TestParamInfo<BuyCase>& info) {

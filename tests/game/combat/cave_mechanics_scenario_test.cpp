@@ -44,7 +44,10 @@ const Rect kMoneyRow{16, (10 + 12 + 17.5f * 4) * kPx - 8.5f * kPx, 190, 17 * kPx
 constexpr float kSpikeBrazierX = 268.5f, kSpikePitX = 263;
 constexpr float kFireEdgeX = 194;  // the vent's right edge
 constexpr float kTrenchEdgeX = 238.5f;
-constexpr float kBeforeWispX = 226;
+// Out of the wisp's sight to the right. Its sight is cast no further than its attack reaches:
+// from close by, high up, the cast meets the floor behind the knight, so it notices the knight
+// walking in from afar, as a player comes.
+constexpr float kBeyondWispX = 231;
 constexpr float kSlabX = 221, kSlabTop = 2;
 constexpr float kHeartWareX = 250, kPotionWareX = 253, kWhetstoneWareX = 247;
 
@@ -159,8 +162,11 @@ TEST_F(CaveMechanics, TheWispsBlockOfLightCarriesTheKnightUpTheWall) {
     EnterCave();
     OnlyCreature("Lantern wisp");
     ASSERT_EQ(LiveSlab(), nullptr);
-    Stand(kBeforeWispX);
-    ASSERT_TRUE(Until([&] { return LiveSlab() != nullptr; }, 4.0)) << "the wisp draws a block once it sees the knight";
+    Stand(kBeyondWispX);
+    session.input().Inject(InputEvent::KeyDown(KeyCode::A));
+    const bool drawn = Until([&] { return LiveSlab() != nullptr; }, 4.0);
+    session.input().Inject(InputEvent::KeyUp(KeyCode::A));
+    ASSERT_TRUE(drawn) << "the wisp draws a block once it sees the knight walk in";
     BaseProjectile* slab = LiveSlab();
     EXPECT_NEAR(slab->transform().position().x, kSlabX, 0.01f);
     EXPECT_NEAR(slab->transform().position().y, kSlabTop - 1, 0.01f) << "standing on the floor by the wall";

@@ -167,7 +167,9 @@ TEST_P(Hazards, HurtWhoeverEntersAndSendOnlyTheKnightBack) {
     Frames(FramesIn(knight->_respawnDelay) + 2);
     EventManager::RespawnPlayer.Unregister(count);
     EXPECT_EQ(s_respawns, c.respawned ? 1 : 0) << c.name;
-    if (c.who == 'e') EXPECT_NEAR(glm::distance(creature->transform().position(), at), 0, 0.05f) << "not moved";
+    if (c.who == 'e') {
+        EXPECT_NEAR(glm::distance(creature->transform().position(), at), 0, 0.05f) << "not moved";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -230,10 +232,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadData{R"({"type": "CheckPointTrigger", "_entryPointId": -2})", "_entryPointId: expected at least -1"},
         BadData{R"({"type": "ShopPoint", "_cost": -5})", "_cost: expected at least 0"},
         BadData{R"({"type": "ShopPoint", "_cost": 5000000})", "_cost: expected at most"},
-        BadData{R"({"type": "ShopPoint", "_stock": -2})", "_stock: expected at least -1"},
+        BadData{R"({"type": "ShopPoint", "_stock": -20000})", "_stock: expected at least -10000"},
         BadData{R"({"type": "ShopPoint", "_stock": 10000000})", "_stock: expected at most"},
         BadData{R"({"type": "ShopPoint", "_itemSpawnForce": [0, 1e6, 0]})", "_itemSpawnForce"},
-        BadData{R"({"type": "ShopPoint", "_itemPrefab": "templates/missing.json"})", "templates/missing.json"}));
+        BadData{R"({"type": "ShopPoint", "_itemPrefab": "templates/missing.json"})", "templates/missing.json"}),
+    [](const ::testing::TestParamInfo<BadData>& info) {
+        std::string s = std::to_string(info.index) + "_";
+        for (char ch : info.param.error) s += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return s;
+    });
 
 }  // namespace
 }  // namespace hk
