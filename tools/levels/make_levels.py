@@ -1382,7 +1382,8 @@ def trail_reward(o, x, y):
     name = o["props"].get("rewardName", "Ember trail")
     if not isinstance(name, str) or not name.strip():
         raise tiled_map.MapError(f"{o['where']}: rewardName must be a text")
-    ember = {"id": next(cave_ids), "name": o["name"], "layer": TRIGGER, "transform": {"position": [0, 1.35, 0]},
+    # The ember hops on a place of its own over the altar's top: a hop owns the whole local position.
+    ember = {"id": next(cave_ids), "name": o["name"], "layer": TRIGGER,
              "components": [{"type": "CircleCollider", "_radius": 0.4, "_isTrigger": True},
                             {"type": "TrailReward", "_collectSfx": ["sounds/reward_ember.wav"], "_rewardName": name},
                             sprite("sprites/item_ember.svg", ITEM_SPRITE_ORDER),
@@ -1392,8 +1393,11 @@ def trail_reward(o, x, y):
                   "_settings": {"_lifetime": 1.2, "_startSpeed": 0.5, "_spreadDegrees": 360, "_startSize": 0.16,
                                 "_endSize": 0.02, "_startColor": [1, 0.8, 0.4, 1], "_endColor": [1, 0.4, 0.1, 0],
                                 "_gravity": [0, 0.4], "_rate": 10, "_maxParticles": 30}}]}]}
-    return {"id": next(cave_ids), "name": "Altar", "transform": {"position": [x, y, 0]},
-            "components": [sprite("sprites/reward_pedestal.svg", 0)], "children": [ember]}
+    altar = {"id": next(cave_ids), "name": "Altar", "transform": {"position": [x, y, 0]},
+             "components": [sprite("sprites/reward_pedestal.svg", 0)]}
+    altar["children"] = [{"id": next(cave_ids), "name": "Ember's place", "transform": {"position": [0, 1.35, 0]},
+                          "children": [ember]}]
+    return altar
 
 
 def cave_checkpoint(o, x, y):
