@@ -1,5 +1,6 @@
 #include "game/characters/shop_point.h"
 
+#include "game/characters/dialog_ui.h"
 #include "game/characters/text_doober_manager.h"
 #include "game/entities/entity_pool.h"
 #include "game/flow/scene_helper.h"
@@ -102,9 +103,18 @@ bool ShopPoint::TryToPurchase() {
                                              scene ? &scene->transform() : nullptr))
         if (RigidBody* body = item->_rigidBody.get()) body->AddImpulse({_itemSpawnForce.x, _itemSpawnForce.y});
     _stock -= 1;
+    // The floating price rises where the bubble stands: the bubble steps aside meanwhile, and
+    // comes back for the next sale while the knight stays.
+    if (DialogUI* bubble = _dialogUI.get()) bubble->Hide();
     if (_stock == 0) {
         ShowSoldOut();
         if (BaseUI* panel = _buyPanel.get()) panel->Hide(false);
+    } else {
+        DelayCall(
+            [this] {
+                if (_inRange && _stock != 0) ShowDialog();
+            },
+            BUBBLE_BACK_DELAY);
     }
     return true;
 }

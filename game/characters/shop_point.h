@@ -11,6 +11,8 @@
 //   and its button takes presses only while the knight can pay. Without a panel only a direct
 //   call buys.
 // - A sale plays `_purchaseSfx`; the merchant speaks (`_voiceSfx`) as the name and price show.
+// - A sale hides the bubble, where the floating price would rise through it; while stock is
+//   left and the knight stays, the bubble comes back after BUBBLE_BACK_DELAY.
 
 #include "game/audio/audio_manager.h"
 #include "game/characters/base_npc_actor.h"
@@ -38,6 +40,9 @@ public:
     static constexpr float PRICE_STAY_TIME = 0.5f;
     /// After the preview has gone, the sold-out sign follows this much later.
     static constexpr float SOLD_OUT_DELAY = 0.25f;
+    /// After a sale that leaves stock, the bubble shows the name and price again this much later
+    /// (the floating price has faded by then).
+    static constexpr float BUBBLE_BACK_DELAY = 1.5f;
 
     std::string _itemName;
     AssetRef<Sprite> _itemSprite;

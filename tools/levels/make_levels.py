@@ -1161,6 +1161,7 @@ ENEMY_MAP_ONLY = {"platformX", "platformY"}  # a stroker's slab, from its feet; 
 PLATFORM_TEMPLATE = "templates/stroke_platform.json"
 HAZARD_LOOKS = {"spikes": ("sprites/hazard_spikes.svg", "sounds/spikes_hit.wav"),
                 "fire": ("sprites/hazard_fire_0.svg", "sounds/fire_vent.wav")}
+SHOP_TOSS = 2.4  # impulse, N s, on a ware of 0.3 kg
 SHOP_WARES = {"templates/potion.json", "templates/heart.json", "templates/whetstone.json"}
 ENEMY_KINDS.update({
     # Walks the floor and sweeps its sickle at the knight: the sweep cuts what it meets (vines).
@@ -1331,6 +1332,8 @@ def shop_point(o, x, y):
                 {"type": "ShopPoint", "_dialogUI": base + 1, "_itemName": name, "_itemSprite": art,
                  "_cost": map_number(o, "cost", 0, least=0), "_itemPrefab": item,
                  "_stock": map_number(o, "stock", -1, least=-10000), "_itemPreviewGroup": preview,
+                 # A light pick-up: tossed a few units up, under the cave's roof, back to the knight.
+                 "_itemSpawnForce": [0, SHOP_TOSS, 0],
                  "_itemPreviewRenderer": preview + 1, "_soldOutIndicator": sold,
                  "_buyPanel": base + 10, "_buyButton": base + 11,
                  "_purchaseSfx": ["sounds/purchase.wav"], "_purchaseVolume": 0.4,

@@ -183,6 +183,23 @@ TEST_F(Shop, InRangeTheBubbleNamesTheWareAndItsPriceAndTheBuyPanelShows) {
     EXPECT_FALSE(shop->_buyPanel->gameObject().activeSelf()) << "out of range, no button";
 }
 
+TEST_F(Shop, ASaleSendsTheBubbleAsideForTheFloatingPriceAndItComesBackWhileStockLasts) {
+    shop->_stock = 2;
+    pc->SetInteractionTarget(shop);
+    Frames(1);
+    GameObject& bubble = shop->_dialogUI->_text->gameObject();
+    ASSERT_TRUE(bubble.activeSelf());
+    ASSERT_TRUE(shop->TryToPurchase());
+    Frames(FramesIn(0.5));
+    EXPECT_FALSE(bubble.activeSelf()) << "aside while the price floats";
+    Frames(FramesIn(ShopPoint::BUBBLE_BACK_DELAY));
+    EXPECT_TRUE(bubble.activeSelf()) << "back for the next sale";
+    EXPECT_EQ(shop->_dialogUI->_text->text(), "Heart\n$40");
+    ASSERT_TRUE(shop->TryToPurchase());
+    Frames(FramesIn(ShopPoint::BUBBLE_BACK_DELAY + 0.5));
+    EXPECT_FALSE(bubble.activeSelf()) << "sold out: the board speaks for it";
+}
+
 TEST_F(Shop, InteractingTalksAndBuys) {
     shop->Interact();
     EXPECT_EQ(pc->_money, 60);

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace hk {
@@ -207,6 +208,8 @@ struct BadData {
     std::string component;
     std::string error;
 };
+
+void PrintTo(const BadData& d, std::ostream* os) { *os << d.component; }
 
 class RefusedCaveData : public CaveRules, public ::testing::WithParamInterface<BadData> {};
 
