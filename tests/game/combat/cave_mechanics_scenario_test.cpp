@@ -2,7 +2,7 @@
 // back to the brazier lit last and the fire kills a beetle shoved into it; the mantis, lured to
 // the vines, cuts them and falls into the spikes after the knight; the wisp's block of light
 // holds the knight up to the wall it could not climb; the peddler sells, the HUD shows what was
-// spent, and a ware sold out shows its board. The Buy button answers the mouse, a touch, the
+// spent, and a ware sold out shows its board; the shelf's purse is for a longer blade. The Buy button answers the mouse, a touch, the
 // keyboard and a controller.
 
 #include "game/characters/base_enemy_actor.h"
@@ -18,6 +18,7 @@
 #include "game/flow/main.h"
 #include "game/player/player_actor.h"
 #include "game/player/player_controller.h"
+#include "game/player/sword.h"
 #include "game/ui/base_ui.h"
 #include "game/ui/game_hud.h"
 #include "game/ui/text_ui.h"
@@ -49,6 +50,9 @@ constexpr float kTrenchEdgeX = 238.5f;
 // walking in from afar, as a player comes.
 constexpr float kBeyondWispX = 231;
 constexpr float kSlabX = 221, kSlabTop = 2;
+// The wisp's wall (its top, the left edge of its top step) and the shelf over the hall beyond it
+// (its top, its ends).
+constexpr float kWallTop = 3, kWallEdgeX = 208.4f, kShelfTop = 5, kShelfLeftX = 203, kShelfRightX = 207.2f;
 constexpr float kHeartWareX = 250, kPotionWareX = 253, kWhetstoneWareX = 247;
 
 class CaveMechanics : public test::CaveGame {
@@ -282,6 +286,43 @@ TEST_F(CaveMechanics, TheBuyButtonAnswersTheMouseATouchSpaceAndAController) {
     Tap(KeyCode::JoystickButton0);
     EXPECT_EQ(whetstone->_stock, 0) << "a controller's A buys";
     EXPECT_EQ(pc()._money, money - 50);
+}
+
+
+// The harder branch: the shelf over the hall holds a purse. From the far edge of the wisp's wall a
+// longer blade levers the knight up over it (a second or so of turning, from anywhere on the
+// wall's last step); the first blade does not.
+TEST_F(CaveMechanics, TheShelfsPurseIsForALongerBlade) {
+    EnterCave();
+    OnlyCreature("");
+    struct Try {
+        int form;
+        bool reaches;
+    };
+    for (const Try& t : {Try{0, false}, Try{2, true}}) {
+        while (pc()._sword->length() < t.form) pc()._sword->Grow();
+        const int money = pc()._money;
+        for (const float x : {kWallEdgeX, kWallEdgeX + 0.4f})
+            for (const double turn : {0.8, 1.6}) {
+                pc().TeleportPlayer({x, kWallTop + 0.05f, 0});
+                Frames(1.5);
+                session.input().Inject(InputEvent::KeyDown(KeyCode::A));
+                session.input().Inject(InputEvent::KeyDown(KeyCode::LeftArrow));
+                bool up = false;  // the knight's feet over the shelf's top, above it
+                for (int f = 0; f < FramesIn(turn + 1.2); ++f) {
+                    if (f == FramesIn(turn)) session.input().Inject(InputEvent::KeyUp(KeyCode::LeftArrow));
+                    engine().RunFrame();
+                    const Vec3 at = knightAt();
+                    if (!up && at.y > kShelfTop - 0.1f && at.x > kShelfLeftX && at.x < kShelfRightX) {
+                        up = true;
+                        Shot("cave_shelf_longer_blade");
+                    }
+                }
+                session.input().Inject(InputEvent::KeyUp(KeyCode::A));
+                EXPECT_EQ(up, t.reaches) << "form " << t.form << ", from x " << x << ", turning " << turn << " s";
+            }
+        EXPECT_EQ(pc()._money - money, t.reaches ? 30 : 0) << "form " << t.form << ": the shelf's purse";
+    }
 }
 
 }  // namespace
