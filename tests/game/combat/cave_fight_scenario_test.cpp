@@ -39,13 +39,6 @@ constexpr float kBrazierX = 268.5f;
 
 class CaveFights : public test::CaveGame {
 protected:
-    Vec3 knightAt() { return knight().transform().position(); }
-    BaseEnemyActor* EnemyNamed(const std::string& name) {
-        for (BaseEnemyActor* e : BaseEnemyActor::_enemyActors)
-            if (e->gameObject().name() == name) return e;
-        return nullptr;
-    }
-    BaseEnemyController& AiOf(BaseEnemyActor& e) { return *e.gameObject().GetComponent<BaseEnemyController>(); }
     BaseProjectile* FlyingShot() {
         for (BaseEntity* e : BaseEntity::s_allEntities)
             if (auto* p = dynamic_cast<BaseProjectile*>(e); p && p->_isAlive()) return p;

@@ -57,18 +57,11 @@ constexpr float kHeartWareX = 250, kPotionWareX = 253, kWhetstoneWareX = 247;
 
 class CaveMechanics : public test::CaveGame {
 protected:
-    Vec3 knightAt() { return knight().transform().position(); }
-    BaseEnemyActor* EnemyNamed(const std::string& name) {
-        for (BaseEnemyActor* e : BaseEnemyActor::_enemyActors)
-            if (e->gameObject().name() == name) return e;
-        return nullptr;
-    }
     /// Every other creature goes, so a mechanic is seen alone.
     void OnlyCreature(const std::string& keep) {
         for (BaseEnemyActor* e : BaseEnemyActor::_enemyActors)
             if (e->gameObject().name() != keep) e->gameObject().SetActive(false);
     }
-    BaseEnemyController& AiOf(BaseEnemyActor& e) { return *e.gameObject().GetComponent<BaseEnemyController>(); }
     ShopPoint* Ware(const std::string& name) {
         for (BaseEntity* e : BaseEntity::s_allEntities)
             if (auto* s = dynamic_cast<ShopPoint*>(e); s && s->_itemName == name) return s;

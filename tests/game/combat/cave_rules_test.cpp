@@ -6,6 +6,7 @@
 #include "game/combat/combat_world.h"
 #include "game/combat/cut_ability.h"
 #include "game/combat/destroy_on_cut.h"
+#include "game/combat/refused_data.h"
 #include "game/combat/hazard_area.h"
 #include "game/combat/stroke_ability.h"
 #include "game/events/event_manager.h"
@@ -14,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 
 namespace hk {
@@ -203,27 +203,12 @@ TEST_F(CaveRules, ALitBraziersEntryBecomesTheWayBackAndOneWithoutLeavesIt) {
     EXPECT_EQ(main->_entryPointId, 12) << "the last way back stays until another is lit";
 }
 
-// Level data these refuse, with the file and the place.
-struct BadData {
-    std::string component;
-    std::string error;
-};
-
-void PrintTo(const BadData& d, std::ostream* os) { *os << d.component; }
-
-class RefusedCaveData : public CaveRules, public ::testing::WithParamInterface<BadData> {};
-
-TEST_P(RefusedCaveData, NamesTheFileAndThePlace) {
-    Write("templates/not_a_shot.json", R"({"objects": [{"id": 1, "components": [{"type": "BaseEntity"}]}]})");
-    const std::string error = CheckError(
-        "scenes/bad.json", R"({"objects": [{"id": 1, "components": [)" + GetParam().component + "]}]}");
-    EXPECT_NE(error.find("scenes/bad.json"), std::string::npos) << error;
-    EXPECT_NE(error.find("/objects/0/components/0/"), std::string::npos) << error;
-    EXPECT_NE(error.find(GetParam().error), std::string::npos) << error;
-}
+// Level data these refuse, with the file and the place (the test is in projectile_test.cpp).
+using test::BadData;
+using test::RefusedData;
 
 INSTANTIATE_TEST_SUITE_P(
-    Values, RefusedCaveData,
+    Cave, RefusedData,
     ::testing::Values(
         BadData{R"({"type": "HazardArea", "_damage": -1})", "_damage: expected at least 0"},
         BadData{R"({"type": "HazardArea", "_damage": 100000000})", "_damage: expected at most"},
@@ -239,11 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadData{R"({"type": "ShopPoint", "_stock": 10000000})", "_stock: expected at most"},
         BadData{R"({"type": "ShopPoint", "_itemSpawnForce": [0, 1e6, 0]})", "_itemSpawnForce"},
         BadData{R"({"type": "ShopPoint", "_itemPrefab": "templates/missing.json"})", "templates/missing.json"}),
-    [](const ::testing::TestParamInfo<BadData>& info) {
-        std::string s = std::to_string(info.index) + "_";
-        for (char ch : info.param.error) s += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-        return s;
-    });
+    test::BadDataName);
 
 }  // namespace
 }  // namespace hk
