@@ -24,7 +24,8 @@
 // BM_PacedFrame: BM_GameFrame's walk as a player's window runs it: a window (on the video
 // driver SDL_VIDEODRIVER names: offscreen here, x11 under a virtual display), 1920 x 1080,
 // frames presented and paced to 60 Hz, so each frame starts with the caches gone cold.
-// "cpu_median_ms" is the main thread's work per frame, the sleep left out.
+// "cpu_median_ms" is the main thread's work per frame, the sleep left out. "retained" 0 draws
+// every frame whole, as before only what changed was drawn and sent to the window.
 // BM_WindowedStart: launch to the first frame presented in a window, timed in the process from
 // before the session starts; "warm" as for BM_StartToFirstFrame.
 // BM_HeadlessReplay: the game executable plays the committed full run headless, start to exit,
@@ -510,6 +511,7 @@ void BM_PacedFrame(benchmark::State& state) {
     }
     // The size the game measures its frames at, whatever the desktop the window was fitted to.
     SDL_SetWindowSize(session.render().display().sdlWindow(), 1920, 1080);
+    session.render().SetRetainedFrames(state.range(0) != 0);
     Engine& engine = session.engine();
     PressStart(session);
     session.input().Inject(InputEvent::KeyDown(KeyCode::D));
@@ -522,7 +524,7 @@ void BM_PacedFrame(benchmark::State& state) {
     state.counters["drawn"] = static_cast<double>(session.render().framesDrawn() - drawn);
     state.counters["paced"] = session.render().display().pacer().pacing() ? 1 : 0;
 }
-BENCHMARK(BM_PacedFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_PacedFrame)->Arg(1)->Arg(0)->ArgName("retained")->Unit(benchmark::kMillisecond)->Iterations(300);
 
 
 struct ChildRun {

@@ -53,6 +53,24 @@ void FlipPixels(SDL_Surface& s, int flip) {
     }
 }
 
+void ModulatePixels(SDL_Surface& s, Uint32 rgb) {
+    const SDL_PixelFormat& f = *s.format;
+    const Uint32 m[3] = {rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF};
+    const Uint32 masks[3] = {f.Rmask, f.Gmask, f.Bmask};
+    const Uint8 shifts[3] = {f.Rshift, f.Gshift, f.Bshift};
+    for (int y = 0; y < s.h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s.pixels) + y * s.pitch);
+        for (int x = 0; x < s.w; ++x) {
+            Uint32 p = row[x];
+            for (int c = 0; c < 3; ++c) {
+                const Uint32 v = (p & masks[c]) >> shifts[c];
+                p = (p & ~masks[c]) | ((v * m[c] / 255) << shifts[c] & masks[c]);
+            }
+            row[x] = p;
+        }
+    }
+}
+
 std::vector<Uint8> Coverage(const SDL_Surface& s) {
     std::vector<Uint8> out(static_cast<size_t>(s.w) * static_cast<size_t>(s.h));
     for (int y = 0; y < s.h; ++y) {

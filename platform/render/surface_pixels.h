@@ -24,6 +24,10 @@ std::vector<int> SolidFrom(const SDL_Surface& s);
 /// Mirrors a 32-bit surface in place by SDL_RendererFlip bits.
 void FlipPixels(SDL_Surface& s, int flip);
 
+/// Every pixel's colour times `rgb` (0xRRGGBB), alpha kept: what SDL's colour modulation does
+/// to each pixel it blits.
+void ModulatePixels(SDL_Surface& s, Uint32 rgb);
+
 /// `color` (the target's own packing) over a pixel at `alpha`, two channels at a time, each
 /// share divided by 255 and truncated as SDL's own blended fill does.
 struct BlendInto {

@@ -1,0 +1,130 @@
+#include "platform/render/damage_painter.h"
+
+#include "platform/render/sdl_draw.h"
+#include "platform/render/texture.h"
+#include "platform/text/font_cache.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace hk {
+
+namespace {
+
+// FNV-1a over plain values (no padding bytes).
+class Print {
+public:
+    template <class... T>
+    explicit Print(const T&... values) {
+        (Bytes(&values, sizeof(values)), ...);
+    }
+    void Bytes(const void* data, size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) hash = (hash ^ p[i]) * 0x100000001b3ULL;
+    }
+    uint64_t hash = 0xcbf29ce484222325ULL;
+};
+
+// The colour as drawn: bytes, so that float noise below a step changes nothing.
+uint32_t Bytes(Color c) {
+    return uint32_t(ColorByte(c.r)) << 24 | uint32_t(ColorByte(c.g)) << 16 | uint32_t(ColorByte(c.b)) << 8 | ColorByte(c.a);
+}
+
+SDL_Rect Around(float x0, float y0, float x1, float y1, int slack) {
+    const int l = static_cast<int>(std::floor(x0)) - slack, t = static_cast<int>(std::floor(y0)) - slack;
+    const int r = static_cast<int>(std::ceil(x1)) + slack, b = static_cast<int>(std::ceil(y1)) + slack;
+    return {l, t, std::max(r - l, 0), std::max(b - t, 0)};
+}
+
+bool Near(float a, float b) { return std::fabs(a - b) < 0.01f; }
+
+}  // namespace
+
+SDL_Rect DamagePainter::QuadBox(Vec2 bl, Vec2 br, Vec2 tl) {
+    const Vec2 tr = br + tl - bl;
+    const Vec2 lo = glm::min(glm::min(bl, br), glm::min(tl, tr));
+    const Vec2 hi = glm::max(glm::max(bl, br), glm::max(tl, tr));
+    return Around(lo.x, lo.y, hi.x, hi.y, 2);
+}
+
+void DamagePainter::DrawQuad(const Texture* texture, const Rect& src, Vec2 bl, Vec2 br, Vec2 tl, Color color) {
+    if (color.a <= 0) return;
+    const uint64_t id = texture ? texture->id() : 0;
+    if (Near(bl.y, br.y) && Near(bl.x, tl.x)) {
+        // As the blitter draws it: on whole pixels, so a layer that moves less than one does not change.
+        const SDL_FRect e = PixelEdges(bl, br, tl);
+        const SDL_Rect dst{static_cast<int>(e.x), static_cast<int>(e.y), static_cast<int>(e.w), static_cast<int>(e.h)};
+        const Print print(id, src, dst, QuadFlip(bl, br, tl), Bytes(color));
+        // A copy too big to make (a huge zoom) goes through SDL.
+        // The box is the one SdlPainter tests, should the blitter hand it over (a size tweening).
+        if (static_cast<double>(dst.w) * dst.h > 4.0 * std::max(_grid.width() * _grid.height(), 1)) _grid.MixWhole(QuadBox(bl, br, tl), print.hash);
+        else _grid.Mix(QuadBox(bl, br, tl), print.hash);
+        return;
+    }
+    const Print print(id, src, bl, br, tl, Bytes(color));
+    _grid.MixWhole(QuadBox(bl, br, tl), print.hash);
+}
+
+void DamagePainter::FillRect(const Rect& r, Color color) {
+    if (color.a <= 0 || r.w <= 0 || r.h <= 0) return;
+    const SDL_Rect dst = SoftwareRect(r.x, r.y, r.w, r.h);
+    const Print print(dst, Bytes(color));
+    _grid.Mix(SDL_Rect{dst.x - 1, dst.y - 1, std::max(dst.w, 1) + 2, std::max(dst.h, 1) + 2}, print.hash);
+}
+
+void DamagePainter::DrawTriangles(const Texture* texture, std::span<const SDL_Vertex> vertices,
+                                  std::span<const int> indices) {
+    if (vertices.empty()) return;
+    Print print(texture ? texture->id() : uint64_t{0});
+    print.Bytes(vertices.data(), vertices.size_bytes());
+    print.Bytes(indices.data(), indices.size_bytes());
+    _grid.MixWhole(TrianglesBox(vertices), print.hash);
+}
+
+SDL_Rect DamagePainter::TrianglesBox(std::span<const SDL_Vertex> vertices) {
+    if (vertices.empty()) return {0, 0, 0, 0};
+    float x0 = vertices[0].position.x, y0 = vertices[0].position.y, x1 = x0, y1 = y0;
+    for (const SDL_Vertex& v : vertices) {
+        x0 = std::min(x0, v.position.x);
+        y0 = std::min(y0, v.position.y);
+        x1 = std::max(x1, v.position.x);
+        y1 = std::max(y1, v.position.y);
+    }
+    return Around(x0, y0, x1, y1, 2);
+}
+
+SDL_Rect DamagePainter::GlyphBox(FontCache& fonts, char32_t codepoint, int pixelSize, int radius, Vec2 topLeft,
+                                 float degrees, Vec2 pivot) {
+    const int size = std::clamp(pixelSize, FontCache::kMinPixelSize, FontCache::kMaxPixelSize);
+    const Glyph& g = fonts.GetGlyph(size, codepoint);
+    const float w = static_cast<float>(g.width), h = static_cast<float>(g.height), rim = static_cast<float>(radius);
+    if (degrees == 0) return Around(topLeft.x - rim, topLeft.y - rim, topLeft.x + w + rim, topLeft.y + h + rim, 2);
+    // Turned about the pivot: somewhere within the glyph's reach of where its centre goes.
+    const float reach = 0.5f * std::hypot(w, h) + rim;
+    const Vec2 d = topLeft + Vec2{w, h} * 0.5f - pivot;
+    const float far = std::hypot(d.x, d.y);
+    return Around(pivot.x - far - reach, pivot.y - far - reach, pivot.x + far + reach, pivot.y + far + reach, 2);
+}
+
+void DamagePainter::DrawGlyph(char32_t codepoint, int pixelSize, Vec2 topLeft, Color color, float degrees, Vec2 pivot) {
+    if (color.a <= 0) return;
+    const Vec2 at{std::round(topLeft.x), std::round(topLeft.y)};
+    const Print print(codepoint, pixelSize, degrees == 0 ? at : topLeft, Bytes(color), degrees, pivot);
+    _grid.MixWhole(GlyphBox(_fonts, codepoint, pixelSize, 0, topLeft, degrees, pivot), print.hash);
+}
+
+void DamagePainter::DrawGlyphRim(char32_t codepoint, int pixelSize, int radius, Vec2 topLeft, Color color,
+                                 float degrees, Vec2 pivot) {
+    if (color.a <= 0 || radius <= 0) return;
+    const Vec2 at{std::round(topLeft.x), std::round(topLeft.y)};
+    const Print print(codepoint, pixelSize, radius, degrees == 0 ? at : topLeft, Bytes(color), degrees, pivot);
+    _grid.MixWhole(GlyphBox(_fonts, codepoint, pixelSize, radius, topLeft, degrees, pivot), print.hash);
+}
+
+void DamagePainter::DrawLine(Vec2 a, Vec2 b, Color color) {
+    const Print print(a, b, Bytes(color));
+    _grid.MixWhole(Around(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y), 2), print.hash);
+}
+
+}  // namespace hk

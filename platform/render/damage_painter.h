@@ -1,0 +1,40 @@
+#pragma once
+// A painter that draws nothing: it marks what each draw call of a frame would touch in a
+// DamageGrid, with a fingerprint of the call, so that the software renderer draws only the
+// cells whose draws changed. Its boxes hold everything the drawing painter may touch.
+
+#include "platform/render/damage_grid.h"
+#include "platform/render/painter.h"
+
+namespace hk {
+
+class FontCache;
+
+class DamagePainter final : public Painter {
+public:
+    DamagePainter(DamageGrid& grid, FontCache& fonts) : _grid(grid), _fonts(fonts) {}
+
+    void DrawQuad(const Texture* texture, const Rect& source, Vec2 bottomLeft, Vec2 bottomRight, Vec2 topLeft,
+                  Color color) override;
+    void FillRect(const Rect& output, Color color) override;
+    void DrawTriangles(const Texture* texture, std::span<const SDL_Vertex> vertices,
+                       std::span<const int> indices) override;
+    void DrawGlyph(char32_t codepoint, int pixelSize, Vec2 topLeft, Color color, float degrees, Vec2 pivot) override;
+    void DrawGlyphRim(char32_t codepoint, int pixelSize, int radius, Vec2 topLeft, Color color, float degrees,
+                      Vec2 pivot) override;
+    void DrawLine(Vec2 a, Vec2 b, Color color) override;
+
+    /// Where the drawing painter may put a glyph, or its rim (`radius` > 0), turned or not.
+    static SDL_Rect GlyphBox(FontCache& fonts, char32_t codepoint, int pixelSize, int radius, Vec2 topLeft,
+                             float degrees, Vec2 pivot);
+    /// The pixels a parallelogram with these corners may touch.
+    static SDL_Rect QuadBox(Vec2 bl, Vec2 br, Vec2 tl);
+    /// The pixels triangles with these corners may touch.
+    static SDL_Rect TrianglesBox(std::span<const SDL_Vertex> vertices);
+
+private:
+    DamageGrid& _grid;
+    FontCache& _fonts;
+};
+
+}  // namespace hk
