@@ -11,7 +11,8 @@
 // ("allocating_frames": frames whose own code allocated, SDL's apart).
 // BM_FeedbackStorm: on the first level, an actor beside the knight drops 1,000 coins a second
 // from its drop table (the pool's), and each is collected half a second later, which throws its
-// "+$5" floating text: 1,000 drops and 1,000 texts a second for 10 s, every frame drawn. Frames
+// "+$5" floating text at the end of its collect animation: 1,000 drops and 1,000 texts a second
+// for 10 s (the coins begin that long before), every frame drawn. Frames
 // and allocations (the drops' and collections' with the frame's) are counted after the first
 // second; "feedback_ms" is the drops and collections themselves, the rest of the frame is the
 // game's usual logic, physics and drawing.
@@ -29,7 +30,8 @@
 // BM_WindowedStart: launch to the first frame presented in a window, timed in the process from
 // before the session starts; "warm" as for BM_StartToFirstFrame.
 // BM_HeadlessReplay: the game executable plays the committed full run headless, start to exit,
-// in a fresh settings folder: how many times real time, and its peak memory.
+// in a fresh settings folder with the cache an earlier start left: how many times real time,
+// and its peak memory.
 // BM_WindowedMemory: the game executable in a window plays 60 s of the full run at real time,
 // started before in the same settings folder (a returning player); its resident memory at the end.
 // Counters: median frame time (wall clock, and the frame thread's CPU time, which leaves out
@@ -48,6 +50,7 @@
 #include "game/flow/stage_manager.h"
 #include "game/flow/main.h"
 #include "game/characters/text_doober_manager.h"
+#include "game/items/base_collectable.h"
 #include "game/items/money_item.h"
 #include "game/player/player_actor.h"
 #include "platform/data/template.h"
@@ -431,14 +434,17 @@ void BM_FeedbackStorm(benchmark::State& state) {
     session.render().SetDrawOnlyScreenshots(false);
 
     constexpr int kPerSecond = 1000, kFrames = 600, kWarmUp = 60, kCollectAfter = 30;
-    std::vector<int> born;  // the frame each pooled coin was dropped at, -1 while it waits in the pool
+    // The first texts come with the first coins' collections: the coins fall for this long before
+    // the storm's 10 s, so that both run at their rate all through them.
+    const int lead = kCollectAfter + static_cast<int>(std::ceil(BaseCollectable::COLLECT_TIME * 60));
+    std::vector<int> born;  // the frame (from the lead's start) each pooled coin was dropped at, -1 while not waiting
     born.reserve(8192);
     std::vector<double> feedbackMs;
     feedbackMs.reserve(kFrames);
     FrameCounts counts(kFrames - kWarmUp);
     long lastAllocatingFrame = -1, allocatingFrames = 0;
     for (auto _ : state) {
-        for (int frame = 0; frame < kFrames; ++frame) {
+        for (int frame = -lead; frame < kFrames; ++frame) {
             // The drops and collections are the frame's game logic, as an actor's update would
             // run them: their allocations count with the frame's.
             const auto feedback = [&] {
@@ -449,10 +455,11 @@ void BM_FeedbackStorm(benchmark::State& state) {
                 if (born.size() < made.size()) born.resize(made.size(), -1);
                 for (size_t i = 0; i < made.size(); ++i) {
                     auto* m = static_cast<MoneyItem*>(made[i].get());
-                    if (!m || !m->_isAlive()) born[i] = -1;
-                    else if (m->_collected) continue;
-                    else if (born[i] < 0) born[i] = frame;
-                    else if (frame - born[i] >= kCollectAfter) m->Collect();
+                    // Dead or on its way (a collected coin is seen so for its whole animation):
+                    // when the pool hands it out again, its wait starts afresh.
+                    if (!m || !m->_isAlive() || m->_collected) born[i] = -1;
+                    else if (born[i] < 0) born[i] = frame + lead;
+                    else if (frame + lead - born[i] >= kCollectAfter) m->Collect();
                 }
                 return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             };
@@ -530,15 +537,16 @@ BENCHMARK(BM_PacedFrame)->Arg(1)->Arg(0)->ArgName("retained")->Unit(benchmark::k
 struct ChildRun {
     double seconds = 0;
     double cpuSeconds = 0;   // user and system time of the child's threads: what load leaves alone
-    double peakMiB = 0;      // the child's peak resident memory
+    double peakMiB = 0;      // the child's peak resident memory, as its own process last showed it
     double residentMiB = 0;  // its resident memory when last looked at, just before it ended
     int status = -1;
 };
 
-double ResidentMiB(pid_t pid) {
+// A line of the child's /proc status in MiB ("VmRSS:" now, "VmHWM:" its peak), 0 when gone.
+double StatusMiB(pid_t pid, const std::string& field) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(in, line);)
-        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(field, 0) == 0) return std::stod(line.substr(field.size())) / 1024.0;
     return 0;
 }
 
@@ -558,16 +566,19 @@ ChildRun RunGame(const std::vector<std::string>& args) {
     }
     if (pid < 0) return run;
     rusage usage{};
-    // Waits in steps of 2 ms (the end is timed to within them), looking at memory every 100 ms.
+    // Waits in steps of 2 ms (the end is timed to within them), looking at the peak each step and
+    // at memory every 100 ms. The peak is the game's own (VmHWM, from its exec on): the kernel's
+    // ru_maxrss also keeps what the forked copy of this process held, which after the other
+    // cases is several times the game's.
     for (int step = 0;; ++step) {
         const pid_t done = wait4(pid, &run.status, WNOHANG, &usage);
         if (done == pid || done < 0) break;
         if (step % 50 == 0)
-            if (const double now = ResidentMiB(pid); now > 0) run.residentMiB = now;
+            if (const double now = StatusMiB(pid, "VmRSS:"); now > 0) run.residentMiB = now;
+        run.peakMiB = std::max(run.peakMiB, StatusMiB(pid, "VmHWM:"));
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
     const auto secs = [](timeval t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
     run.cpuSeconds = secs(usage.ru_utime) + secs(usage.ru_stime);
     return run;
@@ -576,6 +587,13 @@ ChildRun RunGame(const std::vector<std::string>& args) {
 void BM_HeadlessReplay(benchmark::State& state) {
     const std::filesystem::path replay = std::filesystem::path(HK_REPLAY_DIR) / "full_run.txt";
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("hk_bench_replay_" + std::to_string(getpid()));
+    // A cache folder of its own, filled by an untimed first start, as a returning player's: the
+    // user's own is shared with every other run of any build, so whether its level check stamp
+    // is fresh would depend on what ran last.
+    const std::filesystem::path cache = dir.string() + "_cache";
+    std::filesystem::remove_all(cache);
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    RunGame({"--headless", "--frames", "2", "--settings-dir", (cache / "settings").string()});
     std::vector<double> seconds, cpu, peaks;
     double gameTime = 0;
     for (auto _ : state) {
@@ -594,6 +612,8 @@ void BM_HeadlessReplay(benchmark::State& state) {
         peaks.push_back(run.peakMiB);
     }
     std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(cache);
+    unsetenv("XDG_CACHE_HOME");
     std::sort(seconds.begin(), seconds.end());
     std::sort(cpu.begin(), cpu.end());
     std::sort(peaks.begin(), peaks.end());

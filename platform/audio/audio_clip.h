@@ -35,7 +35,7 @@ private:
 
     mutable Mix_Chunk* _chunk;  // owned; null until decoded
     mutable bool _failed = false;
-    bool _silent = false;  // plays zeroes of its length (see AudioConfig::silentLongClips)
+    bool _silent = false;  // plays zeroes of its length (see AudioConfig::silentClips)
     float _length;
 };
 

@@ -42,12 +42,13 @@ uint32_t LittleEndian(const unsigned char* p, int bytes) {
     return v;
 }
 
-// The length of a long PCM or float WAV file from its header, or 0 when it is short, not such
-// a file, or its header does not add up (such files are decoded at once, which reports errors).
-float WavSeconds(const std::filesystem::path& path) {
+// The length of a PCM or float WAV file of at least `minBytes` from its header, or 0 when it is
+// shorter, not such a file, or its header does not add up (such files are decoded at once,
+// which reports errors).
+float WavSeconds(const std::filesystem::path& path, std::uintmax_t minBytes) {
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec || size < kDecodeLaterBytes) return 0;
+    if (ec || size < minBytes) return 0;
     std::ifstream in(path, std::ios::binary);
     unsigned char riff[12];
     if (!in.read(reinterpret_cast<char*>(riff), 12) || std::memcmp(riff, "RIFF", 4) != 0 ||
@@ -77,7 +78,7 @@ float WavSeconds(const std::filesystem::path& path) {
 
 }  // namespace
 
-AudioService::AudioService(const AudioConfig& config) : _silentLongClips(config.silentLongClips) {
+AudioService::AudioService(const AudioConfig& config) : _silentClips(config.silentClips) {
     std::string why;
     if (config.lockStepSeconds > 0) {
         if (!OpenLockStep(config, why)) {
@@ -224,11 +225,11 @@ std::shared_ptr<AudioClip> AudioService::LoadClip(const std::filesystem::path& p
         Log::Error("{}", error);
         return nullptr;
     }
-    if (const float seconds = WavSeconds(path); seconds > 0) {
-        // Long enough to be worth leaving until it is played; the header vouches for the file.
+    // Long enough to be worth leaving until it is played, or never to be heard; the header
+    // vouches for the file.
+    if (const float seconds = WavSeconds(path, _silentClips ? 0 : kDecodeLaterBytes); seconds > 0) {
         std::shared_ptr<AudioClip> clip(new AudioClip(path.string(), nullptr, seconds));
-    
-        clip->_silent = _silentLongClips;
+        clip->_silent = _silentClips;
         _clips.emplace(key, clip);
         return clip;
     }
@@ -257,12 +258,11 @@ bool AudioService::ReleaseSamples(const AudioClip& clip) {
 
 int AudioService::AcquireChannel(bool transient, uint64_t& token) {
     if (!_open) return -1;
-    auto reusable = [this](const ChannelSlot& slot, int channel) {
-        return slot.token == 0 || (slot.transient && !_mixer.Playing(channel));
-    };
-    int channel = -1;
-    for (size_t i = 0; i < _slots.size() && channel < 0; ++i)
-        if (reusable(_slots[i], static_cast<int>(i))) channel = static_cast<int>(i);
+    int channel = _mixer.Find([this](int i, bool playing) {
+        if (static_cast<size_t>(i) >= _slots.size()) return false;
+        const ChannelSlot& slot = _slots[static_cast<size_t>(i)];
+        return slot.token == 0 || (slot.transient && !playing);
+    });
     if (channel < 0) {
         // Growing keeps the channels that play; only shrinking would stop any.
         const int wanted = std::max(kInitialChannels, channelCount() * 2);
@@ -295,7 +295,7 @@ bool AudioService::PlayOnChannel(int channel, const AudioClip& clip, bool loop, 
     Mix_Chunk* chunk = clip.chunk();
     if (!chunk) return false;
     // Unheard (a headless game run), another pitch would only cost the resampling.
-    _mixer.Play(channel, chunk, loop, CleanGain(gain), _silentLongClips ? 1 : pitch);
+    _mixer.Play(channel, chunk, loop, CleanGain(gain), _silentClips ? 1 : pitch);
     return true;
 }
 

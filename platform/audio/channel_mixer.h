@@ -44,6 +44,15 @@ public:
     const Mix_Chunk* Chunk(int channel) const;
     /// Some channel plays `chunk` (paused counts).
     bool Plays(const Mix_Chunk* chunk) const;
+    /// The first channel for which `pick(channel, playing)` holds, -1 when none: one look under
+    /// the lock, where asking each channel would take it once apiece.
+    template <class Pick>
+    int Find(Pick&& pick) const {
+        std::lock_guard lock(_mutex);
+        for (size_t i = 0; i < _channels.size(); ++i)
+            if (pick(static_cast<int>(i), _channels[i].chunk != nullptr)) return static_cast<int>(i);
+        return -1;
+    }
 
     /// The channel's gain from now on; the mix glides to it over one buffer.
     void SetGain(int channel, float gain);

@@ -126,7 +126,7 @@ TEST_F(AudioTest, long_clips_are_decoded_only_when_first_played) {
     EXPECT_TRUE(!cut || cut->decoded());
 }
 
-TEST(AudioSilence, a_run_nobody_hears_plays_long_clips_as_silence_of_their_length) {
+TEST(AudioSilence, a_run_nobody_hears_plays_clips_as_silence_of_their_length) {
     const fs::path dir = fs::temp_directory_path() / fmt::format("hk_audio_silence_{}", ::getpid());
     fs::create_directories(dir);
     WriteWav(dir / "music.wav", 60);
@@ -134,7 +134,7 @@ TEST(AudioSilence, a_run_nobody_hears_plays_long_clips_as_silence_of_their_lengt
     {
         AudioConfig config;
         config.dummyDriver = true;
-        config.silentLongClips = true;
+        config.silentClips = true;
         Engine engine;
         auto* audio = engine.AddService(std::make_unique<AudioService>(config));
         auto music = audio->LoadClip(dir / "music.wav");
@@ -152,7 +152,12 @@ TEST(AudioSilence, a_run_nobody_hears_plays_long_clips_as_silence_of_their_lengt
         source->SetClip(music);
         source->Play();
         EXPECT_TRUE(source->isPlaying());
-        EXPECT_TRUE(audio->LoadClip(dir / "tone.wav")->decoded()) << "short clips are decoded as always";
+        auto tone = audio->LoadClip(dir / "tone.wav");
+        ASSERT_NE(tone, nullptr);
+        EXPECT_FALSE(tone->decoded()) << "short clips are not decoded either";
+        EXPECT_NEAR(tone->length(), 1, 0.001);
+        ASSERT_NE(tone->chunk(), nullptr);
+        EXPECT_NEAR(tone->chunk()->alen / bytesPerSecond, 1, 0.001);
     }
     fs::remove_all(dir);
 }
