@@ -8,7 +8,8 @@
 // the frame should cost about the same.
 // BM_StageCrossing: each stage crossed by its committed replay with its own sword form, every
 // frame drawn, fast path, three times over: what the third crossing's frames cost and allocate
-// ("allocating_frames": frames whose own code allocated, SDL's apart).
+// ("allocating_frames": frames whose own code allocated, SDL's apart; "drawn_share": how much of
+// the picture a frame drew, on average, what had not changed being kept).
 // BM_FeedbackStorm: on the first level, an actor beside the knight drops 1,000 coins a second
 // from its drop table (the pool's), and each is collected half a second later, which throws its
 // "+$5" floating text at the end of its collect animation: 1,000 drops and 1,000 texts a second
@@ -370,6 +371,7 @@ void BM_StageCrossing(benchmark::State& state) {
     constexpr int kCrossings = 3;
     FrameCounts counts(static_cast<size_t>(frames));
     long allocatingFrames = 0;
+    double drawnShare = 0;
     for (auto _ : state)
         for (int crossing = 0; crossing < kCrossings; ++crossing) {
             if (crossing > 0) replay = ReplayFile::Load(path, error);
@@ -382,11 +384,14 @@ void BM_StageCrossing(benchmark::State& state) {
             }
             if (const char* shot = getenv("HK_BENCH_SCREENSHOT"))
                 session.render().screenshots().Request(engine.clock().frameCount + frames / 2, shot);
-            for (int64_t i = 0; i < frames; ++i)
+            for (int64_t i = 0; i < frames; ++i) {
                 if (counts.Frame([&] { engine.RunFrame(); }) > 0) ++allocatingFrames;
+                drawnShare += session.render().drawnShare();
+            }
         }
     counts.Report(state);
     state.counters["allocating_frames"] = static_cast<double>(allocatingFrames);
+    state.counters["drawn_share"] = drawnShare / static_cast<double>(std::max<int64_t>(frames, 1));
 }
 BENCHMARK(BM_StageCrossing)->DenseRange(0, 4)->ArgName("stage")->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -20,7 +20,7 @@ class DamageGrid {
 public:
     static constexpr int kCell = 32;  // pixels
     static constexpr int kMaxColumns = 120;  // wider outputs are drawn whole every frame
-    static constexpr size_t kWholeAbove[2] = {1, 2};  // a frame changing more than this share is drawn whole
+    static constexpr size_t kWholeAbove[2] = {3, 4};  // a frame changing more than this share is drawn whole
 
     /// A new frame's fingerprints over an output of `width` x `height`; `seed` holds what
     /// touches every cell (the view, its background). `everything` makes every cell change.
@@ -40,6 +40,8 @@ public:
     bool everything() const { return _everything; }
     /// Cells drawn this frame.
     size_t changedCells() const { return _changed; }
+    /// Cells of the output.
+    size_t cells() const { return _changedCell.size(); }
     /// No cell that `box` touches is drawn this frame.
     bool Unchanged(const SDL_Rect& box) const;
     /// Every cell that `box` touches is drawn this frame.

@@ -1,6 +1,7 @@
 #include "platform/render/damage_painter.h"
 
 #include "platform/render/sdl_draw.h"
+#include "platform/render/surface_pixels.h"
 #include "platform/render/texture.h"
 #include "platform/text/font_cache.h"
 
@@ -58,12 +59,62 @@ void DamagePainter::DrawQuad(const Texture* texture, const Rect& src, Vec2 bl, V
         const Print print(id, src, dst, QuadFlip(bl, br, tl), Bytes(color));
         // A copy too big to make (a huge zoom) goes through SDL.
         // The box is the one SdlPainter tests, should the blitter hand it over (a size tweening).
-        if (static_cast<double>(dst.w) * dst.h > 4.0 * std::max(_grid.width() * _grid.height(), 1)) _grid.MixWhole(QuadBox(bl, br, tl), print.hash);
-        else _grid.Mix(QuadBox(bl, br, tl), print.hash);
+        if (static_cast<double>(dst.w) * dst.h > 4.0 * std::max(_grid.width() * _grid.height(), 1)) {
+            _grid.MixWhole(QuadBox(bl, br, tl), print.hash);
+            return;
+        }
+        // Only where it is not clear: a backdrop layer's empty sky stays unchanged as it scrolls.
+        const SDL_Rect s{static_cast<int>(src.x), static_cast<int>(src.y), static_cast<int>(src.w), static_cast<int>(src.h)};
+        if (!texture || s.w <= 0 || s.h <= 0) {  // a fill
+            _grid.Mix(QuadBox(bl, br, tl), print.hash);
+            return;
+        }
+        const SDL_Rect seen = Seen(*texture, s);
+        if (seen.w <= 0 || seen.h <= 0) return;  // clear throughout: draws nothing
+        const bool whole = seen.x == s.x && seen.y == s.y && seen.w == s.w && seen.h == s.h;
+        _grid.Mix(whole ? QuadBox(bl, br, tl) : SeenBox(src, seen, bl, br, tl), print.hash);
         return;
     }
     const Print print(id, src, bl, br, tl, Bytes(color));
     _grid.MixWhole(QuadBox(bl, br, tl), print.hash);
+}
+
+size_t DamagePainter::SourceKeyHash::operator()(const SourceKey& k) const {
+    uint64_t h = k.texture * 0x9E3779B97F4A7C15ULL;
+    for (int v : {k.x, k.y, k.w, k.h}) h = (h ^ static_cast<uint32_t>(v)) * 0x100000001B3ULL;
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
+SDL_Rect DamagePainter::Seen(const Texture& texture, const SDL_Rect& source) {
+    const SourceKey key{texture.id(), source.x, source.y, source.w, source.h};
+    if (auto it = _seen.find(key); it != _seen.end()) return it->second;
+    SDL_Rect seen = source;
+    Uint32 format = 0;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!texture.opaque() && texture.sdl() && SDL_QueryTexture(texture.sdl(), &format, nullptr, nullptr, nullptr) == 0 &&
+        SDL_LockTexture(texture.sdl(), nullptr, &pixels, &pitch) == 0) {
+        if (SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormatFrom(pixels, texture.width(), texture.height(), 32, pitch, format)) {
+            seen = SeenBounds(*whole, source);
+            SDL_FreeSurface(whole);
+        }
+        SDL_UnlockTexture(texture.sdl());
+    }
+    _seen.emplace(key, seen);
+    return seen;
+}
+
+SDL_Rect DamagePainter::SeenBox(const Rect& source, const SDL_Rect& seen, Vec2 bl, Vec2 br, Vec2 tl) {
+    // A source pixel more on each side: scaling up blends its neighbours into the picture's edge.
+    const float u0 = (static_cast<float>(seen.x - 1) - source.x) / source.w;
+    const float u1 = (static_cast<float>(seen.x + seen.w + 1) - source.x) / source.w;
+    const float v0 = (static_cast<float>(seen.y - 1) - source.y) / source.h;
+    const float v1 = (static_cast<float>(seen.y + seen.h + 1) - source.y) / source.h;
+    const Vec2 across = br - bl, down = bl - tl;
+    const auto at = [&](float u, float v) { return tl + across * std::clamp(u, 0.0f, 1.0f) + down * std::clamp(v, 0.0f, 1.0f); };
+    const Vec2 a = at(u0, v0), b = at(u1, v0), c = at(u0, v1), d = at(u1, v1);
+    const Vec2 lo = glm::min(glm::min(a, b), glm::min(c, d)), hi = glm::max(glm::max(a, b), glm::max(c, d));
+    return Around(lo.x, lo.y, hi.x, hi.y, 2);
 }
 
 void DamagePainter::FillRect(const Rect& r, Color color) {

@@ -6,6 +6,8 @@
 #include "platform/render/damage_grid.h"
 #include "platform/render/painter.h"
 
+#include <unordered_map>
+
 namespace hk {
 
 class FontCache;
@@ -33,8 +35,23 @@ public:
     static SDL_Rect TrianglesBox(std::span<const SDL_Vertex> vertices);
 
 private:
+    struct SourceKey {
+        uint64_t texture;
+        int x, y, w, h;
+        bool operator==(const SourceKey&) const = default;
+    };
+    struct SourceKeyHash {
+        size_t operator()(const SourceKey& k) const;
+    };
+    // The part of a picture's source that is not clear, in the source's pixels; the whole source
+    // when the pixels cannot be read.
+    SDL_Rect Seen(const Texture& texture, const SDL_Rect& source);
+    // Where a quad puts that part of its source, give or take the filtering.
+    static SDL_Rect SeenBox(const Rect& source, const SDL_Rect& seen, Vec2 bl, Vec2 br, Vec2 tl);
+
     DamageGrid& _grid;
     FontCache& _fonts;
+    std::unordered_map<SourceKey, SDL_Rect, SourceKeyHash> _seen;
 };
 
 }  // namespace hk

@@ -103,6 +103,12 @@ public:
     void SetRetainedFrames(bool on);
     /// Cells (DamageGrid) the last drawn frame drew, of all its cells.
     size_t changedCells() const { return _damage.changedCells(); }
+    /// The share of the picture the last drawn frame drew (1: whole).
+    double drawnShare() const {
+        return _damage.cells() && _damage.changedCells() < _damage.cells()
+                   ? static_cast<double>(_damage.changedCells()) / static_cast<double>(_damage.cells())
+                   : 1.0;
+    }
 
     /// A copy of the last drawn frame (RGBA8888, output size), or null.
     SurfacePtr CaptureFrame() const { return _screenshots.CaptureFrame(); }

@@ -18,6 +18,10 @@ inline constexpr Vec2 kGlyphRimStamps[8] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},
 /// Every pixel is fully opaque (a format without alpha always is).
 bool AllOpaque(const SDL_Surface& s);
 
+/// The smallest rectangle of `area` holding every pixel that is not fully clear (w 0 if none;
+/// `area` itself for a format without alpha).
+SDL_Rect SeenBounds(const SDL_Surface& s, const SDL_Rect& area);
+
 /// Per column, the first row from which every pixel down to the bottom is opaque (s.h if none).
 std::vector<int> SolidFrom(const SDL_Surface& s);
 
