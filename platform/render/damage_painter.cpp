@@ -69,10 +69,12 @@ void DamagePainter::DrawQuad(const Texture* texture, const Rect& src, Vec2 bl, V
             _grid.Mix(QuadBox(bl, br, tl), print.hash);
             return;
         }
-        const SDL_Rect seen = Seen(*texture, s);
-        if (seen.w <= 0 || seen.h <= 0) return;  // clear throughout: draws nothing
-        const bool whole = seen.x == s.x && seen.y == s.y && seen.w == s.w && seen.h == s.h;
-        _grid.Mix(whole ? QuadBox(bl, br, tl) : SeenBox(src, seen, bl, br, tl), print.hash);
+        const std::vector<SDL_Rect>& seen = Seen(*texture, s);
+        if (seen.size() == 1 && seen[0].x == s.x && seen[0].y == s.y && seen[0].w == s.w && seen[0].h == s.h) {
+            _grid.Mix(QuadBox(bl, br, tl), print.hash);
+            return;
+        }
+        for (const SDL_Rect& part : seen) _grid.Mix(SeenBox(src, part, bl, br, tl), print.hash);
         return;
     }
     const Print print(id, src, bl, br, tl, Bytes(color));
@@ -85,23 +87,29 @@ size_t DamagePainter::SourceKeyHash::operator()(const SourceKey& k) const {
     return static_cast<size_t>(h ^ (h >> 29));
 }
 
-SDL_Rect DamagePainter::Seen(const Texture& texture, const SDL_Rect& source) {
+const std::vector<SDL_Rect>& DamagePainter::Seen(const Texture& texture, const SDL_Rect& source) {
     const SourceKey key{texture.id(), source.x, source.y, source.w, source.h};
     if (auto it = _seen.find(key); it != _seen.end()) return it->second;
-    SDL_Rect seen = source;
+    std::vector<SDL_Rect> seen{source};
     Uint32 format = 0;
     void* pixels = nullptr;
     int pitch = 0;
     if (!texture.opaque() && texture.sdl() && SDL_QueryTexture(texture.sdl(), &format, nullptr, nullptr, nullptr) == 0 &&
         SDL_LockTexture(texture.sdl(), nullptr, &pixels, &pitch) == 0) {
         if (SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormatFrom(pixels, texture.width(), texture.height(), 32, pitch, format)) {
-            seen = SeenBounds(*whole, source);
+            // In upright strips: a wide backdrop's peaks rise in some of them only.
+            seen.clear();
+            const int strips = std::clamp(source.w / kSeenStrip, 1, kSeenStrips);
+            for (int i = 0; i < strips; ++i) {
+                const int x0 = source.x + source.w * i / strips, x1 = source.x + source.w * (i + 1) / strips;
+                const SDL_Rect part = SeenBounds(*whole, SDL_Rect{x0, source.y, x1 - x0, source.h});
+                if (part.w > 0 && part.h > 0) seen.push_back(part);
+            }
             SDL_FreeSurface(whole);
         }
         SDL_UnlockTexture(texture.sdl());
     }
-    _seen.emplace(key, seen);
-    return seen;
+    return _seen.emplace(key, std::move(seen)).first->second;
 }
 
 SDL_Rect DamagePainter::SeenBox(const Rect& source, const SDL_Rect& seen, Vec2 bl, Vec2 br, Vec2 tl) {

@@ -7,6 +7,7 @@
 #include "platform/render/painter.h"
 
 #include <unordered_map>
+#include <vector>
 
 namespace hk {
 
@@ -43,15 +44,16 @@ private:
     struct SourceKeyHash {
         size_t operator()(const SourceKey& k) const;
     };
-    // The part of a picture's source that is not clear, in the source's pixels; the whole source
-    // when the pixels cannot be read.
-    SDL_Rect Seen(const Texture& texture, const SDL_Rect& source);
+    static constexpr int kSeenStrip = 64, kSeenStrips = 16;  // source pixels at least; at most
+    // The parts of a picture's source that are not clear, in the source's pixels, strip by
+    // upright strip (none: clear throughout); the whole source when the pixels cannot be read.
+    const std::vector<SDL_Rect>& Seen(const Texture& texture, const SDL_Rect& source);
     // Where a quad puts that part of its source, give or take the filtering.
     static SDL_Rect SeenBox(const Rect& source, const SDL_Rect& seen, Vec2 bl, Vec2 br, Vec2 tl);
 
     DamageGrid& _grid;
     FontCache& _fonts;
-    std::unordered_map<SourceKey, SDL_Rect, SourceKeyHash> _seen;
+    std::unordered_map<SourceKey, std::vector<SDL_Rect>, SourceKeyHash> _seen;
 };
 
 }  // namespace hk
