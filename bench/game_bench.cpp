@@ -8,7 +8,8 @@
 // the frame should cost about the same.
 // BM_StageCrossing: each stage crossed by its committed replay with its own sword form, every
 // frame drawn, fast path, three times over: what the third crossing's frames cost and allocate
-// ("allocating_frames": frames whose own code allocated, SDL's apart).
+// ("allocating_frames": frames whose own code allocated, SDL's apart; "drawn_share": how much of
+// the picture a frame drew, on average, what had not changed being kept).
 // BM_FeedbackStorm: on the first level, an actor beside the knight drops 1,000 coins a second
 // from its drop table (the pool's), and each is collected half a second later, which throws its
 // "+$5" floating text at the end of its collect animation: 1,000 drops and 1,000 texts a second
@@ -26,7 +27,8 @@
 // BM_PacedFrame: BM_GameFrame's walk as a player's window runs it: a window (on the video
 // driver SDL_VIDEODRIVER names: offscreen here, x11 under a virtual display), 1920 x 1080,
 // frames presented and paced to 60 Hz, so each frame starts with the caches gone cold.
-// "cpu_median_ms" is the main thread's work per frame, the sleep left out.
+// "cpu_median_ms" is the main thread's work per frame, the sleep left out. "retained" 0 draws
+// every frame whole, as before only what changed was drawn and sent to the window.
 // BM_WindowedStart: launch to the first frame presented in a window, timed in the process from
 // before the session starts; "warm" as for BM_StartToFirstFrame.
 // BM_HeadlessReplay: the game executable plays the committed full run headless, start to exit,
@@ -372,6 +374,7 @@ void BM_StageCrossing(benchmark::State& state) {
     constexpr int kCrossings = 3;
     FrameCounts counts(static_cast<size_t>(frames));
     long allocatingFrames = 0;
+    double drawnShare = 0;
     for (auto _ : state)
         for (int crossing = 0; crossing < kCrossings; ++crossing) {
             if (crossing > 0) replay = ReplayFile::Load(path, error);
@@ -384,11 +387,14 @@ void BM_StageCrossing(benchmark::State& state) {
             }
             if (const char* shot = getenv("HK_BENCH_SCREENSHOT"))
                 session.render().screenshots().Request(engine.clock().frameCount + frames / 2, shot);
-            for (int64_t i = 0; i < frames; ++i)
+            for (int64_t i = 0; i < frames; ++i) {
                 if (counts.Frame([&] { engine.RunFrame(); }) > 0) ++allocatingFrames;
+                drawnShare += session.render().drawnShare();
+            }
         }
     counts.Report(state);
     state.counters["allocating_frames"] = static_cast<double>(allocatingFrames);
+    state.counters["drawn_share"] = drawnShare / static_cast<double>(std::max<int64_t>(frames, 1));
 }
 BENCHMARK(BM_StageCrossing)->DenseRange(0, 4)->ArgName("stage")->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -530,6 +536,7 @@ void BM_PacedFrame(benchmark::State& state) {
     }
     // The size the game measures its frames at, whatever the desktop the window was fitted to.
     SDL_SetWindowSize(session.render().display().sdlWindow(), 1920, 1080);
+    session.render().SetRetainedFrames(state.range(0) != 0);
     Engine& engine = session.engine();
     PressStart(session);
     session.input().Inject(InputEvent::KeyDown(KeyCode::D));
@@ -542,7 +549,7 @@ void BM_PacedFrame(benchmark::State& state) {
     state.counters["drawn"] = static_cast<double>(session.render().framesDrawn() - drawn);
     state.counters["paced"] = session.render().display().pacer().pacing() ? 1 : 0;
 }
-BENCHMARK(BM_PacedFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_PacedFrame)->Arg(1)->Arg(0)->ArgName("retained")->Unit(benchmark::kMillisecond)->Iterations(300);
 
 
 struct ChildRun {
