@@ -49,16 +49,17 @@ std::shared_ptr<Texture> TextureLibrary::Load(const std::string& path) {
             s = nullptr;
         }
     }
+    // A cached vector picture's pixels can be read again at the cost of a file read.
+    const auto fromCache = [this, path](bool& opaque) {
+        SurfacePtr s(_rasters.Load(path));
+        if (!s) s.reset(IMG_Load(path.c_str()));
+        if (!s) Log::Warning("Render: cannot load image {}: {}", path, IMG_GetError());
+        return s ? MakeSdlTexture(*s, opaque) : nullptr;
+    };
     if (!s && deferred()) {
         // Headless runs draw only the frames asked for: the pixels wait until one needs them.
-        texture = std::make_shared<Texture>(
-            [this, path](bool& opaque) {
-                SurfacePtr s(_rasters.Load(path));
-                if (!s) s.reset(IMG_Load(path.c_str()));
-                if (!s) Log::Warning("Render: cannot load image {}: {}", path, IMG_GetError());
-                return s ? MakeSdlTexture(*s, opaque) : nullptr;
-            },
-            width, height, path);
+        texture = std::make_shared<Texture>(fromCache, width, height, path);
+        texture->SetReloader(fromCache);
         _textures.emplace(path, texture);
         return texture;
     }
@@ -70,6 +71,7 @@ std::shared_ptr<Texture> TextureLibrary::Load(const std::string& path) {
     if (s) {
         texture = Create(s, path);
         SDL_FreeSurface(s);
+        if (texture && vector && _rasters.Peek(path, width, height)) texture->SetReloader(fromCache);
     } else {
         Log::Warning("Render: cannot load image {}: {}", path, IMG_GetError());
     }
