@@ -49,6 +49,7 @@ KeyCode PlayKeyCode(PlayKey key) {
 
 bool RouteGame::Start(const RouteStart& start, const std::string& assetsDir, std::string& error) {
     _start = start;
+    _goal = start.fromTitle ? RouteGoal::RunEnd : RouteGoal::Place;
     StageManager::s_resetStage = start.fromTitle ? 0 : start.form;
     AppOptions options;
     options.headless = true;
@@ -107,7 +108,13 @@ float RouteGame::GoalX() const {
     return _level.stages[static_cast<size_t>(_start.stage)].x1;
 }
 
-bool RouteGame::Reached(const KnightState& s) const { return _start.fromTitle ? s.runEnded : s.x >= GoalX(); }
+bool RouteGame::Reached(const KnightState& s) const {
+    switch (_goal) {
+        case RouteGoal::Place: return s.x >= GoalX();
+        case RouteGoal::StageEnd: return s.stageComplete;
+        default: return s.runEnded;
+    }
+}
 
 void RouteGame::Step() { _session.engine().RunFrame(); }
 
