@@ -1,6 +1,7 @@
 #include "tools/route_finder/crossing_finder.h"
 
 #include "platform/core/engine.h"
+#include "platform/input/replay_file.h"
 #include "tools/route_finder/fork_pool.h"
 #include "tools/route_finder/level_profile.h"
 #include "tools/route_finder/line_trials.h"
@@ -31,7 +32,17 @@ bool FindCrossing(const RouteStart& start, const FinderOptions& o, CrossingResul
         FoundLine f;
         f.plan = plan.text;
         f.replay = trials.Record(plan);
-        f.forgiveness = tuner.Measure(plan, o.jitters, o.trials, o.seed);
+        if (o.measure) {
+            f.forgiveness = tuner.Measure(plan, o.jitters, o.trials, o.seed);
+        } else {
+            const NominalPlay nominal = trials.Nominal(plan);
+            f.forgiveness.success = nominal.success;
+            f.forgiveness.frames = nominal.result.frames;
+        }
+        // What it writes must replay: its recording played back reaches the goal too.
+        std::string error;
+        const std::optional<ReplayFile> replay = ReplayFile::Parse(f.replay, "replay", error);
+        f.replays = replay && trials.OpenLoop(*replay, f.forgiveness.frames + 60, 0, 1, o.seed).front().success;
         return f;
     };
     if (!lines.empty())

@@ -17,6 +17,7 @@ namespace hk {
 struct FoundLine {
     std::string plan;    // its text
     std::string replay;  // its recording
+    bool replays = false;  // the recording, played back, reaches the goal
     Forgiveness forgiveness;
 };
 
@@ -37,6 +38,9 @@ struct FinderOptions {
     std::string committedPlan;  // the committed line's plan, to measure beside them
     std::string assets;
     bool tune = true;
+    bool measure = true;  // false: lines are only played once and recorded (a quick check)
+    std::string partialPlan;  // the full run's rounds so far are written here after each round
+    std::string resumePlan;   // a full run's rounds found before, played before the search goes on
 };
 
 /// False with `error` when the game does not start there.

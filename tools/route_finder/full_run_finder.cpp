@@ -1,6 +1,7 @@
 #include "tools/route_finder/full_run_finder.h"
 
 #include "game/flow/dragon.h"
+#include "game/flow/stage_manager.h"
 #include "platform/core/engine.h"
 #include "platform/input/input_service.h"
 #include "platform/input/replay_file.h"
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 
 #include <unistd.h>
@@ -79,9 +81,23 @@ bool FindFullRun(const FinderOptions& o, FullRunResult& result, std::string& err
         text += part;
         return true;
     };
-    bool found = play(kTitle);
+    bool found = true;
+    int firstRound = 0;
+    if (!o.resumePlan.empty()) {
+        // The rounds found before, played again; the search goes on with the next.
+        std::ifstream in(o.resumePlan);
+        std::stringstream before;
+        before << in.rdbuf();
+        const std::string lines = before.str();
+        const size_t body = lines.find("\nwait");
+        found = body != std::string::npos && play(lines.substr(body + 1));
+        firstRound = StageManager::Instance ? StageManager::Instance->_activeStage : 0;
+        if (!found) error = o.resumePlan + ": " + error;
+    } else {
+        found = play(kTitle);
+    }
 
-    for (int round = 0; found && round < kRounds; ++round) {
+    for (int round = firstRound; found && round < kRounds; ++round) {
         const bool last = round == kRounds - 1;
         game.SetGoal(last ? RouteGoal::RunEnd : RouteGoal::StageEnd);
         LevelProfile profile;
@@ -105,6 +121,10 @@ bool FindFullRun(const FinderOptions& o, FullRunResult& result, std::string& err
                      : "until complete max 3\n" + KeyMoves(held, 0) + "until stage " + std::to_string(round + 1) +
                            " max 12\nuntil control max 3\n";
         found = play(part);
+        if (!o.partialPlan.empty()) {
+            // The rounds so far, for a look at where the search got to.
+            std::ofstream(o.partialPlan) << text;
+        }
     }
     result.runTime = game.RunTime();
     const std::string message = std::to_string(text.size()) + "\n" + text;

@@ -74,7 +74,8 @@ Forgiveness LineTuner::Measure(const Plan& plan, const std::vector<int>& jitters
         w.moment = static_cast<int>(m);
         std::tie(w.lo, w.hi) = _trials.Window(plan, w.moment);
         const int64_t at = nominal.moments[m];
-        w.obstacle = _profile.AheadIndex(xAfter(at - 1));
+        w.at = xAfter(at - 1);
+        w.obstacle = _profile.AheadIndex(w.at);
         w.x0 = xAfter(at - 1 + std::min(w.lo, 0));
         w.x1 = xAfter(at - 1 + std::max(w.hi, 0));
         f.windows.push_back(w);

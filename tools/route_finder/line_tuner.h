@@ -23,7 +23,7 @@ class RouteGame;
 struct PressWindow {
     int moment = 0;
     int lo = 0, hi = 0;  // frames; lo > hi when even on time it fails
-    float x0 = 0, x1 = 0;
+    float x0 = 0, x1 = 0, at = 0;  // the knight's x at its earliest, latest and own frame
     size_t obstacle = 0;  // the obstacle ahead when it comes (LevelProfile::AheadIndex)
     double Milliseconds() const { return lo > hi ? 0.0 : (hi - lo + 1) * 1000.0 / 60.0; }
 };

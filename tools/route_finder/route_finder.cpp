@@ -34,7 +34,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
     "Usage: route_finder --find --stage S --form F [--out DIR] [--check]   one crossing from nothing\n"
-    "       route_finder --full-run [--out DIR]                            the fastest full run it finds\n"
+    "       route_finder --full-run [--out DIR] [--resume PARTIAL.plan]    the fastest full run it finds\n"
     "       route_finder --report FILE.md [--crossings S:F,..] [--no-full-run] [--out DIR]\n"
     "                                      every crossing (and the full run) found and measured; FILE.json beside\n"
     "       route_finder --measure PLAN                                     how forgiving a line is\n"
@@ -99,8 +99,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             if (a == "--quick") {
                 // Small enough for a check that runs with every build: a narrow beam on a coarse grid.
                 search.beam = 2, search.placeStep = 1.0f, search.holdSteps = 4;
-                o.finder.tune = false;
-                o.finder.trials = 10;
+                o.finder.tune = o.finder.measure = false;
             }
             continue;
         }
@@ -111,6 +110,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         if (a == "--measure" || a == "--record" || a == "--report") o.mode = a.substr(2), o.file = v;
         else if (a == "--out") o.out = v;
         else if (a == "--plans") o.plans = v;
+        else if (a == "--resume") o.finder.resumePlan = v;
         else if (a == "--assets") o.finder.assets = v;
         else if (a == "--stage") ok = ParseInt(v, o.stage) && o.stage >= 0;
         else if (a == "--form") ok = ParseInt(v, o.form) && o.form >= 0;
@@ -236,10 +236,11 @@ int Find(Options& o) {
                      start.Title().c_str(), r.search.obstaclesPassed, r.obstacles.size());
         return 1;
     }
-    if (o.check && (r.fastest->replay.empty() || !r.fastest->forgiveness.success)) {
+    if (o.check && (!r.fastest->forgiveness.success || !r.fastest->replays)) {
         std::fprintf(stderr, "route_finder: the line found does not replay to the stage's end\n");
         return 1;
     }
+    if (o.check) std::printf("%s: found from nothing, and its replay reaches the stage's end\n", start.Title().c_str());
     return 0;
 }
 
@@ -258,7 +259,9 @@ std::string Conditions(int workers) {
 int FullRun(const Options& o, FullRunResult* out) {
     FullRunResult r;
     std::string error;
-    if (!FindFullRun(o.finder, r, error)) {
+    FinderOptions options = o.finder;
+    if (!o.out.empty()) options.partialPlan = (fs::path(o.out) / "full_run.partial.plan").string();
+    if (!FindFullRun(options, r, error)) {
         std::fprintf(stderr, "route_finder: %s\n", error.c_str());
         return 1;
     }

@@ -17,18 +17,10 @@
 
 namespace hk {
 
-namespace {
-
-/// Closes every open sound device and so its mixing thread, which takes the mixer's lock even
-/// while paused: a child forked while it held it would wait for ever (the child has no such
-/// thread to let go). The mixer goes on keeping its channels without a device, and nothing of
-/// play hangs on the output.
 void CloseSoundOutput() {
     for (SDL_AudioDeviceID id = 1; id < 64; ++id)
         if (SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED) SDL_CloseAudioDevice(id);
 }
-
-}  // namespace
 
 std::string RouteStart::Name() const {
     return fromTitle ? "full_run" : "stage" + std::to_string(stage) + "_form" + std::to_string(form);

@@ -71,6 +71,12 @@ private:
     RouteGoal _goal = RouteGoal::Place;
 };
 
+/// Closes every open sound device and so its mixing thread, which takes the mixer's lock even
+/// while paused: a game forked while it held it would wait for ever (the copy has no such thread
+/// to let go). The mixer goes on keeping its channels without a device, and nothing of play hangs
+/// on the output. Call it before forking a game (RouteGame::Start does).
+void CloseSoundOutput();
+
 /// The four keys of play, as bits of a held set.
 enum PlayKey : uint8_t { kWalkRight = 1, kWalkLeft = 2, kSwordRight = 4, kSwordLeft = 8 };
 KeyCode PlayKeyCode(PlayKey key);

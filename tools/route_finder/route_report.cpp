@@ -61,6 +61,7 @@ nlohmann::ordered_json LineJson(const CrossingResult& c, const FoundLine& line) 
         wj["late"] = w.hi;
         wj["milliseconds"] = w.Milliseconds();
         wj["x"] = {w.x0, w.x1};
+        wj["at"] = w.at;
         wj["obstacle"] = w.obstacle < c.obstacles.size() ? c.obstacles[w.obstacle] : "the run-out to the end";
         j["windows"].push_back(wj);
     }

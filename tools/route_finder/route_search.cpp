@@ -78,11 +78,12 @@ struct RouteSearch::Outcome {
     int frames = 0;   // to there, or played before giving up
     std::vector<PlanMoment> changes;  // made, with their frames as they came
     KnightState end;
+    float furthest = -1e9f;  // the knight's largest x since the last change: no place before it
 
     std::string Encode() const {
-        char b[160];
-        std::snprintf(b, sizeof b, "%d %d %.6g %.6g %.6g %.6g %zu", passed, frames, end.x, end.y, end.vx, end.bladeAngle,
-                      changes.size());
+        char b[192];
+        std::snprintf(b, sizeof b, "%d %d %.6g %.6g %.6g %.6g %.9g %zu", passed, frames, end.x, end.y, end.vx,
+                      end.bladeAngle, furthest, changes.size());
         std::string out = b;
         for (const PlanMoment& m : changes) out += " " + EncodeMoment(m);
         return out;
@@ -91,7 +92,7 @@ struct RouteSearch::Outcome {
         Outcome o;
         std::istringstream in(text);
         size_t n = 0;
-        in >> o.passed >> o.frames >> o.end.x >> o.end.y >> o.end.vx >> o.end.bladeAngle >> n;
+        in >> o.passed >> o.frames >> o.end.x >> o.end.y >> o.end.vx >> o.end.bladeAngle >> o.furthest >> n;
         for (size_t i = 0; i < n; ++i) {
             std::string m;
             in >> m;
@@ -177,6 +178,7 @@ RouteSearch::Outcome RouteSearch::Play(const Move& move, size_t target) {
     changed = true;
     while (!tick()) {
     }
+    o.furthest = _furthest;
     return o;
 }
 
@@ -196,7 +198,7 @@ std::vector<Move> RouteSearch::Moves(size_t target, float from) const {
     const uint8_t walk = kWalkRight, swing = kWalkRight | kSwordRight;
     const int hold = _options.step * _options.holdSteps;
     const float first = from + 0.05f;  // the soonest place a move may wait for
-    std::vector<Move> out{{{}, {}, "walk on"}};
+    std::vector<Move> out{{{}, {}, "walk on", Move::Kind::Walk}};
     char what[96];
     const auto places = [&](float lo, float hi, float step, auto each) {
         for (float p = std::max(first, lo); p <= hi + 1e-4f; p += step) each(p);
@@ -205,22 +207,35 @@ std::vector<Move> RouteSearch::Moves(size_t target, float from) const {
     places(x0 - 6, x0 + 0.5f, _options.placeStep, [&](float p) {
         for (int h = 2 * _options.step; h <= 20 * _options.step; h += hold) {
             std::snprintf(what, sizeof what, "swing at x %.2f held %d frames", p, h);
-            out.push_back({{Change(W::Place, swing, p), Change(W::Time, walk, 0, h)}, {}, what});
+            out.push_back({{Change(W::Place, swing, p), Change(W::Time, walk, 0, h)}, {}, what, Move::Kind::Swing});
         }
     });
     // Climbs from against the obstacle: the walk let go, the blade turned until on top.
     if (rise)
         for (int h = 2 * _options.step; h <= 25 * _options.step; h += hold) {
             std::snprintf(what, sizeof what, "climb from the face, held %d frames", h);
-            out.push_back({{Change(W::Blocked, kSwordRight), Change(W::Time, walk, 0, h)}, {}, what});
+            out.push_back({{Change(W::Blocked, kSwordRight), Change(W::Time, walk, 0, h)}, {}, what, Move::Kind::Climb});
         }
-    // The blade wheeled along from one place to another.
+    // The blade wheeled along from one place to another, over this obstacle and maybe the next.
     for (const float p0 : {first, x0 - 4, x0 - 2})
-        places(x0 - 1, x1 + 3, _options.placeStep, [&](float p1) {
+        places(x0 - 1, x1 + 8, _options.placeStep, [&](float p1) {
             if (p0 < first || p1 <= p0 + 0.5f) return;
             std::snprintf(what, sizeof what, "wheel from x %.2f to %.2f", p0, p1);
-            out.push_back({{Change(W::Place, swing, p0), Change(W::Place, walk, p1)}, {}, what});
+            out.push_back({{Change(W::Place, swing, p0), Change(W::Place, walk, p1)}, {}, what, Move::Kind::Wheel});
         });
+    // Wheeled along with a turn back on the way, so the blade comes down on the obstacle as the
+    // knight reaches it rather than short of it.
+    places(x0 - 2, x0 + 2, _options.placeStep, [&](float p1) {
+        for (const int back : {_options.step * 3 / 2, 3 * _options.step, 5 * _options.step})
+            for (const float on : {2.0f, 4.0f, 6.0f}) {
+                std::snprintf(what, sizeof what, "wheel, turned back at x %.2f for %d frames, on to x %.2f", p1, back, p1 + on);
+                out.push_back({{Change(W::Place, swing, first), Change(W::Place, kWalkRight | kSwordLeft, p1),
+                                Change(W::Time, swing, 0, back), Change(W::Place, walk, p1 + on)},
+                               {},
+                               what,
+                               Move::Kind::WheelBack});
+            }
+    });
     // The blade laid behind first (a short hold of the left key on its own), then a swing or a climb.
     const int lay = 4 * _options.step;
     for (const float q : {first, x0 - 3}) {
@@ -229,7 +244,7 @@ std::vector<Move> RouteSearch::Moves(size_t target, float from) const {
         places(std::max(q + 0.5f, x0 - 5), x0 + 0.5f, 2 * _options.placeStep, [&](float p) {
             for (int h = 2 * _options.step; h <= 20 * _options.step; h += 2 * hold) {
                 std::snprintf(what, sizeof what, "blade laid behind at x %.2f, then a swing at x %.2f held %d frames", q, p, h);
-                Move m{behind, {}, what};
+                Move m{behind, {}, what, Move::Kind::LaySwing};
                 m.changes.push_back(Change(W::Place, swing, p));
                 m.changes.push_back(Change(W::Time, walk, 0, h));
                 out.push_back(std::move(m));
@@ -238,7 +253,7 @@ std::vector<Move> RouteSearch::Moves(size_t target, float from) const {
         if (rise)
             for (int h = 2 * _options.step; h <= 25 * _options.step; h += hold) {
                 std::snprintf(what, sizeof what, "blade laid behind at x %.2f, then a climb held %d frames", q, h);
-                Move m{behind, {}, what};
+                Move m{behind, {}, what, Move::Kind::LayClimb};
                 m.changes.push_back(Change(W::Blocked, kSwordRight));
                 m.changes.push_back(Change(W::Time, walk, 0, h));
                 out.push_back(std::move(m));
@@ -261,6 +276,7 @@ std::vector<FoundRoute> RouteSearch::Find() {
         int64_t frames = 0;
         int passed = -1;
         KnightState at;
+        float furthest = -1e9f;    // the knight's largest x since the line's last change
         std::vector<int> shadows;  // forgiving: the line's moves as a player's timing played them
     };
     const float goalX = _game.goal() == RouteGoal::Place ? _game.GoalX()
@@ -277,9 +293,10 @@ std::vector<FoundRoute> RouteSearch::Find() {
         }
         for (int n : nodes) tree.Drop(n);
     };
-    std::vector<Line> beam{{tree.Root(), {}, 0, -1, _game.Observe(), {}}};
+    std::vector<Line> beam{{tree.Root(), {}, 0, -1, _game.Observe(), -1e9f, {}}};
     if (_options.forgiving) beam[0].shadows.assign(static_cast<size_t>(_options.shadows), beam[0].node);
     std::vector<FoundRoute> found;
+    std::vector<Line> reserve;  // the next best past the last obstacle, should the kept ones all fail
     while (!beam.empty()) {
         if (SecondsSince(began) > _options.budget) {
             _stats.outOfTime = true;
@@ -294,8 +311,10 @@ std::vector<FoundRoute> RouteSearch::Find() {
         };
         std::vector<Candidate> candidates;
         for (size_t i = 0; i < beam.size(); ++i) {
-            const size_t target = static_cast<size_t>(beam[i].passed + 1);
-            for (Move m : Moves(target, beam[i].at.x)) {
+            // A drop is no obstacle of its own: the moves for what comes after it begin before it.
+            size_t target = static_cast<size_t>(beam[i].passed + 1);
+            while (target < goal && _profile.obstacles()[target].kind == Obstacle::Kind::Drop) ++target;
+            for (Move m : Moves(target, std::max(beam[i].at.x, beam[i].furthest))) {
                 // The line's first move presses the walk key as the line begins.
                 if (beam[i].line.moments.empty()) m.changes.insert(m.changes.begin(), Change(PlanMoment::Wait::Start, kWalkRight));
                 const size_t order = static_cast<size_t>(_stats.tries++);
@@ -378,46 +397,72 @@ std::vector<FoundRoute> RouteSearch::Find() {
         }
 
         // The soonest few, one per place and pose, go on.
-        std::vector<Line> next;
-        std::set<std::tuple<int, int, int>> cells;
+        // None past the obstacle: the lines kept before it were all in a bad way, so the ones set
+        // aside at the last obstacle try instead.
+        if (ranked.empty() && !reserve.empty()) {
+            if (_options.verbose) std::fprintf(stderr, "no line past its obstacle: %zu set aside try\n", reserve.size());
+            dropAll(beam);
+            beam = std::move(reserve);
+            reserve.clear();
+            continue;
+        }
+        std::vector<Line> next, aside;
+        std::set<std::tuple<int, int, int, int>> cells;
         std::map<size_t, int> children;  // a line's kept children: no more than a share of the beam
         const int share = std::max(1, (_options.beam + 1) / 2);
-        for (size_t r = 0; r < ranked.size() && static_cast<int>(next.size()) < _options.beam; ++r) {
+        // Twice through: first no line's children take more than a share of the beam, then any.
+        std::vector<size_t> order, later;
+        for (size_t r = 0; r < ranked.size(); ++r) {
+            const size_t parent = ranked[r].second->parent;
+            (children[parent]++ < share ? order : later).push_back(r);
+        }
+        order.insert(order.end(), later.begin(), later.end());
+        for (const size_t r : order) {
+            if (static_cast<int>(aside.size()) >= _options.beam) break;
             const Candidate& c = *ranked[r].second;
             const float angle = std::fmod(std::fmod(c.out.end.bladeAngle, 360.0f) + 360.0f, 360.0f);
-            if (children[c.parent] >= share) continue;
-            if (!cells.insert({c.out.passed, static_cast<int>(std::floor(c.out.end.x * 4)), static_cast<int>(angle / 30)}).second)
+            const bool kept = static_cast<int>(next.size()) < _options.beam;
+            if (!cells.insert({c.out.passed, static_cast<int>(std::floor(c.out.end.x * 4)), static_cast<int>(angle / 30),
+                               static_cast<int>(c.move.kind)})
+                     .second)
                 continue;
-            ++children[c.parent];
             Line l;
             l.line = beam[c.parent].line;
             for (const PlanMoment& m : c.out.changes) l.line.moments.push_back(m);
             l.frames = beam[c.parent].frames + c.out.frames;
             l.passed = c.out.passed;
             l.at = c.out.end;
+            l.furthest = c.out.furthest;
             if (l.passed >= static_cast<int>(goal)) {
-                found.push_back({l.line, l.frames});
+                if (kept) found.push_back({l.line, l.frames});
                 continue;
             }
             l.node = tree.Branch(beam[c.parent].node, std::to_string(c.target) + "|" + c.move.Encode(), nullptr);
             for (const auto& [shadow, move] : tested[r].survivors)
                 l.shadows.push_back(tree.Branch(shadow, std::to_string(c.target) + "|" + move.Encode(), nullptr));
-            next.push_back(std::move(l));
+            (kept ? next : aside).push_back(std::move(l));
         }
         tree.Finish();
+        if (_options.verbose && ranked.empty())
+            for (size_t i = 0; i < candidates.size(); i += std::max<size_t>(1, candidates.size() / 8))
+                std::fprintf(stderr, "  missed: %s for obstacle %zu: after %d frames at %.2f, %.2f\n", candidates[i].move.what.c_str(),
+                             candidates[i].target, candidates[i].out.frames, candidates[i].out.end.x, candidates[i].out.end.y);
         if (_options.verbose) {
             std::fprintf(stderr, "%zu tries from %zu lines: %zu past their obstacle, %zu kept, %zu at the goal (%.1f s)\n",
                          candidates.size(), beam.size(), ranked.size(), next.size(), found.size(), SecondsSince(began));
             for (const Line& l : next)
-                std::fprintf(stderr, "  past obstacle %d at frame %lld, x %.2f, %zu shadows\n", l.passed,
-                             static_cast<long long>(l.frames), l.at.x, l.shadows.size());
+                std::fprintf(stderr, "  past obstacle %d at frame %lld, x %.2f (furthest %.2f), %zu shadows\n", l.passed,
+                             static_cast<long long>(l.frames), l.at.x, l.furthest, l.shadows.size());
         }
         for (const Line& l : beam)
             _stats.obstaclesPassed = std::max(_stats.obstaclesPassed, static_cast<size_t>(std::max(0, l.passed + 1)));
         dropAll(beam);
+        dropAll(reserve);
         beam = std::move(next);
+        reserve = std::move(aside);
     }
     dropAll(beam);
+    dropAll(reserve);
     _stats.seconds = SecondsSince(began);
     std::stable_sort(found.begin(), found.end(), [](const FoundRoute& a, const FoundRoute& b) { return a.frames < b.frames; });
     return found;

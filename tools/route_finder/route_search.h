@@ -25,9 +25,11 @@ namespace hk {
 /// One move: a few changes of the keys (PlanMoment: what each waits for and what it holds from
 /// then on), each moved `shift` frames later (earlier when negative) as a player's might be.
 struct Move {
+    enum class Kind { Walk, Swing, Climb, Wheel, WheelBack, LaySwing, LayClimb };
     std::vector<PlanMoment> changes;
     std::vector<int> shifts;  // one a change, 0 when missing
     std::string what;         // for people: "swing at x 3.5 held 24 frames"
+    Kind kind = Kind::Walk;
 
     std::string Encode() const;
     static Move Decode(const std::string& text);
