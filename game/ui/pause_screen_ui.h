@@ -17,11 +17,12 @@
 
 #include "game/audio/audio_manager.h"
 #include "game/player/pad_bindings.h"
+#include "game/player/player_actions.h"
 #include "game/ui/base_screen_ui.h"
 #include "platform/core/color.h"
 #include "platform/core/ref.h"
 #include "platform/input/key_code.h"
-#include "platform/routine/routine.h"
+#include "platform/core/routine.h"
 
 #include <functional>
 #include <span>
@@ -69,6 +70,9 @@ public:
         _padPause;
     Ref<Toggle> _fullscreenToggle, _vsyncToggle;
     Ref<TextLabel> _windowSizeText;
+    Ref<Toggle> _tutorialPromptsToggle;
+    /// Where the run is: "{0}" the stage being played, "{1}" and "{2}" the blade's form and forms.
+    Ref<TextUI> _whereText;
 
     void Show(bool instant) override;
     void Hide(bool instant) override;
@@ -92,6 +96,9 @@ public:
     void AssignPadFullReset();
     void AssignPadPause();
     void CancelMapping();
+    /// Captures the keyboard key or the controller button of `action` (the Assign operations).
+    void AssignKey(PlayerAction action);
+    void AssignPad(PlayerAction action);
     bool isCapturing() const { return static_cast<bool>(_assignmentCoroutine); }
 
     /// The key's name with every "Alpha" and then every "Arrow" removed: "Alpha0" shows as 0.
@@ -111,7 +118,10 @@ public:
     void SetShowMilliseconds(bool b);
     void SetShowBestTime(bool b);
     void SetShowLapCounter(bool b);
+    void SetTutorialPrompts(bool b);
 
+    /// Fills `_whereText` with the stage being played (in the side cave too) and the blade's form.
+    void UpdateWhereText();
     void UpdateDisplaySettings();
     void SetFullscreen(bool b);
     void SetVSync(bool b);
@@ -142,7 +152,6 @@ protected:
 
 private:
     void StartCapture(const Ref<TextLabel>& label, std::function<void(KeyCode)> assign, bool controllerOnly);
-    void StartPadCapture(const Ref<TextLabel>& label, KeyCode PadBindings::*field);
     bool Paused() const;
     /// The option setters' rule: only while paused, then a click and the change.
     void OptionChange(const std::function<void()>& change);

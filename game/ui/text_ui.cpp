@@ -1,7 +1,7 @@
 #include "game/ui/text_ui.h"
 
 #include "platform/core/game_object.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
 #include "game/ui/widget_fades.h"
@@ -19,9 +19,10 @@ TextLabel* TextUI::label() {
 }
 
 void TextUI::OnCreate() {
+    if (const SpriteRenderer* plate = _backdrop.get()) _backdropAlpha = plate->color().a;
     TextLabel* text = label();
     gameObject().SetActive(_visibleOnAwake);
-    if (text) text->SetAlpha(_visibleOnAwake ? 1.0f : 0.0f);
+    if (text) SetAlpha(_visibleOnAwake ? 1.0f : 0.0f);
     Init();
 }
 
@@ -39,13 +40,14 @@ void TextUI::SetTextArgs(const std::vector<FormatArg>& args) {
     Init();
     TextLabel* text = label();
     if (!text) return;
-    FormatResult result = FormatComposite(_formatting, args);
-    if (!result.ok && !_reportedBadTemplate) {
+    std::string error;
+    if (!FormatCompositeInto(_formatting, args, _filled, _reportedBadTemplate ? nullptr : &error) &&
+        !_reportedBadTemplate) {
         _reportedBadTemplate = true;
         Log::Error("TextUI on '{}': label template \"{}\" is not a valid format ({})", gameObject().name(),
-                   _formatting, result.error);
+                   _formatting, error);
     }
-    text->SetText(std::move(result.text));
+    text->AssignText(_filled);
 }
 
 void TextUI::SetTextString(std::string_view value) {
@@ -67,6 +69,7 @@ void TextUI::FadeIn(float time, float delay, std::function<void()> onComplete) {
 
 void TextUI::SetAlpha(float t) {
     if (TextLabel* text = label()) text->SetAlpha(t);
+    if (SpriteRenderer* plate = _backdrop.get()) plate->SetAlpha(t * _backdropAlpha);
 }
 
 void TextUI::SetTextColor(Color c, bool replaceAlpha) {

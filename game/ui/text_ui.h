@@ -5,8 +5,9 @@
 #include "platform/core/behaviour.h"
 #include "platform/core/color.h"
 #include "platform/core/ref.h"
+#include "platform/render/sprite_renderer.h"
 #include "platform/render/text_label.h"
-#include "platform/routine/routine.h"
+#include "platform/core/routine.h"
 #include "platform/text/composite_format.h"
 
 #include <functional>
@@ -22,6 +23,8 @@ public:
     /// The wrapped label; when unset, the label on the same object.
     Ref<TextLabel> _text;
     bool _visibleOnAwake = true;
+    /// Optional: a plate behind the label whose alpha follows the label's, scaled by its own.
+    Ref<SpriteRenderer> _backdrop;
 
     /// Captures the label's current text as the template, once.
     void Init();
@@ -30,10 +33,9 @@ public:
     /// Shows the template filled with `args`: any mix of integers, floats and strings.
     template <class... A>
     void SetText(A&&... args) {
-        std::vector<FormatArg> list;
-        list.reserve(sizeof...(A));
-        (list.push_back(ToFormatArg(std::forward<A>(args))), ...);
-        SetTextArgs(list);
+        _args.clear();  // kept, with its room, so that a counter's update allocates nothing
+        (_args.push_back(ToFormatArg(std::forward<A>(args))), ...);
+        SetTextArgs(_args);
     }
     /// The template filled with `args`. An invalid template is logged once and shown raw.
     void SetTextArgs(const std::vector<FormatArg>& args);
@@ -71,6 +73,9 @@ private:
     /// Null when the object has no label.
     TextLabel* label();
 
+    std::vector<FormatArg> _args;
+    std::string _filled;
+    float _backdropAlpha = 1;  // the plate's own alpha, as the level set it
     bool _reportedBadTemplate = false;
     bool _reportedNoLabel = false;
 };

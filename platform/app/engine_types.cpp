@@ -1,7 +1,7 @@
 #include "platform/app/engine_types.h"
 
-#include "platform/app/physics_settings.h"
-#include "platform/app/sprite_sheet.h"
+#include "platform/physics/physics_settings.h"
+#include "platform/render/sprite_sheet.h"
 #include "platform/audio/audio_service.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
@@ -77,7 +77,9 @@ void TilemapRenderer::RegisterType(TypeRegistry& r) {
         .Field("_height", &TilemapRenderer::_height)
         .Field("_cellSize", &TilemapRenderer::_cellSize)
         .Field("_cells", &TilemapRenderer::_cells)
-        .Field("_color", &TilemapRenderer::_color);
+        .Field("_color", &TilemapRenderer::_color)
+        .Field("_tintEdges", &TilemapRenderer::_tintEdges)
+        .Field("_tintFadeWidth", &TilemapRenderer::_tintFadeWidth);
 }
 
 void ParticleEmitter::RegisterType(TypeRegistry& r) {

@@ -2,7 +2,7 @@
 
 #include "platform/audio/audio_service.h"
 #include "platform/core/engine.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 
 #include <SDL2/SDL_mixer.h>
 
@@ -100,27 +100,33 @@ bool AudioSource::isPlaying() const {
            !Mix_Paused(_channel) && Mix_GetChunk(_channel) == _clip->chunk();
 }
 
-void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volumeScale) {
+void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volumeScale, float pitch) {
     if (!clip || !isActiveAndEnabled()) return;
     AudioService* service = Service();
     if (!service) return;
-    PruneOneShots();
+    // Every use of the list looks past ended shots, so it is only kept from growing: pruned
+    // when it has doubled, each check of a shot asking the mixer twice.
+    if (_oneShots.size() >= _pruneAt) {
+        PruneOneShots();
+        _pruneAt = std::max<size_t>(8, 2 * _oneShots.size());
+    }
     const float scale = std::isnan(volumeScale) ? 0.0f : std::max(volumeScale, 0.0f);
     uint64_t token = 0;
     const int channel = service->AcquireChannel(true, token);
     if (channel < 0) return;
-    if (!service->PlayOnChannel(channel, *clip, false, _volume * scale)) {
+    const float rate = std::isfinite(pitch) ? std::clamp(pitch, 0.25f, 4.0f) : 1.0f;
+    if (!service->PlayOnChannel(channel, *clip, false, _volume * scale, rate)) {
         Log::Warning("Cannot play '{}': {}", clip->path(), Mix_GetError());
         service->ReleaseChannel(channel, token);
         return;
     }
-    _oneShots.push_back({channel, token, scale, clip});
+    _oneShots.push_back({channel, token, scale, clip, Mix_GetChunk(channel)});
 }
 
 bool AudioSource::OneShotLive(const OneShot& shot) const {
     AudioService* service = Service();
     return service && service->OwnsChannel(shot.channel, shot.token) && Mix_Playing(shot.channel) &&
-           Mix_GetChunk(shot.channel) == shot.clip->chunk();
+           Mix_GetChunk(shot.channel) == shot.chunk;
 }
 
 void AudioSource::PruneOneShots() {

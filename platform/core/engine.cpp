@@ -1,13 +1,13 @@
 #include "platform/core/engine.h"
 
 #include "platform/core/behaviour.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/core/timed_call_scheduler.h"
-#include "platform/routine/routine_scheduler.h"
+#include "platform/core/routine_scheduler.h"
 #include "platform/settings/settings_store.h"
-#include "platform/tween/tween_service.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 
 namespace hk {
@@ -16,12 +16,16 @@ namespace {
 Engine* g_current = nullptr;
 }
 
+namespace {
+std::atomic<uint64_t> g_lastEngineSerial{0};
+}
+
 Engine::Engine(const EngineConfig& config)
     : _config(config),
+      _serial(++g_lastEngineSerial),
       _random(config.seed),
       _routines(std::make_unique<RoutineScheduler>(_clock)),
       _timedCalls(std::make_unique<TimedCallScheduler>(_clock)),
-      _tweens(std::make_unique<TweenService>(_clock)),
       _settings(std::make_unique<SettingsStore>(config.settingsFile)),
       _previousCurrent(g_current) {
     _clock.fixedDeltaTime = config.fixedStep;
@@ -41,7 +45,6 @@ void Engine::Teardown() {
             if (!o->_transform.parent()) Destroy(o.get());
         FlushDestroyed();
     }
-    _tweens->CancelAll(false);
     _routines->Clear();
     while (!_services.empty()) _services.pop_back();
     _settings->Flush();
@@ -160,6 +163,7 @@ void Engine::DestroyComponentNow(Component& c) {
     auto& list = go._components;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; });
     if (it != list.end()) list.erase(it);  // frees the component
+    GameObject::ComponentsChanged();
 }
 
 void Engine::DestroyNow(GameObject& root) {
@@ -219,6 +223,7 @@ void Engine::DestroyNow(GameObject& root) {
         go->MarkDead();
     }
     for (GameObject* go : tree) go->_components.clear();  // every object still whole while components go
+    GameObject::ComponentsChanged();
     for (GameObject* go : tree) {
         const size_t idx = go->_index;
         if (idx != _objects.size() - 1) {
@@ -309,7 +314,7 @@ void Engine::RunFrame(double realDelta) {
     }
     _routines->RunFramePass();
     _timedCalls->RunPass();
-    _tweens->Update();
+    for (size_t i = 0; i < _services.size(); ++i) _services[i]->AfterUpdate();
     for (size_t i = 0; i < _behaviours.size(); ++i) {
         Behaviour* b = _behaviours[i];
         if (b && b->CanRun()) b->OnLateUpdate();

@@ -6,7 +6,7 @@
 //   fixed steps (each: every behaviour's physics step, then services' PhysicsStep) ->
 //   before-first-frame steps of behaviours made during the steps -> per-frame steps ->
 //   routines waiting for a frame, for time or for a condition -> timed calls ->
-//   tweens -> after-frame steps -> services' Render -> end-of-frame routines ->
+//   services' AfterUpdate (tweens) -> after-frame steps -> services' Render -> end-of-frame routines ->
 //   deferred destruction -> services' EndFrame.
 // Fixed steps use fixedDeltaTime of scaled time, accumulated; at time scale 0 none run.
 
@@ -30,7 +30,6 @@ namespace hk {
 class Behaviour;
 class RoutineScheduler;
 class TimedCallScheduler;
-class TweenService;
 class SettingsStore;
 
 struct EngineConfig {
@@ -60,7 +59,6 @@ public:
     RandomSource& random() { return _random; }
     RoutineScheduler& routines() { return *_routines; }
     TimedCallScheduler& timedCalls() { return *_timedCalls; }
-    TweenService& tweens() { return *_tweens; }
     /// Flushed when the engine shuts down, so unflushed writes survive an orderly quit.
     SettingsStore& settings() { return *_settings; }
 
@@ -96,9 +94,22 @@ public:
     }
     template <class S>
     S* GetService() const {
+        // Looked up by the hundred a frame (each sound played, each collider made): the answer
+        // is kept per type until this engine gains a service or another engine asks.
+        struct Found {
+            uint64_t engine = 0;
+            size_t services = 0;
+            S* service = nullptr;
+        };
+        static thread_local Found found;
+        if (found.engine == _serial && found.services == _services.size()) return found.service;
+        found = {_serial, _services.size(), nullptr};
         for (const auto& s : _services)
-            if (auto* t = dynamic_cast<S*>(s.get())) return t;
-        return nullptr;
+            if (auto* t = dynamic_cast<S*>(s.get())) {
+                found.service = t;
+                break;
+            }
+        return found.service;
     }
 
     /// One frame with the configured fixed frame time, or the real time since the last frame.
@@ -125,11 +136,11 @@ private:
     void Teardown();
 
     EngineConfig _config;
+    const uint64_t _serial;  // unique among the engines of the process, for GetService
     FrameClock _clock;
     RandomSource _random;
     std::unique_ptr<RoutineScheduler> _routines;
     std::unique_ptr<TimedCallScheduler> _timedCalls;
-    std::unique_ptr<TweenService> _tweens;
     std::unique_ptr<SettingsStore> _settings;
     std::vector<std::unique_ptr<EngineService>> _services;
 

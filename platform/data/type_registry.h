@@ -55,6 +55,10 @@ struct FieldInfo {
     std::optional<float> atMost;
     /// A reference field that may not name the object its component sits on.
     bool notOwnObject = false;
+    /// A template field whose template must carry, on its root object, a component of this
+    /// type (or a subclass); `templateRootAccepts` tells whether a component is one.
+    std::optional<std::type_index> templateRoot;
+    std::function<bool(const hk::Component&)> templateRootAccepts;
 };
 
 struct OperationInfo {
@@ -219,7 +223,7 @@ public:
         static_assert(std::is_base_of_v<C, T>);
         _info->fields.push_back({std::move(name), &TypeOf<M>(), [member](void* self) -> void* {
                                      return &(static_cast<T*>(static_cast<hk::Component*>(self))->*member);
-                                 }, std::nullopt, std::nullopt, std::nullopt, false});
+                                 }, std::nullopt, std::nullopt, std::nullopt, false, std::nullopt, {}});
         return *this;
     }
     /// A member of a struct member, read as a field of T's own: a hinge's `_motor.motorSpeed` as "_motorSpeed".
@@ -228,7 +232,7 @@ public:
         static_assert(std::is_base_of_v<C, T>);
         _info->fields.push_back({std::move(name), &TypeOf<M>(), [member, inner](void* self) -> void* {
                                      return &((static_cast<T*>(static_cast<hk::Component*>(self))->*member).*inner);
-                                 }, std::nullopt, std::nullopt, std::nullopt, false});
+                                 }, std::nullopt, std::nullopt, std::nullopt, false, std::nullopt, {}});
         return *this;
     }
     /// The field registered last may not hold less than `least` (each vector component).
@@ -249,6 +253,13 @@ public:
     /// The reference field registered last may not name its own object.
     ComponentType& NotOwnObject() {
         _info->fields.back().notOwnObject = true;
+        return *this;
+    }
+    /// The template field registered last must name a template with a U on its root object.
+    template <class U>
+    ComponentType& TemplateOf() {
+        _info->fields.back().templateRoot = std::type_index(typeid(U));
+        _info->fields.back().templateRootAccepts = [](const hk::Component& c) { return dynamic_cast<const U*>(&c) != nullptr; };
         return *this;
     }
     /// Inherit the fields, operations and events registered for B.
@@ -314,7 +325,7 @@ public:
         static_assert(std::is_base_of_v<C, T>);
         _info->fields.push_back({std::move(name), &TypeOf<M>(),
                                  [member](void* self) -> void* { return &(static_cast<T*>(self)->*member); },
-                                 std::nullopt, std::nullopt, std::nullopt, false});
+                                 std::nullopt, std::nullopt, std::nullopt, false, std::nullopt, {}});
         return *this;
     }
     /// The field registered last may not hold less than `least` (each vector component).

@@ -31,19 +31,20 @@ public:
 
     Collider() = default;
 
-    /// Shift of the shape in the object's local space.
+    /// Shift of the shape in the object's local space, world units.
     Vec2 offset() const { return _offset; }
     void SetOffset(Vec2 offset);
     /// A trigger reports overlaps and pushes nothing.
     bool isTrigger() const { return _isTrigger; }
     void SetTrigger(bool trigger);
+    /// Coulomb friction coefficient (no unit); two touching shapes use the root of the product.
     float friction() const { return _friction; }
     /// Also for contacts already touching.
     void SetFriction(float friction);
     /// Restitution, 0 (no bounce) to 1.
     float bounciness() const { return _bounciness; }
     void SetBounciness(float bounciness);
-    /// Used for the body's mass unless the mass is set explicitly.
+    /// Kilograms per square world unit; gives the body's mass unless the mass is set explicitly.
     float density() const { return _density; }
     void SetDensity(float density);
 
@@ -114,6 +115,11 @@ private:
     bool _dirty = false;
     int _filterLayer = -1;
     uint64_t _syncedStamp = 0;
+    // Whether contact events would reach anyone, as of GameObject::componentEpoch() _heardAt.
+    uint64_t _heardAt = 0;
+    const RigidBody* _heardBody = nullptr;
+    bool _triggersHeard = false;
+    bool _collisionsHeard = false;
     Affine2 _builtFrame;  // object space to body frame when the fixtures were made
 };
 

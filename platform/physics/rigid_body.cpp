@@ -1,7 +1,7 @@
 #include "platform/physics/rigid_body.h"
 
 #include "platform/core/game_object.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/physics/body_pose.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_values.h"
@@ -90,7 +90,8 @@ void RigidBody::DetachAllColliders() {
 }
 
 void RigidBody::MarkSubtreeCollidersDirty() {
-    std::vector<Collider*> colliders;
+    static thread_local std::vector<Collider*> colliders;  // kept: a revived entity allocates nothing
+    colliders.clear();
     gameObject().GetComponentsInChildren(colliders, false);
     for (Collider* c : colliders)
         if (c->ShouldExist()) _world->MarkDirty(*c);
@@ -235,7 +236,7 @@ void RigidBody::AddImpulse(Vec2 impulse) {
     if (!IsFinite(impulse)) return RefusePhysicsValue(*this, "AddImpulse", fmt::format("{}, {}", impulse.x, impulse.y));
     // A body made this frame has no shapes, and so no mass, until the world builds them: build
     // them now, or the push of a freshly spawned body would be lost.
-    if (_body && !_body->GetFixtureList() && _world) _world->SyncTransforms();
+    if (_body && !_body->GetFixtureList() && _world) _world->SyncBody(*this);
     if (_body) _body->ApplyLinearImpulseToCenter(b2Vec2(impulse.x, impulse.y), true);
 }
 

@@ -1,15 +1,20 @@
 #include "data_test_types.h"
 
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/data/level_check.h"
+#include "platform/data/level_check_stamp.h"
 #include "platform/data/tiled_map_check.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace hk::test {
 namespace {
+
+class Lantern : public Behaviour {};
 
 class LevelCheckTest : public ::testing::Test {
 protected:
@@ -32,6 +37,33 @@ protected:
 TEST_F(LevelCheckTest, GoodDataPasses) {
     EXPECT_TRUE(Check()) << error;
     EXPECT_TRUE(CheckLevelData(FixtureRoot(), error, registry)) << error;
+}
+
+TEST_F(LevelCheckTest, AStampRemembersValidDataUntilAnythingTheVerdictRestsOnChanges) {
+    AssetDir cache;
+    auto stamp = [&] { return LevelCheckStamp(cache.root(), dir.root(), registry); };
+    EXPECT_FALSE(stamp().Fresh()) << "nothing remembered yet";
+    stamp().Record();
+    EXPECT_TRUE(stamp().Fresh());
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"a scene's text, same size", [&] { dir.Write("scenes/a.json", R"({"objects": [{"components": [{"type": "Knight", "_anim": "data/anix.json"}]}]})"); }},
+        {"a file added", [&] { dir.Write("sprites/new.png", "x"); }},
+        {"a picture's size", [&] { dir.Write("sprites/new.png", "xy"); }},
+        {"a file removed", [&] { std::filesystem::remove(dir.root() / "sprites/new.png"); }},
+        {"a link's target", [&] { std::filesystem::create_symlink("../outside.json", dir.root() / "data/link.json"); }},
+        {"the types registered", [&] { registry.Component<Lantern>("Lantern"); }},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        EXPECT_FALSE(stamp().Fresh()) << c.what;
+        stamp().Record();
+        EXPECT_TRUE(stamp().Fresh()) << c.what;
+    }
+    EXPECT_FALSE(LevelCheckStamp({}, dir.root(), registry).Fresh()) << "without a folder nothing is remembered";
 }
 
 TEST_F(LevelCheckTest, UnreferencedBadTemplateFails) {
