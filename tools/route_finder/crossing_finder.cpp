@@ -23,6 +23,7 @@ bool FindCrossing(const RouteStart& start, const FinderOptions& o, CrossingResul
     RouteSearch search(game, profile, o.search);
     const std::vector<FoundRoute> lines = search.Find();
     result.search = search.stats();
+    result.findSeconds = result.search.seconds;
 
     ForkPool pool(o.search.workers);
     LineTrials trials(game, pool);
@@ -52,7 +53,7 @@ bool FindCrossing(const RouteStart& start, const FinderOptions& o, CrossingResul
     if (o.tune && !lines.empty()) {
         // Searches of their own that keep the lines whose moves bear a player's timing (a few
         // frames off, and more), their fastest lines made kinder and tried as players would.
-        std::vector<PlanLine> candidates;
+        std::vector<PlanLine> candidates{lines.front().moments};
         for (const int jitter : o.forgivingJitters) {
             SearchOptions kind = o.search;
             kind.forgiving = true;
@@ -66,10 +67,19 @@ bool FindCrossing(const RouteStart& start, const FinderOptions& o, CrossingResul
         }
         std::optional<Plan> best;
         std::tuple<bool, double, int64_t> bestScore{false, -1, 0};
+        // Each as found and centred: a moment alone in the middle of its window is not always
+        // kinder when all of them come off time together.
+        std::vector<std::pair<PlanLine, bool>> tries;
         for (const PlanLine& candidate : candidates) {
+            tries.push_back({tuner.Center(candidate), true});
+            tries.push_back({candidate, false});
+        }
+        for (const auto& [candidate, centred] : tries) {
             const std::optional<Plan> plan = writer.CrossingPlan(
-                tuner.Center(candidate), {"A forgiving line tools/route_finder found from nothing: its moves bear a player's",
-                                          "timing, each moment in the middle of the frames it may come in."});
+                candidate, centred ? std::vector<std::string>{"A forgiving line tools/route_finder found from nothing: its moves bear a player's",
+                                                              "timing, each moment in the middle of the frames it may come in."}
+                                   : std::vector<std::string>{"A forgiving line tools/route_finder found from nothing: its moves bear a player's",
+                                                              "timing."});
             if (!plan) continue;
             const Forgiveness quick = tuner.Measure(*plan, {3, 6}, o.trials / 2, o.seed + 100, false);
             if (!quick.success) continue;

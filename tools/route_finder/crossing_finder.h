@@ -23,7 +23,8 @@ struct FoundLine {
 
 struct CrossingResult {
     RouteStart start;
-    SearchStats search;
+    SearchStats search;      // all its searches, the forgiving ones too
+    double findSeconds = 0;  // the search from nothing alone, to its fastest line
     std::vector<std::string> obstacles;  // names, in order
     std::optional<FoundLine> fastest, forgiving, committed;
 };

@@ -79,15 +79,17 @@ std::string RouteReport::Markdown() const {
         "the moment the line waits for (a place the knight reaches, or a time after the keys before) moved\n"
         "by a random whole number of frames up to ±N either way; in the open-loop trials every key event of\n"
         "the line's recording is moved so, nothing reacting. Trials are seeded. *Fastest* is the fastest\n"
-        "line found; *forgiving* the most forgiving of the few fastest, each of its moments moved to the\n"
-        "middle of its press window; *committed* the line in `tests/replays/`. Success rates are the\n"
-        "forgiving line's.\n\n";
+        "line found; *forgiving* the most forgiving of the fastest line and the few fastest of the forgiving\n"
+        "searches, as found or with each moment moved to the middle of its press window; *committed* the\n"
+        "line in `tests/replays/`. Success rates are the\n"
+        "forgiving line's. *Found in* is the search from nothing to its fastest line; *all searches* adds\n"
+        "the forgiving searches.\n\n";
     if (!_conditions.empty()) out += _conditions + "\n\n";
-    out += "| crossing | search | fastest | forgiving | committed | ±1 | ±2 | ±3 | ±6 | open loop ±3 | open loop ±6 | "
+    out += "| crossing | found in | all searches | fastest | forgiving | committed | ±1 | ±2 | ±3 | ±6 | open loop ±3 | open loop ±6 | "
            "committed ±3 / ±6 | failures at ±6 |\n"
-           "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+           "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
     for (const CrossingResult& c : _crossings) {
-        out += "| " + c.start.Title() + " | " + Fixed(c.search.seconds, 1) + " s" + (c.search.outOfTime ? " (out of time)" : "") +
+        out += "| " + c.start.Title() + " | " + Fixed(c.findSeconds, 1) + " s | " + Fixed(c.search.seconds, 1) + " s" + (c.search.outOfTime ? " (out of time)" : "") +
                " | " + LineTime(c.fastest) + " | " + LineTime(c.forgiving) + " | " + LineTime(c.committed) + " | " +
                Rate(c.forgiving, &Forgiveness::reacting, 1) + " | " + Rate(c.forgiving, &Forgiveness::reacting, 2) + " | " +
                Rate(c.forgiving, &Forgiveness::reacting, 3) + " | " + Rate(c.forgiving, &Forgiveness::reacting, 6) + " | " +
@@ -126,6 +128,7 @@ std::string RouteReport::Json() const {
         cj["name"] = c.start.Name();
         cj["stage"] = c.start.stage;
         cj["form"] = c.start.form;
+        cj["findSeconds"] = c.findSeconds;
         cj["searchSeconds"] = c.search.seconds;
         cj["tries"] = c.search.tries;
         cj["obstacles"] = c.obstacles;

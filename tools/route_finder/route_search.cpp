@@ -278,6 +278,7 @@ std::vector<FoundRoute> RouteSearch::Find() {
         KnightState at;
         float furthest = -1e9f;    // the knight's largest x since the line's last change
         std::vector<int> shadows;  // forgiving: the line's moves as a player's timing played them
+        double penalty = 0;        // forgiving: frames charged for the ways its moves missed so far
     };
     const float goalX = _game.goal() == RouteGoal::Place ? _game.GoalX()
                         : Dragon::Instance                ? Dragon::Instance->transform().position().x
@@ -293,7 +294,7 @@ std::vector<FoundRoute> RouteSearch::Find() {
         }
         for (int n : nodes) tree.Drop(n);
     };
-    std::vector<Line> beam{{tree.Root(), {}, 0, -1, _game.Observe(), -1e9f, {}}};
+    std::vector<Line> beam{{tree.Root(), {}, 0, -1, _game.Observe(), -1e9f, {}, 0}};
     if (_options.forgiving) beam[0].shadows.assign(static_cast<size_t>(_options.shadows), beam[0].node);
     std::vector<FoundRoute> found;
     std::vector<Line> reserve;  // the next best past the last obstacle, should the kept ones all fail
@@ -346,9 +347,21 @@ std::vector<FoundRoute> RouteSearch::Find() {
         std::vector<Tested> tested(ranked.size());
         if (_options.forgiving) {
             const int j = _options.jitter;
-            const size_t tried = std::min(ranked.size(), static_cast<size_t>(_options.shiftTried));
-            for (size_t r = tried; r < ranked.size(); ++r) tested[r].fails = 1000;
-            for (size_t r = 0; r < tried; ++r) {
+            // The soonest of each kind of move, place and pose: the soonest few alone are near
+            // copies of one quick move, and the kinder ones just behind them would go untried.
+            std::vector<size_t> tried;
+            std::set<std::tuple<int, int, int, int>> triedCells;
+            for (size_t r = 0; r < ranked.size() && static_cast<int>(tried.size()) < _options.shiftTried; ++r) {
+                const Outcome& out = ranked[r].second->out;
+                const float angle = std::fmod(std::fmod(out.end.bladeAngle, 360.0f) + 360.0f, 360.0f);
+                if (triedCells.insert({out.passed, static_cast<int>(std::floor(out.end.x * 2)), static_cast<int>(angle / 45),
+                                       static_cast<int>(ranked[r].second->move.kind)})
+                        .second)
+                    tried.push_back(r);
+            }
+            for (Tested& t : tested) t.fails = 1000;
+            for (const size_t r : tried) tested[r].fails = 0;
+            for (const size_t r : tried) {
                 const Candidate& c = *ranked[r].second;
                 const auto tryFrom = [&, r](int node, const Move& shifted, bool shadow) {
                     ++_stats.tries;
@@ -384,7 +397,15 @@ std::vector<FoundRoute> RouteSearch::Find() {
                 std::sort(t.survivors.begin(), t.survivors.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
             std::vector<size_t> order(ranked.size());
             for (size_t r = 0; r < order.size(); ++r) order[r] = r;
-            const auto score = [&](size_t r) { return ranked[r].first + _options.shiftCost * tested[r].fails; };
+            // What missed before counts still, and a shadow lost before misses every obstacle after:
+            // else a line whose shadows all fell would be tried the least and look the kindest.
+            for (const size_t r : tried) {
+                const Line& parent = beam[ranked[r].second->parent];
+                tested[r].fails += std::max(0, _options.shadows - static_cast<int>(parent.shadows.size()));
+            }
+            const auto score = [&](size_t r) {
+                return ranked[r].first + beam[ranked[r].second->parent].penalty + _options.shiftCost * tested[r].fails;
+            };
             std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return score(a) < score(b); });
             std::vector<std::pair<double, const Candidate*>> reranked;
             std::vector<Tested> retested;
@@ -433,8 +454,9 @@ std::vector<FoundRoute> RouteSearch::Find() {
             l.passed = c.out.passed;
             l.at = c.out.end;
             l.furthest = c.out.furthest;
+            l.penalty = beam[c.parent].penalty + (_options.forgiving ? _options.shiftCost * tested[r].fails : 0);
             if (l.passed >= static_cast<int>(goal)) {
-                if (kept) found.push_back({l.line, l.frames});
+                if (kept) found.push_back({l.line, l.frames, l.penalty});
                 continue;
             }
             l.node = tree.Branch(beam[c.parent].node, std::to_string(c.target) + "|" + c.move.Encode(), nullptr);
@@ -464,7 +486,10 @@ std::vector<FoundRoute> RouteSearch::Find() {
     dropAll(beam);
     dropAll(reserve);
     _stats.seconds = SecondsSince(began);
-    std::stable_sort(found.begin(), found.end(), [](const FoundRoute& a, const FoundRoute& b) { return a.frames < b.frames; });
+    // The forgiving search's lines, kindest first: the frames they take and what their misses cost.
+    std::stable_sort(found.begin(), found.end(), [](const FoundRoute& a, const FoundRoute& b) {
+        return static_cast<double>(a.frames) + a.penalty < static_cast<double>(b.frames) + b.penalty;
+    });
     return found;
 }
 

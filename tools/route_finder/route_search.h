@@ -46,9 +46,10 @@ struct SearchOptions {
     /// Keep the moves that still work with a player's timing before faster ones that do not:
     /// each change alone up to `jitter` frames off, and the move played from each of the line's
     /// `shadows` (its moves played a few frames off at random); each way that misses costs
-    /// `shiftCost` frames. Only the `shiftTried` soonest moves past each obstacle are tried so.
+    /// `shiftCost` frames. Only the soonest move of each kind, place and pose past each obstacle
+    /// (`shiftTried` of them) is tried so.
     bool forgiving = false;
-    int jitter = 3, shadows = 4, shiftCost = 60, shiftTried = 40;
+    int jitter = 3, shadows = 6, shiftCost = 60, shiftTried = 60;
     bool verbose = false;
 };
 
@@ -64,6 +65,7 @@ struct SearchStats {
 struct FoundRoute {
     PlanLine moments;
     int64_t frames = 0;
+    double penalty = 0;  // forgiving: frames charged for the ways its moves missed with a player's timing
 };
 
 class RouteSearch {
