@@ -73,7 +73,9 @@ bool FindFullRun(const FinderOptions& o, FullRunResult& result, std::string& err
         });
     close(pipeFds[0]);
 
-    std::string text = "# full run, within 180 s\n# Found by tools/route_finder: each round the fastest line it found.\n";
+    // As tools/levels/compose_full_run.py writes it from the rounds, so the rounds can be committed.
+    std::string text =
+        "# full run, within 180 s\n# Written by tools/levels/compose_full_run.py from plans/rounds/; edit those, not this.\n";
     PlanRunner runner(game.session());
     const auto play = [&](const std::string& part) {
         const std::optional<Plan> plan = Plan::Parse("# part\n" + part, "full_run.plan", error);
@@ -116,11 +118,15 @@ bool FindFullRun(const FinderOptions& o, FullRunResult& result, std::string& err
         }
         const PlanLine& moments = lines.front().moments;
         const uint8_t held = moments.moments.empty() ? 0 : moments.moments.back().after;
-        std::string part = "mark round " + std::to_string(round) + "\n" + moments.Moves();
-        part += last ? "until ended max 10\n" + KeyMoves(held, 0) + "wait 1\n"
-                     : "until complete max 3\n" + KeyMoves(held, 0) + "until stage " + std::to_string(round + 1) +
-                           " max 12\nuntil control max 3\n";
+        const std::string moves = moments.Moves() + "until complete max 4\n" + KeyMoves(held, 0);
+        std::string part = "mark round " + std::to_string(round) + "\n" + moves;
+        // Between rounds on the physics steps' beat, as the composed plan waits.
+        part += last ? "mark end\nuntil ended max 10\nwait 1\n"
+                     : "until stage " + std::to_string(round + 1) + " max 12\nuntil control max 3\nalign 6\n";
         found = play(part);
+        result.rounds.push_back("# Round " + std::to_string(round) +
+                                ": the fastest line tools/route_finder found from where the round before left the knight.\n" +
+                                moves);
         if (!o.partialPlan.empty()) {
             // The rounds so far, for a look at where the search got to.
             std::ofstream(o.partialPlan) << text;

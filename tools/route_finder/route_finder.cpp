@@ -273,6 +273,8 @@ int FullRun(const Options& o, FullRunResult* out) {
     if (!o.out.empty() && !(WriteFile(fs::path(o.out) / "full_run.plan", r.plan) &&
                             WriteFile(fs::path(o.out) / "full_run.txt", r.replay)))
         return 1;
+    for (size_t i = 0; !o.out.empty() && i < r.rounds.size(); ++i)
+        if (!WriteFile(fs::path(o.out) / "rounds" / ("round" + std::to_string(i) + ".plan"), r.rounds[i])) return 1;
     if (out) *out = std::move(r);
     return 0;
 }

@@ -19,6 +19,7 @@ struct FullRunResult {
     double searchSeconds = 0;
     std::vector<double> roundSeconds;  // of each round's search
     std::string plan, replay;
+    std::vector<std::string> rounds;  // each round's moves, as tests/replays/plans/rounds/ holds them
 };
 
 class RouteReport {
