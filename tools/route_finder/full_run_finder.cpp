@@ -124,8 +124,8 @@ bool FindFullRun(const FinderOptions& o, FullRunResult& result, std::string& err
         part += last ? "mark end\nuntil ended max 10\nwait 1\n"
                      : "until stage " + std::to_string(round + 1) + " max 12\nuntil control max 3\nalign 6\n";
         found = play(part);
-        result.rounds.push_back("# Round " + std::to_string(round) +
-                                ": the fastest line tools/route_finder found from where the round before left the knight.\n" +
+        result.rounds.push_back("# round " + std::to_string(round) + ": from the start with form " + std::to_string(round) +
+                                " into the dragon, the fastest line\n# tools/route_finder --full-run found (the round before as it left the knight).\n" +
                                 moves);
         if (!o.partialPlan.empty()) {
             // The rounds so far, for a look at where the search got to.
