@@ -283,6 +283,10 @@ int Report(Options& o) {
     RouteReport report;
     report.SetConditions(Conditions(o.finder.search.workers));
     int failed = 0;
+    fs::path json = o.file;
+    json.replace_extension(".json");
+    // Written after each crossing too, so a long report can be read while it goes on.
+    const auto write = [&] { return WriteFile(o.file, report.Markdown()) && WriteFile(json, report.Json()); };
     for (const RouteStart& start : o.crossings) {
         FinderOptions options = o.finder;
         const fs::path committed = fs::path(o.plans) / (start.Name() + ".plan");
@@ -300,6 +304,7 @@ int Report(Options& o) {
         failed += !r.fastest;
         if (!o.out.empty() && !WriteLines(o.out, r)) return 1;
         report.Add(std::move(r));
+        if (!write()) return 1;
     }
     if (o.fullRun) {
         FullRunResult run;
@@ -308,9 +313,7 @@ int Report(Options& o) {
         run.committedRunTime = CommittedRunTime(committed, o.finder.assets);
         report.SetFullRun(std::move(run));
     }
-    fs::path json = o.file;
-    json.replace_extension(".json");
-    if (!WriteFile(o.file, report.Markdown()) || !WriteFile(json, report.Json())) return 1;
+    if (!write()) return 1;
     std::printf("wrote %s and %s\n", o.file.c_str(), json.string().c_str());
     return failed ? 1 : 0;
 }
