@@ -28,6 +28,14 @@ std::string Rate(const std::optional<FoundLine>& line, const std::map<int, doubl
     return it == rates.end() ? "-" : Fixed(it->second, 0) + " %";
 }
 
+/// Whether the replays written of the found lines, played back, reach the stage's end.
+std::string Replays(const CrossingResult& c) {
+    std::string out;
+    for (const auto* line : {&c.fastest, &c.forgiving})
+        if (*line) out += std::string(out.empty() ? "" : " / ") + ((*line)->replays ? "yes" : "NO");
+    return out.empty() ? "-" : out;
+}
+
 /// Each obstacle's narrowest window, in the order of the obstacles.
 std::string Windows(const CrossingResult& c, const std::optional<FoundLine>& line) {
     if (!line) return "-";
@@ -48,6 +56,7 @@ nlohmann::ordered_json LineJson(const CrossingResult& c, const FoundLine& line) 
     nlohmann::ordered_json j;
     const Forgiveness& f = line.forgiveness;
     j["success"] = f.success;
+    j["replays"] = line.replays;
     j["frames"] = f.frames;
     j["seconds"] = static_cast<double>(f.frames) / 60.0;
     for (const auto& [jitter, rate] : f.reacting) j["reacting"][std::to_string(jitter)] = rate;
@@ -83,14 +92,15 @@ std::string RouteReport::Markdown() const {
         "searches, as found or with each moment moved to the middle of its press window; *committed* the\n"
         "line in `tests/replays/`. Success rates are the\n"
         "forgiving line's. *Found in* is the search from nothing to its fastest line; *all searches* adds\n"
-        "the forgiving searches.\n\n";
+        "the forgiving searches; *replays* whether the fastest and the forgiving line's recordings, played\n"
+        "back, reach the stage's end.\n\n";
     if (!_conditions.empty()) out += _conditions + "\n\n";
-    out += "| crossing | found in | all searches | fastest | forgiving | committed | ±1 | ±2 | ±3 | ±6 | open loop ±3 | open loop ±6 | "
+    out += "| crossing | found in | all searches | replays | fastest | forgiving | committed | ±1 | ±2 | ±3 | ±6 | open loop ±3 | open loop ±6 | "
            "committed ±3 / ±6 | failures at ±6 |\n"
-           "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+           "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
     for (const CrossingResult& c : _crossings) {
         out += "| " + c.start.Title() + " | " + Fixed(c.findSeconds, 1) + " s | " + Fixed(c.search.seconds, 1) + " s" + (c.search.outOfTime ? " (out of time)" : "") +
-               " | " + LineTime(c.fastest) + " | " + LineTime(c.forgiving) + " | " + LineTime(c.committed) + " | " +
+               " | " + Replays(c) + " | " + LineTime(c.fastest) + " | " + LineTime(c.forgiving) + " | " + LineTime(c.committed) + " | " +
                Rate(c.forgiving, &Forgiveness::reacting, 1) + " | " + Rate(c.forgiving, &Forgiveness::reacting, 2) + " | " +
                Rate(c.forgiving, &Forgiveness::reacting, 3) + " | " + Rate(c.forgiving, &Forgiveness::reacting, 6) + " | " +
                Rate(c.forgiving, &Forgiveness::openLoop, 3) + " | " + Rate(c.forgiving, &Forgiveness::openLoop, 6) + " | " +
