@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <cstdio>
 #include <random>
 #include <set>
@@ -342,7 +343,9 @@ std::vector<FoundRoute> RouteSearch::Find() {
         // misses the obstacle costs the line as if it were slower.
         struct Tested {
             int fails = 0;
-            std::vector<std::pair<int, Move>> survivors;  // a shadow's node and its move
+            // A shadow's place among the line's, its node and its move. Kept in the shadows' order,
+            // not as the children finish: the line's first shadows are all one node.
+            std::vector<std::tuple<size_t, int, Move>> survivors;
         };
         std::vector<Tested> tested(ranked.size());
         if (_options.forgiving) {
@@ -363,13 +366,14 @@ std::vector<FoundRoute> RouteSearch::Find() {
             for (const size_t r : tried) tested[r].fails = 0;
             for (const size_t r : tried) {
                 const Candidate& c = *ranked[r].second;
-                const auto tryFrom = [&, r](int node, const Move& shifted, bool shadow) {
+                // `shadow`: the shadow's place among the line's, or none for a change moved alone.
+                const auto tryFrom = [&, r](int node, const Move& shifted, std::optional<size_t> shadow) {
                     ++_stats.tries;
                     tree.Try(node, std::to_string(c.target) + "|" + shifted.Encode(),
                              [&tested, r, node, shifted, shadow, target = c.target](const std::string& result) {
                                  const bool passed = Outcome::Decode(result).passed >= static_cast<int>(target);
                                  if (!passed) ++tested[r].fails;
-                                 if (passed && shadow) tested[r].survivors.push_back({node, shifted});
+                                 if (passed && shadow) tested[r].survivors.push_back({*shadow, node, shifted});
                              });
                 };
                 for (size_t i = 0; i < c.move.changes.size(); ++i) {
@@ -379,7 +383,7 @@ std::vector<FoundRoute> RouteSearch::Find() {
                         Move shifted = c.move;
                         shifted.shifts.assign(c.move.changes.size(), 0);
                         shifted.shifts[i] = d;
-                        tryFrom(beam[c.parent].node, shifted, false);
+                        tryFrom(beam[c.parent].node, shifted, std::nullopt);
                     }
                 }
                 const std::vector<int>& shadows = beam[c.parent].shadows;
@@ -389,12 +393,13 @@ std::vector<FoundRoute> RouteSearch::Find() {
                     Move shifted = c.move;
                     shifted.shifts.clear();
                     for (size_t i = 0; i < c.move.changes.size(); ++i) shifted.shifts.push_back(d(rng));
-                    tryFrom(shadows[k], shifted, true);
+                    tryFrom(shadows[k], shifted, k);
                 }
             }
             tree.Finish();
             for (Tested& t : tested)
-                std::sort(t.survivors.begin(), t.survivors.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+                std::sort(t.survivors.begin(), t.survivors.end(),
+                          [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
             std::vector<size_t> order(ranked.size());
             for (size_t r = 0; r < order.size(); ++r) order[r] = r;
             // What missed before counts still, and a shadow lost before misses every obstacle after:
@@ -460,7 +465,7 @@ std::vector<FoundRoute> RouteSearch::Find() {
                 continue;
             }
             l.node = tree.Branch(beam[c.parent].node, std::to_string(c.target) + "|" + c.move.Encode(), nullptr);
-            for (const auto& [shadow, move] : tested[r].survivors)
+            for (const auto& [place, shadow, move] : tested[r].survivors)
                 l.shadows.push_back(tree.Branch(shadow, std::to_string(c.target) + "|" + move.Encode(), nullptr));
             (kept ? next : aside).push_back(std::move(l));
         }
