@@ -90,10 +90,9 @@ std::string RouteReport::Markdown() const {
         "the line's recording is moved so, nothing reacting. Trials are seeded. *Fastest* is the fastest\n"
         "line found; *forgiving* the most forgiving of the fastest line and the few fastest of the forgiving\n"
         "searches, as found or with each moment moved to the middle of its press window; *committed* the\n"
-        "line in `tests/replays/`. Success rates are the\n"
-        "forgiving line's. *Found in* is the search from nothing to its fastest line; *all searches* adds\n"
-        "the forgiving searches; *replays* whether the fastest and the forgiving line's recordings, played\n"
-        "back, reach the stage's end.\n\n";
+        "line in `tests/replays/`. Success rates are the forgiving line's. *Found in* is the search from\n"
+        "nothing to its fastest line; *all searches* adds the forgiving searches; *replays* whether the\n"
+        "fastest and the forgiving line's recordings, played back, reach the stage's end.\n\n";
     if (!_conditions.empty()) out += _conditions + "\n\n";
     out += "| crossing | found in | all searches | replays | fastest | forgiving | committed | ±1 | ±2 | ±3 | ±6 | open loop ±3 | open loop ±6 | "
            "committed ±3 / ±6 | failures at ±6 |\n"
