@@ -47,9 +47,12 @@ bool FindCrossing(const RouteStart& start, const FinderOptions& o, CrossingResul
         return f;
     };
     if (!lines.empty())
-        if (const std::optional<Plan> plan =
-                writer.CrossingPlan(lines.front().moments, {"The fastest line tools/route_finder found from nothing."}))
+        if (std::optional<Plan> plan =
+                writer.CrossingPlan(lines.front().moments, {"The fastest line tools/route_finder found from nothing."})) {
+            // Named as it is written (<crossing>-fastest.plan), so its recording names it.
+            plan->name = start.Name() + "-fastest.plan";
             result.fastest = found(*plan);
+        }
     if (o.tune && !lines.empty()) {
         // Searches of their own that keep the lines whose moves bear a player's timing (a few
         // frames off, and more), their fastest lines made kinder and tried as players would.
