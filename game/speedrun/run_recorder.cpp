@@ -2,12 +2,14 @@
 
 #include "platform/settings/atomic_file.h"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace hk {
@@ -75,19 +77,27 @@ bool RunRecorder::Save(const fs::path& stem, const RunEnd& end, uint64_t seed, b
     fs::path path = stem;
     if (!replay.Save(path.replace_extension(".replay"), error)) return false;
 
-    std::string verify = fmt::format("{}\nseed {}\neditor {}\nend-frame {}\nrun-time {}\nphysics-hash {:016x}\n",
-                                     kVerifyHeader, seed, editor ? 1 : 0, end.frame, end.runTime, end.hash);
-    if (!keys.empty()) verify += fmt::format("keys {}\n", fmt::join(keys, " "));
-    verify += fmt::format("frames {}\n", std::min<int64_t>(end.frame, static_cast<int64_t>(_frames.size())));
-    for (int64_t f = 0; f < end.frame && f < static_cast<int64_t>(_frames.size()); ++f)
-        verify += fmt::format("{} {:016x}\n", _frames[static_cast<size_t>(f)].realDelta, _frames[static_cast<size_t>(f)].hash);
+    // Formatted straight into one text each, the formats compiled: a line apiece for every frame
+    // of the run.
+    std::string verify;
+    auto out = std::back_inserter(verify);
+    const int64_t frames = std::min<int64_t>(end.frame, static_cast<int64_t>(_frames.size()));
+    verify.reserve(static_cast<size_t>(frames) * 40 + 256);
+    fmt::format_to(out, FMT_STRING("{}\nseed {}\neditor {}\nend-frame {}\nrun-time {}\nphysics-hash {:016x}\n"),
+                   kVerifyHeader, seed, editor ? 1 : 0, end.frame, end.runTime, end.hash);
+    if (!keys.empty()) fmt::format_to(out, "keys {}\n", fmt::join(keys, " "));
+    fmt::format_to(out, FMT_STRING("frames {}\n"), frames);
+    for (int64_t f = 0; f < frames; ++f)
+        fmt::format_to(out, FMT_COMPILE("{} {:016x}\n"), _frames[static_cast<size_t>(f)].realDelta,
+                       _frames[static_cast<size_t>(f)].hash);
     path = stem;
     if (!WriteText(path.replace_extension(".verify"), verify, error)) return false;
 
     std::string ghost = std::string(kGhostHeader) + "\n";
+    ghost.reserve(_ghost.size() * 80 + 32);
     for (const GhostSample& g : _ghost)
-        ghost += fmt::format("{} {} {} {} {} {} {} {}\n", g.segment, g.x, g.y, g.swordX, g.swordY, g.swordDegrees, g.form,
-                             g.flip ? 1 : 0);
+        fmt::format_to(std::back_inserter(ghost), FMT_COMPILE("{} {} {} {} {} {} {} {}\n"), g.segment, g.x, g.y, g.swordX,
+                       g.swordY, g.swordDegrees, g.form, g.flip ? 1 : 0);
     path = stem;
     return WriteText(path.replace_extension(".ghost"), ghost, error);
 }
