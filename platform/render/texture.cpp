@@ -21,6 +21,11 @@ Texture::Texture(Loader loader, int width, int height, std::string name)
 Texture::~Texture() { Release(); }
 
 void Texture::Load() const {
+    if (_dropped) {
+        _dropped = false;
+        _texture = _reload(_opaque);
+        return;
+    }
     const Loader loader = std::move(_loader);
     _loader = nullptr;
     _texture = loader(_opaque);
@@ -31,13 +36,14 @@ bool Texture::DropPixels() const {
     if (!_reload || !_texture || _loader) return false;
     SDL_DestroyTexture(_texture);
     _texture = nullptr;
-    _loader = _reload;
+    _dropped = true;
     return true;
 }
 
 void Texture::Release() {
     _loader = nullptr;  // they may point at the render service that is going
     _reload = nullptr;
+    _dropped = false;
     if (_texture) SDL_DestroyTexture(_texture);
     _texture = nullptr;
 }

@@ -27,7 +27,7 @@ public:
 
     /// Null once the render service that made it is gone, or if loading failed.
     SDL_Texture* sdl() const {
-        if (_loader) Load();
+        if (_loader || _dropped) Load();
         return _texture;
     }
     int width() const { return _width; }
@@ -35,13 +35,13 @@ public:
     const std::string& name() const { return _name; }
     /// Every pixel is fully opaque: drawn at full alpha it needs no blending.
     bool opaque() const {
-        if (_loader && !_opaqueKnown) Load();
+        if ((_loader || _dropped) && !_opaqueKnown) Load();
         return _opaque;
     }
     /// The pixels are in memory (or failed to load).
-    bool loaded() const { return !_loader; }
+    bool loaded() const { return !_loader && !_dropped; }
     /// The pixels are in memory or can be made: false only once making them failed. Makes nothing.
-    bool available() const { return _texture || _loader; }
+    bool available() const { return _texture || _loader || _dropped; }
 
     /// How to make the pixels again after DropPixels (the same ones `sdl()` made first).
     void SetReloader(Loader reload) { _reload = std::move(reload); }
@@ -65,6 +65,7 @@ private:
     mutable bool _opaqueKnown;
     mutable Loader _loader;
     Loader _reload;
+    mutable bool _dropped = false;  // freed by DropPixels, made again by _reload
     uint64_t _id;
 };
 
