@@ -71,6 +71,11 @@ public:
     void Destroy(Component* component);
     /// Destroys every object but the survivors' trees, at once (outside the frame's updates).
     void DestroyAllExceptSurvivors();
+    /// After DestroyAllExceptSurvivors, when a new game begins in place of the old: the random
+    /// numbers start again from the seed, the physics steps from the first frame's phase, and
+    /// every service drops what it kept of the old game's simulation. The same input then plays
+    /// the same game as it would from the program's start.
+    void StartAfresh();
     /// Runs pending destruction now. The frame loop does this after its updates.
     void FlushDestroyed();
 

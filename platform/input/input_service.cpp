@@ -255,6 +255,29 @@ void InputService::AxisButton(KeyCode code, float amount) {
     else if (amount < STICK_RELEASE) Release(code);
 }
 
+std::vector<InputEvent> InputService::HeldInput() const {
+    std::vector<InputEvent> held;
+    if (_pointer != Vec2(0, 0)) held.push_back(InputEvent::PointerMove(_pointer));
+    for (int axis = 0; axis < kControllerAxisCount; ++axis)
+        if (_axes[static_cast<size_t>(axis)] != 0)
+            held.push_back(InputEvent::Axis(static_cast<ControllerAxis>(axis), _axes[static_cast<size_t>(axis)]));
+    // The finger that drives the pointer first, so it takes the pointer again.
+    for (int pass = 0; pass < 2; ++pass)
+        for (const Touch& t : _touches)
+            if (t.phase != TouchPhase::Ended && (_pointerFinger == t.fingerId) == (pass == 0))
+                held.push_back(InputEvent::TouchBegin(t.fingerId, t.position));
+    for (int code = 0; code < kKeyCodeLimit; ++code) {
+        if (!_held[static_cast<size_t>(code)]) continue;
+        if (code == kMouse0 && _pointerFinger) continue;  // the touch above holds it
+        held.push_back(InputEvent::KeyDown(static_cast<KeyCode>(code)));
+    }
+    return held;
+}
+
+void InputService::StartAfresh() {
+    if (_gameStartTap) _gameStartTap(_engine ? _engine->clock().frameCount : 0, HeldInput());
+}
+
 void InputService::PumpSdl() {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
     OpenControllers();
