@@ -2,6 +2,7 @@
 
 #include "platform/core/log.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cerrno>
@@ -18,6 +19,11 @@ namespace hk {
 namespace {
 
 std::error_code LastError() { return {errno, std::generic_category()}; }
+
+FileStepHook& Hook() {
+    static FileStepHook hook;
+    return hook;
+}
 
 int OpenFreshTemp(const std::filesystem::path& target, std::filesystem::path& tmp, std::error_code& error) {
     static std::atomic<unsigned> counter{0};
@@ -36,7 +42,8 @@ int OpenFreshTemp(const std::filesystem::path& target, std::filesystem::path& tm
     return -1;
 }
 
-bool WriteAll(int fd, std::string_view data, std::error_code& error) {
+bool WriteAll(int fd, const std::filesystem::path& path, std::string_view data, std::error_code& error) {
+    if ((error = CheckFileStep(FileStep::Write, path))) return false;
     while (!data.empty()) {
         ssize_t n = ::write(fd, data.data(), data.size());
         if (n < 0) {
@@ -67,7 +74,7 @@ class TempFileGuard {
 public:
     explicit TempFileGuard(const std::filesystem::path& p) : _path(p) {}
     ~TempFileGuard() {
-        if (_armed) ::unlink(_path.c_str());
+        if (_armed && !CheckFileStep(FileStep::Remove, _path)) ::unlink(_path.c_str());
     }
     TempFileGuard(const TempFileGuard&) = delete;
     TempFileGuard& operator=(const TempFileGuard&) = delete;
@@ -81,7 +88,8 @@ private:
 }  // namespace
 
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view contents,
-                         std::error_code& error, const std::function<bool()>& beforeRename) {
+                         std::error_code& error, const std::function<bool()>& beforeRename,
+                         std::filesystem::path* keptTemporary) {
     error.clear();
     std::filesystem::path dir = target.parent_path();
     if (dir.empty()) dir = ".";
@@ -91,7 +99,7 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view c
     if (fd < 0) return false;
     TempFileGuard guard(tmp);
 
-    bool written = WriteAll(fd, contents, error);
+    bool written = WriteAll(fd, tmp, contents, error);
     if (written && ::fsync(fd) != 0) {
         error = LastError();
         written = false;
@@ -105,14 +113,58 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view c
 
     if (beforeRename && !beforeRename()) {
         error = std::make_error_code(std::errc::operation_canceled);
+        if (keptTemporary) {
+            guard.Release();
+            *keptTemporary = tmp;
+        }
         return false;
     }
+    if ((error = CheckFileStep(FileStep::Rename, target))) return false;
     if (::rename(tmp.c_str(), target.c_str()) != 0) {
         error = LastError();
         return false;
     }
     guard.Release();
     return SyncDirectory(dir, error);
+}
+
+void SetFileStepHook(FileStepHook hook) { Hook() = std::move(hook); }
+
+std::error_code CheckFileStep(FileStep step, const std::filesystem::path& path) {
+    return Hook() ? Hook()(step, path) : std::error_code();
+}
+
+bool WriteOutputFile(const std::filesystem::path& target, std::string_view contents, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path path = target;
+    // A link is kept and what it leads to replaced, as writing through it would.
+    if (fs::is_symlink(fs::symlink_status(target, ec))) {
+        path = fs::weakly_canonical(target, ec);
+        if (ec) {
+            error = "cannot write '" + target.string() + "': " + ec.message();
+            return false;
+        }
+    }
+    const fs::file_status st = fs::symlink_status(path, ec);
+    const char* what = nullptr;
+    switch (st.type()) {
+        case fs::file_type::not_found:
+        case fs::file_type::regular: break;
+        case fs::file_type::directory: what = "a directory"; break;
+        case fs::file_type::fifo: what = "a FIFO"; break;
+        case fs::file_type::block:
+        case fs::file_type::character: what = "a device"; break;
+        case fs::file_type::socket: what = "a socket"; break;
+        default: what = "not a regular file"; break;
+    }
+    if (what) {
+        error = "cannot write '" + target.string() + "': it is " + what + "; only a regular file there is replaced";
+        return false;
+    }
+    if (WriteFileAtomically(path, contents, ec)) return true;
+    error = "cannot write '" + target.string() + "': " + ec.message();
+    return false;
 }
 
 bool WriteNewFile(const std::filesystem::path& target, std::string_view contents, std::error_code& error) {
@@ -123,7 +175,7 @@ bool WriteNewFile(const std::filesystem::path& target, std::string_view contents
         return false;
     }
     TempFileGuard guard(target);
-    bool written = WriteAll(fd, contents, error);
+    bool written = WriteAll(fd, target, contents, error);
     if (written && ::fsync(fd) != 0) {
         error = LastError();
         written = false;
@@ -136,26 +188,52 @@ bool WriteNewFile(const std::filesystem::path& target, std::string_view contents
     return written;
 }
 
-int RemoveStaleTemporaries(const std::filesystem::path& target) {
-    std::filesystem::path dir = target.parent_path();
-    if (dir.empty()) dir = ".";
-    const std::string prefix = target.filename().string() + ".tmp.";
+namespace {
+
+// Removes `<dir>/<name>.tmp.<pid>.<n>` files of writers that are gone, for every name, or only
+// `only` when it is given.
+int RemoveStale(const std::filesystem::path& dir, const std::string* only) {
     int removed = 0;
     std::error_code ec;
     for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
          it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (!name.starts_with(prefix)) continue;
+        size_t at = 0;
+        if (only) {
+            if (!name.starts_with(*only + ".tmp.")) continue;
+            at = only->size() + 5;
+        } else {
+            const size_t mark = name.rfind(".tmp.");
+            if (mark == std::string::npos || mark == 0) continue;
+            at = mark + 5;
+        }
         // <target>.tmp.<pid>.<n>: a writer that is still running may be about to rename it.
-        const std::string_view rest = std::string_view(name).substr(prefix.size());
+        const std::string_view rest = std::string_view(name).substr(at);
         long pid = 0;
+        unsigned n = 0;
         const auto [end, err] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
-        if (err != std::errc() || end == rest.data() || *end != '.' || pid <= 0) continue;
+        if (err != std::errc() || end == rest.data() || end == rest.data() + rest.size() || *end != '.' || pid <= 0)
+            continue;
+        const auto [last, err2] = std::from_chars(end + 1, rest.data() + rest.size(), n);
+        if (err2 != std::errc() || last != rest.data() + rest.size()) continue;
         if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        if (!it->is_regular_file(ec)) continue;
+        if (CheckFileStep(FileStep::Remove, it->path())) continue;
         if (::unlink(it->path().c_str()) == 0) ++removed;
     }
     return removed;
 }
+
+}  // namespace
+
+int RemoveStaleTemporaries(const std::filesystem::path& target) {
+    std::filesystem::path dir = target.parent_path();
+    if (dir.empty()) dir = ".";
+    const std::string name = target.filename().string();
+    return RemoveStale(dir, &name);
+}
+
+int RemoveStaleTemporariesIn(const std::filesystem::path& folder) { return RemoveStale(folder, nullptr); }
 
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view contents,
                          const std::function<bool()>& beforeRename) {
@@ -163,10 +241,49 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view c
     return WriteFileAtomically(target, contents, ignored, beforeRename);
 }
 
-FileReadResult ReadRegularFile(const std::filesystem::path& file, std::string& data, std::string& why) {
+namespace {
+FileReadResult ReadRegular(const std::filesystem::path& file, std::string& data, std::string& why, size_t maxBytes,
+                           bool* obstacle, bool headOnly);
+}  // namespace
+
+FileReadResult ReadRegularFile(const std::filesystem::path& file, std::string& data, std::string& why,
+                               size_t maxBytes, bool* obstacle) {
+    return ReadRegular(file, data, why, maxBytes, obstacle, false);
+}
+
+std::FILE* OpenRegularFile(const std::filesystem::path& file, std::string& why, size_t maxBytes) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) why = std::strerror(errno);
+    else if (!S_ISREG(st.st_mode)) why = S_ISDIR(st.st_mode) ? "it is a directory" : "it is not a regular file";
+    else if (static_cast<uintmax_t>(st.st_size) > maxBytes) why = "it is larger than " + std::to_string(maxBytes) + " bytes";
+    else if (std::FILE* f = ::fdopen(fd, "rb")) return f;
+    else why = std::strerror(errno);
+    ::close(fd);
+    return nullptr;
+}
+
+FileReadResult ReadRegularFileHead(const std::filesystem::path& file, std::string& data, std::string& why, size_t bytes) {
+    return ReadRegular(file, data, why, bytes, nullptr, true);
+}
+
+namespace {
+FileReadResult ReadRegular(const std::filesystem::path& file, std::string& data, std::string& why, size_t maxBytes,
+                           bool* obstacle, bool headOnly) {
+    if (obstacle) *obstacle = false;
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno == ENOENT) return FileReadResult::Missing;
+        // A plain file where a folder on the way should be: nothing can be there yet.
+        if (errno == ENOTDIR) {
+            if (obstacle) *obstacle = true;
+            why = "a file stands where its folder should be";
+            return FileReadResult::Missing;
+        }
         why = std::strerror(errno);
         return FileReadResult::Failed;
     }
@@ -181,11 +298,23 @@ FileReadResult ReadRegularFile(const std::filesystem::path& file, std::string& d
     } else if (!S_ISREG(st.st_mode)) {
         why = "it is not a regular file";
         result = FileReadResult::Failed;
+    } else if (!headOnly && static_cast<uintmax_t>(st.st_size) > maxBytes) {
+        why = "it is larger than " + std::to_string(maxBytes) + " bytes";
+        result = FileReadResult::Failed;
     }
+    if (result == FileReadResult::Ok)
+        data.reserve(data.size() + std::min(maxBytes, static_cast<size_t>(std::max<off_t>(st.st_size, 0))));
     char buf[16384];
+    const size_t start = data.size();
     while (result == FileReadResult::Ok) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n > 0) data.append(buf, static_cast<size_t>(n));
+        const size_t room = maxBytes - (data.size() - start);
+        if (headOnly && room == 0) break;
+        const ssize_t n = ::read(fd, buf, headOnly ? std::min(room, sizeof buf) : sizeof buf);
+        // The size is checked again as it is read: the file may grow under us.
+        if (n > 0 && data.size() - start + static_cast<size_t>(n) > maxBytes) {
+            why = "it is larger than " + std::to_string(maxBytes) + " bytes";
+            result = FileReadResult::Failed;
+        } else if (n > 0) data.append(buf, static_cast<size_t>(n));
         else if (n == 0) break;
         else if (errno != EINTR) {
             why = std::strerror(errno);
@@ -195,6 +324,7 @@ FileReadResult ReadRegularFile(const std::filesystem::path& file, std::string& d
     ::close(fd);
     return result;
 }
+}  // namespace
 
 std::optional<std::filesystem::path> CopyFileAside(const std::filesystem::path& file, std::string_view bytes,
                                                    std::string& why) {
@@ -247,8 +377,10 @@ StoredFileRead ReadStoredFile(const std::filesystem::path& file, std::string_vie
                               std::string& data) {
     RemoveStaleTemporaries(file);
     std::string why;
-    switch (ReadRegularFile(file, data, why)) {
-        case FileReadResult::Missing: return StoredFileRead::Missing;
+    bool obstacle = false;
+    switch (ReadRegularFile(file, data, why, kMaxReadBytes, &obstacle)) {
+        // Like a missing folder, said when a save cannot be made, not now.
+        case FileReadResult::Missing: return obstacle ? StoredFileRead::Obstacle : StoredFileRead::Missing;
         case FileReadResult::Directory: {
             const auto aside = MoveFileAside(file, why);
             Log::Warning("Cannot read {} '{}': it is a directory; {}, {}", what, file.string(), fallback,
