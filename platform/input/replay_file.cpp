@@ -179,25 +179,20 @@ std::optional<ReplayFile> ReplayFile::Parse(std::string_view text, std::string_v
 }
 
 std::optional<ReplayFile> ReplayFile::Load(const std::filesystem::path& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = fmt::format("{}: cannot open the replay file", path.string());
-        return std::nullopt;
-    }
-    // Read up to the limit only: the path may name /dev/zero or something as endless.
-    std::string contents;
-    char buffer[65536];
-    while (in && contents.size() <= kMaxBytes) {
-        in.read(buffer, sizeof buffer);
-        contents.append(buffer, static_cast<size_t>(in.gcount()));
-    }
-    if (in.bad()) {
-        error = fmt::format("{}: cannot read the replay file", path.string());
-        return std::nullopt;
-    }
-    if (contents.size() > kMaxBytes) {
-        error = fmt::format("{}: larger than {} MB, which no replay file is", path.string(), kMaxBytes >> 20);
-        return std::nullopt;
+    // A regular file only, and up to the limit: the path may name /dev/zero, a FIFO that no one
+    // writes, or something as endless.
+    std::string contents, why;
+    switch (ReadRegularFile(path, contents, why, kMaxBytes)) {
+        case FileReadResult::Ok: break;
+        case FileReadResult::Missing:
+            error = fmt::format("{}: cannot open the replay file", path.string());
+            return std::nullopt;
+        case FileReadResult::Directory:
+        case FileReadResult::Failed:
+            error = why.starts_with("it is larger")
+                        ? fmt::format("{}: larger than {} MB, which no replay file is", path.string(), kMaxBytes >> 20)
+                        : fmt::format("{}: cannot read the replay file ({})", path.string(), why);
+            return std::nullopt;
     }
     return Parse(contents, path.string(), error);
 }

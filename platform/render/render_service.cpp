@@ -5,6 +5,7 @@
 #include "platform/core/time.h"
 #include "platform/render/camera.h"
 #include "platform/render/image_limits.h"
+#include "platform/settings/atomic_file.h"
 #include "platform/render/renderer.h"
 #include "platform/render/screen_layer.h"
 #include "platform/render/window_events.h"
@@ -347,7 +348,8 @@ std::shared_ptr<Texture> RenderService::LoadTexture(const std::string& path) {
     if (vector && _options.headless && !deferred()) {
         // The first run rasterises into the cache, then keeps no pixels either: a headless run
         // holds only what it draws.
-        s = IMG_Load(path.c_str());
+        std::string why;
+        s = LoadImageFile(path, why);
         if (s) _rasters.Store(path, *s);
         if (s && deferred()) {
             SDL_FreeSurface(s);
@@ -359,8 +361,9 @@ std::shared_ptr<Texture> RenderService::LoadTexture(const std::string& path) {
         texture = std::make_shared<Texture>(
             [this, path](bool& opaque) {
                 SurfacePtr s(_rasters.Load(path));
-                if (!s) s.reset(IMG_Load(path.c_str()));
-                if (!s) Log::Warning("Render: cannot load image {}: {}", path, IMG_GetError());
+                std::string why;
+                if (!s) s.reset(LoadImageFile(path, why));
+                if (!s) Log::Warning("Render: cannot load image {}: {}", path, why);
                 return s ? MakeSdlTexture(*s, opaque) : nullptr;
             },
             width, height, path);
@@ -368,15 +371,16 @@ std::shared_ptr<Texture> RenderService::LoadTexture(const std::string& path) {
         return texture;
     }
     if (!s && vector) s = _rasters.Load(path);
+    std::string why;
     if (!s) {
-        s = IMG_Load(path.c_str());
+        s = LoadImageFile(path, why);
         if (s && vector) _rasters.Store(path, *s);
     }
     if (s) {
         texture = CreateTexture(s, path);
         SDL_FreeSurface(s);
     } else {
-        Log::Warning("Render: cannot load image {}: {}", path, IMG_GetError());
+        Log::Warning("Render: cannot load image {}: {}", path, why);
     }
     _textures.emplace(path, texture);
     return texture;
@@ -1066,33 +1070,6 @@ bool EncodePng(SDL_Surface* surface, std::string& png) {
     return IMG_SavePNG_RW(surface, rw, 1) == 0 && !png.empty();
 }
 
-// Written in place, not through a temporary: the path may name a device or a pipe.
-bool WriteWhole(const std::string& path, const std::string& bytes, std::string& why) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return false;
-    }
-    std::string_view rest = bytes;
-    bool ok = true;
-    while (ok && !rest.empty()) {
-        const ssize_t n = ::write(fd, rest.data(), rest.size());
-        if (n > 0) rest.remove_prefix(static_cast<size_t>(n));
-        else if (n < 0 && errno == EINTR) continue;
-        else {
-            why = n < 0 ? std::strerror(errno) : "nothing written";
-            ok = false;
-        }
-    }
-    if (::close(fd) != 0 && ok) {
-        why = std::strerror(errno);
-        ok = false;
-    }
-    struct stat st {};
-    if (!ok && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());  // no torn picture
-    return ok;
-}
-
 }  // namespace
 
 bool RenderService::SaveScreenshot(const std::string& path) const {
@@ -1100,7 +1077,8 @@ bool RenderService::SaveScreenshot(const std::string& path) const {
     std::string png, why;
     if (!s) why = "no frame to capture";
     else if (!EncodePng(s.get(), png)) why = IMG_GetError();
-    if (why.empty() && WriteWhole(path, png, why)) return true;
+    // Replacing only a regular file there, whole: a torn picture never shows, a device is never written.
+    if (why.empty() && WriteOutputFile(path, png, why)) return true;
     Log::Warning("Render: cannot save screenshot {}: {}", path, why);
     return false;
 }
