@@ -12,6 +12,7 @@ namespace hk {
 namespace {
 constexpr float kMaxBackOff = 30;
 constexpr float kTimeInterval = 0.1f;
+constexpr float kSteadySeconds = 10;  // a connection that held this long counts as working
 }  // namespace
 
 std::string LiveSplitLink::Time(double seconds) {
@@ -24,6 +25,14 @@ void LiveSplitLink::Configure(std::string host, int port) {
     _host = std::move(host);
     _port = port;
     Close();
+    // Another server: its problems are its own.
+    _backOff = 1;
+    _loggedProblem = false;
+}
+
+void LiveSplitLink::Adopt(int fd) {
+    Close();
+    _client.Adopt(fd);
 }
 
 void LiveSplitLink::Close() {
@@ -67,11 +76,19 @@ void LiveSplitLink::Update(float realDelta) {
     }
     if (now == TcpClient::State::Connected && !_wasConnected) {
         _wasConnected = true;
-        _loggedProblem = false;
-        _backOff = 1;
-        Log::Info("LiveSplit link to {}:{} connected", _host, _port);
+        _connectedFor = 0;
+        // After a problem, quiet until the connection has held (a server that accepts and closes).
+        if (!_loggedProblem) Log::Info("LiveSplit link to {}:{} connected", _host, _port);
         Command("alwayspausegametime");
         if (_running) Command("starttimer");  // a run under way when the link came up
+    }
+    if (now == TcpClient::State::Connected) {
+        _connectedFor += realDelta;
+        if (_connectedFor >= kSteadySeconds && (_loggedProblem || _backOff > 1)) {
+            if (_loggedProblem) Log::Info("LiveSplit link to {}:{} connected again", _host, _port);
+            _loggedProblem = false;
+            _backOff = 1;
+        }
     }
     (void)_client.TakeReceived();  // the server's answers are not needed
 }

@@ -3,8 +3,10 @@
 // On connect "alwayspausegametime"; at a run start "reset", "starttimer", "setgametime 0";
 // while running "setgametime <time>" about ten times a second; at a split "setgametime
 // <exact time>" then "split"; at a reset "reset". Each command ends with "\r\n". A server
-// that is missing or drops the link is logged once and retried with a growing pause; nothing
-// here ever waits on the network.
+// that is missing or drops the link is logged once and retried with a growing pause, which
+// starts short again only once a connection has held for a while: one that accepts and closes
+// at once is not reconnected every second, and logs nothing more. Nothing here ever waits on
+// the network. The server's replies are read and dropped.
 
 #include "platform/net/tcp_client.h"
 
@@ -19,6 +21,8 @@ public:
     static constexpr int kDefaultPort = 16834;
 
     void Configure(std::string host, int port);
+    /// The link over a connected socket (tests, fuzzing).
+    void Adopt(int fd);
     /// Call every frame with the real seconds passed: connects, reconnects, sends.
     void Update(float realDelta);
     void Close();
@@ -44,6 +48,7 @@ private:
     bool _loggedProblem = false;
     float _retryIn = 0;
     float _backOff = 1;
+    float _connectedFor = 0;  // seconds the connection under way has held
     float _sinceTime = 0;
     bool _running = false;
 };
