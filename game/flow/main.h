@@ -98,6 +98,23 @@ public:
     /// Records this run's time when there is no record yet or it is faster (a tie is not);
     /// true when it did.
     bool SaveBestTime();
+
+    /// What the end of this run did to the best time, for the completion screen.
+    struct RunRecord {
+        bool done = false;        // RecordRunEnd ran for this run
+        float previousBest = 0;   // the record as it stood before (0: none)
+        bool saved = false;       // this run is the record now
+    };
+    /// At the run's end: records its time as the best when it is one (never for a practice or
+    /// an assisted run). The settings reach the disk with this frame, together with the
+    /// speedrun records when those are saved in it, so a kill or an exit right after the last
+    /// dragon keeps the record.
+    void RecordRunEnd();
+    const RunRecord& runRecord() const { return _runRecord; }
+    /// The record as it stood before this run: the best time's text ("No record").
+    std::string GetPreviousBestTime() const;
+    /// The run's records could not be kept (a full disk): the best time goes back to the old one.
+    void UndoRunRecord();
     /// Forgets the record and erases every stored setting; options in memory stay until the next start.
     void ResetPlayerPrefs();
 
@@ -124,7 +141,13 @@ private:
     Routine UncoverAfterTransition();
     static void EntityPass(void (*step)(class BaseEntity&));
 
+    /// Sets the record without writing it out.
+    bool TakeBestTime();
+    Routine FlushAtEndOfFrame();
+
     bool _loading = false;
+    RunRecord _runRecord;
+    bool _hadStoredBest = false;  // the store held a best time before this run's
     int64_t _gameStartedFrame = -1;
     bool _uncoverOnLoad = false;  // a transition covered the screen for the load under way
 };

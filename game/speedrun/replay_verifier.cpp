@@ -3,6 +3,8 @@
 #include "game/player/player_controller.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/settings/file_commit.h"
+#include "platform/settings/settings_store.h"
 
 #include <fmt/format.h>
 
@@ -46,6 +48,12 @@ void ReplayVerifier::CheckEnd(const RunEnd& end) {
 }
 
 int ReplayVerifier::Run(AppOptions options, GameHooks hooks) {
+    // The player's records as the game's start would leave them: a save a crash interrupted is
+    // finished before its files are read.
+    std::string note;
+    const std::filesystem::path settings = SettingsStore::DefaultPath(options.settingsDir);
+    if (RecoverCommit(settings.parent_path() / FileCommit::kJournalName, note) != CommitRecovery::None)
+        Log::Warning("{}", note);
     std::filesystem::path side = options.replayFile;
     side.replace_extension(".verify");
     std::string error;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -184,11 +186,12 @@ int StopWith(int signal, const AppOptions& options, const fs::path& settingsFile
     return SettingsStore(settingsFile).GetInt("best_time_ms") == 65300 ? WEXITSTATUS(status) : -4;
 }
 
-TEST_F(AppRunTest, TermAndIntEndAHeadlessRunWithTheSettingsFlushed) {
+TEST_F(AppRunTest, TermIntAndHangUpEndAHeadlessRunWithTheSettingsFlushed) {
     const fs::path file = dir / "settings/settings.cfg";
-    EXPECT_EQ(StopWith(SIGTERM, options, file), 128 + SIGTERM);
-    fs::remove(file);
-    EXPECT_EQ(StopWith(SIGINT, options, file), 128 + SIGINT);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        fs::remove(file);
+        EXPECT_EQ(StopWith(signal, options, file), 128 + signal) << strsignal(signal);
+    }
 }
 
 }  // namespace
