@@ -182,6 +182,9 @@ void InputService::Apply(const InputEvent& e) {
     switch (e.type) {
         case InputEventType::KeyDown: Press(e.key, e.modifiers); break;
         case InputEventType::KeyUp: Release(e.key); break;
+        case InputEventType::KeyHeld:
+            if (Valid(e.key)) _held[static_cast<size_t>(e.key)] = true;
+            break;
         case InputEventType::PointerMove: _pointer = e.position; break;
         case InputEventType::PointerDown:
             if (e.button >= 0 && e.button < kPointerButtonCount) Press(pointerKey(e.button));
@@ -256,8 +259,12 @@ void InputService::AxisButton(KeyCode code, float amount) {
 }
 
 std::vector<InputEvent> InputService::HeldInput() const {
+    // Keys first, held without a press (as they are to a game that starts now), so that the
+    // axes and touches after them press nothing either.
     std::vector<InputEvent> held;
     if (_pointer != Vec2(0, 0)) held.push_back(InputEvent::PointerMove(_pointer));
+    for (int code = 0; code < kKeyCodeLimit; ++code)
+        if (_held[static_cast<size_t>(code)]) held.push_back(InputEvent::KeyHeld(static_cast<KeyCode>(code)));
     for (int axis = 0; axis < kControllerAxisCount; ++axis)
         if (_axes[static_cast<size_t>(axis)] != 0)
             held.push_back(InputEvent::Axis(static_cast<ControllerAxis>(axis), _axes[static_cast<size_t>(axis)]));
@@ -266,11 +273,6 @@ std::vector<InputEvent> InputService::HeldInput() const {
         for (const Touch& t : _touches)
             if (t.phase != TouchPhase::Ended && (_pointerFinger == t.fingerId) == (pass == 0))
                 held.push_back(InputEvent::TouchBegin(t.fingerId, t.position));
-    for (int code = 0; code < kKeyCodeLimit; ++code) {
-        if (!_held[static_cast<size_t>(code)]) continue;
-        if (code == kMouse0 && _pointerFinger) continue;  // the touch above holds it
-        held.push_back(InputEvent::KeyDown(static_cast<KeyCode>(code)));
-    }
     return held;
 }
 

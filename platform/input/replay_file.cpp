@@ -32,6 +32,7 @@ constexpr std::array kSyntax{
     EventSyntax{InputEventType::TouchEnd, "touch-end", 3},
     EventSyntax{InputEventType::Quit, "quit", 0},
     EventSyntax{InputEventType::ControllerAxis, "controller-axis", 2},
+    EventSyntax{InputEventType::KeyHeld, "key-held", 1},
 };
 
 constexpr std::array<std::string_view, kControllerAxisCount> kAxisNames{
@@ -93,7 +94,8 @@ std::string ParseEvent(const std::vector<std::string_view>& words, InputEvent& o
     };
     switch (syntax->type) {
         case InputEventType::KeyDown:
-        case InputEventType::KeyUp: {
+        case InputEventType::KeyUp:
+        case InputEventType::KeyHeld: {
             auto code = KeyCodeFromName(words[2]);
             if (!code || *code == KeyCode::None) return fmt::format("unknown key {}", Quoted(words[2]));
             out.key = *code;
@@ -202,6 +204,7 @@ std::string ReplayFile::FormatLine(int64_t frame, const InputEvent& e) {
     switch (e.type) {
         case InputEventType::KeyDown:
         case InputEventType::KeyUp:
+        case InputEventType::KeyHeld:
             return fmt::format("{} {} {}", frame, word, KeyCodeName(e.key));
         case InputEventType::PointerMove:
             return fmt::format("{} {} {} {}", frame, word, e.position.x, e.position.y);

@@ -188,6 +188,7 @@ TEST(LiveSplitLink, AServerThatAcceptsAndClosesIsRetriedQuietlyWithAGrowingPause
 
 // A server that floods the link with replies: each frame reads a bounded share and goes on.
 TEST(LiveSplitLink, AFloodOfRepliesIsReadABoundedShareAFrame) {
+    const ScopedLogCapture quiet;
     int pair[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
     const int bigger = 4 << 20;

@@ -19,6 +19,10 @@
 #include <string>
 #include <thread>
 
+#include "support/child_process.h"
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,6 +89,65 @@ TEST_F(AppRunTest, EveryRequestedOutputThatIsNotWrittenFailsTheRun) {
     EXPECT_EQ(RunApp(o), 0);
     EXPECT_GT(fs::file_size(dir / "shot.png"), 100u);
     EXPECT_TRUE(fs::exists(dir / "run.replay"));
+}
+
+// The run report and a screenshot go to the path named only by replacing a regular file there
+// (or the file a link leads to). A device, a FIFO or a directory there is an error naming it
+// and is left as it was: a file used to be renamed over it.
+TEST_F(AppRunTest, OutputsReplaceOnlyRegularFilesAndLinksAreWrittenThrough) {
+    const fs::path device = dir / "null", fifo = dir / "fifo", folder = dir / "folder", target = dir / "target",
+                   link = dir / "link";
+    const bool haveDevice = ::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;  // as root only
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    fs::create_directories(folder);
+    std::ofstream(target) << "old";
+    fs::create_symlink(target, link);
+    struct Case {
+        const char* what;
+        fs::path path;
+        const char* error;  // empty: written
+    };
+    const Case cases[] = {
+        {"a device", device, "it is a device"},
+        {"a FIFO", fifo, "it is a FIFO"},
+        {"a directory", folder, "it is a directory"},
+        {"a link to a file", link, ""},
+    };
+    for (const Case& c : cases) {
+        if (c.path == device && !haveDevice) continue;
+        for (const bool report : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (report ? " as the report" : " as a screenshot"));
+            AppOptions o = options;
+            o.frames = 2;
+            if (report) o.reportFile = c.path.string();
+            else o.screenshots = {{2, c.path.string()}};
+            ScopedLogCapture log;
+            const int result = test::RunInChild([&] { return RunApp(o); });
+            if (*c.error) {
+                EXPECT_EQ(result, 1);
+            } else {
+                EXPECT_EQ(result, 0);
+                EXPECT_TRUE(fs::is_symlink(link)) << "the link stays";
+                EXPECT_GT(fs::file_size(target), 3u) << "and what it leads to was written";
+                std::ofstream(target, std::ios::trunc) << "old";
+            }
+        }
+    }
+    if (haveDevice) {
+        EXPECT_TRUE(fs::is_character_file(device));
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_empty(folder));
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find(".tmp."), std::string::npos) << e.path();
+
+    // The error names the path and what is there.
+    AppOptions o = options;
+    o.frames = 2;
+    o.reportFile = fifo.string();
+    ScopedLogCapture log;
+    EXPECT_EQ(RunApp(o), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error, "cannot write '" + fifo.string() + "': it is a FIFO"), 1);
 }
 
 void Write(const fs::path& file, const std::string& text) {
