@@ -10,6 +10,17 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tiled_map  # noqa: E402
 
+
+def _map_errors(kind, value, tb):
+    # A map that is not what the level needs ends in its own error, naming the file and place.
+    if issubclass(kind, tiled_map.MapError):
+        print(f"make_levels.py: {value}", file=sys.stderr)
+    else:
+        sys.__excepthook__(kind, value, tb)
+
+
+sys.excepthook = _map_errors
+
 PLAYER, SWORD, TRIGGER, SWORD_TRIGGER = 1, 3, 4, 6
 # The sword's growth and its motor per form (see the sword's template below).
 SWORD_GROWTH, SWORD_LAST_GROWTH = 0.5, 0.55
@@ -22,7 +33,7 @@ try:
 except tiled_map.MapError as e:
     sys.exit(str(e))
 # The knight starts at the map's spawn point, its feet a hair above the ground.
-(_spawn,) = LEVEL_MAP.objects_of("Spawn")
+_spawn = LEVEL_MAP.only("Spawn")
 SPAWN_X, SPAWN_Y = _spawn["x"], _spawn["y"] + 0.05
 # The game camera's half-height in world units: the one value that sets how large the knight
 # is on screen. The longest blade standing upright (its tip 4.24 above the feet) must fit under
@@ -127,7 +138,7 @@ stale = []
 
 
 def write(path, objects):
-    write_text(path, json.dumps({"objects": objects}, indent=1) + "\n")
+    write_text(path, json.dumps({"objects": objects}, indent=1, allow_nan=False) + "\n")
 
 
 def write_text(path, text):
@@ -765,7 +776,7 @@ BOTTOM = -10  # deeper than the camera ever looks
 SWORD_LENGTHS = [1.2 * (1 + SWORD_GROWTH * n) for n in range(4)] + [1.2 * (1 + SWORD_LAST_GROWTH * 4)]
 HINGE_HEIGHT = 0.4
 # The dragon's chest in its room, where the knight meets it: the map's Dragon point.
-(_dragon,) = LEVEL_MAP.objects_of("Dragon")
+_dragon = LEVEL_MAP.only("Dragon")
 DRAGON_X = _dragon["x"] - LEVEL_MAP.room_part.shift
 ROOM_WALL = 12   # the room ends in a wall the knight cannot pass
 HEAD_RISE = 4.0  # how far the head lifts when the dragon wakes
@@ -899,7 +910,8 @@ def dragon_room(stages, terrain):
 def blacksmith_dialog(path):
     write_text(path, json.dumps({
         "type": "DialogData", "_dialogScheme": "StageIndex", "_dialog": SMITH_LINES, "_dialogSfxVolume": 0.5,
-        "_dialogSfx": [f"sounds/blacksmith_voice_{i % 3 + 1}.wav" for i in range(len(SMITH_LINES))]}, indent=1) + "\n")
+        "_dialogSfx": [f"sounds/blacksmith_voice_{i % 3 + 1}.wav" for i in range(len(SMITH_LINES))]}, indent=1,
+        allow_nan=False) + "\n")
 
 
 def blacksmith(x):
@@ -942,26 +954,27 @@ def prop(name, x, y, path):
 
 def map_object(o, shift):
     """The game object for one object of the map's object layer, in its part's own x."""
-    x, y, p = o["x"] - shift, o["y"], o["props"]
+    x, y = o["x"] - shift, o["y"]
     kind = o["class"]
+    need = tiled_map.prop
     if kind == "Checkpoint":
-        return checkpoint(o["name"], x, y, start=bool(p.get("start", False)))
+        return checkpoint(o["name"], x, y, start=need(o, "start", "bool", False))
     if kind == "CaveMouth":
-        return cave_mouth(o["name"], x, p["scene"], p["sceneName"], p["entry"])
+        return cave_mouth(o["name"], x, need(o, "scene", "string"), need(o, "sceneName", "string"), need(o, "entry", "whole"))
     if kind == "EntryPoint":
-        return entry_point(o["name"], x, y, p["id"])
+        return entry_point(o["name"], x, y, need(o, "id", "whole"))
     if kind == "OneWayPlatform":
         return one_way_platform(dict(o, x=x))
     if kind == "Prop":
-        return prop(o["name"], x, y, p["sprite"])
+        return prop(o["name"], x, y, need(o, "sprite", "string"))
     if kind == "Blacksmith":
         return own_ids(21000, blacksmith, x)
     if kind == "AchievementTrigger":
         return {"id": oid(), "name": o["name"], "layer": TRIGGER, "transform": {"position": [x, y, 0]},
                 "components": [{"type": "BoxCollider", "_size": [o["w"], o["h"]], "_offset": [o["w"] / 2, o["h"] / 2],
                                 "_isTrigger": True},
-                               {"type": "AchievementTrigger", "_id": p["achievement"],
-                                "_requiredSwordLength": p.get("requiredSwordLength", -1)}]}
+                               {"type": "AchievementTrigger", "_id": need(o, "achievement", "string"),
+                                "_requiredSwordLength": need(o, "requiredSwordLength", "whole", -1)}]}
     raise tiled_map.MapError(f"{LEVEL_MAP.path}: {o['where']}: no game object for class {kind!r}")
 
 
@@ -980,7 +993,7 @@ def part_objects(level_map, part):
 def camera_limits(level_map):
     """The camera rig stays where the view (centred CAMERA_LIFT above the rig) shows only the
     map's camera area."""
-    (area,) = level_map.objects_of("CameraArea")
+    area = level_map.only("CameraArea")
     half_w = VIEW_HALF * VIEW_ASPECT + 0.08
     lo = [round(area["x"] + half_w, 2), round(area["y"] + VIEW_HALF - CAMERA_LIFT, 2)]
     hi = [round(area["x"] + area["w"] - half_w, 2), round(area["y"] + area["h"] - VIEW_HALF - CAMERA_LIFT, 2)]
