@@ -79,7 +79,7 @@ void TilemapRenderer::RegisterType(TypeRegistry& r) {
 
 void ParticleEmitter::RegisterType(TypeRegistry& r) {
     r.Record<ParticleSettings>("ParticleSettings")
-        .Field("_lifetime", &ParticleSettings::lifetime)
+        .Field("_lifetime", &ParticleSettings::lifetime).AtLeast(0).AtMost(ParticleSettings::kMaxLifetime)
         .Field("_startSpeed", &ParticleSettings::startSpeed)
         .Field("_spreadDegrees", &ParticleSettings::spreadDegrees)
         .Field("_startSize", &ParticleSettings::startSize)
@@ -87,8 +87,8 @@ void ParticleEmitter::RegisterType(TypeRegistry& r) {
         .Field("_startColor", &ParticleSettings::startColor)
         .Field("_endColor", &ParticleSettings::endColor)
         .Field("_gravity", &ParticleSettings::gravity)
-        .Field("_rate", &ParticleSettings::rate)
-        .Field("_maxParticles", &ParticleSettings::maxParticles);
+        .Field("_rate", &ParticleSettings::rate).AtLeast(0).AtMost(ParticleSettings::kMaxRate)
+        .Field("_maxParticles", &ParticleSettings::maxParticles).AtLeast(0).AtMost(ParticleSettings::kMaxParticles);
     r.Component<ParticleEmitter>("ParticleEmitter")
         .Base<Renderer>()
         .Field("_settings", &ParticleEmitter::_settings)
@@ -102,12 +102,12 @@ void ParticleEmitter::RegisterType(TypeRegistry& r) {
 void TrailRenderer::RegisterType(TypeRegistry& r) {
     r.Component<TrailRenderer>("TrailRenderer")
         .Base<Renderer>()
-        .Field("_time", &TrailRenderer::time)
+        .Field("_time", &TrailRenderer::time).AtLeast(0).AtMost(TrailRenderer::kMaxTime)
         .Field("_startWidth", &TrailRenderer::startWidth)
         .Field("_endWidth", &TrailRenderer::endWidth)
         .Field("_startColor", &TrailRenderer::startColor)
         .Field("_endColor", &TrailRenderer::endColor)
-        .Field("_minVertexDistance", &TrailRenderer::minVertexDistance)
+        .Field("_minVertexDistance", &TrailRenderer::minVertexDistance).AtLeast(0)
         .Field("_emitting", &TrailRenderer::emitting)
         .Operation("Clear", &TrailRenderer::Clear);
 }

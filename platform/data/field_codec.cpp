@@ -1,5 +1,8 @@
 #include "platform/data/field_codec.h"
 
+#include "platform/data/level_file.h"
+#include "platform/data/template.h"
+
 #include "platform/data/asset_library_state.h"
 #include "platform/data/json_text.h"
 
@@ -235,6 +238,25 @@ void CheckFieldLimits(const FieldInfo& field, const json& v, const ReadContext& 
     if (field.within && AnyNumber(v, [limit = *field.within](float f) { return std::fabs(f) > limit; }))
         Fail(ctx, ptr, fmt::format("expected {} -{:.0f} to {:.0f}, got {}", v.is_array() ? "components from" : "from",
                                    *field.within, *field.within, Describe(v)));
+    if (field.atMost && AnyNumber(v, [most = *field.atMost](float f) { return f > most; }))
+        Fail(ctx, ptr, fmt::format("expected {} {}, got {}", v.is_array() ? "numbers of at most" : "at most", *field.atMost,
+                                   Describe(v)));
+    if (field.templateWith && v.is_string()) {
+        std::string error;
+        const TemplateRef ref = ctx.assets.LoadTemplate(v.get<std::string>(), error);
+        const TypeInfo* wanted = ctx.registry.Find(*field.templateWith);
+        bool has = false;
+        if (const Template* t = ref.get(); t && wanted)
+            for (const LevelFile::ObjectDecl& o : t->file().objects())
+                if (o.parent < 0)
+                    for (const LevelFile::ComponentDecl& c : o.components)
+                        if (const Component* probe = ctx.registry.Probe(*c.type); probe && wanted->isInstance(*probe)) has = true;
+        if (ref && !has)
+            Fail(ctx, ptr, fmt::format("the template {} has no {} on its root", v.get<std::string>(),
+                                       wanted ? wanted->name : ClassName(ctx.registry, *field.templateWith)));
+    }
+    if (field.check)
+        if (const std::string why = field.check(v); !why.empty()) Fail(ctx, ptr, why);
 }
 
 void ReadRecord(const TypeInfo& record, const json& object, void* dst, const ReadContext& ctx,

@@ -23,6 +23,8 @@
 #include "platform/core/signal.h"
 #include "platform/data/field_type.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,9 +53,26 @@ struct FieldInfo {
     std::optional<float> atLeast;
     /// The largest magnitude a float field (each number of a vector or list field) may hold.
     std::optional<float> within;
+    /// The most a number field (each number of a vector or list field) may hold: counts, rates
+    /// and prices that would otherwise take memory or time without end.
+    std::optional<float> atMost;
+    /// A template field whose template's root must carry a component of this type.
+    std::optional<std::type_index> templateWith;
+    /// Anything else the value must be (a list whose weights add up to more than 0): why it is
+    /// not, or empty. Reported with the file and the field's JSON path.
+    std::function<std::string(const nlohmann::json& value)> check;
     /// A reference field that may not name the object its component sits on.
     bool notOwnObject = false;
 };
+
+/// A field with no limits yet: the builders add them.
+inline FieldInfo MakeField(std::string name, const FieldType& type, std::function<void*(void*)> access) {
+    FieldInfo f;
+    f.name = std::move(name);
+    f.type = &type;
+    f.access = std::move(access);
+    return f;
+}
 
 struct OperationInfo {
     std::string name;
@@ -215,18 +234,18 @@ public:
     template <class C, class M>
     ComponentType& Field(std::string name, M C::*member) {
         static_assert(std::is_base_of_v<C, T>);
-        _info->fields.push_back({std::move(name), &TypeOf<M>(), [member](void* self) -> void* {
-                                     return &(static_cast<T*>(static_cast<hk::Component*>(self))->*member);
-                                 }, std::nullopt, std::nullopt, false});
+        _info->fields.push_back(MakeField(std::move(name), TypeOf<M>(), [member](void* self) -> void* {
+            return &(static_cast<T*>(static_cast<hk::Component*>(self))->*member);
+        }));
         return *this;
     }
     /// A member of a struct member, read as a field of T's own: a hinge's `_motor.motorSpeed` as "_motorSpeed".
     template <class C, class S, class M>
     ComponentType& Field(std::string name, S C::*member, M S::*inner) {
         static_assert(std::is_base_of_v<C, T>);
-        _info->fields.push_back({std::move(name), &TypeOf<M>(), [member, inner](void* self) -> void* {
-                                     return &((static_cast<T*>(static_cast<hk::Component*>(self))->*member).*inner);
-                                 }, std::nullopt, std::nullopt, false});
+        _info->fields.push_back(MakeField(std::move(name), TypeOf<M>(), [member, inner](void* self) -> void* {
+            return &((static_cast<T*>(static_cast<hk::Component*>(self))->*member).*inner);
+        }));
         return *this;
     }
     /// The field registered last may not hold less than `least` (each vector component).
@@ -237,6 +256,22 @@ public:
     /// The field registered last may not hold numbers beyond ±`limit`.
     ComponentType& Within(float limit) {
         _info->fields.back().within = limit;
+        return *this;
+    }
+    /// The field registered last may not hold more than `most` (each number of it).
+    ComponentType& AtMost(float most) {
+        _info->fields.back().atMost = most;
+        return *this;
+    }
+    /// The template field registered last must name a template whose root has a C.
+    template <class C>
+    ComponentType& TemplateWith() {
+        _info->fields.back().templateWith = typeid(C);
+        return *this;
+    }
+    /// The field registered last must pass `check`, which says why a value does not.
+    ComponentType& Check(std::function<std::string(const nlohmann::json&)> check) {
+        _info->fields.back().check = std::move(check);
         return *this;
     }
     /// The reference field registered last may not name its own object.
@@ -305,14 +340,29 @@ public:
     template <class C, class M>
     RecordType& Field(std::string name, M C::*member) {
         static_assert(std::is_base_of_v<C, T>);
-        _info->fields.push_back({std::move(name), &TypeOf<M>(),
-                                 [member](void* self) -> void* { return &(static_cast<T*>(self)->*member); },
-                                 std::nullopt, std::nullopt, false});
+        _info->fields.push_back(
+            MakeField(std::move(name), TypeOf<M>(), [member](void* self) -> void* { return &(static_cast<T*>(self)->*member); }));
         return *this;
     }
     /// The field registered last may not hold less than `least` (each vector component).
     RecordType& AtLeast(float least) {
         _info->fields.back().atLeast = least;
+        return *this;
+    }
+    /// The field registered last may not hold more than `most` (each number of it).
+    RecordType& AtMost(float most) {
+        _info->fields.back().atMost = most;
+        return *this;
+    }
+    /// The template field registered last must name a template whose root has a C.
+    template <class C>
+    RecordType& TemplateWith() {
+        _info->fields.back().templateWith = typeid(C);
+        return *this;
+    }
+    /// The field registered last must pass `check`, which says why a value does not.
+    RecordType& Check(std::function<std::string(const nlohmann::json&)> check) {
+        _info->fields.back().check = std::move(check);
         return *this;
     }
     /// Runs on each loaded instance once its fields are read, e.g. to store a hash of a name.

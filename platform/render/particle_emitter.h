@@ -21,6 +21,10 @@ class TypeRegistry;
 /// In level data a ParticleSettings record: the member names with a leading underscore
 /// ("_lifetime", "_startColor", ...).
 struct ParticleSettings {
+    // Level data past these is refused: a burst's worth of memory, not a run's.
+    static constexpr float kMaxLifetime = 60, kMaxRate = 10000;
+    static constexpr int kMaxParticles = 100000;
+
     float lifetime = 1;          // seconds
     float startSpeed = 3;        // world units per second
     float spreadDegrees = 360;   // cone width around the emitter's up; 360 goes every way
