@@ -77,7 +77,8 @@ case "$mode" in
         CC=clang CXX=clang++ build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHK_BUILD_TESTS=OFF -DHK_FUZZ=ON
         export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
         failed=0
-        for target in rich_text composite_format replay_file settings level_data; do
+        for target in rich_text composite_format replay_file settings settings_store achievements tiled_map level_data \
+                      splits verify ghost live_split; do
             # New inputs go to a working corpus in the build folder; the committed seeds stay as they are.
             work=build/fuzz/corpus/$target crashes=build/fuzz/crashes/$target dict=()
             mkdir -p "$work" "$crashes"

@@ -1,7 +1,9 @@
-// Level data all the way: parse, check, create the objects and run a few frames of physics.
-// Bad data must end in an error naming the file; good data must never abort the physics.
+// Level data all the way, the engine's components and the game's: parse, check, create the
+// objects and run a few frames of physics. Bad data must end in an error naming the file; good
+// data must never abort the physics.
 
 #include "fuzz_check.h"
+#include "game/game_types.h"
 #include "platform/app/engine_types.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -27,6 +29,7 @@ hk::TypeRegistry& Registry() {
     static hk::TypeRegistry registry;
     static const bool registered = [] {
         hk::RegisterEngineTypes(registry);
+        hk::RegisterGameTypes(registry);
         return true;
     }();
     (void)registered;
