@@ -10,10 +10,12 @@ cd "$(dirname "$0")"
 
 PACKAGES=(cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
           libbox2d-dev nlohmann-json3-dev fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
-          libfmt-dev libglm-dev libtinyxml2-dev python3)
+          libfmt-dev libglm-dev libtinyxml2-dev python3 python3-markdown)
 
 # Only the fuzz mode needs these.
 FUZZ_PACKAGES=(clang)
+# The tests also make and check the Debian package.
+TEST_PACKAGES=(dpkg-dev lintian)
 
 install_missing() {
     local missing=()
@@ -57,7 +59,11 @@ build() {  # build DIR CMAKE-ARGS...
 mode=${1:-play}
 [ $# -gt 0 ] && shift
 JOBS=$(jobs)  # a bad HK_JOBS stops here, before anything is installed
-if [ "$mode" = fuzz ]; then install_missing "${FUZZ_PACKAGES[@]}"; else install_missing; fi
+case "$mode" in
+    fuzz) install_missing "${FUZZ_PACKAGES[@]}" ;;
+    test) install_missing "${TEST_PACKAGES[@]}" ;;
+    *) install_missing ;;
+esac
 case "$mode" in
     play)
         build build/release -DCMAKE_BUILD_TYPE=Release -DHK_BUILD_TESTS=OFF

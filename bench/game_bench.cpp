@@ -9,14 +9,28 @@
 // BM_StageCrossing: each stage crossed by its committed replay with its own sword form, every
 // frame drawn, fast path: which stage is the busiest, and what a crossing's frames cost (the
 // allocations include what is first seen on the way: pictures coming into view, glyphs).
+// BM_FeedbackStorm: on the first level, an actor beside the knight drops 1,000 coins a second
+// from its drop table (the pool's), and each is collected half a second later, which throws its
+// "+$5" floating text: 1,000 drops and 1,000 texts a second for 10 s, every frame drawn. Frames
+// and allocations are counted after the first second; "feedback_ms" is the drops and
+// collections themselves, the rest of the frame is the game's usual logic, physics and drawing.
 // BM_StartToFirstFrame: the session's start, the first scene and its first frame; "warm" 1
 // with the rasterised pictures cached on disk by an earlier run, 0 with an empty cache.
 // Counters: median frame time (wall clock, and the frame thread's CPU time, which leaves out
 // what other processes ran on its core), and heap allocations per frame (operator new and
 // SDL's malloc).
 
+#include "game/entities/base_actor.h"
+#include "game/entities/drop_table.h"
+#include "game/entities/entity_pool.h"
 #include "game/flow/stage_manager.h"
 #include "game/flow/main.h"
+#include "game/characters/text_doober_manager.h"
+#include "game/items/money_item.h"
+#include "game/player/player_actor.h"
+#include "platform/data/template.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/rigid_body.h"
 #include "game/player/player_controller.h"
 #include "platform/input/replay_file.h"
 #include "platform/core/engine.h"
@@ -227,7 +241,7 @@ void BM_GameFrame(benchmark::State& state) {
     engine.RunFrames(240);  // walk cycles: every animation frame's pre-scaled copy is made
     // HK_BENCH_SCREENSHOT=FILE.png: the picture of the last timed frame, to see what is measured.
     if (const char* shot = getenv("HK_BENCH_SCREENSHOT"))
-        session.render().RequestScreenshot(engine.clock().frameCount + state.max_iterations, shot);
+        session.render().screenshots().Request(engine.clock().frameCount + state.max_iterations, shot);
     RunFrames(state, engine);
 }
 BENCHMARK(BM_GameFrame)
@@ -297,7 +311,7 @@ void BM_StageCrossing(benchmark::State& state) {
     const int64_t frames = replay->lastFrame();
     session.input().PlayReplay(std::move(*replay));
     if (const char* shot = getenv("HK_BENCH_SCREENSHOT"))
-        session.render().RequestScreenshot(engine.clock().frameCount + frames / 2, shot);
+        session.render().screenshots().Request(engine.clock().frameCount + frames / 2, shot);
     FrameCounts counts(static_cast<size_t>(frames));
     for (auto _ : state)
         for (int64_t i = 0; i < frames; ++i) counts.Frame(engine);
@@ -318,8 +332,74 @@ void BM_LevelCopies(benchmark::State& state) {
     session.input().Inject(InputEvent::KeyDown(KeyCode::D));
     engine.RunFrames(120);
     RunFrames(state, engine);
-    state.counters["renderers"] = static_cast<double>(session.render().rendererCount());
+    state.counters["renderers"] = static_cast<double>(session.render().drawList().rendererCount());
 }
+
+void BM_FeedbackStorm(benchmark::State& state) {
+    AppSession session;
+    std::string error;
+    if (!StartWalking(session, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    Engine& engine = session.engine();
+    const TemplateRef coin = session.assets().LoadTemplate("templates/coin.json", error);
+    if (!coin || !PlayerController::Instance) {
+        state.SkipWithError(coin ? "no knight" : error.c_str());
+        return;
+    }
+    // The dropper stands a little ahead of the knight and above the ground, out of its reach.
+    GameObject* dropper = engine.CreateObject("Dropper");
+    dropper->SetActive(false);
+    const Vec3 knight = PlayerController::Instance->_playerActor->transform().position();
+    dropper->transform().SetPosition(knight + Vec3(4, 1.5f, 0));
+    dropper->AddComponent<RigidBody>()->SetBodyType(BodyType::Kinematic);
+    dropper->AddComponent<BoxCollider>();
+    auto* actor = dropper->AddComponent<BaseActor>();
+    auto table = std::make_shared<DropTable>();
+    table->_drops = {{coin, 1.0f}};
+    actor->_dropTable = AssetRef<DropTable>(table);
+    dropper->SetActive(true);
+    session.render().SetDrawOnlyScreenshots(false);
+
+    constexpr int kPerSecond = 1000, kFrames = 600, kWarmUp = 60, kCollectAfter = 30;
+    std::vector<int> born;  // the frame each pooled coin was dropped at, -1 while it waits in the pool
+    born.reserve(8192);
+    std::vector<double> feedbackMs;
+    feedbackMs.reserve(kFrames);
+    FrameCounts counts(kFrames - kWarmUp);
+    for (auto _ : state) {
+        for (int frame = 0; frame < kFrames; ++frame) {
+            const auto start = std::chrono::steady_clock::now();
+            const int drops = (frame + 1) * kPerSecond / 60 - frame * kPerSecond / 60;
+            for (int i = 0; i < drops; ++i) actor->HandleDrops();
+            const std::vector<Ref<BaseEntity>>& made = EntityPool::_entityMapping[coin];
+            if (born.size() < made.size()) born.resize(made.size(), -1);
+            for (size_t i = 0; i < made.size(); ++i) {
+                auto* m = static_cast<MoneyItem*>(made[i].get());
+                if (!m || !m->_isAlive()) born[i] = -1;
+                else if (m->_collected) continue;
+                else if (born[i] < 0) born[i] = frame;
+                else if (frame - born[i] >= kCollectAfter) m->Collect();
+            }
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            if (frame < kWarmUp) {
+                engine.RunFrame();
+                continue;
+            }
+            feedbackMs.push_back(ms);
+            counts.Frame(engine);
+        }
+    }
+    counts.Report(state);
+    std::sort(feedbackMs.begin(), feedbackMs.end());
+    state.counters["feedback_ms"] = feedbackMs.empty() ? 0 : feedbackMs[feedbackMs.size() / 2];
+    state.counters["coins_pooled"] = static_cast<double>(EntityPool::Count(coin));
+    if (TextDooberManager* texts = TextDooberManager::Instance.get())
+        state.counters["texts_pooled"] = static_cast<double>(EntityPool::Count(texts->_dooberPrefab));
+}
+BENCHMARK(BM_FeedbackStorm)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_StartToFirstFrame(benchmark::State& state) {
     const std::filesystem::path root = std::filesystem::temp_directory_path() / "hk_bench_cache";
     const bool warm = state.range(0) != 0;

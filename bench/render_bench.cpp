@@ -20,7 +20,7 @@ std::shared_ptr<Texture> Checker(RenderService& rs) {
     SDL_FillRect(s.get(), nullptr, SDL_MapRGBA(s->format, 200, 120, 40, 255));
     const SDL_Rect quarter{0, 0, 16, 16};
     SDL_FillRect(s.get(), &quarter, SDL_MapRGBA(s->format, 240, 220, 180, 255));
-    return rs.CreateTexture(s.get(), "checker");
+    return rs.textures().Create(s.get(), "checker");
 }
 
 // `rotated`: every sprite turns a little, which takes the textured-triangle path.

@@ -11,6 +11,18 @@
 #include "game/characters/dialog_data.h"
 #include "game/characters/dialog_ui.h"
 #include "game/characters/greeting_trigger.h"
+#include "game/characters/particle_manager.h"
+#include "game/characters/text_doober.h"
+#include "game/characters/text_doober_manager.h"
+#include "game/combat/base_usable.h"
+#include "game/combat/base_weapon.h"
+#include "game/entities/drop_table.h"
+#include "game/entities/entity_spawner.h"
+#include "game/items/ability_unlock.h"
+#include "game/items/base_collectable.h"
+#include "game/items/money_item.h"
+#include "game/items/recovery_item.h"
+#include "game/items/stat_increase_item.h"
 #include "game/flow/dragon.h"
 #include "game/flow/sword_trigger.h"
 #include "game/entities/base_actor.h"
@@ -38,7 +50,10 @@
 #include "game/ui/achievement_list_ui.h"
 #include "game/ui/display_settings.h"
 #include "game/ui/text_ui.h"
+#include "game/flow/game_scene.h"
 #include "game/flow/main.h"
+#include "game/flow/show_ad_src.h"
+#include "game/flow/test.h"
 #include "game/player/player_actor.h"
 #include "game/player/mobile_controls_ui.h"
 #include "game/player/player_controller.h"
@@ -104,6 +119,21 @@ void RegisterCharacters(TypeRegistry& r) {
     GreetingTrigger::RegisterType(r);
 }
 
+void RegisterComingAndGoing(TypeRegistry& r) {
+    DropTable::RegisterType(r);
+    EntitySpawner::RegisterType(r);
+    BaseUsable::RegisterType(r);
+    BaseWeapon::RegisterType(r);
+    ParticleManager::RegisterType(r);
+    TextDoober::RegisterType(r);
+    TextDooberManager::RegisterType(r);
+    BaseCollectable::RegisterType(r);
+    MoneyItem::RegisterType(r);
+    RecoveryItem::RegisterType(r);
+    StatIncreaseItem::RegisterType(r);
+    AbilityUnlock::RegisterType(r);
+}
+
 void RegisterWidgets(TypeRegistry& r) {
     r.Component<TextUI>("TextUI")
         .Field("_text", &TextUI::_text)
@@ -120,6 +150,9 @@ void RegisterGameTypes(TypeRegistry& r) {
     SceneField::RegisterType(r);
     Main::RegisterType(r);
     GameplayUtils::RegisterType(r);
+    GameScene::RegisterType(r);
+    ShowAdSrc::RegisterType(r);
+    Test::RegisterType(r);
     AudioManager::RegisterType(r);
     AudioCue::RegisterType(r);
     MusicZone::RegisterType(r);
@@ -138,6 +171,7 @@ void RegisterGameTypes(TypeRegistry& r) {
     SceneHelper::RegisterType(r);
     RegisterAreaTypes(r);
     BaseEntity::RegisterType(r);
+    RegisterComingAndGoing(r);
     DialogData::RegisterType(r);
     DialogUI::RegisterType(r);
     BaseActor::RegisterType(r);

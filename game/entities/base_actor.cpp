@@ -1,10 +1,17 @@
 #include "game/entities/base_actor.h"
 
 #include "game/animation/sprite_animator.h"
+#include "game/characters/particle_manager.h"
+#include "game/combat/base_usable.h"
+#include "game/combat/base_weapon.h"
+#include "game/entities/drop_table.h"
+#include "game/entities/entity_pool.h"
+#include "game/flow/scene_helper.h"
 #include "game/characters/dialog_data.h"
 #include "game/characters/dialog_ui.h"
 #include "game/entities/layer_utils.h"
 #include "platform/core/engine.h"
+#include "platform/core/random.h"
 #include "platform/core/time.h"
 #include "platform/data/type_registry.h"
 #include "platform/physics/collider.h"
@@ -46,6 +53,9 @@ void BaseActor::RegisterType(TypeRegistry& r) {
         .Field("_landSfx", &BaseActor::_landSfx)
         .Field("_liftSfxVolume", &BaseActor::_liftSfxVolume)
         .Field("_liftSfx", &BaseActor::_liftSfx)
+        .Field("_weapon", &BaseActor::_weapon)
+        .Field("_ability", &BaseActor::_ability)
+        .Field("_dropTable", &BaseActor::_dropTable)
         .Field("_dialogUI", &BaseActor::_dialogUI)
         .Field("_dialogData", &BaseActor::_dialogData)
         .Operation("Attack", &BaseActor::Attack)
@@ -72,6 +82,8 @@ Vec2 BaseActor::CastOrigin() const {
 void BaseActor::Init() {
     BaseEntity::Init();
     _mp = _maxMp;
+    if (!_weapon) _weapon = gameObject().GetComponentInChildren<BaseWeapon>();
+    if (BaseWeapon* weapon = _weapon.get()) weapon->SetOwner(this);
     SetAbility(_ability.get());
     if (DialogData* dialog = _dialogData.get()) dialog->Init();
 }
@@ -89,6 +101,8 @@ void BaseActor::Kill() {
     if (RigidBody* body = _rigidBody.get()) body->SetBodyType(BodyType::Kinematic);
     tweens.Scale(gameObject(), Vec3(1.25f), 0.25f).SetEase(Ease::Punch);
     tweens.Scale(gameObject(), Vec3(0.01f), 0.25f).SetDelay(0.25f).SetEase(Ease::InBack).OnComplete([this] {
+        if (ParticleManager* particles = ParticleManager::Instance.get())
+            particles->EmitDeathParticles(transform().position(), DEATH_PARTICLES);
         HandleDrops();
         OnDeathComplete();
     });
@@ -223,8 +237,13 @@ void BaseActor::DropDown() {
     });
 }
 
-void BaseActor::Attack() {}
-void BaseActor::UseAbility() {}
+void BaseActor::Attack() {
+    if (BaseWeapon* weapon = _weapon.get()) weapon->QueueUsage();
+}
+
+void BaseActor::UseAbility() {
+    if (BaseUsable* ability = _ability.get()) ability->QueueUsage();
+}
 
 bool BaseActor::CanTakeDamage() { return _isAlive() && _invulTimer <= 0; }
 
@@ -255,8 +274,8 @@ void BaseActor::ConsumeMp(float amount) {
 }
 
 void BaseActor::SetAbility(BaseUsable* ablity) {
-    // Taking a usable (and becoming its owner) needs BaseUsable; until it exists only "none" can be set.
-    if (!ablity) _ability.reset();
+    _ability = ablity;
+    if (ablity) ablity->SetOwner(this);
 }
 
 void BaseActor::AddMaxHp(int amount) {
@@ -281,6 +300,30 @@ void BaseActor::ShowDialog(const std::string& text) {
     if (DialogUI* ui = _dialogUI.get()) ui->ShowDialog(text);
 }
 
-void BaseActor::HandleDrops() {}
+void BaseActor::HandleDrops() {
+    const DropTable* table = _dropTable.get();
+    if (!table) return;
+    const Collider* collider = _collider.get();
+    const Vec3 c = collider ? Vec3(collider->bounds().center, transform().position().z) : transform().position();
+    const RigidBody* body = _rigidBody.get();
+    const Vec2 velocity = body ? body->velocity() : Vec2(0);
+    // Pushed the way the actor was going; standing still counts as going right.
+    const float side = velocity.x < 0 ? -1.0f : 1.0f;
+    SceneHelper* scene = SceneHelper::_activeSceneHelper.get();
+    Transform* parent = scene ? &scene->transform() : nullptr;
+    table->GetDrops(_dropsScratch);
+    for (const TemplateRef& prefab : _dropsScratch) {
+        const Vec2 u = Random::InsideUnitCircle();
+        const Vec3 at{c.x + DROP_SCATTER * u.x, c.y + std::fabs(DROP_SCATTER * u.y) + DROP_LIFT, c.z};
+        BaseEntity* drop = EntityPool::Spawn(prefab, at, Quat(1, 0, 0, 0), parent);
+        if (!drop) continue;
+        RigidBody* dropBody = drop->_rigidBody.get();
+        if (!dropBody) continue;
+        dropBody->SetVelocity(velocity);
+        const float a = Random::Range(0.0f, DROP_MAX_SIDE_IMPULSE);
+        const float b = Random::Range(DROP_MIN_UP_IMPULSE, DROP_MAX_UP_IMPULSE);
+        dropBody->AddImpulse({side * a, b});
+    }
+}
 
 }  // namespace hk

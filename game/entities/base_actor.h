@@ -9,9 +9,8 @@
 //   transform; the step time is the engine's fixed step.
 // - The death tweens, the hit punch and UpdateFacing skip what is missing (_model, _sprite)
 //   instead of failing.
-// - _weapon, _ability and _dropTable refer to classes that are not written yet. Until then they
-//   stay empty, are not read from level data, and Attack, UseAbility and HandleDrops find
-//   nothing to act on.
+// - Drops are parented under the active scene's SceneHelper, or left at the root of the active
+//   scene when there is none; they keep the table's order.
 // - ShowDialog without a _dialogUI does nothing; the dialog data's line is still taken (and its
 //   sound played).
 // - _facingLerpRate has no reader: facing turns at once.
@@ -21,6 +20,7 @@
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
 #include "platform/data/asset_ref.h"
+#include "platform/data/template_ref.h"
 
 #include <string>
 #include <unordered_set>
@@ -71,7 +71,7 @@ public:
     Ref<BaseUsable> _ability;
     Ref<DialogUI> _dialogUI;
     AssetRef<DialogData> _dialogData;
-    Ref<DropTable> _dropTable;
+    AssetRef<DropTable> _dropTable;
     float _landSfxVolume = 1;
     std::vector<SoundClip> _landSfx;
     float _liftSfxVolume = 1;
@@ -129,6 +129,14 @@ public:
     static constexpr float GROUND_CHECK_DISTANCE = 0.65f;
     static constexpr float IDLE_FRICTION = 0.75f;
     static constexpr float DROP_THROUGH_TIME = 1.0f;
+    static constexpr int DEATH_PARTICLES = 10;
+    // Drops appear within this of the collider's centre, this far above it, and are thrown
+    // sideways by up to the side impulse and upwards by the up impulses.
+    static constexpr float DROP_SCATTER = 0.25f;
+    static constexpr float DROP_LIFT = 0.25f;
+    static constexpr float DROP_MAX_SIDE_IMPULSE = 2.5f;
+    static constexpr float DROP_MIN_UP_IMPULSE = 5.0f;
+    static constexpr float DROP_MAX_UP_IMPULSE = 7.5f;
 
     static void RegisterType(TypeRegistry& r);
 
@@ -139,6 +147,7 @@ private:
     bool _grounded = false;
     // The first check finds where the actor was placed; touching down there is no landing.
     bool _groundChecked = false;
+    std::vector<TemplateRef> _dropsScratch;  // reused by HandleDrops, so a death allocates nothing
 };
 
 }  // namespace hk

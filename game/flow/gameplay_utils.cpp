@@ -4,7 +4,9 @@
 #include "game/entities/base_entity.h"
 #include "game/flow/main.h"
 #include "game/flow/stage_manager.h"
+#include "platform/app/app_session.h"
 #include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "platform/data/scene_manager.h"
 #include "platform/data/type_registry.h"
 #include "platform/input/web_page.h"
@@ -31,7 +33,13 @@ void GameplayUtils::RestartGame(bool clearLaps) {
 
 void GameplayUtils::OpenWebsite() {
     if (AudioManager* audio = AudioManager::Instance.get()) audio->PlayOneShot(audio->_uiClickSfx, audio->_clickVolume);
-    WebPage::Open(s_websiteAddress);
+    if (!s_websiteAddress.empty()) {
+        WebPage::Open(s_websiteAddress);
+        return;
+    }
+    const std::filesystem::path manual = FindManual();
+    if (manual.empty()) Log::Warning("The game's manual is not installed beside it; the README holds the same");
+    else WebPage::OpenFile(manual);
 }
 
 void GameplayUtils::Push(BaseEntity* target, Vec3 dir, float force, float upForce, bool flatten, bool cancelVel) {

@@ -13,8 +13,9 @@ namespace hk {
 class BaseEntity;
 class TypeRegistry;
 
-/// Where OpenWebsite goes unless level data says otherwise.
-inline constexpr const char* kMakersPage = "https://hingeknight.example.org";
+/// Where OpenWebsite goes unless level data says otherwise: empty is the game's own manual,
+/// installed with it (the maker has no web page yet).
+inline constexpr const char* kMakersPage = "";
 
 /// Game-wide operations; never instantiated.
 class GameplayUtils {
@@ -26,7 +27,8 @@ public:
     /// Throws the running game away and loads scene 0 in place of everything; the laps survive
     /// unless `clearLaps`.
     static void RestartGame(bool clearLaps);
-    /// Plays the click sound and opens the maker's page in the browser.
+    /// Plays the click sound and opens the maker's page in the browser: the manual installed
+    /// with the game while the address is empty.
     static void OpenWebsite();
 
     static void RegisterType(TypeRegistry& r);

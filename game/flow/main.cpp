@@ -2,6 +2,7 @@
 
 #include "game/camera/camera_controller.h"
 #include "game/flow/achievement_manager.h"
+#include "game/flow/constant_data.h"
 #include "game/flow/stage_manager.h"
 #include "game/entities/base_entity.h"
 #include "game/player/player_actor.h"
@@ -16,6 +17,8 @@
 #include "platform/data/scene_manager.h"
 #include "platform/data/type_registry.h"
 #include "platform/input/input.h"
+#include "platform/publisher/publisher_service.h"
+#include "platform/publisher/publisher_shell.h"
 #include "platform/settings/settings_store.h"
 #include "platform/text/composite_format.h"
 #include "platform/tween/tween_service.h"
@@ -65,7 +68,12 @@ void Main::RegisterType(TypeRegistry& r) {
         .Operation("SaveShowMilliseconds", &Main::SaveShowMilliseconds)
         .Operation("SaveShowBestTimeSetting", &Main::SaveShowBestTimeSetting)
         .Operation("SaveShowLaps", &Main::SaveShowLaps)
-        .Operation("ResetPlayerPrefs", &Main::ResetPlayerPrefs);
+        .Operation("ResetPlayerPrefs", &Main::ResetPlayerPrefs)
+        .Operation("OnClickAgree", &Main::OnClickAgree)
+        .Operation("OnClickRefuse", &Main::OnClickRefuse)
+        .Operation("OnClickYinsi", &Main::OnClickYinsi)
+        .Operation("OnClickMore", &Main::OnClickMore)
+        .Operation("OnClickLianxi", &Main::OnClickLianxi);
 }
 
 void Main::OnCreate() {
@@ -80,6 +88,9 @@ void Main::OnCreate() {
     if (_gameHUD) _gameHUD->Hide(true);
     if (Menu) Menu->SetActive(true);
     GameplayUtils::s_websiteAddress = _websiteAddress;
+    RegisterTimedCall("EnterGame", [this] { EnterGame(); });
+    RegisterTimedCall("ShowAds", [this] { ShowAds(); });
+    ConstantData::AgreeString = PublisherService::Get().ConsentNotice();
 }
 
 void Main::OnStart() {
@@ -122,7 +133,7 @@ void Main::OnUpdate() {
             break;
         case GameState::Title:
             entities = false;
-            if (Input::AnyKeyDown() || Input::GetMouseButtonDown(0)) StartGame();
+            if ((Input::AnyKeyDown() || Input::GetMouseButtonDown(0)) && !PressTakenByShell()) StartGame();
             break;
         case GameState::Game:
             _playtime += Time::DeltaTime();
@@ -132,7 +143,7 @@ void Main::OnUpdate() {
         case GameState::Restarting: break;
         case GameState::Complete:
             entities = false;
-            if (Input::GetMouseButtonDown(0)) {
+            if (Input::GetMouseButtonDown(0) && !PressTakenByShell()) {
                 _state = GameState::Restarting;
                 if (Fader* fader = Fader::Instance.get()) fader->FadeOut(1, 0.5f, [] { GameplayUtils::RestartGame(false); });
             }
@@ -391,6 +402,32 @@ void Main::ResetPlayerPrefs() {
     _bestTime = 0;
     Settings().DeleteAll();
     Settings().Flush();
+}
+
+void Main::OnClickAgree() {
+    Log::Info("同意");
+    CallLater("EnterGame", ENTER_GAME_DELAY);
+}
+
+void Main::OnClickRefuse() { Log::Info("拒绝"); }
+
+void Main::OnClickYinsi() { PublisherService::Get().ShowPrivacyPolicy(); }
+
+void Main::OnClickMore() { PublisherService::Get().ShowMoreGames(); }
+
+void Main::OnClickLianxi() { PublisherService::Get().ShowCustomerService(); }
+
+void Main::EnterGame() {
+    if (Menu) Menu->SetActive(true);
+    PublisherService::Get().ShowInterstitialAd();
+    CallRepeating("ShowAds", ADS_INTERVAL, ADS_INTERVAL);
+}
+
+void Main::ShowAds() { PublisherService::Get().ShowInterstitialAd(); }
+
+bool Main::PressTakenByShell() {
+    const PublisherShell* shell = PublisherShell::Instance.get();
+    return shell && shell->TookPointerPress();
 }
 
 void Main::UnlockTimeAchievements() {

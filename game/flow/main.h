@@ -118,6 +118,17 @@ public:
     /// Forgets the record and erases every stored setting; options in memory stay until the next start.
     void ResetPlayerPrefs();
 
+    // The publisher's shell: the consent dialog's buttons and the links to the publisher's pages.
+    static constexpr float ENTER_GAME_DELAY = 3;
+    static constexpr float ADS_INTERVAL = 45;
+    /// Logs the agreement and enters the game ENTER_GAME_DELAY later; each press schedules one.
+    void OnClickAgree();
+    /// Logs the refusal; nothing else happens, and nothing waits for an answer.
+    void OnClickRefuse();
+    void OnClickYinsi();  // the privacy policy
+    void OnClickMore();   // the more-games page
+    void OnClickLianxi();  // the customer-service page
+
     static void RegisterType(TypeRegistry& r);
 
 protected:
@@ -132,6 +143,12 @@ protected:
     float _initWaitTimer = 1;
 
 private:
+    /// Reached only by timed call: shows the menu and an interstitial, then one every
+    /// ADS_INTERVAL for as long as this Main lives.
+    void EnterGame();
+    void ShowAds();
+    /// This frame's press went to the publisher's shell, not to the screen behind it.
+    static bool PressTakenByShell();
     void OnSceneLoaded(SceneHandle scene, LoadSceneMode mode);
     /// The fast-run achievements this run's time earns, largest threshold first.
     void UnlockTimeAchievements();

@@ -11,7 +11,7 @@ class TypeRegistry;
 
 class SceneHelper : public Behaviour {
 public:
-    /// The SceneHelper created last; nothing reads it.
+    /// The SceneHelper created last: drops are put under it, so they go with their scene.
     static inline Ref<SceneHelper> _activeSceneHelper;
 
     Ref<GameObject> _minBounds;  // lower-left limit of the camera's centre in this scene

@@ -28,6 +28,7 @@ void LiveSplitLink::Configure(std::string host, int port) {
     // Another server: its problems are its own.
     _backOff = 1;
     _loggedProblem = false;
+    _shortLived = 0;
 }
 
 void LiveSplitLink::Adopt(int fd) {
@@ -53,6 +54,7 @@ void LiveSplitLink::Update(float realDelta) {
     _sinceTime += realDelta;
     if (_client.state() == TcpClient::State::Closed) {
         if (_wasConnected) {
+            if (_connectedFor < kSteadySeconds) ++_shortLived;
             _wasConnected = false;
             Problem(_client.lastError().empty() ? "the connection dropped" : _client.lastError());
         }
@@ -70,6 +72,7 @@ void LiveSplitLink::Update(float realDelta) {
     }
     const TcpClient::State now = _client.Poll();
     if (now == TcpClient::State::Closed) {
+        if (_wasConnected && _connectedFor < kSteadySeconds) ++_shortLived;
         _wasConnected = false;
         Problem(_client.lastError().empty() ? "the connection dropped" : _client.lastError());
         return;
@@ -77,17 +80,25 @@ void LiveSplitLink::Update(float realDelta) {
     if (now == TcpClient::State::Connected && !_wasConnected) {
         _wasConnected = true;
         _connectedFor = 0;
-        // After a problem, quiet until the connection has held (a server that accepts and closes).
-        if (!_loggedProblem) Log::Info("LiveSplit link to {}:{} connected", _host, _port);
+        // A server that takes connections and drops them at once is not news every time.
+        if (_shortLived <= 1) {
+            Log::Info("LiveSplit link to {}:{} connected", _host, _port);
+            _loggedProblem = false;
+        }
         Command("alwayspausegametime");
-        if (_running) Command("starttimer");  // a run under way when the link came up
+        _resetSent = false;
+        if (_following) {
+            // A run under way when the link came up: LiveSplit may have been restarted, or may
+            // still hold the run as it was when the link dropped. Either way, start it afresh.
+            Command("reset");
+            SendRunSoFar();
+        }
     }
     if (now == TcpClient::State::Connected) {
         _connectedFor += realDelta;
-        if (_connectedFor >= kSteadySeconds && (_loggedProblem || _backOff > 1)) {
-            if (_loggedProblem) Log::Info("LiveSplit link to {}:{} connected again", _host, _port);
-            _loggedProblem = false;
+        if (_connectedFor >= kSteadySeconds) {  // the link works: pauses start short again
             _backOff = 1;
+            _shortLived = 0;
         }
     }
     (void)_client.TakeReceived();  // the server's answers are not needed
@@ -98,29 +109,55 @@ void LiveSplitLink::Command(const std::string& command) {
     _client.Send(command + "\r\n");
 }
 
-void LiveSplitLink::StartRun() {
-    _running = true;
-    Command("reset");
+void LiveSplitLink::StartRun(int firstSegment) {
+    if (!_resetSent) Command("reset");
+    _following = true;
+    _firstSegment = std::max(0, firstSegment);
+    _splits.clear();
+    _runTime = 0;
+    _sinceTime = 0;
+    SendRunSoFar();
+}
+
+void LiveSplitLink::SendRunSoFar() {
+    _resetSent = false;
     Command("starttimer");
     Command("setgametime 0");
-    _sinceTime = 0;
+    for (_nextSegment = 0; _nextSegment < _firstSegment; ++_nextSegment) Command("skipsplit");
+    for (const MadeSplit& split : _splits) SendSplit(split);
+    const double splitAt = _splits.empty() ? 0.0 : _splits.back().time;
+    if (_runTime > splitAt) Command("setgametime " + Time(_runTime));
+}
+
+void LiveSplitLink::SendSplit(const MadeSplit& split) {
+    for (; _nextSegment < split.segment; ++_nextSegment) Command("skipsplit");
+    Command("setgametime " + Time(split.time));
+    Command("split");
+    _nextSegment = split.segment + 1;
 }
 
 void LiveSplitLink::RunTime(double seconds) {
-    if (!_running || _sinceTime < kTimeInterval) return;
+    if (!_following) return;
+    _runTime = seconds;
+    if (_sinceTime < kTimeInterval) return;
     _sinceTime = 0;
     Command("setgametime " + Time(seconds));
 }
 
-void LiveSplitLink::Split(double exactSeconds) {
-    Command("setgametime " + Time(exactSeconds));
-    Command("split");
+void LiveSplitLink::Split(int segment, double exactSeconds) {
+    if (!_following || segment < _nextSegment) return;
+    _splits.push_back({segment, exactSeconds});
+    _runTime = exactSeconds;
+    SendSplit(_splits.back());
     _sinceTime = 0;
 }
 
 void LiveSplitLink::Reset() {
-    _running = false;
+    if (!_following) return;
+    _following = false;
+    _splits.clear();
     Command("reset");
+    _resetSent = connected();
 }
 
 }  // namespace hk

@@ -89,6 +89,7 @@ void SpeedrunManager::RegisterType(TypeRegistry& r) {
         .Operation("SetInputDisplay", &SpeedrunManager::SetInputDisplay)
         .Operation("SetAssistSpeed", &SpeedrunManager::SetAssistSpeed)
         .Operation("SetLiveSplit", &SpeedrunManager::SetLiveSplit)
+        .Operation("SetLiveSplitPractice", &SpeedrunManager::SetLiveSplitPractice)
         .Operation("ExportSplits", &SpeedrunManager::ExportSplits);
 }
 
@@ -202,7 +203,9 @@ void SpeedrunManager::OnGameStarted() {
     _recorder.ClearGhost();
     LoadGhost();
     _ghostIndex = 0;
-    if (SpeedrunSettings::LiveSplit()) _liveSplit.StartRun();
+    // LiveSplit holds the full run's splits: a practice run drives it only when the runner
+    // asks, and then from the segment of the stage it starts at.
+    if (_startStage == 0 || SpeedrunSettings::LiveSplitPractice()) _liveSplit.StartRun(_startStage);
 }
 
 void SpeedrunManager::OnStageEndStarted(int stage) {
@@ -212,14 +215,14 @@ void SpeedrunManager::OnStageEndStarted(int stage) {
     if (index < 0 || index + 1 >= static_cast<int>(_book.runSplits().size())) return;
     if (!_book.Split(static_cast<size_t>(index), Now())) return;
     _segment = static_cast<size_t>(index) + 1;
-    _liveSplit.Split(Now().game);
+    _liveSplit.Split(stage, Now().game);
 }
 
 void SpeedrunManager::EndRun() {
     const size_t last = _book.runSplits().size() - 1;
     _book.Split(last, Now());
     _segment = last + 1;
-    _liveSplit.Split(Now().game);
+    _liveSplit.Split(_startStage + static_cast<int>(last), Now().game);
     const RunEnd end{_recorder.GameFrame(Time::FrameCount()), _runMain->_playtime, PhysicsHash()};
     if (ReplayVerifier::s_active) ReplayVerifier::s_active->CheckEnd(end);
     std::vector<std::optional<SplitTime>> earlierBest;
@@ -528,6 +531,7 @@ void SpeedrunManager::SetGhost(bool on) { SpeedrunSettings::SetGhost(on); }
 void SpeedrunManager::SetInputDisplay(bool on) { SpeedrunSettings::SetInputDisplay(on); }
 void SpeedrunManager::SetAssistSpeed(int percent) { SpeedrunSettings::SetAssistSpeed(percent); }
 void SpeedrunManager::SetLiveSplit(bool on) { SpeedrunSettings::SetLiveSplit(on); }
+void SpeedrunManager::SetLiveSplitPractice(bool on) { SpeedrunSettings::SetLiveSplitPractice(on); }
 
 void SpeedrunManager::ExportSplits() {
     const fs::path folder = Folder();

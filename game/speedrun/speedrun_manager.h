@@ -64,6 +64,8 @@ public:
     void SetInputDisplay(bool on);
     void SetAssistSpeed(int percent);
     void SetLiveSplit(bool on);
+    /// Whether practice runs drive LiveSplit too (against the full run's splits).
+    void SetLiveSplitPractice(bool on);
     /// Writes the full-run splits to `<settings folder>/hinge_knight_full_run.lss`.
     void ExportSplits();
 

@@ -19,6 +19,7 @@ bool SpeedrunSettings::Ghost() { return Settings().GetInt(GHOST_KEY, 0) == 1; }
 bool SpeedrunSettings::InputDisplay() { return Settings().GetInt(INPUT_DISPLAY_KEY, 0) == 1; }
 int SpeedrunSettings::AssistSpeed() { return AssistSpeed::Snap(Settings().GetInt(ASSIST_SPEED_KEY, 100)); }
 bool SpeedrunSettings::LiveSplit() { return Settings().GetInt(LIVESPLIT_KEY, 0) == 1; }
+bool SpeedrunSettings::LiveSplitPractice() { return Settings().GetInt(LIVESPLIT_PRACTICE_KEY, 0) == 1; }
 
 std::string SpeedrunSettings::LiveSplitHost() {
     const std::string host = Settings().GetString(LIVESPLIT_HOST_KEY, LiveSplitLink::kDefaultHost);
@@ -42,5 +43,6 @@ void SpeedrunSettings::SetLiveSplitHost(const std::string& host) {
 }
 
 void SpeedrunSettings::SetLiveSplitPort(int port) { StoreInt(LIVESPLIT_PORT_KEY, port); }
+void SpeedrunSettings::SetLiveSplitPractice(bool on) { StoreInt(LIVESPLIT_PRACTICE_KEY, on ? 1 : 0); }
 
 }  // namespace hk

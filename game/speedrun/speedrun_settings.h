@@ -16,6 +16,7 @@ public:
     static inline const std::string LIVESPLIT_KEY = "SpeedrunLiveSplit";
     static inline const std::string LIVESPLIT_HOST_KEY = "SpeedrunLiveSplitHost";
     static inline const std::string LIVESPLIT_PORT_KEY = "SpeedrunLiveSplitPort";
+    static inline const std::string LIVESPLIT_PRACTICE_KEY = "SpeedrunLiveSplitPractice";
 
     static bool SplitsPanel();
     static bool Ghost();
@@ -26,6 +27,8 @@ public:
     static std::string LiveSplitHost();
     /// 1..65535; anything else reads as the default 16834.
     static int LiveSplitPort();
+    /// Practice runs drive LiveSplit too; off by default, since its splits are the full run's.
+    static bool LiveSplitPractice();
 
     static void SetSplitsPanel(bool on);
     static void SetGhost(bool on);
@@ -34,6 +37,7 @@ public:
     static void SetLiveSplit(bool on);
     static void SetLiveSplitHost(const std::string& host);
     static void SetLiveSplitPort(int port);
+    static void SetLiveSplitPractice(bool on);
 };
 
 }  // namespace hk

@@ -16,11 +16,13 @@ void SpeedrunSettingsUI::RegisterType(TypeRegistry& r) {
         .Field("_ghostToggle", &SpeedrunSettingsUI::_ghostToggle)
         .Field("_inputDisplayToggle", &SpeedrunSettingsUI::_inputDisplayToggle)
         .Field("_liveSplitToggle", &SpeedrunSettingsUI::_liveSplitToggle)
+        .Field("_liveSplitPracticeToggle", &SpeedrunSettingsUI::_liveSplitPracticeToggle)
         .Field("_assistSpeedText", &SpeedrunSettingsUI::_assistSpeedText)
         .Operation("SetSplitsPanel", &SpeedrunSettingsUI::SetSplitsPanel)
         .Operation("SetGhost", &SpeedrunSettingsUI::SetGhost)
         .Operation("SetInputDisplay", &SpeedrunSettingsUI::SetInputDisplay)
         .Operation("SetLiveSplit", &SpeedrunSettingsUI::SetLiveSplit)
+        .Operation("SetLiveSplitPractice", &SpeedrunSettingsUI::SetLiveSplitPractice)
         .Operation("NextAssistSpeed", &SpeedrunSettingsUI::NextAssistSpeed)
         .Operation("ExportSplits", &SpeedrunSettingsUI::ExportSplits);
 }
@@ -35,6 +37,7 @@ void SpeedrunSettingsUI::Refresh() {
     show(_ghostToggle, SpeedrunSettings::Ghost());
     show(_inputDisplayToggle, SpeedrunSettings::InputDisplay());
     show(_liveSplitToggle, SpeedrunSettings::LiveSplit());
+    show(_liveSplitPracticeToggle, SpeedrunSettings::LiveSplitPractice());
     if (_assistSpeedText) _assistSpeedText->SetText(Format(ASSIST_TEXT, SpeedrunSettings::AssistSpeed()).text);
 }
 
@@ -42,6 +45,7 @@ void SpeedrunSettingsUI::SetSplitsPanel(bool on) { SpeedrunSettings::SetSplitsPa
 void SpeedrunSettingsUI::SetGhost(bool on) { SpeedrunSettings::SetGhost(on); }
 void SpeedrunSettingsUI::SetInputDisplay(bool on) { SpeedrunSettings::SetInputDisplay(on); }
 void SpeedrunSettingsUI::SetLiveSplit(bool on) { SpeedrunSettings::SetLiveSplit(on); }
+void SpeedrunSettingsUI::SetLiveSplitPractice(bool on) { SpeedrunSettings::SetLiveSplitPractice(on); }
 
 void SpeedrunSettingsUI::NextAssistSpeed() {
     const int now = SpeedrunSettings::AssistSpeed();

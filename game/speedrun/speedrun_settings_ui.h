@@ -20,12 +20,14 @@ public:
     Ref<Toggle> _ghostToggle;
     Ref<Toggle> _inputDisplayToggle;
     Ref<Toggle> _liveSplitToggle;
+    Ref<Toggle> _liveSplitPracticeToggle;
     Ref<TextLabel> _assistSpeedText;
 
     void SetSplitsPanel(bool on);
     void SetGhost(bool on);
     void SetInputDisplay(bool on);
     void SetLiveSplit(bool on);
+    void SetLiveSplitPractice(bool on);
     /// 100 % -> 90 % -> ... -> 50 % -> 100 %.
     void NextAssistSpeed();
     /// Writes the full-run splits as a LiveSplit file beside the settings.

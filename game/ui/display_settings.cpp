@@ -42,8 +42,8 @@ void DisplaySettings::RestoreSettings() {
 void DisplaySettings::OnUpdate() {
     const RenderService* render = gameObject().engine().GetService<RenderService>();
     // Headless there is no window to follow: the option stands as stored.
-    if (!render || !render->sdlWindow() || render->fullscreen() == _fullscreen) return;
-    _fullscreen = render->fullscreen();
+    if (!render || !render->display().sdlWindow() || render->display().fullscreen() == _fullscreen) return;
+    _fullscreen = render->display().fullscreen();
     Settings().SetInt(FULLSCREEN_KEY, _fullscreen ? 1 : 0);
     Settings().Flush();
 }

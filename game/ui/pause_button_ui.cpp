@@ -5,6 +5,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/time.h"
 #include "platform/data/type_registry.h"
+#include "platform/publisher/publisher_service.h"
 
 namespace hk {
 
@@ -40,8 +41,12 @@ void PauseButtonUI::Toggle() {
     if (AudioManager* audio = AudioManager::Instance.get()) audio->PlayUIClick();
     const bool wasPaused = _isPaused;
     _isPaused = !_isPaused;
-    if (wasPaused) HidePauseScreen(false);
-    else ShowPauseScreen(false);
+    if (wasPaused) {
+        HidePauseScreen(false);
+    } else {
+        ShowPauseScreen(false);
+        PublisherService::Get().ShowInterstitialAd();
+    }
     UpdateButtons();
 }
 

@@ -15,6 +15,7 @@
 #include "platform/data/type_registry.h"
 #include "platform/input/input.h"
 #include "platform/input/web_page.h"
+#include "platform/publisher/publisher_service.h"
 #include "platform/render/text_label.h"
 #include "platform/settings/settings_store.h"
 #include "platform/ui/button.h"
@@ -172,10 +173,11 @@ void PauseScreenUI::OnClickReturnMenu() {
     if (PauseButtonUI* pause = PauseButtonUI::Instance.get()) pause->Toggle();
 }
 
-// There is no advertising service on this platform: no interstitial follows.
+// Back to the menu, then the publisher's interstitial (none without a publisher).
 void PauseScreenUI::QuitGame() {
     DoClickFeedback();
     OnClickReturnMenu();
+    PublisherService::Get().ShowInterstitialAd();
 }
 
 void PauseScreenUI::QuitToDesktop() {

@@ -110,6 +110,13 @@ bool ParseAppOptions(const std::vector<std::string_view>& args, AppOptions& out,
              : name == "--replay" ? out.replayFile
              : name == "--report" ? out.reportFile
                                   : out.assetsDir) = std::string(v);
+        } else if (arg == "--publisher") {
+            if (!value(v)) return false;
+            if (v != "local" && v != "none") {
+                error = fmt::format("--publisher expects local or none, got \"{}\"", v);
+                return false;
+            }
+            out.publisher = v == "local" ? "local" : "";
         } else if (arg == "--settings-dir") {
             if (!value(v)) return false;
             if (v.empty()) {
@@ -151,6 +158,9 @@ std::string AppUsage(std::string_view program) {
         "  --editor             turn on the developer debug keys\n"
         "  --touch              always show the on-screen touch controls\n"
         "  --no-touch           never show them (by default they appear at the first touch)\n"
+        "  --publisher NAME     the publisher's shell: local shows it (consent dialog, advertisements)\n"
+        "                       through a stand-in that draws placeholders and logs every call;\n"
+        "                       none, the default, shows nothing of it\n"
         "  --version            print the version and exit\n"
         "  --help               print this help and exit\n",
         program);

@@ -26,6 +26,7 @@ struct AppOptions {
     bool inMemorySettings = false;  // tools: never read or write the player's settings file
     bool editor = false;            // editor-only debug keys
     std::optional<bool> touchControls;  // --touch / --no-touch; unset: shown once a touch arrives
+    std::string publisher;          // "local": the publisher's shell with our stand-in; empty: none
     bool showVersion = false;
     bool showHelp = false;
 };

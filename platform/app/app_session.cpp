@@ -14,12 +14,15 @@
 #include "platform/input/input_service.h"
 #include "platform/input/replay_file.h"
 #include "platform/physics/physics_world.h"
+#include "platform/publisher/local_compliance_service.h"
+#include "platform/publisher/local_publisher_service.h"
 #include "platform/render/render_service.h"
 #include "platform/settings/atomic_file.h"
 #include "platform/settings/file_commit.h"
 #include "platform/settings/settings_store.h"
 #include "platform/storefront/local_achievement_store.h"
 #include "platform/ui/ui_event_system.h"
+#include "platform/window/fullscreen_keys.h"
 
 #include <SDL.h>
 #include <fmt/format.h>
@@ -86,11 +89,11 @@ private:
 // Every output the command line asked for was written; else says which was not.
 bool OutputsWritten(AppSession& session, int64_t lastFrame) {
     bool ok = true;
-    for (const auto& [frame, path] : session.render().pendingScreenshots()) {
+    for (const auto& [frame, path] : session.render().screenshots().pending()) {
         Log::Error("screenshot {} of frame {} was not taken: the run ended after frame {}", path, frame, lastFrame);
         ok = false;
     }
-    if (const int failed = session.render().failedScreenshots(); failed > 0) {
+    if (const int failed = session.render().screenshots().failed(); failed > 0) {
         Log::Error("{} screenshot{} could not be written", failed, failed == 1 ? "" : "s");
         ok = false;
     }
@@ -128,6 +131,21 @@ fs::path FindAssetRoot(const std::string& override) {
     if (LooksLikeAssets(HK_SOURCE_ASSETS)) return fs::path(HK_SOURCE_ASSETS);
 #endif
     return fs::path("assets");
+}
+
+fs::path FindManual() {
+    std::error_code ec;
+#ifdef HK_INSTALLED_MANUAL
+    if (char* base = SDL_GetBasePath()) {
+        const fs::path installed = (fs::path(base) / HK_INSTALLED_MANUAL).lexically_normal();
+        SDL_free(base);
+        if (fs::is_regular_file(installed, ec)) return installed;
+    }
+#endif
+#ifdef HK_BUILD_MANUAL
+    if (fs::is_regular_file(HK_BUILD_MANUAL, ec)) return fs::path(HK_BUILD_MANUAL);
+#endif
+    return {};
 }
 
 std::string AssetRootProblem(const fs::path& root) {
@@ -186,7 +204,7 @@ bool AppSession::Start(const AppOptions& options, const GameHooks& hooks, std::s
     Engine& engine = *_engine;
 
     // Input first, so every later service and behaviour sees this frame's state; the overlay
-    // hands its lines over before the renderer draws.
+    // hands its lines over and the fullscreen keys switch the window before the renderer draws.
     _input = engine.AddService(std::make_unique<InputService>(engine));
     _physics = engine.AddService(std::make_unique<PhysicsWorld>());
     RenderOptions renderOptions;
@@ -203,6 +221,7 @@ bool AppSession::Start(const AppOptions& options, const GameHooks& hooks, std::s
         return false;
     }
     engine.AddService(std::make_unique<PhysicsDebugDraw>(*_physics, *render));
+    engine.AddService(std::make_unique<FullscreenKeys>(render->display()));
     _render = engine.AddService(std::move(render));
     engine.AddService(std::make_unique<UiEventSystem>());
     AudioConfig audioConfig;
@@ -211,6 +230,11 @@ bool AppSession::Start(const AppOptions& options, const GameHooks& hooks, std::s
     _scenes = engine.AddService(std::make_unique<SceneManager>(engine, *_assets));
     engine.AddService(std::make_unique<LocalAchievementStore>(
         config.settingsFile.empty() ? fs::path() : LocalAchievementStore::PathBeside(config.settingsFile)));
+    // Without one, the publisher's services are the null ones: no shell at all.
+    if (options.publisher == "local") {
+        engine.AddService(std::make_unique<LocalPublisherService>());
+        engine.AddService(std::make_unique<LocalComplianceService>());
+    }
     InstallAssetResolvers(*_assets, engine);
 
     if (fs::exists(_assetRoot / kPhysicsSettings, ec)) {
@@ -220,7 +244,7 @@ bool AppSession::Start(const AppOptions& options, const GameHooks& hooks, std::s
             return false;
         }
     }
-    for (const auto& [frame, path] : options.screenshots) _render->RequestScreenshot(frame, path);
+    for (const auto& [frame, path] : options.screenshots) _render->screenshots().Request(frame, path);
     if (!options.replayFile.empty()) {
         auto replay = ReplayFile::Load(options.replayFile, error);
         if (!replay) return false;

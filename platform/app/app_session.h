@@ -43,6 +43,10 @@ nlohmann::ordered_json RunReport(Engine& engine, const GameHooks& hooks);
 /// above the executable, else (development builds) the source tree's, else ./assets.
 std::filesystem::path FindAssetRoot(const std::string& override);
 
+/// The game's manual, an HTML page: the installed one (<prefix>/share/doc/hingeknight beside
+/// <prefix>/bin), else (development builds) the one the build made; empty when neither is there.
+std::filesystem::path FindManual();
+
 /// Empty when `root` holds the game's assets (its scene list); otherwise one line naming the
 /// folder and how to choose another.
 std::string AssetRootProblem(const std::filesystem::path& root);

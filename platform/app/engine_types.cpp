@@ -19,6 +19,7 @@
 #include "platform/physics/physics_values.h"
 #include "platform/physics/polygon_collider.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/publisher/publisher_shell.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
 #include "platform/render/parallax_layer.h"
@@ -79,7 +80,7 @@ void TilemapRenderer::RegisterType(TypeRegistry& r) {
 
 void ParticleEmitter::RegisterType(TypeRegistry& r) {
     r.Record<ParticleSettings>("ParticleSettings")
-        .Field("_lifetime", &ParticleSettings::lifetime).AtLeast(0).AtMost(ParticleSettings::kMaxLifetime)
+        .Field("_lifetime", &ParticleSettings::lifetime).AtLeast(0).AtMost(ParticleSettings::kMostLifetime)
         .Field("_startSpeed", &ParticleSettings::startSpeed)
         .Field("_spreadDegrees", &ParticleSettings::spreadDegrees)
         .Field("_startSize", &ParticleSettings::startSize)
@@ -87,8 +88,8 @@ void ParticleEmitter::RegisterType(TypeRegistry& r) {
         .Field("_startColor", &ParticleSettings::startColor)
         .Field("_endColor", &ParticleSettings::endColor)
         .Field("_gravity", &ParticleSettings::gravity)
-        .Field("_rate", &ParticleSettings::rate).AtLeast(0).AtMost(ParticleSettings::kMaxRate)
-        .Field("_maxParticles", &ParticleSettings::maxParticles).AtLeast(0).AtMost(ParticleSettings::kMaxParticles);
+        .Field("_rate", &ParticleSettings::rate).AtLeast(0).AtMost(ParticleSettings::kMostRate)
+        .Field("_maxParticles", &ParticleSettings::maxParticles).AtLeast(0).AtMost(ParticleSettings::kMostParticles);
     r.Component<ParticleEmitter>("ParticleEmitter")
         .Base<Renderer>()
         .Field("_settings", &ParticleEmitter::_settings)
@@ -202,6 +203,22 @@ void Toggle::RegisterType(TypeRegistry& r) {
         .Field("_graphic", &Toggle::graphic)
         .Event("onValueChanged", &Toggle::onValueChanged)
         .Operation("SetIsOn", &Toggle::SetIsOn);
+}
+
+// The publisher's shell
+
+void PublisherShell::RegisterType(TypeRegistry& r) {
+    r.Component<PublisherShell>("PublisherShell")
+        .Field("_shellObjects", &PublisherShell::_shellObjects)
+        .Field("_consentDialog", &PublisherShell::_consentDialog)
+        .Field("_interstitial", &PublisherShell::_interstitial)
+        .Field("_interstitialText", &PublisherShell::_interstitialText)
+        .Field("_page", &PublisherShell::_page)
+        .Field("_pageTitle", &PublisherShell::_pageTitle)
+        .Field("_loadingPanel", &PublisherShell::_loadingPanel)
+        .Operation("CloseConsent", &PublisherShell::CloseConsent)
+        .Operation("CloseInterstitial", &PublisherShell::CloseInterstitial)
+        .Operation("ClosePage", &PublisherShell::ClosePage);
 }
 
 // Audio
@@ -374,6 +391,7 @@ void RegisterEngineTypes(TypeRegistry& r) {
     HoldableButton::RegisterType(r);
     Slider::RegisterType(r);
     Toggle::RegisterType(r);
+    PublisherShell::RegisterType(r);
 
     AudioSource::RegisterType(r);
 
@@ -392,7 +410,7 @@ void RegisterEngineTypes(TypeRegistry& r) {
 void InstallAssetResolvers(AssetLibrary& assets, Engine& engine) {
     if (RenderService* render = engine.GetService<RenderService>()) {
         assets.SetResolver<Texture>("texture", [render](const fs::path& file, std::string& error) {
-            std::shared_ptr<Texture> texture = render->LoadTexture(file.string());
+            std::shared_ptr<Texture> texture = render->textures().Load(file.string());
             if (!texture) error = "not a readable image";
             return texture;
         });
@@ -406,7 +424,7 @@ void InstallAssetResolvers(AssetLibrary& assets, Engine& engine) {
                     whole.resize(hash);
                 }
                 const fs::path file(whole);
-                const std::shared_ptr<Texture> texture = render->LoadTexture(file.string());
+                const std::shared_ptr<Texture> texture = render->textures().Load(file.string());
                 if (!texture) {
                     error = "not a readable image";
                     return nullptr;
@@ -419,7 +437,7 @@ void InstallAssetResolvers(AssetLibrary& assets, Engine& engine) {
                 const Vec2 loaded{static_cast<float>(texture->width()), static_cast<float>(texture->height())};
                 if (slice.empty()) {
                     sheet->Place(file.filename().string(), loaded, pivot, ppu);
-                    return std::make_shared<Sprite>(render->LoadSprite(file.string(), std::nullopt, pivot, ppu));
+                    return std::make_shared<Sprite>(render->textures().LoadSprite(file.string(), std::nullopt, pivot, ppu));
                 }
                 Vec2 origin, size;
                 if (!sheet->PlaceSlice(file.filename().string(), slice, loaded, origin, size, pivot, ppu)) {
@@ -427,7 +445,7 @@ void InstallAssetResolvers(AssetLibrary& assets, Engine& engine) {
                     return nullptr;
                 }
                 return std::make_shared<Sprite>(
-                    render->LoadSprite(file.string(), Rect{origin.x, origin.y, size.x, size.y}, pivot, ppu));
+                    render->textures().LoadSprite(file.string(), Rect{origin.x, origin.y, size.x, size.y}, pivot, ppu));
             });
     }
     if (AudioService* audio = engine.GetService<AudioService>()) {

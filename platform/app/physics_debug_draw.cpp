@@ -19,8 +19,8 @@ void PhysicsDebugDraw::BeginFrame() {
 void PhysicsDebugDraw::Render() {
     if (!_render.debugDraw()) return;
     const DebugGeometry& g = _physics.CollectDebugGeometry();
-    for (const auto& s : g.segments) _render.DebugLine(s.a, s.b, ToColor(s.color));
-    for (const auto& c : g.circles) _render.DebugCircle(c.center, c.radius, ToColor(c.color));
+    for (const auto& s : g.segments) _render.debugShapes().Line(s.a, s.b, ToColor(s.color));
+    for (const auto& c : g.circles) _render.debugShapes().Circle(c.center, c.radius, ToColor(c.color));
 }
 
 }  // namespace hk

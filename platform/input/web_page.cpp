@@ -2,6 +2,8 @@
 
 #include "platform/core/log.h"
 
+#include <fmt/format.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -61,6 +63,22 @@ bool WebPage::Open(std::string_view address, const Launcher& launch) {
         return false;
     }
     return launch({"xdg-open", std::string(address)});
+}
+
+bool WebPage::OpenFile(const std::filesystem::path& path) { return OpenFile(path, &WebPage::Spawn); }
+
+bool WebPage::OpenFile(const std::filesystem::path& path, const Launcher& launch) {
+    std::error_code ec;
+    if (!path.is_absolute() || !std::filesystem::is_regular_file(path, ec)) {
+        Log::Warning("Refused to open \"{}\": not a file the game has", Printable(path.string()));
+        return false;
+    }
+    std::string address = "file://";
+    for (const char c : path.generic_string()) {
+        if (std::isalnum(static_cast<unsigned char>(c)) || std::strchr("-._~/", c)) address += c;
+        else address += fmt::format("%{:02X}", static_cast<unsigned char>(c));
+    }
+    return launch({"xdg-open", address});
 }
 
 bool WebPage::Spawn(const std::vector<std::string>& argv) {

@@ -1,6 +1,7 @@
 #pragma once
-// Opening a web page in the user's browser.
+// Opening a web page, or a page of our own on disk, in the user's browser.
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,12 @@ public:
     static bool Open(std::string_view address);
     /// The same, through `launch` instead of the real program.
     static bool Open(std::string_view address, const Launcher& launch);
+
+    /// Opens the local page `path` (an absolute path to a regular file, such as the game's
+    /// installed manual) with `xdg-open`, as a file:// address with the path percent-encoded.
+    /// Anything else gets a warning in the log and is not opened. True if the opener started.
+    static bool OpenFile(const std::filesystem::path& path);
+    static bool OpenFile(const std::filesystem::path& path, const Launcher& launch);
 
     /// Starts argv[0] (looked up on PATH) with posix_spawn, no shell and no inherited files
     /// beyond the standard three; the child is reaped in the background. True if it started.

@@ -233,6 +233,9 @@ void RigidBody::AddTorque(float torque) {
 
 void RigidBody::AddImpulse(Vec2 impulse) {
     if (!IsFinite(impulse)) return RefusePhysicsValue(*this, "AddImpulse", fmt::format("{}, {}", impulse.x, impulse.y));
+    // A body made this frame has no shapes, and so no mass, until the world builds them: build
+    // them now, or the push of a freshly spawned body would be lost.
+    if (_body && !_body->GetFixtureList() && _world) _world->SyncTransforms();
     if (_body) _body->ApplyLinearImpulseToCenter(b2Vec2(impulse.x, impulse.y), true);
 }
 

@@ -15,8 +15,11 @@ void ParticleEmitter::Emit(int count) {
     const Vec3 origin = transform().position();
     const Vec3 up = transform().up();
     const float base = std::atan2(up.y, up.x);
+    // Room for the most at once, so bursts never allocate in play.
+    const auto most = static_cast<size_t>(std::clamp(_settings.maxParticles, 0, ParticleSettings::kMostParticles));
+    if (_particles.capacity() < most) _particles.reserve(most);
     const float halfSpread = std::clamp(_settings.spreadDegrees, 0.0f, 360.0f) * 0.5f * std::numbers::pi_v<float> / 180.0f;
-    for (int i = 0; i < count && static_cast<int>(_particles.size()) < _settings.maxParticles; ++i) {
+    for (int i = 0; i < count && _particles.size() < most; ++i) {
         const float a = base + _random->Range(-halfSpread, halfSpread);
         _particles.push_back({{origin.x, origin.y}, Vec2(std::cos(a), std::sin(a)) * _settings.startSpeed, 0});
     }
@@ -24,7 +27,7 @@ void ParticleEmitter::Emit(int count) {
 
 void ParticleEmitter::Advance(float dt) {
     if (_emitting && _settings.rate > 0 && dt > 0) {
-        _rateCarry += _settings.rate * dt;
+        _rateCarry += std::min(_settings.rate, ParticleSettings::kMostRate) * std::min(dt, 1.0f);
         const int n = static_cast<int>(_rateCarry);
         _rateCarry -= static_cast<float>(n);
         Emit(n);
@@ -47,12 +50,13 @@ void ParticleEmitter::Draw(RenderService& service, const Camera& camera) {
         src = {0, 0, static_cast<float>(mat->texture->width()), static_cast<float>(mat->texture->height())};
     const Color tint = mat ? mat->tint : Color::White();
     const float life = std::max(_settings.lifetime, 1e-4f);
+    Painter& painter = service.painter();
     for (const Particle& p : _particles) {
         const float t = std::clamp(p.age / life, 0.0f, 1.0f);
         const float half = 0.5f * ppu * (_settings.startSize + (_settings.endSize - _settings.startSize) * t);
         if (half <= 0) continue;
         const Vec2 c = service.WorldToOutput(camera, Vec3(p.position, 0));
-        service.DrawQuad(tex, src, {c.x - half, c.y + half}, {c.x + half, c.y + half}, {c.x - half, c.y - half},
+        painter.DrawQuad(tex, src, {c.x - half, c.y + half}, {c.x + half, c.y + half}, {c.x - half, c.y - half},
                          Lerp(_settings.startColor, _settings.endColor, t) * tint);
     }
 }

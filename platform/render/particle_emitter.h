@@ -21,9 +21,11 @@ class TypeRegistry;
 /// In level data a ParticleSettings record: the member names with a leading underscore
 /// ("_lifetime", "_startColor", ...).
 struct ParticleSettings {
-    // Level data past these is refused: a burst's worth of memory, not a run's.
-    static constexpr float kMaxLifetime = 60, kMaxRate = 10000;
-    static constexpr int kMaxParticles = 100000;
+    /// What level data may ask for: every live particle is kept in memory, and each one a
+    /// rate asks for is made in the frame.
+    static constexpr int kMostParticles = 10000;
+    static constexpr float kMostRate = 10000;
+    static constexpr float kMostLifetime = 60;  // seconds a particle may live
 
     float lifetime = 1;          // seconds
     float startSpeed = 3;        // world units per second
@@ -34,7 +36,7 @@ struct ParticleSettings {
     Color endColor = Color::White().WithAlpha(0);
     Vec2 gravity{0, 0};          // world units per second squared
     float rate = 0;              // particles per second while emission is on
-    int maxParticles = 1000;     // further emission is dropped
+    int maxParticles = 1000;     // further emission is dropped; room for them all is kept from the first
 };
 
 class ParticleEmitter : public Renderer {

@@ -1,5 +1,7 @@
 #include "platform/render/raster_cache.h"
 
+#include "platform/settings/user_dirs.h"
+
 #include <SDL_image.h>
 
 #include <cerrno>
@@ -68,9 +70,8 @@ bool ReadHeader(int fd, off_t size, Header& h) {
 }  // namespace
 
 fs::path RasterCache::DefaultDir() {
-    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) return fs::path(xdg) / "hingeknight" / "rasters";
-    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".cache" / "hingeknight" / "rasters";
-    return {};
+    const fs::path cache = UserDirs::CacheHome();
+    return cache.empty() ? cache : cache / "hingeknight" / "rasters";
 }
 
 RasterCache::RasterCache(fs::path dir) : _dir(std::move(dir)) {}

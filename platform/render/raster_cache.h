@@ -14,7 +14,8 @@ namespace hk {
 
 class RasterCache {
 public:
-    /// $XDG_CACHE_HOME/hingeknight/rasters, else ~/.cache/hingeknight/rasters; empty if neither is known.
+    /// $XDG_CACHE_HOME/hingeknight/rasters (an absolute one), else ~/.cache/hingeknight/rasters;
+    /// empty if neither is known.
     static std::filesystem::path DefaultDir();
 
     /// An empty folder switches the cache off.

@@ -7,11 +7,9 @@
 namespace hk {
 
 void Renderer::OnEnable() {
-    if (auto* service = gameObject().engine().GetService<RenderService>()) service->Register(*this);
+    if (auto* service = gameObject().engine().GetService<RenderService>()) service->drawList().Add(*this);
 }
 
-void Renderer::OnDisable() {
-    if (_service) _service->Unregister(*this);
-}
+void Renderer::OnDisable() { _drawListSlot.Leave(); }
 
 }  // namespace hk

@@ -2,15 +2,14 @@
 // Base of everything drawn in the world. The render service draws active, enabled
 // renderers sorted by sorting layer, then order in layer, then creation (object id,
 // then component position), lowest first, so higher values cover lower ones.
-// A renderer joins the render service when it becomes active and enabled and leaves when it
-// stops (or is destroyed), so a frame never looks at objects that draw nothing.
+// A renderer joins the render service's draw list when it becomes active and enabled and leaves
+// when it stops (or is destroyed), so a frame never looks at objects that draw nothing.
 
 #include "platform/core/component.h"
 #include "platform/data/asset_ref.h"
+#include "platform/render/draw_list.h"
 #include "platform/render/material.h"
 
-#include <cstddef>
-#include <cstdint>
 #include <memory>
 
 namespace hk {
@@ -38,8 +37,11 @@ public:
 
     /// Called once per rendered frame before drawing, with scaled frame time.
     virtual void Advance(float /*deltaTime*/) {}
-    /// Draws into the service's current frame as seen by `camera`.
+    /// Draws into the service's current frame as seen by `camera`, with the service's painter.
     virtual void Draw(RenderService& service, const Camera& camera) = 0;
+
+    /// Its place in the render service's draw list while active and enabled.
+    DrawListSlot& drawListSlot() { return _drawListSlot; }
 
 protected:
     /// Subclasses that override these must call them: they tell the render service.
@@ -47,16 +49,10 @@ protected:
     void OnDisable() override;
 
 private:
-    friend class RenderService;
     int _sortingLayer = 0;
     int _order = 0;
     AssetRef<const Material> _material;
-    // The render service's bookkeeping while registered.
-    RenderService* _service = nullptr;
-    size_t _slot = 0;                   // in the service's list of renderers
-    int _indexOnObject = 0;             // among its object's renderers, for the draw order
-    bool _placed = false;               // _belowScreenLayer is up to date
-    bool _belowScreenLayer = false;     // a screen layer above it draws it, not the world
+    DrawListSlot _drawListSlot;
 };
 
 }  // namespace hk

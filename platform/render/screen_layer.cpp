@@ -6,18 +6,24 @@
 
 namespace hk {
 
+namespace {
+RenderService* Service(const GameObject& object) { return object.engine().GetService<RenderService>(); }
+}  // namespace
+
 // A layer claims the renderers below it even while switched off, so its arrival and its
 // departure change what the world draws.
-void ScreenLayer::OnCreate() { RenderService::NoteScreenLayersChanged(); }
+void ScreenLayer::OnCreate() {
+    if (RenderService* service = Service(gameObject())) service->drawList().NoteScreenLayersChanged();
+}
 
-void ScreenLayer::OnDestroy() { RenderService::NoteScreenLayersChanged(); }
+void ScreenLayer::OnDestroy() {
+    if (RenderService* service = Service(gameObject())) service->drawList().NoteScreenLayersChanged();
+}
 
 void ScreenLayer::OnEnable() {
-    if (auto* service = gameObject().engine().GetService<RenderService>()) service->Register(*this);
+    if (RenderService* service = Service(gameObject())) service->drawList().Add(*this);
 }
 
-void ScreenLayer::OnDisable() {
-    if (_service) _service->Unregister(*this);
-}
+void ScreenLayer::OnDisable() { _drawListSlot.Leave(); }
 
 }  // namespace hk

@@ -4,8 +4,7 @@
 // below a screen layer's object belong to it and are not drawn with the world.
 
 #include "platform/core/component.h"
-
-#include <cstddef>
+#include "platform/render/draw_list.h"
 
 namespace hk {
 
@@ -20,7 +19,11 @@ public:
     int sortOrder() const { return _sortOrder; }
     void SetSortOrder(int order) { _sortOrder = order; }
 
+    /// Draws in view pixels with the service's painter.
     virtual void DrawScreen(RenderService& service) = 0;
+
+    /// Its place in the render service's draw list while active and enabled.
+    DrawListSlot& drawListSlot() { return _drawListSlot; }
 
 protected:
     /// Subclasses that override these must call them: they tell the render service.
@@ -30,10 +33,8 @@ protected:
     void OnDestroy() override;
 
 private:
-    friend class RenderService;
     int _sortOrder = 0;
-    RenderService* _service = nullptr;
-    size_t _slot = 0;
+    DrawListSlot _drawListSlot;
 };
 
 }  // namespace hk

@@ -36,10 +36,10 @@ void SpriteRenderer::Draw(RenderService& service, const Camera& camera) {
     if (mat && mat->texture) {
         const Texture& t = *mat->texture;
         const Rect whole{0, 0, static_cast<float>(t.width()), static_cast<float>(t.height())};
-        service.DrawQuad(&t, whole, project(x0, y0), project(x1, y0), project(x0, y1), c);
+        service.painter().DrawQuad(&t, whole, project(x0, y0), project(x1, y0), project(x0, y1), c);
         return;
     }
-    service.DrawQuad(sprite.texture.get(), sprite.rect, project(x0, y0), project(x1, y0), project(x0, y1), c);
+    service.painter().DrawQuad(sprite.texture.get(), sprite.rect, project(x0, y0), project(x1, y0), project(x0, y1), c);
 }
 
 }  // namespace hk

@@ -41,17 +41,18 @@ void TextLabel::DrawInRect(RenderService& service, const Rect& rect, float ppu, 
     if (_color.a <= 0 || _fontSize * ppu < 1 || _text.empty()) return;
     const TextLayout& layout = Layout(service.fonts(), ppu, {rect.w, rect.h});
     const Vec2 centre{rect.x + rect.w * 0.5f, rect.y + rect.h * 0.5f};
+    Painter& painter = service.painter();
     if (_outlineColor.a > 0) {
         // The glyph stamped round its own outline, under it; it fades with the text.
         const Color c = _outlineColor * Color{1, 1, 1, _color.a};
         for (const PlacedGlyph& g : layout.glyphs()) {
             const int r = std::max(1, static_cast<int>(std::lround(g.pixelSize / 24.0f)));
-            service.DrawGlyphRim(g.codepoint, g.pixelSize, r, {rect.x + g.x, rect.y + g.y}, c, degrees, centre);
+            painter.DrawGlyphRim(g.codepoint, g.pixelSize, r, {rect.x + g.x, rect.y + g.y}, c, degrees, centre);
         }
     }
     for (const PlacedGlyph& g : layout.glyphs()) {
         const Color c = g.tagColored ? g.color * Color{1, 1, 1, _color.a} : _color;
-        service.DrawGlyph(g.codepoint, g.pixelSize, {rect.x + g.x, rect.y + g.y}, c, degrees, centre);
+        painter.DrawGlyph(g.codepoint, g.pixelSize, {rect.x + g.x, rect.y + g.y}, c, degrees, centre);
     }
 }
 

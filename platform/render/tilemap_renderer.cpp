@@ -37,6 +37,7 @@ void TilemapRenderer::Draw(RenderService& service, const Camera& camera) {
     // Rows count from the top: the view's lowest world y is the highest row index.
     const int r0 = _height - 1 - clampTo(y1, _height), r1 = _height - 1 - clampTo(y0, _height);
     const Color c = material() ? _color * material()->tint : _color;
+    Painter& painter = service.painter();
     for (int row = r0; row <= r1; ++row) {
         const float bottom = origin.y + static_cast<float>(_height - 1 - row) * _cellSize;
         for (int column = c0; column <= c1; ++column) {
@@ -49,9 +50,9 @@ void TilemapRenderer::Draw(RenderService& service, const Camera& camera) {
             float left = origin.x + static_cast<float>(column) * _cellSize, right = left + size.x;
             if (v < 0) std::swap(left, right);  // mirrored: the picture's left edge at the cell's right
             const float top = bottom + size.y;
-            service.DrawQuad(s.texture.get(), s.rect, service.WorldToOutput(camera, {left, bottom, 0}),
-                             service.WorldToOutput(camera, {right, bottom, 0}),
-                             service.WorldToOutput(camera, {left, top, 0}), c);
+            painter.DrawQuad(s.texture.get(), s.rect, service.WorldToOutput(camera, {left, bottom, 0}),
+                             service.WorldToOutput(camera, {right, bottom, 0}), service.WorldToOutput(camera, {left, top, 0}),
+                             c);
             ++_cellsDrawn;
         }
     }

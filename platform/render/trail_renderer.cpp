@@ -50,7 +50,7 @@ void TrailRenderer::Draw(RenderService& service, const Camera& camera) {
             _indices.insert(_indices.end(), {k - 2, k - 1, k, k - 1, k + 1, k});
         }
     }
-    service.DrawTriangles(mat && mat->texture ? mat->texture.get() : nullptr, _vertices, _indices);
+    service.painter().DrawTriangles(mat && mat->texture ? mat->texture.get() : nullptr, _vertices, _indices);
 }
 
 }  // namespace hk

@@ -11,14 +11,16 @@ namespace hk {
 
 namespace {
 
-RenderService* Render() {
+// The current engine's display, or null.
+Display* CurrentDisplay() {
     Engine* engine = Engine::CurrentOrNull();
-    return engine ? engine->GetService<RenderService>() : nullptr;
+    RenderService* render = engine ? engine->GetService<RenderService>() : nullptr;
+    return render ? &render->display() : nullptr;
 }
 
 SDL_Window* Window() {
-    RenderService* render = Render();
-    return render ? render->sdlWindow() : nullptr;
+    Display* display = CurrentDisplay();
+    return display ? display->sdlWindow() : nullptr;
 }
 
 constexpr WindowSize kSizes[] = {{1280, 720}, {1600, 900}, {1920, 1080}, {2560, 1440}, {3200, 1800}, {3840, 2160}};
@@ -26,22 +28,22 @@ constexpr WindowSize kSizes[] = {{1280, 720}, {1600, 900}, {1920, 1080}, {2560, 
 }  // namespace
 
 bool WindowControl::IsFullscreen() {
-    RenderService* render = Render();
-    return render && render->fullscreen();
+    Display* display = CurrentDisplay();
+    return display && display->fullscreen();
 }
 
 void WindowControl::SetFullscreen(bool on) {
-    if (RenderService* render = Render(); render && render->fullscreen() != on) render->SetFullscreen(on);
+    if (Display* display = CurrentDisplay(); display && display->fullscreen() != on) display->SetFullscreen(on);
 }
 
 bool WindowControl::VSync() {
-    RenderService* render = Render();
-    return render && render->vsyncActive();
+    Display* display = CurrentDisplay();
+    return display && display->vsyncActive();
 }
 
 bool WindowControl::SetVSync(bool on) {
-    RenderService* render = Render();
-    return render && render->SetVSync(on);
+    Display* display = CurrentDisplay();
+    return display && display->SetVSync(on);
 }
 
 WindowSize WindowControl::Size() {
@@ -50,9 +52,9 @@ WindowSize WindowControl::Size() {
         SDL_GetWindowSize(window, &size.width, &size.height);
         return size;
     }
-    RenderService* render = Render();
-    if (!render) return {};
-    return {render->options().width, render->options().height};
+    Display* display = CurrentDisplay();
+    if (!display) return {};
+    return {display->options().width, display->options().height};
 }
 
 bool WindowControl::SetSize(WindowSize size) {

@@ -56,6 +56,22 @@ bool WriteAll(int fd, const std::filesystem::path& path, std::string_view data, 
     return true;
 }
 
+// Writes all of `data` to `fd` (the file `path`), syncs it when asked and closes it, whatever
+// failed; false with the first failure in `error`. close can report a deferred write error (e.g.
+// on network file systems).
+bool WriteSyncClose(int fd, const std::filesystem::path& path, std::string_view data, bool sync, std::error_code& error) {
+    bool written = WriteAll(fd, path, data, error);
+    if (written && sync && ::fsync(fd) != 0) {
+        error = LastError();
+        written = false;
+    }
+    if (::close(fd) != 0 && written) {
+        error = LastError();
+        written = false;
+    }
+    return written;
+}
+
 bool SyncDirectory(const std::filesystem::path& dir, std::error_code& error) {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
@@ -99,17 +115,7 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view c
     if (fd < 0) return false;
     TempFileGuard guard(tmp);
 
-    bool written = WriteAll(fd, tmp, contents, error);
-    if (written && ::fsync(fd) != 0) {
-        error = LastError();
-        written = false;
-    }
-    // close can report a deferred write error (e.g. on network file systems).
-    if (::close(fd) != 0 && written) {
-        error = LastError();
-        written = false;
-    }
-    if (!written) return false;
+    if (!WriteSyncClose(fd, tmp, contents, true, error)) return false;
 
     if (beforeRename && !beforeRename()) {
         error = std::make_error_code(std::errc::operation_canceled);
@@ -138,7 +144,7 @@ bool WriteOutputFile(const std::filesystem::path& target, std::string_view conte
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::path path = target;
-    // A link is kept and what it leads to replaced, as writing through it would.
+    // A link is kept and what it leads to written, as writing through it would.
     if (fs::is_symlink(fs::symlink_status(target, ec))) {
         path = fs::weakly_canonical(target, ec);
         if (ec) {
@@ -150,19 +156,31 @@ bool WriteOutputFile(const std::filesystem::path& target, std::string_view conte
     const char* what = nullptr;
     switch (st.type()) {
         case fs::file_type::not_found:
-        case fs::file_type::regular: break;
+        case fs::file_type::regular:
+            if (WriteFileAtomically(path, contents, ec)) return true;
+            error = "cannot write '" + target.string() + "': " + ec.message();
+            return false;
+        case fs::file_type::fifo:
+        case fs::file_type::character: break;
         case fs::file_type::directory: what = "a directory"; break;
-        case fs::file_type::fifo: what = "a FIFO"; break;
-        case fs::file_type::block:
-        case fs::file_type::character: what = "a device"; break;
+        case fs::file_type::block: what = "a disk device"; break;
         case fs::file_type::socket: what = "a socket"; break;
-        default: what = "not a regular file"; break;
+        default: what = "not a file"; break;
     }
     if (what) {
-        error = "cannot write '" + target.string() + "': it is " + what + "; only a regular file there is replaced";
+        error = "cannot write '" + target.string() + "': it is " + what;
         return false;
     }
-    if (WriteFileAtomically(path, contents, ec)) return true;
+    // A pipe or a terminal is written in place (a temporary beside it must not take its place),
+    // but never waited on: a FIFO that nothing reads would hold the game for good.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        error = "cannot write '" + target.string() + "': " +
+                (errno == ENXIO ? std::string("it is a FIFO that nothing reads") : std::strerror(errno));
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (WriteSyncClose(fd, path, contents, false, ec)) return true;
     error = "cannot write '" + target.string() + "': " + ec.message();
     return false;
 }
@@ -175,17 +193,9 @@ bool WriteNewFile(const std::filesystem::path& target, std::string_view contents
         return false;
     }
     TempFileGuard guard(target);
-    bool written = WriteAll(fd, target, contents, error);
-    if (written && ::fsync(fd) != 0) {
-        error = LastError();
-        written = false;
-    }
-    if (::close(fd) != 0 && written) {
-        error = LastError();
-        written = false;
-    }
-    if (written) guard.Release();
-    return written;
+    if (!WriteSyncClose(fd, target, contents, true, error)) return false;
+    guard.Release();
+    return true;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "platform/core/log.h"
 #include "platform/settings/atomic_file.h"
 #include "platform/settings/settings_text.h"
+#include "platform/settings/user_dirs.h"
 
 #include <SDL.h>
 
@@ -62,12 +63,18 @@ fs::path SettingsStore::DefaultPath(std::string_view settingsDirOverride) {
     if (!settingsDirOverride.empty()) return PathFromUtf8(settingsDirOverride) / kFileName;
     if (const char* env = std::getenv("HINGEKNIGHT_SETTINGS_DIR"); env && *env)
         return fs::path(env) / kFileName;
+#ifdef __linux__
+    // Where SDL's preference path puts it, but a relative XDG_DATA_HOME is ignored, not followed.
+    if (const fs::path data = UserDirs::DataHome(); !data.empty()) return data / "HingeKnight" / "HingeKnight" / kFileName;
+    Log::Warning("No per-user settings folder (neither XDG_DATA_HOME nor HOME is an absolute path); using the working directory");
+#else
     if (char* pref = SDL_GetPrefPath("HingeKnight", "HingeKnight")) {
         fs::path dir = PathFromUtf8(pref);
         SDL_free(pref);
         return dir / kFileName;
     }
     Log::Warning("No per-user settings folder ({}); using the working directory", SDL_GetError());
+#endif
     return fs::path(kFileName);
 }
 

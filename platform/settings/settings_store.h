@@ -43,7 +43,8 @@ public:
     SettingsStore& operator=(SettingsStore&&) = default;
 
     /// `<settingsDirOverride>/settings.cfg` if given, else `$HINGEKNIGHT_SETTINGS_DIR/settings.cfg`
-    /// if set, else settings.cfg in SDL's per-user preferences folder.
+    /// if set, else settings.cfg in the per-user preferences folder (on Linux
+    /// `$XDG_DATA_HOME/HingeKnight/HingeKnight/`, a relative XDG_DATA_HOME ignored).
     static std::filesystem::path DefaultPath(std::string_view settingsDirOverride = {});
 
     const std::filesystem::path& path() const { return _file; }

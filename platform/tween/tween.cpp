@@ -20,17 +20,41 @@ Tween& Tween::SetPingPong(int cycles) {
     _cycles = cycles < 0 ? -1 : cycles;
     return *this;
 }
-Tween& Tween::OnStart(std::function<void()> f) {
+Tween& Tween::OnStart(TweenCallback f) {
     _onStart = std::move(f);
     return *this;
 }
-Tween& Tween::OnUpdate(std::function<void(float)> f) {
+Tween& Tween::OnUpdate(TweenUpdateCallback f) {
     _onUpdate = std::move(f);
     return *this;
 }
-Tween& Tween::OnComplete(std::function<void()> f) {
+Tween& Tween::OnComplete(TweenCallback f) {
     _onComplete = std::move(f);
     return *this;
+}
+
+void Tween::Begin(TweenId id, TweenKind kind, GameObject* target, int64_t frame) {
+    _id = id;
+    _kind = kind;
+    _target = Ref<GameObject>(target);
+    _hasTarget = target != nullptr;
+    _createdFrame = frame;
+    _from = _to = Vec3(0);
+    _startRotation = Quat(1, 0, 0, 0);
+    _duration = _delay = 0;
+    _elapsed = 0;
+    _ease = Ease::Linear;
+    _unscaled = false;
+    _cycles = 0;
+    _started = _dead = false;
+}
+
+void Tween::Retire() {
+    _dead = true;
+    _target.reset();
+    _onStart.reset();
+    _onUpdate.reset();
+    _onComplete.reset();
 }
 
 void Tween::CaptureStart() {

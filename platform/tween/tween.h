@@ -3,16 +3,20 @@
 // The reference stays valid until the service's next update after the tween ends.
 
 #include "platform/core/game_object.h"
+#include "platform/core/inline_function.h"
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
 #include "platform/tween/easing.h"
 
 #include <cstdint>
-#include <functional>
 
 namespace hk {
 
 using TweenId = uint64_t;
+
+/// Tween callbacks live inside the tween: a callable must fit TweenCallback::capacity bytes.
+using TweenCallback = InlineFunction<void()>;
+using TweenUpdateCallback = InlineFunction<void(float)>;
 
 enum class TweenKind : uint8_t { Value, Move, MoveLocal, MoveY, MoveLocalY, Scale, ScaleY, RotateZ, DelayedCall };
 
@@ -25,10 +29,10 @@ public:
     Tween& SetUnscaled(bool unscaled = true);
     /// There and back `cycles` times (-1: without end), ending at the start value.
     Tween& SetPingPong(int cycles = -1);
-    Tween& OnStart(std::function<void()> f);
+    Tween& OnStart(TweenCallback f);
     /// Value tweens pass the current value; the others pass the eased progress.
-    Tween& OnUpdate(std::function<void(float)> f);
-    Tween& OnComplete(std::function<void()> f);
+    Tween& OnUpdate(TweenUpdateCallback f);
+    Tween& OnComplete(TweenCallback f);
 
     TweenId id() const { return _id; }
     TweenKind kind() const { return _kind; }
@@ -36,16 +40,19 @@ public:
 
 private:
     friend class TweenService;
-    Tween(TweenId id, TweenKind kind, GameObject* target, int64_t frame)
-        : _id(id), _kind(kind), _target(target), _hasTarget(target != nullptr), _createdFrame(frame) {}
+    Tween() = default;
+    /// Makes this a new tween, as if just constructed; the service reuses retired ones.
+    void Begin(TweenId id, TweenKind kind, GameObject* target, int64_t frame);
+    /// Lets go of the target and the callbacks' captures.
+    void Retire();
     void CaptureStart();
     void Apply(float eased);
 
-    TweenId _id;
-    TweenKind _kind;
+    TweenId _id = 0;
+    TweenKind _kind = TweenKind::Value;
     Ref<GameObject> _target;
-    bool _hasTarget;
-    int64_t _createdFrame;
+    bool _hasTarget = false;
+    int64_t _createdFrame = 0;
     Vec3 _from{0};
     Vec3 _to{0};
     Quat _startRotation{1, 0, 0, 0};
@@ -57,9 +64,9 @@ private:
     int _cycles = 0;  // ping-pong cycles, -1 forever, 0 none
     bool _started = false;
     bool _dead = false;
-    std::function<void()> _onStart;
-    std::function<void(float)> _onUpdate;
-    std::function<void()> _onComplete;
+    TweenCallback _onStart;
+    TweenUpdateCallback _onUpdate;
+    TweenCallback _onComplete;
 };
 
 }  // namespace hk

@@ -17,10 +17,18 @@ TweenService::~TweenService() = default;
 TweenService& Tweens() { return Engine::Current().tweens(); }
 
 Tween& TweenService::Make(TweenKind kind, GameObject* target, float duration) {
-    _tweens.push_back(std::unique_ptr<Tween>(new Tween(_nextId++, kind, target, _clock.frameCount)));
-    Tween& t = *_tweens.back();
-    t._duration = duration > 0 ? duration : 0;
-    return t;
+    Tween* t;
+    if (_free.empty()) {
+        _storage.push_back(std::unique_ptr<Tween>(new Tween()));
+        t = _storage.back().get();
+    } else {
+        t = _free.back();
+        _free.pop_back();
+    }
+    t->Begin(_nextId++, kind, target, _clock.frameCount);
+    t->_duration = duration > 0 ? duration : 0;
+    _tweens.push_back(t);
+    return *t;
 }
 
 Tween& TweenService::Value(GameObject* owner, float from, float to, float duration) {
@@ -72,42 +80,40 @@ Tween& TweenService::RotateZ(GameObject& target, float degrees, float duration) 
     return t;
 }
 
-Tween& TweenService::DelayedCall(GameObject* owner, float delay, std::function<void()> call) {
+Tween& TweenService::DelayedCall(GameObject* owner, float delay, TweenCallback call) {
     Tween& t = Make(TweenKind::DelayedCall, owner, 0);
     t.SetDelay(delay);
     t._onComplete = std::move(call);
     return t;
 }
 
-void TweenService::Complete(std::vector<Tween*>& cancelled, bool runCompletion) {
+template <class Hit>
+void TweenService::CancelWhere(Hit hit, bool runCompletion) {
     // Retire them all first, so a completion that cancels again finds nothing to run twice.
-    std::vector<std::function<void()>> completions;
-    for (Tween* t : cancelled) {
-        t->_dead = true;
-        if (runCompletion && t->_onComplete) completions.push_back(std::move(t->_onComplete));
-    }
-    for (auto& f : completions) f();
+    // `_cancelled` is a stack: a completion's own cancel works above this call's part of it.
+    const size_t first = _cancelled.size();
+    for (Tween* t : _tweens)
+        if (!t->_dead && hit(*t)) {
+            t->_dead = true;
+            if (runCompletion && t->_onComplete) _cancelled.push_back(t);
+        }
+    const size_t end = _cancelled.size();
+    // Retired tweens keep their place until the next compaction, so calling in place is safe.
+    for (size_t i = first; i < end; ++i) _cancelled[i]->_onComplete();
+    for (size_t i = first; i < end; ++i) _cancelled[i]->_onComplete.reset();
+    _cancelled.resize(first);
 }
 
 void TweenService::Cancel(GameObject& owner, bool runCompletion) {
-    std::vector<Tween*> hit;
-    for (auto& t : _tweens)
-        if (!t->_dead && t->_target.get() == &owner) hit.push_back(t.get());
-    Complete(hit, runCompletion);
+    CancelWhere([&](const Tween& t) { return t._target.get() == &owner; }, runCompletion);
 }
 
 void TweenService::Cancel(TweenId id, bool runCompletion) {
-    std::vector<Tween*> hit;
-    for (auto& t : _tweens)
-        if (!t->_dead && t->_id == id) hit.push_back(t.get());
-    Complete(hit, runCompletion);
+    CancelWhere([id](const Tween& t) { return t._id == id; }, runCompletion);
 }
 
 void TweenService::CancelAll(bool runCompletion) {
-    std::vector<Tween*> hit;
-    for (auto& t : _tweens)
-        if (!t->_dead) hit.push_back(t.get());
-    Complete(hit, runCompletion);
+    CancelWhere([](const Tween&) { return true; }, runCompletion);
 }
 
 bool TweenService::IsTweening(const GameObject& owner) const {
@@ -140,8 +146,7 @@ void TweenService::Step(Tween& t) {
         t._started = true;
         t.CaptureStart();
         if (t._onStart) {
-            auto f = t._onStart;
-            f();
+            t._onStart();  // in place: a retired tween keeps its place until the next compaction
             if (t._dead) return;
         }
     }
@@ -184,7 +189,7 @@ void TweenService::Update() {
     ++_updateDepth;
     // Tweens made by callbacks during this update are appended and seen in it too.
     for (size_t i = 0; i < _tweens.size(); ++i) {
-        Tween& t = *_tweens[i];
+        Tween& t = *_tweens[i];  // stays put when a callback makes tweens
         if (!t._dead) Step(t);
     }
     --_updateDepth;
@@ -192,8 +197,16 @@ void TweenService::Update() {
 }
 
 void TweenService::Compact() {
-    _tweens.erase(std::remove_if(_tweens.begin(), _tweens.end(), [](const auto& t) { return t->_dead; }),
-                  _tweens.end());
+    size_t kept = 0;
+    for (Tween* t : _tweens) {
+        if (t->_dead) {
+            t->Retire();
+            _free.push_back(t);
+        } else {
+            _tweens[kept++] = t;
+        }
+    }
+    _tweens.resize(kept);
 }
 
 }  // namespace hk

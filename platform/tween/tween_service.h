@@ -10,6 +10,7 @@
 //   fires, even at time scale 0.
 // - Tweens of an inactive object go on; tweens of a destroyed object end silently.
 // - A tween is retired before its completion runs; callbacks may start or cancel tweens.
+// - Callbacks are stored in the tween without allocating (see TweenCallback).
 // - Cancelling with completion runs each cancelled completion in the cancel call, in the
 //   order the tweens were made; it does not jump the value to its end.
 
@@ -40,7 +41,7 @@ public:
     /// Local rotation about z to `degrees`, the short way round.
     Tween& RotateZ(GameObject& target, float degrees, float duration);
     /// Calls `call` once after `delay`; tied to `owner` when it is given.
-    Tween& DelayedCall(GameObject* owner, float delay, std::function<void()> call);
+    Tween& DelayedCall(GameObject* owner, float delay, TweenCallback call);
 
     /// Ends every tween and delayed call tied to `owner`.
     void Cancel(GameObject& owner, bool runCompletion = false);
@@ -56,11 +57,17 @@ public:
 private:
     Tween& Make(TweenKind kind, GameObject* target, float duration);
     void Step(Tween& t);
-    void Complete(std::vector<Tween*>& cancelled, bool runCompletion);
+    template <class Hit>
+    void CancelWhere(Hit hit, bool runCompletion);
     void Compact();
 
     const FrameClock& _clock;
-    std::vector<std::unique_ptr<Tween>> _tweens;
+    // Every tween ever made; retired ones wait in `_free` to be made again, so that steady play
+    // makes tweens without allocating.
+    std::vector<std::unique_ptr<Tween>> _storage;
+    std::vector<Tween*> _free;
+    std::vector<Tween*> _tweens;  // running or ended since the last compaction, in the order made
+    std::vector<Tween*> _cancelled;  // completions to run, see CancelWhere
     TweenId _nextId = 1;
     int _updateDepth = 0;
 };

@@ -5,8 +5,8 @@
 namespace hk {
 
 void Image::DrawAt(RenderService& service, Vec2 bl, Vec2 br, Vec2 tl) const {
-    if (_sprite && _sprite->texture) service.DrawQuad(_sprite->texture.get(), _sprite->rect, bl, br, tl, _color);
-    else service.DrawQuad(nullptr, {}, bl, br, tl, _color);
+    if (_sprite && _sprite->texture) service.painter().DrawQuad(_sprite->texture.get(), _sprite->rect, bl, br, tl, _color);
+    else service.painter().DrawQuad(nullptr, {}, bl, br, tl, _color);
 }
 
 }  // namespace hk

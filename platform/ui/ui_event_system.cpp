@@ -31,7 +31,7 @@ Rect UiEventSystem::viewport() const {
 
 Vec2 UiEventSystem::WindowToOutput(Vec2 window) const {
     const RenderService* r = render();
-    return r ? r->WindowToOutput(window) : window;
+    return r ? r->display().WindowToOutput(window) : window;
 }
 
 GameObject* UiEventSystem::Raycast(Vec2 window) const {
@@ -72,7 +72,7 @@ Rect UiEventSystem::WindowRect(const GameObject& element) const {
     const Rect out = canvas->OutputRect(viewport(), element);
     const RenderService* r = render();
     if (!r) return out;
-    const Vec2 a = r->OutputToWindow({out.x, out.y}), b = r->OutputToWindow({out.xMax(), out.yMax()});
+    const Vec2 a = r->display().OutputToWindow({out.x, out.y}), b = r->display().OutputToWindow({out.xMax(), out.yMax()});
     return {a.x, a.y, b.x - a.x, b.y - a.y};
 }
 

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ::fcntl(pair[1], F_SETFL, O_NONBLOCK);
     hk::LiveSplitLink link;
     link.Adopt(pair[0]);
-    link.StartRun();
+    link.StartRun(0);
     // The first byte says how the server sends the rest: in how many pieces, and whether it hangs up.
     const size_t pieces = size > 0 ? 1 + data[0] % 8 : 1;
     const bool hangUp = size > 0 && (data[0] & 0x80);
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         link.Update(1.0f / 60);
         link.RunTime(static_cast<double>(p));
     }
-    link.Split(1.25);
+    link.Split(0, 1.25);
     if (hangUp) ::close(pair[1]);
     for (int frame = 0; frame < 3; ++frame) link.Update(1.0f / 60);
     if (hangUp) HK_FUZZ_CHECK(!link.connected(), "a server that hung up still counts as connected");

@@ -55,7 +55,7 @@ protected:
         const char* dir = std::getenv("HK_SCENARIO_SHOTS");
         if (!dir || !*dir) return;
         std::filesystem::create_directories(dir);
-        session.render().RequestScreenshot(engine().clock().frameCount + 1,
+        session.render().screenshots().Request(engine().clock().frameCount + 1,
                                            (std::filesystem::path(dir) / (name + ".png")).string());
         engine().RunFrame();
     }

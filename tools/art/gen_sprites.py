@@ -1273,6 +1273,70 @@ def prop_sprites():
     return files
 
 
+# ---------------------------------------------------------------- pick-ups and feedback
+def item_coin():
+    # 48x48, pivot centre: a gold coin seen a little from the side, a crown stamped on it.
+    defs = rad("coinface", 20, 18, 24, [(0, GOLD_HI), (0.65, GOLD), (1, GOLD_DK)])
+    b = ellipse(26, 25, 17, 19, GOLD_DK, sw=2.5)
+    b += ellipse(23, 24, 16, 19, "url(#coinface)", sw=2.5)
+    b += ellipse(23, 24, 11, 13.5, "none", stroke=GOLD_DK, sw=1.8)
+    b += poly([(16, 29), (16, 19), (20, 23), (23, 17), (26, 23), (30, 19), (30, 29)], GOLD_HI, stroke=GOLD_DK, sw=1.6)
+    b += path("M13,16 Q16,9 23,8", "none", stroke=PARCH_HI, sw=2.5, extra=' opacity="0.8"')
+    return svg(48, 48, b, defs)
+
+
+def item_coin_pouch():
+    # 64x64, pivot centre: a leather purse tied with a cord, coins showing at its mouth.
+    defs = rad("pouch", 28, 36, 30, [(0, LEATHER_HI), (1, LEATHER)])
+    b = path("M14,56 Q4,38 20,26 L44,26 Q60,38 50,56 Q32,64 14,56 Z", "url(#pouch)", sw=2.5)
+    b += ellipse(24, 22, 7, 6, GOLD, stroke=GOLD_DK, sw=1.8) + ellipse(38, 21, 7, 6, GOLD_HI, stroke=GOLD_DK, sw=1.8)
+    b += path("M18,27 Q32,33 46,27", "none", stroke=PARCH_DK, sw=3.5)
+    b += circle(32, 31, 3, PARCH_DK, sw=1.5)
+    b += path("M18,44 Q20,36 27,33", "none", stroke=LEATHER_HI, sw=2.5, extra=' opacity="0.9"')
+    return svg(64, 64, b, defs)
+
+
+def item_potion():
+    # 48x64, pivot centre: a round flask of red draught with a cork.
+    defs = rad("draught", 20, 40, 20, [(0, RED_HI), (0.7, RED), (1, RED_DK)])
+    b = rect(19, 6, 10, 8, WOOD_HI, sw=2, rx=2)
+    b += path("M18,14 L30,14 L30,24 Q42,30 42,42 Q42,58 24,58 Q6,58 6,42 Q6,30 18,24 Z", "#dfe9ee", sw=2.5)
+    b += path("M9,40 Q24,34 39,40 Q40,55 24,55 Q8,55 9,40 Z", "url(#draught)", stroke=None)
+    b += path("M12,36 Q13,29 19,27", "none", stroke="#ffffff", sw=2.5, extra=' opacity="0.8"')
+    b += circle(30, 46, 2.2, RED_HI, stroke=None)
+    return svg(48, 64, b, defs)
+
+
+def item_heart():
+    # 56x52, pivot centre: a red heart with a gold rim, for a larger life.
+    defs = rad("heart", 20, 16, 30, [(0, RED_HI), (0.7, RED), (1, RED_DK)])
+    d = "M28,48 Q6,32 5,18 Q5,5 16,5 Q24,5 28,13 Q32,5 40,5 Q51,5 51,18 Q50,32 28,48 Z"
+    b = path(d, GOLD_DK, sw=6) + path(d, "url(#heart)", stroke=GOLD, sw=2.5)
+    b += path("M11,17 Q12,10 18,10", "none", stroke=PARCH_HI, sw=3, extra=' opacity="0.85"')
+    return svg(56, 52, b, defs)
+
+
+def item_crystal():
+    # 48x72, pivot centre: a blue crystal standing on its point, the ability's stone.
+    defs = lin("crystal", 8, 8, 40, 64, [(0, "#d9f1ff"), (0.45, "#6fb8ef"), (1, "#2c5f9e")])
+    b = poly([(24, 4), (42, 24), (24, 68), (6, 24)], "url(#crystal)", sw=2.5)
+    b += poly([(24, 4), (30, 24), (24, 68), (18, 24)], "#9fd3f7", stroke="#2c5f9e", sw=1.4, extra=' opacity="0.9"')
+    b += line(6, 24, 42, 24, "#2c5f9e", 1.4)
+    b += poly([(13, 20), (20, 10), (19, 21)], "#ffffff", stroke=None, extra=' opacity="0.8"')
+    return svg(48, 72, b, defs)
+
+
+def particle_glow():
+    # 24x24, pivot centre: a soft white spark; each emitter tints it.
+    defs = rad("glow", 12, 12, 12, [(0, "#ffffff"), (0.45, "#ffffff", 0.85), (1, "#ffffff", 0)])
+    return svg(24, 24, circle(12, 12, 12, "url(#glow)", stroke=None), defs)
+
+
+def pickup_sprites():
+    return {"item_coin": item_coin(), "item_coin_pouch": item_coin_pouch(), "item_potion": item_potion(),
+            "item_heart": item_heart(), "item_crystal": item_crystal(), "particle_glow": particle_glow()}
+
+
 def main():
     out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "sprites")
@@ -1319,6 +1383,7 @@ def main():
         files[f"medal_{kind}"] = medal(kind)
     files.update(confetti_pieces())
     files.update(prop_sprites())
+    files.update(pickup_sprites())
     files["trophy"] = trophy()
     for name, text in files.items():
         with open(os.path.join(out_dir, name + ".svg"), "w", encoding="utf-8") as fh:

@@ -104,7 +104,7 @@ std::vector<Face> GroundTops(Engine& engine) {
 
 /// A line a few pixels thick, so it reads at a whole stage's scale.
 void ThickLine(RenderService& render, Vec2 a, Vec2 b, Color c, float pixel) {
-    for (float d : {-pixel, 0.0f, pixel}) render.DebugLine(a + Vec2(0, d), b + Vec2(0, d), c);
+    for (float d : {-pixel, 0.0f, pixel}) render.debugShapes().Line(a + Vec2(0, d), b + Vec2(0, d), c);
 }
 
 void MarkReach(RenderService& render, Engine& engine, const std::vector<int>& forms, float pixel) {
@@ -236,7 +236,7 @@ int main(int argc, char** argv) {
         // One output pixel in world units: the view is 1080 pixels high.
         MarkReach(session.render(), engine, reachForms, camera->size() * 2 / 1080);
     }
-    session.render().RequestScreenshot(engine.clock().frameCount + 1, positional[1]);
+    session.render().screenshots().Request(engine.clock().frameCount + 1, positional[1]);
     engine.RunFrame();
     std::printf("wrote %s\n", positional[1].c_str());
     return 0;

@@ -1,9 +1,13 @@
-"""Checks of the level map reader: solid cells merge into boxes that cover them exactly, and bad
-maps are refused naming the place. Run by the tests (python3 tools/levels/test_tiled_map.py)."""
+"""Checks of the level map reader: solid cells merge into boxes that cover them exactly, bad
+maps and tile shapes are refused naming the place, and the level's maps and tileset saved again
+the way Tiled saves them make the same level data, byte for byte. Run by the tests (python3
+tools/levels/test_tiled_map.py)."""
 import json
 import os
+import re
 import shutil
 import signal
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -61,6 +65,16 @@ class MergedBoxes(unittest.TestCase):
         self.assertEqual(sorted(boxes), [(0, 0, 6, 1), (2, 2, 6, 3)])
 
 
+def shape(x=0, y=0, w=32, h=32, **extra):
+    return {"objectgroup": {"objects": [{"id": 1, "x": x, "y": y, "width": w, "height": h, "rotation": 0, **extra}]}}
+
+
+def tile(height=32, sprite="s.svg", **extra):
+    t = {"id": 0, "imageheight": height, "properties": [{"name": "sprite", "value": sprite}]}
+    t.update(extra)
+    return t
+
+
 class BadMaps(unittest.TestCase):
     def write(self, data, tiles=None, change=None, text=None):
         """A map in <asset folder>/maps/m.tmj with its tileset t.tsj beside it; `change` edits the
@@ -69,8 +83,7 @@ class BadMaps(unittest.TestCase):
         self.addCleanup(shutil.rmtree, d, True)
         os.mkdir(os.path.join(d, "maps"))
         with open(os.path.join(d, "maps", "t.tsj"), "w") as f:
-            json.dump({"tiles": tiles or [{"id": 0, "imageheight": 32,
-                                           "properties": [{"name": "sprite", "value": "s.svg"}]}]}, f)
+            json.dump({"tiles": tiles or [tile(**shape())]}, f)
         m = {"orientation": "orthogonal", "width": 2, "height": 1, "tilewidth": 32, "tileheight": 32,
              "properties": [{"name": "originX", "value": 0}, {"name": "topY", "value": 1}],
              "tilesets": [{"firstgid": 1, "source": "t.tsj"}],
@@ -86,7 +99,7 @@ class BadMaps(unittest.TestCase):
     def test_each_bad_value_or_file_is_its_own_error_naming_the_place(self):
         def tileset(**kw):
             def change(m, d):
-                t = {"id": 0, "imageheight": 32, "properties": [{"name": "sprite", "value": "s.svg"}]}
+                t = tile(**shape())
                 t.update(kw)
                 with open(os.path.join(d, "maps", "t.tsj"), "w") as f:
                     json.dump({"tiles": [t]}, f)
@@ -175,6 +188,64 @@ class BadMaps(unittest.TestCase):
         with self.assertRaises(tiled_map.MapError) as e:
             tiled_map.TiledMap(self.write([1, 0], tiles=[{"id": 0, "imageheight": 32}]))
         self.assertIn("needs a `sprite` property", str(e.exception))
+
+    def test_a_tile_is_as_solid_as_its_collision_shape(self):
+        for t, height in ((tile(**shape()), 1.0), (tile(16, "s.svg#top50", **shape(h=16)), 0.5),
+                          (tile(32, **shape(y=8, h=24)), 0.75),
+                          (tile(properties=[{"name": "sprite", "value": "s"}, {"name": "solid", "value": False}]), 0)):
+            got = tiled_map.TiledMap(self.write([1, 0], tiles=[t])).tiles[1]
+            self.assertEqual(got.height, height, t)
+        two = shape()
+        two["objectgroup"]["objects"].append(dict(two["objectgroup"]["objects"][0], id=2))
+        for t, words in ((tile(), "needs one collision shape, a rectangle drawn in Tiled's collision editor (it has 0)"),
+                         (tile(**two), "(it has 2)"),
+                         (tile(**shape(ellipse=True)), "must be an unturned rectangle"),
+                         (tile(**shape(rotation=90)), "must be an unturned rectangle"),
+                         (tile(**shape(w=16)), "must be a cell wide (32)"),
+                         (tile(32, **shape(h=16)), "stand on the picture's bottom (imageheight 32)"),
+                         (tile(properties=[{"name": "sprite", "value": "s"}, {"name": "solid", "value": False}],
+                               **shape()), "a tile whose `solid` is false has no collision shape")):
+            with self.assertRaises(tiled_map.MapError) as e:
+                tiled_map.TiledMap(self.write([1, 0], tiles=[t]))
+            self.assertIn("t.tsj: tiles[0] (id 0): ", str(e.exception))
+            self.assertIn(words, str(e.exception))
+
+
+REPO = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+
+
+def picture_size(path):
+    """An SVG's width and height, as Tiled reads them."""
+    with open(path, encoding="utf-8") as f:
+        tag = re.search(r"<svg\b[^>]*>", f.read()).group(0)
+    return tuple(int(float(re.search(rf'\s{k}="([0-9.]+)"', tag).group(1))) for k in ("width", "height"))
+
+
+def save_as_tiled_does(path):
+    """What Tiled writes when it saves a map or a tileset: its own key order and escapes, and
+    each tile's imagewidth and imageheight set to its picture's real size."""
+    with open(path) as f:
+        doc = json.load(f)
+    for t in doc.get("tiles", []):
+        t["imagewidth"], t["imageheight"] = picture_size(os.path.join(os.path.dirname(path), t["image"]))
+    with open(path, "w") as f:
+        f.write(json.dumps(doc, indent=1, sort_keys=True).replace("/", "\\/"))
+
+
+class TiledRoundTrip(unittest.TestCase):
+    def test_saving_the_maps_in_tiled_leaves_the_level_data_as_it_is(self):
+        with tempfile.TemporaryDirectory() as d:
+            for part in os.listdir(os.path.join(REPO, "assets")):
+                if part not in ("music", "sounds"):  # nothing the level tool reads
+                    src = os.path.join(REPO, "assets", part)
+                    (shutil.copytree if os.path.isdir(src) else shutil.copy)(src, os.path.join(d, "assets", part))
+            maps = os.path.join(d, "assets", "maps")
+            for name in os.listdir(maps):
+                if name.endswith((".tmj", ".tsj")):
+                    save_as_tiled_does(os.path.join(maps, name))
+            run = subprocess.run([sys.executable, os.path.join(REPO, "tools", "levels", "make_levels.py"), "--verify"],
+                                 cwd=d, capture_output=True, text=True)
+            self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
 
 
 if __name__ == "__main__":

@@ -7,9 +7,13 @@ Conventions of our maps (the level's author keeps to them in Tiled):
 - One tile is one world unit. The map's properties `originX` and `topY` give the world x of
   its left edge and the world y of its top edge; world y grows upwards.
 - Tilesets are image collections of our tile pictures. A tile's property `sprite` names the
-  sprite drawn (e.g. `sprites/tile_ground_top.svg#top50`, a tile's top half); its solid part
-  is its picture's height (`imageheight` over the map's tile height), standing on the cell's
-  bottom. Tiles flipped horizontally are drawn mirrored.
+  sprite drawn (e.g. `sprites/tile_ground_top.svg#top50`, a tile's top half); its picture in
+  Tiled is that sprite at its own size (tools/levels/tile_pictures.py cuts the slices), so Tiled
+  draws the level as the game does. Its solid part is its one collision shape, drawn in Tiled's
+  collision editor: a rectangle a cell wide standing on the picture's bottom (its height over
+  the map's tile height); a tile with the property `solid` false has none. The shape is data of
+  its own, so Tiled rewriting a picture's size when it saves never moves a collider. Tiles
+  flipped horizontally are drawn mirrored.
 - Tile layers have the properties `solid` (bool, default true: its cells collide), `order`
   (order in the sorting layer, default 1), `physicsLayer` (default 0) and `friction`
   (default 1).
@@ -17,6 +21,9 @@ Conventions of our maps (the level's author keeps to them in Tiled):
   own x at the rectangle's left edge) say which part of the level a cell or object belongs to.
   Everything else belongs to the world around the stages.
 - Points of class `Prop` (property `sprite`) are scenery standing there: a picture, no collider.
+- Points of the pick-up classes `MoneyItem`, `RecoveryItem`, `StatIncreaseItem` and `AbilityUnlock`
+  carry the item's fields as properties named without the underscore (`value`, `maxHp`,
+  `ability`, ...); an `EntitySpawner` names its `spawnPrefab` (a template) and `spawnDelay`.
 Objects are returned as plain records (class, name, world position and size, properties) for
 the level script to turn into game objects.
 
@@ -211,18 +218,42 @@ class TiledMap:
             raise MapError(f"{where}: tiles must be a list")
         for j, t in enumerate(tiles):
             tp = _props(t, f"{where}: tiles[{j}]")
-            sprite, h, tid = tp.get("sprite"), t.get("imageheight"), t.get("id")
-            if not isinstance(sprite, str) or not sprite or not _number(h) or not 0 < h <= self.tile_px:
-                raise MapError(f"{where}: tiles[{j}]: needs a `sprite` property and an imageheight "
-                               f"of at most the map's tile height")
+            sprite, tid, solid = tp.get("sprite"), t.get("id"), tp.get("solid", True)
+            if not isinstance(sprite, str) or not sprite:
+                raise MapError(f"{where}: tiles[{j}]: needs a `sprite` property")
             path = sprite.split("#")[0]
             if os.path.isabs(path) or not path or not _inside(self.asset_root, os.path.join(self.asset_root, path)):
                 raise MapError(f"{where}: tiles[{j}]: the sprite {sprite} is not in the asset folder")
             if not _whole(tid) or not 0 <= tid <= GID_MASK - first:
                 raise MapError(f"{where}: tiles[{j}]: id must be a whole number from 0 that keeps the gid below 2^28")
-            if not isinstance(tp.get("solid", True), bool):
+            if not isinstance(solid, bool):
                 raise MapError(f"{where}: tiles[{j}]: solid must be true or false")
-            self.tiles[first + tid] = Tile(sprite, h / self.tile_px, tp.get("solid", True))
+            h = self._solid_height(t, solid, f"{where}: tiles[{j}] (id {tid})")
+            self.tiles[first + tid] = Tile(sprite, h / self.tile_px, solid)
+
+    def _solid_height(self, t, solid, where):
+        """The height in pixels of a tile's collision shape (0 for a tile that is not solid)."""
+        group = t.get("objectgroup") or {}
+        shapes = group.get("objects", []) if isinstance(group, dict) else None
+        if not isinstance(shapes, list):
+            raise MapError(f"{where}: objectgroup must hold a list of objects")
+        if not solid:
+            if shapes:
+                raise MapError(f"{where}: a tile whose `solid` is false has no collision shape")
+            return 0
+        if len(shapes) != 1:
+            raise MapError(f"{where}: needs one collision shape, a rectangle drawn in Tiled's collision editor "
+                           f"(it has {len(shapes)})")
+        r = shapes[0]
+        nums = [r.get(k) for k in ("x", "y", "width", "height")] if isinstance(r, dict) else [None]
+        if not isinstance(r, dict) or any(r.get(k) for k in ("ellipse", "point", "polygon", "polyline", "text", "rotation")) \
+                or not all(_number(v) for v in nums):
+            raise MapError(f"{where}: the collision shape must be an unturned rectangle")
+        x, y, w, h = nums
+        if x != 0 or w != self.tile_px or not 0 < h <= self.tile_px or y + h != t.get("imageheight"):
+            raise MapError(f"{where}: the collision shape must be a cell wide ({self.tile_px}), at most a cell "
+                           f"high and stand on the picture's bottom (imageheight {t.get('imageheight')})")
+        return h
 
     def _read_tile_layer(self, layer, where):
         if layer.get("width") != self.width or layer.get("height") != self.height \

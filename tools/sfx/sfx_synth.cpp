@@ -286,6 +286,41 @@ std::vector<Piece> catalogue() {
                },
                .delay = {0.16, 0.3, 0.25}, .reverb = {0.75, 0.4, 0.2}});
 
+  // Pick-ups: short bright figures that say what was taken, over in well under a second so a
+  // run of coins does not smear into a wash.
+  p.push_back({.name = "pickup_coin", .dir = "sounds", .about = "a coin or purse taken (two quick high bells)",
+               .build = [] {
+                 std::vector<Event> e;
+                 Seq s{e, 480};
+                 s.line(kBell, "B6:0.5 E7:2", 0, 0.6, 0.35);
+                 return e;
+               },
+               .reverb = {0.3, 0.2, 0.12}});
+  p.push_back({.name = "pickup_potion", .dir = "sounds", .about = "a recovery item taken (bubbling rise)",
+               .build = [] {
+                 std::vector<Event> e;
+                 Seq s{e, 600};
+                 s.line(kPluck, "C5:0.5 E5:0.5 G5:0.5 C6:0.5 E6:2", 0, 0.5, 0.6);
+                 return e;
+               },
+               .reverb = {0.35, 0.25, 0.15}});
+  p.push_back({.name = "pickup_heart", .dir = "sounds", .about = "a stat increase taken (warm rising chord)",
+               .build = [] {
+                 std::vector<Event> e;
+                 Seq s{e, 300};
+                 s.line(kBell, "G5:0.5 B5:0.5 D6:0.5 G6+B5:2", 0, 0.55, 0.5);
+                 return e;
+               },
+               .delay = {0.12, 0.25, 0.2}, .reverb = {0.5, 0.3, 0.18}});
+  p.push_back({.name = "pickup_crystal", .dir = "sounds", .about = "an ability unlocked (sparkling run up)",
+               .build = [] {
+                 std::vector<Event> e;
+                 Seq s{e, 720};
+                 s.line(kBell, "E6:0.5 G#6:0.5 B6:0.5 E7:0.5 G#7:0.5 B7:3", 0, 0.45, 0.5);
+                 return e;
+               },
+               .delay = {0.14, 0.3, 0.25}, .reverb = {0.7, 0.35, 0.2}});
+
   p.push_back({.name = "damage", .dir = "sounds", .about = "knight takes a hit", .build = [] {
                  static const Instrument i = {
                      {.wave = Wave::Square, .ratio = 420, .ratio_end = 140, .sweep_time = 0.22, .fixed_hz = true,

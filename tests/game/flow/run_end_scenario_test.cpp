@@ -111,7 +111,7 @@ protected:
         const char* out = std::getenv("HK_SCENARIO_SHOTS");
         if (!out || !*out) return;
         fs::create_directories(out);
-        session.render().RequestScreenshot(session.engine().clock().frameCount + 1, (fs::path(out) / (name + ".png")).string());
+        session.render().screenshots().Request(session.engine().clock().frameCount + 1, (fs::path(out) / (name + ".png")).string());
         session.engine().RunFrame();
     }
 

@@ -1,12 +1,15 @@
 // The LiveSplit link against a local server: the exact command lines in order, a server that
-// is not there, and one that drops the connection.
+// is not there, one that drops the connection, and one restarted mid-run.
 
 #include "game/speedrun/live_split_link.h"
 #include "platform/core/log.h"
+#include "support/fake_live_split.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -106,7 +109,7 @@ TEST(LiveSplitLink, SendsTheRunInOrder) {
         link.Update(1.0f / 60);
         link.RunTime(t);
     }
-    link.Split(0.51234);
+    link.Split(0, 0.51234);
     link.Reset();
     link.Update(0);
     std::string got;
@@ -165,8 +168,90 @@ TEST(LiveSplitLink, MissingOrDroppedServerIsLoggedOnceAndRetried) {
     ASSERT_TRUE(Frames(link, [&] { return (got += server.Read()) == "alwayspausegametime\r\n"; }));
 }
 
+// What each run sends after the connect's "alwayspausegametime": a practice run from stage 3
+// skips the first two segments, a split never lands on a segment the game did not reach, and a
+// run that follows the link's own reset does not reset again.
+TEST(LiveSplitLink, SplitsOnlyTheSegmentTheRunReached) {
+    const struct {
+        const char* what;
+        std::function<void(LiveSplitLink&)> play;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a practice run from stage 3 against the full run's splits",
+         [](LiveSplitLink& l) {
+             l.StartRun(2);
+             l.Split(2, 10.25);
+             l.Split(4, 31.5);  // stage 4's dragon was passed by
+         },
+         {"reset", "starttimer", "setgametime 0", "skipsplit", "skipsplit", "setgametime 0:00:10.250", "split",
+          "skipsplit", "setgametime 0:00:31.500", "split"}},
+        {"a split for a segment already left behind",
+         [](LiveSplitLink& l) {
+             l.StartRun(0);
+             l.Split(1, 20);
+             l.Split(1, 21);
+             l.Split(0, 22);
+         },
+         {"reset", "starttimer", "setgametime 0", "skipsplit", "setgametime 0:00:20.000", "split"}},
+        {"two runs with a reset between",
+         [](LiveSplitLink& l) {
+             l.StartRun(0);
+             l.Reset();
+             l.Reset();  // nothing follows: nothing to end
+             l.StartRun(0);
+         },
+         {"reset", "starttimer", "setgametime 0", "reset", "starttimer", "setgametime 0"}},
+        {"no run followed", [](LiveSplitLink& l) { l.Split(0, 5); l.Reset(); }, {}},
+    };
+    for (const auto& c : cases) {
+        test::FakeLiveSplit server;
+        LiveSplitLink link;
+        link.Configure("127.0.0.1", server.port);
+        ASSERT_EQ(server.WaitFor(1, [&] { link.Update(1.0f / 60); }), std::vector<std::string>{"alwayspausegametime"});
+        server.Clear();
+        c.play(link);
+        link.Update(0);
+        server.WaitFor(c.lines.size(), [&] { link.Update(0); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // and nothing more
+        link.Update(0);
+        EXPECT_EQ(server.Lines(), c.lines) << c.what;
+    }
+}
+
+// LiveSplit closed and started again in the middle of a run, one split made while it was gone:
+// once the link is back, LiveSplit gets the run from its start, every split with its time, then
+// the time the run stands at.
+TEST(LiveSplitLink, ARestartedServerIsBroughtToTheRun) {
+    ScopedLogCapture log;
+    test::FakeLiveSplit server;
+    LiveSplitLink link;
+    link.Configure("127.0.0.1", server.port);
+    auto frame = [&] { link.Update(1.0f / 60); };
+    ASSERT_EQ(server.WaitFor(1, frame).size(), 1u);
+    link.StartRun(0);
+    link.Split(0, 12.5);
+    for (int i = 0; i < 7; ++i) frame();
+    link.RunTime(20);
+    ASSERT_EQ(server.WaitFor(7, frame).size(), 7u);
+
+    server.Restart();
+    ASSERT_TRUE(Frames(link, [&] { return !link.connected(); }));
+    link.Split(1, 30.25);
+    link.RunTime(41.0625);
+    const std::vector<std::string> before = {"alwayspausegametime", "reset", "starttimer", "setgametime 0",
+                                             "setgametime 0:00:12.500", "split", "setgametime 0:00:20.000"};
+    const std::vector<std::string> after = {"alwayspausegametime", "reset", "starttimer", "setgametime 0",
+                                            "setgametime 0:00:12.500", "split", "setgametime 0:00:30.250", "split",
+                                            "setgametime 0:00:41.063"};
+    std::vector<std::string> got = server.WaitFor(before.size() + after.size(), frame);
+    ASSERT_EQ(got.size(), before.size() + after.size());
+    EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + 7), before);
+    EXPECT_EQ(std::vector<std::string>(got.begin() + 7, got.end()), after);
+    EXPECT_EQ(log.Count(LogLevel::Info, "connected"), 2);
+}
+
 // A server that takes the connection and closes it at once, over and over: retried with a
-// growing pause, and logged once, not twice a second.
+// growing pause, and after its first two ends no longer logged, not twice a second.
 TEST(LiveSplitLink, AServerThatAcceptsAndClosesIsRetriedQuietlyWithAGrowingPause) {
     ScopedLogCapture log;
     TestServer server;
@@ -182,8 +267,8 @@ TEST(LiveSplitLink, AServerThatAcceptsAndClosesIsRetriedQuietlyWithAGrowingPause
     }
     EXPECT_GE(accepted, 3) << "it keeps trying";
     EXPECT_LE(accepted, 8) << "pauses of 1, 2, 4, 8, 16 and 30 s, not one a second";
-    EXPECT_EQ(log.Count(LogLevel::Info, "LiveSplit"), 1) << "the first connection";
-    EXPECT_EQ(log.Count(LogLevel::Warning, "LiveSplit"), 1) << "its end, and nothing for the ones after";
+    EXPECT_LE(log.Count(LogLevel::Info, "LiveSplit"), 2) << "the first connections, then quiet";
+    EXPECT_LE(log.Count(LogLevel::Warning, "LiveSplit"), 2) << "their ends, and nothing for the ones after";
 }
 
 // A server that floods the link with replies: each frame reads a bounded share and goes on.

@@ -1,6 +1,7 @@
 // The speedrun layer in the real game, headless: splits and golds kept across runs and
 // resets, the completed run's replay verifying (and a tampered one failing where it
-// diverged), the ghost and the splits panel in a later run, and assisted runs keeping nothing.
+// diverged), the ghost and the splits panel in a later run, assisted runs keeping nothing,
+// and what LiveSplit is told through a stage select and practice runs.
 
 #include "game/events/event_manager.h"
 #include "game/flow/achievement_manager.h"
@@ -28,6 +29,7 @@
 #include "platform/render/render_service.h"
 #include "platform/render/text_label.h"
 #include "platform/settings/settings_store.h"
+#include "support/fake_live_split.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +37,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,6 +73,7 @@ protected:
         AchievementManager::s_unlockedNames.clear();
         Main::_lapCount = 0;
         Main::_totalLapTime = 0;
+        StageManager::s_resetStage = 0;
     }
 
     AppOptions Options() const {
@@ -106,7 +110,7 @@ protected:
         const char* out = std::getenv("HK_SCENARIO_SHOTS");
         if (!out || !*out) return;
         fs::create_directories(out);
-        _session->render().RequestScreenshot(engine().clock().frameCount + 1, (fs::path(out) / (name + ".png")).string());
+        _session->render().screenshots().Request(engine().clock().frameCount + 1, (fs::path(out) / (name + ".png")).string());
         engine().RunFrame();
     }
     fs::path Speedrun() const { return dir / "settings" / "speedrun"; }
@@ -436,8 +440,11 @@ TEST_F(SpeedrunScenario, TheSettingsPageShowsAndSetsTheOptions) {
     EXPECT_TRUE(page->_ghostToggle->isOn()) << "shows what is stored";
     EXPECT_FALSE(page->_splitsPanelToggle->isOn());
     EXPECT_EQ(page->_assistSpeedText->text(), "Game speed 100 %");
+    EXPECT_FALSE(page->_liveSplitPracticeToggle->isOn()) << "practice runs leave LiveSplit alone by default";
     page->_splitsPanelToggle->SetIsOn(true);  // what a click does, through the page's binding
     EXPECT_TRUE(SpeedrunSettings::SplitsPanel());
+    page->_liveSplitPracticeToggle->SetIsOn(true);
+    EXPECT_TRUE(SpeedrunSettings::LiveSplitPractice());
     page->NextAssistSpeed();
     EXPECT_EQ(SpeedrunSettings::AssistSpeed(), 90);
     EXPECT_EQ(page->_assistSpeedText->text(), "Game speed 90 %");
@@ -470,6 +477,56 @@ TEST_F(SpeedrunScenario, AssistedRunKeepsNothing) {
     EXPECT_FALSE(fs::exists(Speedrun() / "splits.json"));
     EXPECT_FALSE(fs::exists(Speedrun() / "full_run-last.replay"));
     SpeedrunSettings::SetAssistSpeed(100);
+}
+
+// LiveSplit holds the full run's five segments. A stage select ends the full run with one
+// reset; a practice run leaves LiveSplit alone unless the runner asks, and then starts on its
+// own stage's segment.
+TEST_F(SpeedrunScenario, LiveSplitFollowsFullRunsAndPracticeOnlyWhenAsked) {
+    test::FakeLiveSplit server;
+    AppSession session;
+    Start(session);
+    SpeedrunSettings::SetLiveSplitHost("127.0.0.1");
+    SpeedrunSettings::SetLiveSplitPort(server.port);
+    SpeedrunSettings::SetLiveSplit(true);
+    auto frame = [&] { engine().RunFrame(); };
+    ASSERT_EQ(server.WaitFor(1, frame), std::vector<std::string>{"alwayspausegametime"});
+    Begin();
+    EXPECT_EQ(server.WaitFor(4, frame), (std::vector<std::string>{"alwayspausegametime", "reset", "starttimer", "setgametime 0"}));
+    auto commands = [&] {  // what came after the time updates
+        engine().RunFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const std::vector<std::string> all = server.Lines();
+        std::vector<std::string> lines;
+        for (size_t i = 0; i < all.size(); ++i)
+            if (!all[i].starts_with("setgametime ") || all[i] == "setgametime 0" || (i + 1 < all.size() && all[i + 1] == "split"))
+                lines.push_back(all[i]);
+        server.Clear();
+        return lines;
+    };
+    commands();
+    auto practiceFrom = [&](int stage) {
+        Tap(KeyCode::Escape);
+        PauseScreenUI::Instance->StageSelect(stage);
+        Begin();
+        EventManager::onStageEndStarted.Dispatch(stage);  // its dragon, struck
+        Frames(0.2);
+    };
+
+    practiceFrom(2);
+    EXPECT_EQ(commands(), std::vector<std::string>{"reset"}) << "once for the full run; nothing for the practice run";
+
+    SpeedrunSettings::SetLiveSplitPractice(true);
+    practiceFrom(3);
+    const double split = SpeedrunManager::Instance->book().runSplits()[0].time->game;
+    EXPECT_EQ(commands(), (std::vector<std::string>{"starttimer", "setgametime 0", "skipsplit", "skipsplit", "skipsplit",
+                                                    "setgametime " + LiveSplitLink::Time(split), "split"}))
+        << "stage 4's split lands on LiveSplit's fourth segment";
+
+    Tap(KeyCode::Escape);
+    PauseScreenUI::Instance->StageSelect(0);  // a full run again
+    Begin();
+    EXPECT_EQ(commands(), (std::vector<std::string>{"reset", "starttimer", "setgametime 0"}));
 }
 
 }  // namespace

@@ -6,8 +6,9 @@
 #include "platform/input/input_service.h"
 #include "platform/render/render_service.h"
 #include "platform/render/window_control.h"
-#include "platform/render/window_placement.h"
 #include "platform/settings/settings_store.h"
+#include "platform/window/fullscreen_keys.h"
+#include "platform/window/window_placement.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,10 @@ protected:
         o.width = 640;
         o.height = 360;
         o.windowStore = &engine.settings();
-        render = engine.AddService(std::make_unique<RenderService>(o));
-        if (!render->sdlWindow()) GTEST_SKIP() << "no window with this video driver";
+        auto service = std::make_unique<RenderService>(o);
+        engine.AddService(std::make_unique<FullscreenKeys>(service->display()));
+        render = engine.AddService(std::move(service));
+        if (!render->display().sdlWindow()) GTEST_SKIP() << "no window with this video driver";
     }
 
     void Frame() { engine.RunFrame(1.0 / 60); }
@@ -37,7 +40,7 @@ TEST_F(DisplayOnAWindow, StoredOptionsApplyAtStartAndTheFullscreenKeyIsStored) {
     Settings().SetInt(DisplaySettings::FULLSCREEN_KEY, 1);
     DisplaySettings* display = engine.CreateObject("Display")->AddComponent<DisplaySettings>();
     Frame();
-    EXPECT_TRUE(render->fullscreen());
+    EXPECT_TRUE(render->display().fullscreen());
     EXPECT_TRUE(display->_fullscreen);
     EXPECT_TRUE(display->_vsync);
 
@@ -45,7 +48,7 @@ TEST_F(DisplayOnAWindow, StoredOptionsApplyAtStartAndTheFullscreenKeyIsStored) {
     input->Inject(InputEvent::KeyDown(KeyCode::F11));
     Frame();
     Frame();
-    EXPECT_FALSE(render->fullscreen());
+    EXPECT_FALSE(render->display().fullscreen());
     EXPECT_FALSE(display->_fullscreen);
     EXPECT_EQ(Settings().GetInt(DisplaySettings::FULLSCREEN_KEY, -1), 0);
 }

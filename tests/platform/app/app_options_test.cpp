@@ -36,6 +36,13 @@ TEST(AppOptions, ParsesEveryOption) {
     EXPECT_EQ(touch.touchControls, true) << "the last one given wins";
     ASSERT_TRUE(ParseAppOptions({"--no-touch"}, touch, error)) << error;
     EXPECT_EQ(touch.touchControls, false);
+
+    AppOptions shell;
+    EXPECT_EQ(shell.publisher, "") << "no publisher unless asked for";
+    ASSERT_TRUE(ParseAppOptions({"--publisher", "local"}, shell, error)) << error;
+    EXPECT_EQ(shell.publisher, "local");
+    ASSERT_TRUE(ParseAppOptions({"--publisher=none"}, shell, error)) << error;
+    EXPECT_EQ(shell.publisher, "") << "the last one given wins";
 }
 
 TEST(AppOptions, BadInputNamesTheOption) {
@@ -52,6 +59,7 @@ TEST(AppOptions, BadInputNamesTheOption) {
         {{"--touch=yes"}, "--touch"},
         {{"--report"}, "--report"},            {{"--report="}, "--report"},
         {{"--verify"}, "--replay"},            {{"--export-splits"}, "--export-splits"},
+        {{"--publisher"}, "--publisher"},      {{"--publisher", "store"}, "store"},
     };
     for (const auto& c : cases) {
         AppOptions o;

@@ -91,10 +91,11 @@ TEST_F(AppRunTest, EveryRequestedOutputThatIsNotWrittenFailsTheRun) {
     EXPECT_TRUE(fs::exists(dir / "run.replay"));
 }
 
-// The run report and a screenshot go to the path named only by replacing a regular file there
-// (or the file a link leads to). A device, a FIFO or a directory there is an error naming it
-// and is left as it was: a file used to be renamed over it.
-TEST_F(AppRunTest, OutputsReplaceOnlyRegularFilesAndLinksAreWrittenThrough) {
+// The run report and a screenshot replace a regular file at the path named (or the file a
+// link leads to), and write a pipe or a terminal in place: a device, a FIFO or a link used to be
+// replaced by a file renamed over it. A directory there, or a FIFO that nothing reads (which
+// would hold the game for good), is an error naming it, and everything is left as it was.
+TEST_F(AppRunTest, OutputsNeverReplaceWhatIsNoRegularFileAndNeverWait) {
     const fs::path device = dir / "null", fifo = dir / "fifo", folder = dir / "folder", target = dir / "target",
                    link = dir / "link";
     const bool haveDevice = ::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;  // as root only
@@ -108,8 +109,8 @@ TEST_F(AppRunTest, OutputsReplaceOnlyRegularFilesAndLinksAreWrittenThrough) {
         const char* error;  // empty: written
     };
     const Case cases[] = {
-        {"a device", device, "it is a device"},
-        {"a FIFO", fifo, "it is a FIFO"},
+        {"a device", device, ""},
+        {"a FIFO that nothing reads", fifo, "it is a FIFO that nothing reads"},
         {"a directory", folder, "it is a directory"},
         {"a link to a file", link, ""},
     };
@@ -121,12 +122,23 @@ TEST_F(AppRunTest, OutputsReplaceOnlyRegularFilesAndLinksAreWrittenThrough) {
             o.frames = 2;
             if (report) o.reportFile = c.path.string();
             else o.screenshots = {{2, c.path.string()}};
-            ScopedLogCapture log;
-            const int result = test::RunInChild([&] { return RunApp(o); });
+            const fs::path said = dir / "said.txt";
+            const int result = test::RunInChild([&] {
+                ScopedLogCapture log;
+                const int rc = RunApp(o);
+                std::ofstream out(said);
+                for (const auto& [level, line] : log.lines()) out << line << "\n";
+                return rc;
+            });
+            std::ifstream in(said);
+            const std::string lines{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
             if (*c.error) {
                 EXPECT_EQ(result, 1);
+                EXPECT_NE(lines.find(c.path.string() + "': " + c.error), std::string::npos) << lines;
             } else {
-                EXPECT_EQ(result, 0);
+                EXPECT_EQ(result, 0) << lines;
+            }
+            if (c.path == link) {
                 EXPECT_TRUE(fs::is_symlink(link)) << "the link stays";
                 EXPECT_GT(fs::file_size(target), 3u) << "and what it leads to was written";
                 std::ofstream(target, std::ios::trunc) << "old";
@@ -140,14 +152,6 @@ TEST_F(AppRunTest, OutputsReplaceOnlyRegularFilesAndLinksAreWrittenThrough) {
     EXPECT_TRUE(fs::is_empty(folder));
     for (const auto& e : fs::directory_iterator(dir))
         EXPECT_EQ(e.path().filename().string().find(".tmp."), std::string::npos) << e.path();
-
-    // The error names the path and what is there.
-    AppOptions o = options;
-    o.frames = 2;
-    o.reportFile = fifo.string();
-    ScopedLogCapture log;
-    EXPECT_EQ(RunApp(o), 1);
-    EXPECT_EQ(log.Count(LogLevel::Error, "cannot write '" + fifo.string() + "': it is a FIFO"), 1);
 }
 
 void Write(const fs::path& file, const std::string& text) {
@@ -247,6 +251,20 @@ int StopWith(int signal, const AppOptions& options, const fs::path& settingsFile
     }
     if (!started || !WIFEXITED(status)) return -3;
     return SettingsStore(settingsFile).GetInt("best_time_ms") == 65300 ? WEXITSTATUS(status) : -4;
+}
+
+// What "Our website" opens: the manual the build made from the README, the player's sections
+// only (an installed game finds its own copy; the install test checks it is there).
+TEST(Manual, IsMadeFromTheReadmeForPlayers) {
+    const fs::path manual = FindManual();
+    ASSERT_FALSE(manual.empty()) << "the build makes the manual";
+    std::ifstream in(manual);
+    const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(page.starts_with("<!DOCTYPE html>"));
+    for (const char* part : {"<title>Hinge Knight manual</title>", ">How to play</h2>", ">Options</h2>", ">Speedrun</h2>", "<table>"})
+        EXPECT_NE(page.find(part), std::string::npos) << part;
+    for (const char* part : {">For developers</h2>", ">Install</h2>", "href=\"http", "src=\"http"})
+        EXPECT_EQ(page.find(part), std::string::npos) << part << ": not for players, or a page that leaves the manual";
 }
 
 TEST_F(AppRunTest, TermIntAndHangUpEndAHeadlessRunWithTheSettingsFlushed) {

@@ -171,7 +171,9 @@ TEST_F(EngineTypesTest, EveryFieldOfEveryComponentLands) {
                 loaded[type->name].push_back(d);
                 for (const auto& [key, value] : g.items()) {
                     const FieldInfo* f = registry.FindField(*type, key);
-                    if (!f || f->type->kind == FieldKind::ObjectRef || f->type->kind == FieldKind::ComponentRef)
+                    const FieldType* t = f ? f->type : nullptr;
+                    if (t && t->kind == FieldKind::List) t = t->element;  // a list of ids is ids
+                    if (!t || t->kind == FieldKind::ObjectRef || t->kind == FieldKind::ComponentRef)
                         continue;  // events and ids are checked elsewhere
                     EXPECT_TRUE(Same(value, d.at(key))) << where << " " << type->name << "." << key << " is "
                                                         << d.at(key).dump() << ", the scene gives " << value.dump();
@@ -367,7 +369,7 @@ TEST(GameAssets, SpriteSheetListsEveryPictureAtItsSize) {
     RenderService render(ro);
     for (const std::string& name : pictures) {
         const SpriteSheet::Entry* e = sheet.Find(name);
-        const auto texture = render.LoadTexture((folder / name).string());
+        const auto texture = render.textures().Load((folder / name).string());
         ASSERT_TRUE(e && texture) << name;
         EXPECT_EQ(e->size, Vec2(texture->width(), texture->height())) << name;
         EXPECT_FLOAT_EQ(e->pixelsPerUnit, 100) << name;

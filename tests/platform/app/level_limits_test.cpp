@@ -84,7 +84,7 @@ TEST_F(LevelLimitsTest, ValuesPastTheirLimitsAreRefusedWithTheirPath) {
         {On(R"({"type": "ParticleEmitter", "_settings": {"_rate": 1e9}})"),
          "bad.json: /objects/0/components/0/_settings/_rate: expected at most 10000, got 1000000000.0"},
         {On(R"({"type": "ParticleEmitter", "_settings": {"_maxParticles": 50000000}})"),
-         "bad.json: /objects/0/components/0/_settings/_maxParticles: expected at most 100000, got 50000000"},
+         "bad.json: /objects/0/components/0/_settings/_maxParticles: expected at most 10000, got 50000000"},
         {On(R"({"type": "ParticleEmitter", "_settings": {"_lifetime": -1}})"),
          "bad.json: /objects/0/components/0/_settings/_lifetime: expected at least 0, got -1"},
         {On(R"({"type": "TrailRenderer", "_time": 86400})"),

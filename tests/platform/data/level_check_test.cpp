@@ -2,6 +2,7 @@
 
 #include "platform/core/log.h"
 #include "platform/data/level_check.h"
+#include "platform/data/tiled_map_check.h"
 
 #include <gtest/gtest.h>
 
@@ -75,9 +76,15 @@ class MapCheckTest : public LevelCheckTest {
 protected:
     MapCheckTest() {
         dir.Write("sprites/tile.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"/>)");
+        WriteTiles(R"({"x": 0, "y": 0, "width": 32, "height": 32})", R"({"x": 0, "y": 0, "width": 32, "height": 16})");
+    }
+    /// The tileset: a whole tile and a half-high one, with these collision shapes.
+    void WriteTiles(const std::string& whole, const std::string& half, const std::string& halfSprite = "sprites/tile.svg#top50") {
         dir.Write("maps/terrain.tsj", R"({"tiles": [
-            {"id": 0, "imageheight": 32, "properties": [{"name": "sprite", "value": "sprites/tile.svg"}]},
-            {"id": 1, "imageheight": 16, "properties": [{"name": "sprite", "value": "sprites/tile.svg#top50"}]}]})");
+            {"id": 0, "imageheight": 32, "properties": [{"name": "sprite", "value": "sprites/tile.svg"}],
+             "objectgroup": {"objects": [)" + whole + R"(]}},
+            {"id": 1, "imageheight": 16, "properties": [{"name": "sprite", "value": ")" + halfSprite + R"("}],
+             "objectgroup": {"objects": [)" + half + R"(]}}]})");
     }
     void WriteMap(const std::string& data, const std::string& extra = "") {
         dir.Write("maps/level.tmj", R"({"orientation": "orthogonal", "width": 3, "height": 2, "tilewidth": 32,
@@ -109,7 +116,8 @@ TEST_F(MapCheckTest, AGoodMapPassesAndEachFaultIsNamedWithItsPlace) {
         EXPECT_EQ(error, c.error);
     }
     WriteMap("[0, 0, 0, 1, 2, 1]");
-    dir.Write("maps/terrain.tsj", R"({"tiles": [{"id": 0, "imageheight": 32, "properties": [{"name": "sprite", "value": "sprites/gone.svg"}]}]})");
+    dir.Write("maps/terrain.tsj", R"({"tiles": [{"id": 0, "imageheight": 32, "properties": [{"name": "sprite", "value": "sprites/gone.svg"}],
+        "objectgroup": {"objects": [{"x": 0, "y": 0, "width": 32, "height": 32}]}}]})");
     EXPECT_FALSE(Check());
     EXPECT_EQ(error, "assets/maps/terrain.tsj at /tiles/0/properties: the sprite sprites/gone.svg is not there");
     dir.Write("maps/terrain.tsj", "{");
@@ -137,9 +145,11 @@ TEST_F(MapCheckTest, BadValuesAndStrangeFilesAreNamedNeverAbortingOrHanging) {
         map.replace(map.find(from), from.size(), to);
         dir.Write("maps/level.tmj", map);
     };
+    const std::string shape = R"(, "objectgroup": {"objects": [{"x": 0, "y": 0, "width": 32, "height": 32}]})";
     auto tile = [&](std::string first) {
         dir.Write("maps/terrain.tsj", R"({"tiles": [{"id": )" + first +
-                                          R"(, "imageheight": 32, "properties": [{"name": "sprite", "value": "sprites/tile.svg"}]}]})");
+                                          R"(, "imageheight": 32, "properties": [{"name": "sprite", "value": "sprites/tile.svg"}])" +
+                                          shape + "}]}");
     };
     struct Case {
         const char* what;
@@ -177,19 +187,22 @@ TEST_F(MapCheckTest, BadValuesAndStrangeFilesAreNamedNeverAbortingOrHanging) {
              replace(R"(, 1, 2, 1])", R"(, 0, 0, 0])");
          },
          "level.tmj at /tilesets/0/source: the tileset leaves the asset folder"},
+        {"a solid shape's rotation as a string", [&] {
+             WriteTiles(R"({"x": 0, "y": 0, "width": 32, "height": 32, "rotation": "none"})",
+                        R"({"x": 0, "y": 0, "width": 32, "height": 16})");
+         },
+         "terrain.tsj at /tiles/0/objectgroup/objects/0: the solid shape must not be turned"},
         {"a sprite path out of the folder", [&] {
              replace(R"(, 1, 2, 1])", R"(, 0, 0, 0])");
              dir.Write("maps/terrain.tsj", R"({"tiles": [{"id": 0, "imageheight": 32, "properties": [{"name": "sprite",
-                 "value": "../../../../../../../../etc/passwd"}]}]})");
+                 "value": "../../../../../../../../etc/passwd"}])" + shape + "}]}");
          },
          "terrain.tsj at /tiles/0/properties: the sprite ../../../../../../../../etc/passwd is not in the asset folder"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(maps / "terrain.tsj");
-        dir.Write("maps/terrain.tsj", R"({"tiles": [
-            {"id": 0, "imageheight": 32, "properties": [{"name": "sprite", "value": "sprites/tile.svg"}]},
-            {"id": 1, "imageheight": 16, "properties": [{"name": "sprite", "value": "sprites/tile.svg#top50"}]}]})");
+        WriteTiles(R"({"x": 0, "y": 0, "width": 32, "height": 32})", R"({"x": 0, "y": 0, "width": 32, "height": 16})");
         c.make();
         const std::string errorFile = (dir.root() / "error.txt").string();
         const int result = RunInChild([&] {
@@ -202,6 +215,63 @@ TEST_F(MapCheckTest, BadValuesAndStrangeFilesAreNamedNeverAbortingOrHanging) {
         const std::string got{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         EXPECT_NE(got.find(c.error), std::string::npos) << got;
     }
+}
+
+// A tile's solid shape is its one collision rectangle, as Tiled's collision editor draws it;
+// a tileset without it, or with another shape, is named.
+TEST_F(MapCheckTest, EachSolidTileHasItsShape) {
+    WriteMap("[0, 0, 0, 1, 2, 2]");
+    const char* whole = R"({"x": 0, "y": 0, "width": 32, "height": 32})";
+    const struct {
+        const char* half;
+        const char* error;
+    } cases[] = {
+        {"", "at /tiles/1/objectgroup: a solid tile needs its solid shape: one rectangle drawn in Tiled's collision editor"},
+        {R"({"x": 0, "y": 0, "width": 32, "height": 16}, {"x": 0, "y": 0, "width": 32, "height": 16})", "at /tiles/1/objectgroup: a solid tile needs its solid shape"},
+        {R"({"x": 0, "y": 0, "width": 32, "height": 16, "ellipse": true})", "at /tiles/1/objectgroup/objects/0: the solid shape must be a rectangle"},
+        {R"({"x": 0, "y": 0, "width": 32, "height": 16, "rotation": 45})", "at /tiles/1/objectgroup/objects/0: the solid shape must not be turned"},
+        {R"({"x": 0, "y": 0, "width": 16, "height": 16})", "at /tiles/1/objectgroup/objects/0: the solid shape must be a cell wide (32), at most a cell high and stand on the picture's bottom (imageheight 16)"},
+        // Floating above the cell's bottom: a picture Tiled now draws taller, as it rewrites imageheight on saving.
+        {R"({"x": 0, "y": 0, "width": 32, "height": 8})", "at /tiles/1/objectgroup/objects/0: the solid shape must be a cell wide (32), at most a cell high and stand on the picture's bottom (imageheight 16)"},
+    };
+    for (const auto& c : cases) {
+        WriteTiles(whole, c.half);
+        EXPECT_FALSE(Check()) << c.half;
+        EXPECT_NE(error.find(std::string("assets/maps/terrain.tsj ") + c.error), std::string::npos) << error;
+    }
+    WriteTiles(whole, R"({"x": 0, "y": 0, "width": 32, "height": 16})", "sprites/tile.svg");
+    EXPECT_FALSE(Check());
+    EXPECT_EQ(error, "assets/maps/terrain.tsj at /tiles/1/objectgroup: the level data knows a tile by its sprite, and "
+                     "assets/maps/terrain.tsj at /tiles/0 draws sprites/tile.svg with another solid shape");
+}
+
+// The level data made from the map keeps its cells and merged boxes; a shape changed since (in
+// Tiled or by hand) is named with the tile and the first cell where they part.
+TEST_F(MapCheckTest, ShapesThatNoLongerMatchTheLevelDataAreNamed) {
+    WriteMap("[0, 0, 0, 1, 2, 2]");
+    // As the level tool writes it: the whole tile and two half ones beside it, in one box each.
+    const auto level = [&](const std::string& boxes) {
+        dir.Write("scenes/level.json", R"({"objects": [{"name": "Stages", "transform": {"position": [10, 0, 0]}, "children": [
+            {"name": "Stage 0 Terrain", "transform": {"position": [-1, 0, 0]},
+             "components": [{"type": "TilemapRenderer", "_tiles": ["sprites/tile.svg", "sprites/tile.svg#top50"],
+                             "_width": 3, "_height": 1, "_cells": [1, 2, -2]}],
+             "children": [)" + boxes + "]}]}]}");
+    };
+    const std::string wholeBox = R"({"components": [{"type": "BoxCollider", "_size": [1, 1], "_offset": [0.5, 0.5]}]})";
+    level(wholeBox + R"(, {"components": [{"type": "BoxCollider", "_size": [2, 0.5], "_offset": [2, 0.25]}]})");
+    EXPECT_TRUE(CheckTiledMaps(dir.root(), error)) << error;
+
+    WriteTiles(R"({"x": 0, "y": 0, "width": 32, "height": 32})", R"({"x": 0, "y": 4, "width": 32, "height": 12})");
+    EXPECT_FALSE(CheckTiledMaps(dir.root(), error));
+    EXPECT_EQ(error, "assets/maps/terrain.tsj at /tiles/1: its solid shape (0.375 of a cell high) is not the level data's: "
+                     "in assets/scenes/level.json, object \"Stage 0 Terrain\" the cell at 10, 0 collides 0.5 high; make the "
+                     "level data again (python3 tools/levels/make_levels.py) or mend the shape");
+
+    WriteTiles(R"({"x": 0, "y": 0, "width": 32, "height": 32})", R"({"x": 0, "y": 0, "width": 32, "height": 16})");
+    level(wholeBox + R"(, {"components": [{"type": "BoxCollider", "_size": [3, 0.5], "_offset": [2.5, 0.25]}]})");
+    EXPECT_FALSE(CheckTiledMaps(dir.root(), error));
+    EXPECT_EQ(error, "assets/scenes/level.json, object \"Stage 0 Terrain\": collides where it has no tiles; make the level "
+                     "data again (python3 tools/levels/make_levels.py)");
 }
 
 // Its contents used to be read, and being no level data, passed.

@@ -64,6 +64,14 @@ TEST_F(RigidBodyTest, ImpulseChangesVelocityAtOnceWhileForceActsOverOneStep) {
     EXPECT_NEAR(a->velocity().x, 2.0f, 1e-5f);
 }
 
+TEST_F(RigidBodyTest, AFreshBodyTakesAnImpulseAtOnceWithItsCollidersMass) {
+    world->SetGravity({0, 0});
+    RigidBody* a = Crate({0, 0});  // its shape is not built before the next step
+    a->AddImpulse({4, 0});
+    ASSERT_GT(a->mass(), 0);
+    EXPECT_NEAR(a->velocity().x * a->mass(), 4.0f, 1e-4f) << "a spawned drop's push is not lost";
+}
+
 TEST_F(RigidBodyTest, CodeMovingTheTransformTeleportsAndKeepsVelocity) {
     world->SetGravity({0, 0});
     RigidBody* rb = Crate({0, 0});

@@ -11,11 +11,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
 
 #include <unistd.h>
 
@@ -36,7 +40,7 @@ std::shared_ptr<Texture> SolidTexture(RenderService& rs, int w, int h, Rgb left,
         const SDL_Rect half{w / 2, 0, w - w / 2, h};
         SDL_FillRect(s.get(), &half, SDL_MapRGBA(s->format, Uint8(right->r), Uint8(right->g), Uint8(right->b), 255));
     }
-    return rs.CreateTexture(s.get(), "solid");
+    return rs.textures().Create(s.get(), "solid");
 }
 
 Sprite WholeSprite(std::shared_ptr<Texture> t, float ppu) {
@@ -228,7 +232,7 @@ TEST_F(RenderServiceTest, RequestedScreenshotIsSavedOnItsFrame) {
     const fs::path path = fs::temp_directory_path() / "hk_render_frame2.png";
     fs::remove(path);
     AddSprite("red", {0, 0, 0}, SolidTexture(*rs, 10, 10, kRed), 10);
-    rs->RequestScreenshot(2, path.string());
+    rs->screenshots().Request(2, path.string());
     engine.RunFrame(1.0 / 60);
     EXPECT_FALSE(fs::exists(path));
     engine.RunFrame(1.0 / 60);
@@ -239,6 +243,35 @@ TEST_F(RenderServiceTest, RequestedScreenshotIsSavedOnItsFrame) {
     EXPECT_EQ(rgba->w, 320);
     EXPECT_TRUE(Near(*rgba, 160, 90, kRed));
     EXPECT_TRUE(Near(*rgba, 5, 5, kBackground));
+}
+
+// A file is replaced at once (no temporary left beside it); a pipe is written in place, not
+// replaced by a file of the same name.
+TEST_F(RenderServiceTest, ScreenshotsReplaceAFileWholeAndGoIntoAPipeAsItIs) {
+    const fs::path dir = fs::temp_directory_path() / ("hk_shots_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path file = dir / "shot.png", pipe = dir / "pipe";
+    std::ofstream(file) << "an older picture";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    std::string piped;
+    std::thread reader([&] {
+        std::ifstream in(pipe, std::ios::binary);
+        piped.assign(std::istreambuf_iterator<char>(in), {});
+    });
+    engine.RunFrame(1.0 / 60);
+    EXPECT_TRUE(rs->screenshots().Save(file.string()));
+    EXPECT_TRUE(rs->screenshots().Save(pipe.string()));
+    reader.join();
+    const std::string png = "\x89PNG";
+    std::ifstream saved(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(saved)), {});
+    EXPECT_EQ(bytes.substr(0, 4), png);
+    EXPECT_EQ(piped.substr(0, 4), png);
+    EXPECT_EQ(piped, bytes) << "the same frame both ways";
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2) << "no temporary left";
+    fs::remove_all(dir);
 }
 
 TEST(RenderServiceHeadless, DrawingOnlyForScreenshotsStillDrawsTheRequestedFrame) {
@@ -253,7 +286,7 @@ TEST(RenderServiceHeadless, DrawingOnlyForScreenshotsStillDrawsTheRequestedFrame
     engine.CreateObject("camera")->AddComponent<Camera>()->SetBackground(Color::FromBytes(0, 0, 64));
     const fs::path path = fs::temp_directory_path() / "hk_render_only_frame3.png";
     fs::remove(path);
-    rs->RequestScreenshot(3, path.string());
+    rs->screenshots().Request(3, path.string());
     for (int i = 0; i < 5; ++i) engine.RunFrame(1.0 / 60);
     EXPECT_EQ(rs->framesDrawn(), 1) << "only the frame a screenshot asked for";
     ASSERT_TRUE(fs::exists(path));
@@ -267,20 +300,20 @@ TEST_F(RenderServiceTest, TexturesLoadOncePerPathIncludingSvg) {
     const fs::path svg = fs::temp_directory_path() / "hk_render_test.svg";
     std::ofstream(svg) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="8">)"
                        << R"(<rect width="16" height="8" fill="#00ff00"/></svg>)";
-    auto a = rs->LoadTexture(svg.string());
+    auto a = rs->textures().Load(svg.string());
     ASSERT_TRUE(a);
     EXPECT_EQ(a->width(), 16);
     EXPECT_EQ(a->height(), 8);
-    EXPECT_EQ(rs->LoadTexture(svg.string()), a);
+    EXPECT_EQ(rs->textures().Load(svg.string()), a);
 
-    const Sprite s = rs->LoadSprite(svg.string(), Rect{0, 0, 8, 8}, {0.5f, 0}, 8);
+    const Sprite s = rs->textures().LoadSprite(svg.string(), Rect{0, 0, 8, 8}, {0.5f, 0}, 8);
     EXPECT_EQ(s.size(), Vec2(1, 1));
     AddSprite("svg", {0, 0, 0}, a, 8);  // 2 x 1 units: 100 x 50 pixels
     SurfacePtr f = Frame();
     EXPECT_TRUE(Near(*f, 160, 90, kGreen));
 
     ScopedLogCapture log;
-    EXPECT_EQ(rs->LoadTexture("/nonexistent/knight.png"), nullptr);
+    EXPECT_EQ(rs->textures().Load("/nonexistent/knight.png"), nullptr);
     EXPECT_EQ(log.Count(LogLevel::Warning, "knight.png"), 1);
 }
 
@@ -303,7 +336,7 @@ TEST(RenderServiceHeadless, CachedPicturesLoadTheirPixelsWhenFirstDrawn) {
         auto* rs = engine.AddService(std::make_unique<RenderService>(o));
         auto* cam = engine.CreateObject("camera")->AddComponent<Camera>();
         cam->SetSize(1.8f);
-        std::shared_ptr<Texture> t = rs->LoadTexture(svg.string());
+        std::shared_ptr<Texture> t = rs->textures().Load(svg.string());
         ASSERT_TRUE(t);
         EXPECT_EQ(t->width(), 16);
         EXPECT_EQ(t->height(), 8);
@@ -349,11 +382,11 @@ TEST_F(RenderServiceTest, MainCameraIsTheOldestActiveOneMarkedMain) {
 }
 
 TEST_F(RenderServiceTest, DebugGeometryIsDrawnOnlyWhenSwitchedOnAndForOneFrame) {
-    rs->DebugLine({-1, 0}, {1, 0}, Color::FromBytes(255, 0, 255));
+    rs->debugShapes().Line({-1, 0}, {1, 0}, Color::FromBytes(255, 0, 255));
     SurfacePtr off = Frame();
     EXPECT_TRUE(Near(*off, 160, 90, kBackground));
     rs->SetDebugDraw(true);
-    rs->DebugLine({-1, 0}, {1, 0}, Color::FromBytes(255, 0, 255));
+    rs->debugShapes().Line({-1, 0}, {1, 0}, Color::FromBytes(255, 0, 255));
     SurfacePtr on = Frame();
     EXPECT_TRUE(Near(*on, 160, 90, {255, 0, 255}));
     SurfacePtr next = Frame();
@@ -372,7 +405,7 @@ TEST_F(RenderServiceTest, ARendererSwitchedOffOrDestroyedIsNoLongerDrawn) {
     SurfacePtr off = Frame();
     EXPECT_TRUE(Near(*off, 110, 90, kBackground)) << "disabled";
     EXPECT_TRUE(Near(*off, 210, 90, kBackground)) << "its object inactive";
-    EXPECT_EQ(rs->rendererCount(), 0u);
+    EXPECT_EQ(rs->drawList().rendererCount(), 0u);
 
     red->SetEnabled(true);
     green->gameObject().SetActive(true);
@@ -381,7 +414,7 @@ TEST_F(RenderServiceTest, ARendererSwitchedOffOrDestroyedIsNoLongerDrawn) {
     SurfacePtr after = Frame();
     EXPECT_TRUE(Near(*after, 110, 90, kRed)) << "enabled again";
     EXPECT_TRUE(Near(*after, 210, 90, kBackground)) << "destroyed";
-    EXPECT_EQ(rs->rendererCount(), 1u);
+    EXPECT_EQ(rs->drawList().rendererCount(), 1u);
 }
 
 TEST_F(RenderServiceTest, AReparentedSpriteIsDrawnAtItsNewWorldPlace) {
@@ -450,7 +483,7 @@ TEST_F(RenderServiceTest, TheFastSoftwarePathDrawsWhatSdlDraws) {
             p[2] = Uint8(255 - x * 2);
             p[3] = Uint8(x < 8 ? 0 : 255 - y);
         }
-    std::shared_ptr<Texture> soft = rs->CreateTexture(gradient.get(), "gradient");
+    std::shared_ptr<Texture> soft = rs->textures().Create(gradient.get(), "gradient");
     std::shared_ptr<Texture> backdrop = SolidTexture(*rs, 40, 24, kBlue, kYellow);
     EXPECT_TRUE(backdrop->opaque());
     EXPECT_FALSE(soft->opaque());
@@ -466,7 +499,7 @@ TEST_F(RenderServiceTest, TheFastSoftwarePathDrawsWhatSdlDraws) {
             p[2] = Uint8(x * 6);
             p[3] = solid ? 255 : (y == 6 + x / 5 ? 128 : 0);
         }
-    std::shared_ptr<Texture> hillTexture = rs->CreateTexture(hill.get(), "hill");
+    std::shared_ptr<Texture> hillTexture = rs->textures().Create(hill.get(), "hill");
     // Wider than the view: kept in tiles.
     AddSprite("far hill", {0.4f, 1.4f, 0}, hillTexture, 3);
     AddSprite("scaled", {-2, 0.5f, 0}, soft, 40);
@@ -516,8 +549,8 @@ TEST_F(RenderServiceTest, TheFastSoftwarePathDrawsWhatSdlDraws) {
     Frame();
     rs->Render();
     SurfacePtr fast = rs->CaptureFrame();
-    EXPECT_GT(rs->scaledCopyCount(), 0u);
-    EXPECT_GT(rs->tintedGlyphCount(), 0u);
+    EXPECT_GT(rs->blitter().scaledCopyCount(), 0u);
+    EXPECT_GT(rs->blitter().tintedGlyphCount(), 0u);
     rs->SetFastSoftwarePath(false);
     rs->Render();
     SurfacePtr plain = rs->CaptureFrame();
@@ -547,7 +580,7 @@ TEST(RenderServiceWindow, WindowedRunFallsBackToSoftwareWithoutAGpu) {
     o.height = 180;
     auto* rs = engine.AddService(std::make_unique<RenderService>(o));
     ASSERT_TRUE(rs->ok());
-    EXPECT_TRUE(rs->isSoftware());
+    EXPECT_TRUE(rs->display().isSoftware());
     engine.CreateObject("camera")->AddComponent<Camera>()->SetBackground(Color::FromBytes(0, 0, 64));
     engine.RunFrame(1.0 / 60);
     EXPECT_EQ(rs->framesDrawn(), 1);

@@ -20,7 +20,7 @@ std::shared_ptr<Texture> Texture2(RenderService& rs, int w, int h, Rgb left, Rgb
     SDL_FillRect(s.get(), nullptr, SDL_MapRGBA(s->format, Uint8(left.r), Uint8(left.g), Uint8(left.b), 255));
     const SDL_Rect half{w / 2, 0, w - w / 2, h};
     SDL_FillRect(s.get(), &half, SDL_MapRGBA(s->format, Uint8(right.r), Uint8(right.g), Uint8(right.b), 255));
-    return rs.CreateTexture(s.get(), "tile");
+    return rs.textures().Create(s.get(), "tile");
 }
 
 AssetRef<Sprite> TileSprite(std::shared_ptr<Texture> t, float heightFraction) {

@@ -1,4 +1,5 @@
 #include "platform/settings/settings_store.h"
+#include "platform/settings/user_dirs.h"
 
 #include "platform/core/log.h"
 #include "platform/settings/atomic_file.h"
@@ -528,6 +529,29 @@ TEST(SettingsDefaultPath, FallsBackToThePerUserFolder) {
     EnvVar xdg("XDG_DATA_HOME", home.dir.c_str());
     EXPECT_EQ(SettingsStore::DefaultPath("").lexically_normal(),
               home.dir / "HingeKnight" / "HingeKnight" / "settings.cfg");
+}
+
+// The XDG rules: only an absolute path counts; a relative one would put the settings and the
+// picture cache under whatever folder the game was started from.
+TEST(SettingsDefaultPath, RelativeXdgFoldersAreIgnored) {
+    EnvVar env("HINGEKNIGHT_SETTINGS_DIR", "");
+    const struct {
+        const char *data, *cache, *home;
+        fs::path settings, rasters;
+    } cases[] = {
+        {"reldata", "relcache", "/home/runner", "/home/runner/.local/share/HingeKnight/HingeKnight/settings.cfg",
+         "/home/runner/.cache"},
+        {"./reldata", "", "/home/runner", "/home/runner/.local/share/HingeKnight/HingeKnight/settings.cfg", "/home/runner/.cache"},
+        {"/xdg/data", "/xdg/cache", "/home/runner", "/xdg/data/HingeKnight/HingeKnight/settings.cfg", "/xdg/cache"},
+        {nullptr, nullptr, "/home/runner", "/home/runner/.local/share/HingeKnight/HingeKnight/settings.cfg",
+         "/home/runner/.cache"},
+        {"reldata", "relcache", "relhome", "settings.cfg", ""},  // nothing absolute: the working folder, as before
+    };
+    for (const auto& c : cases) {
+        EnvVar data("XDG_DATA_HOME", c.data), cache("XDG_CACHE_HOME", c.cache), home("HOME", c.home);
+        EXPECT_EQ(SettingsStore::DefaultPath(""), c.settings) << (c.data ? c.data : "(unset)");
+        EXPECT_EQ(UserDirs::CacheHome(), c.rasters) << (c.cache ? c.cache : "(unset)");
+    }
 }
 #endif
 

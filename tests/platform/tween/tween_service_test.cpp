@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 #include "support/fixed_frames.h"
@@ -153,6 +155,55 @@ TEST_F(Tweening, TweensOfAnInactiveObjectGoOnThoseOfADestroyedOneEndSilently) {
     EXPECT_EQ(log, (std::vector<std::string>{"shown"}));
     EXPECT_TRUE(go->activeSelf());
     EXPECT_EQ(tw().count(), 0u);
+}
+
+TEST_F(Tweening, AMadeAgainTweenStartsFreshAndARetiredOneLetsGoOfItsCaptures) {
+    // Retired tweens are made again from the service's free list: nothing of the old one may
+    // carry over, and what its callbacks held goes when it is retired, not when it is reused.
+    auto held = std::make_shared<int>(0);
+    tw().ScaleY(*go, 3, 0.2f)
+        .SetDelay(0.3f)
+        .SetEase(Ease::InBack)
+        .SetUnscaled()
+        .SetPingPong(1)
+        .OnStart([held] { ++*held; })
+        .OnUpdate([held](float) {})
+        .OnComplete([held] { ++*held; });
+    engine.RunFrames(10);
+    EXPECT_EQ(*held, 2);
+    EXPECT_EQ(held.use_count(), 1) << "the retired tween's callbacks are gone";
+
+    std::vector<float> values;
+    const TweenId next = tw().Value(go, 0, 1, 0.2f).OnUpdate([&](float v) { values.push_back(v); }).id();
+    Time::SetTimeScale(0);
+    engine.RunFrame();
+    Time::SetTimeScale(1);
+    engine.RunFrame();
+    EXPECT_EQ(values, (std::vector<float>{0, 0.5f})) << "scaled, no delay, linear";
+    engine.RunFrames(3);
+    EXPECT_FALSE(tw().IsActive(next)) << "no ping-pong left over";
+    EXPECT_FLOAT_EQ(values.back(), 1);
+    EXPECT_EQ(*held, 2) << "the old callbacks never run again";
+}
+
+TEST_F(Tweening, CallbacksTakeEmptyFunctionsAndCallablesUpToTheirRoom) {
+    const std::function<void()> none;
+    tw().Value(go, 0, 1, 0.1f).OnStart(none).OnComplete(nullptr);
+    tw().DelayedCall(go, 0, std::function<void()>());
+    engine.RunFrames(3);  // an empty callback is no callback: nothing throws
+    EXPECT_EQ(tw().count(), 0u);
+
+    struct Big {
+        std::vector<std::string>* log;
+        char room[TweenCallback::capacity - sizeof(void*)];
+        void operator()() const { log->push_back("big"); }
+    };
+    static_assert(sizeof(Big) == TweenCallback::capacity);
+    tw().DelayedCall(go, 0.1f, Big{&log, {}});
+    const std::function<void()> wrapped = [this] { log.push_back("wrapped"); };
+    tw().DelayedCall(go, 0.1f, wrapped);
+    engine.RunFrames(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"big", "wrapped"}));
 }
 
 }  // namespace

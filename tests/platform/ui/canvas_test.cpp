@@ -97,7 +97,7 @@ TEST_F(CanvasTest, ScreenUiCoversTheWorldAndTheOverlayCoversTheHud) {
     SurfacePtr pixel(SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32));
     SDL_FillRect(pixel.get(), nullptr, SDL_MapRGBA(pixel->format, 255, 0, 0, 255));
     Sprite s;
-    s.texture = render->CreateTexture(pixel.get(), "red");
+    s.texture = render->textures().Create(pixel.get(), "red");
     s.rect = {0, 0, 1, 1};
     s.pixelsPerUnit = 0.1f;  // 10 units: covers the whole view
     engine.CreateObject("world")->AddComponent<SpriteRenderer>(s);
@@ -165,7 +165,7 @@ TEST_F(CanvasTest, APanelWithoutItsOwnRectangleMovesScalesAndFadesWhatItDraws) {
     SurfacePtr pixel(SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32));
     SDL_FillRect(pixel.get(), nullptr, SDL_MapRGBA(pixel->format, 255, 255, 255, 255));
     Sprite white;
-    white.texture = render->CreateTexture(pixel.get(), "white");
+    white.texture = render->textures().Create(pixel.get(), "white");
     white.rect = {0, 0, 1, 1};
     for (Kind kind : {Kind::Plain, Kind::Sprite, Kind::Label}) {
         SCOPED_TRACE(static_cast<int>(kind));

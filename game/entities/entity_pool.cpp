@@ -1,0 +1,65 @@
+#include "game/entities/entity_pool.h"
+
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/data/template.h"
+
+namespace hk {
+
+BaseEntity* EntityPool::Reuse(std::vector<Ref<BaseEntity>>& list) {
+    for (size_t i = 0; i < list.size();) {
+        BaseEntity* e = list[i].get();
+        if (!e || e->gameObject().isDestroying()) {
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (!e->_isAlive()) return e;
+        ++i;
+    }
+    return nullptr;
+}
+
+BaseEntity* EntityPool::Clone(const TemplateRef& prefab, std::vector<Ref<BaseEntity>>& list, const Vec3* pos,
+                              const Quat* rot, Transform* parent) {
+    GameObject* go = pos ? Instantiate(prefab, *pos, *rot, parent) : Instantiate(prefab, parent);
+    if (!go) return nullptr;
+    BaseEntity* e = go->GetComponent<BaseEntity>();
+    if (!e) {
+        Log::Error("{}: the pool makes entities, and this template has no entity on its root", prefab.path());
+        GameObject::Destroy(go);
+        return nullptr;
+    }
+    e->_prefab = prefab;
+    list.emplace_back(e);
+    return e;
+}
+
+BaseEntity* EntityPool::Spawn(const TemplateRef& prefab) {
+    if (!prefab) return nullptr;
+    std::vector<Ref<BaseEntity>>& list = _entityMapping[prefab];
+    BaseEntity* e = Reuse(list);
+    if (!e) return Clone(prefab, list, nullptr, nullptr, nullptr);
+    e->TriggerRevive();
+    return e;
+}
+
+BaseEntity* EntityPool::Spawn(const TemplateRef& prefab, Vec3 pos, Quat rot, Transform* parent) {
+    if (!prefab) return nullptr;
+    std::vector<Ref<BaseEntity>>& list = _entityMapping[prefab];
+    BaseEntity* e = Reuse(list);
+    // A new clone is made in place, so its creation steps already see where it stands.
+    if (!e) return Clone(prefab, list, &pos, &rot, parent);
+    e->TriggerRevive();
+    Transform& t = e->transform();
+    t.SetPosition(pos);
+    t.SetRotation(rot);
+    if (t.parent() != parent) t.SetParent(parent, true);
+    return e;
+}
+
+size_t EntityPool::Count(const TemplateRef& prefab) {
+    auto it = _entityMapping.find(prefab);
+    return it == _entityMapping.end() ? 0 : it->second.size();
+}
+
+}  // namespace hk

@@ -1,0 +1,122 @@
+#include "platform/render/surface_pixels.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hk {
+
+bool AllOpaque(const SDL_Surface& s) {
+    if (!SDL_ISPIXELFORMAT_ALPHA(s.format->format)) return true;
+    if (s.format->BytesPerPixel != 4 || !s.format->Amask) return false;
+    const Uint32 mask = s.format->Amask;
+    for (int y = 0; y < s.h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) + y * s.pitch);
+        for (int x = 0; x < s.w; ++x)
+            if ((row[x] & mask) != mask) return false;
+    }
+    return true;
+}
+
+std::vector<int> SolidFrom(const SDL_Surface& s) {
+    std::vector<int> from(static_cast<size_t>(s.w), s.h);
+    if (s.format->BytesPerPixel != 4 || !s.format->Amask) return from;
+    const Uint32 mask = s.format->Amask;
+    std::vector<bool> open(static_cast<size_t>(s.w), true);  // still solid from the bottom up
+    for (int y = s.h - 1; y >= 0; --y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) + y * s.pitch);
+        bool any = false;
+        for (int x = 0; x < s.w; ++x) {
+            if (!open[static_cast<size_t>(x)]) continue;
+            if ((row[x] & mask) == mask) {
+                from[static_cast<size_t>(x)] = y;
+                any = true;
+            } else {
+                open[static_cast<size_t>(x)] = false;
+            }
+        }
+        if (!any) break;
+    }
+    return from;
+}
+
+void FlipPixels(SDL_Surface& s, int flip) {
+    auto* base = static_cast<Uint8*>(s.pixels);
+    if (flip & SDL_FLIP_HORIZONTAL) {
+        for (int y = 0; y < s.h; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(base + y * s.pitch);
+            std::reverse(row, row + s.w);
+        }
+    }
+    if (flip & SDL_FLIP_VERTICAL) {
+        for (int y = 0; y < s.h / 2; ++y)
+            std::swap_ranges(base + y * s.pitch, base + y * s.pitch + s.w * 4, base + (s.h - 1 - y) * s.pitch);
+    }
+}
+
+// SDL's blended fill goes pixel by pixel through its generic code; this one the compiler
+// can vectorise.
+void FillPixels(SDL_Surface& target, const SDL_Rect& r, Color color) {
+    const Uint32 c = SDL_MapRGBA(target.format, ColorByte(color.r), ColorByte(color.g), ColorByte(color.b), 255);
+    const Uint32 alpha = ColorByte(color.a);
+    const BlendInto blend(c, alpha);
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target.pixels) + y * target.pitch) + r.x;
+        if (alpha == 255) std::fill(row, row + r.w, c);
+        else
+            for (int x = 0; x < r.w; ++x) row[x] = blend(row[x]);
+    }
+}
+
+std::vector<Uint8> Coverage(const SDL_Surface& s) {
+    std::vector<Uint8> out(static_cast<size_t>(s.w) * static_cast<size_t>(s.h));
+    for (int y = 0; y < s.h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) + y * s.pitch);
+        for (int x = 0; x < s.w; ++x) out[static_cast<size_t>(y * s.w + x)] = static_cast<Uint8>(row[x] >> 24);
+    }
+    return out;
+}
+
+void BlendCoverage(SDL_Surface& target, const std::vector<Uint8>& coverage, Uint32 rgb, const SDL_Rect& r,
+                   const SDL_Rect& clip, Uint32 alpha) {
+    const Uint32 c = SDL_MapRGBA(target.format, Uint8(rgb >> 16), Uint8(rgb >> 8), Uint8(rgb), 255);
+    const int x0 = std::max(r.x, clip.x), x1 = std::min(r.x + r.w, clip.x + clip.w);
+    const int y0 = std::max(r.y, clip.y), y1 = std::min(r.y + r.h, clip.y + clip.h);
+    for (int y = y0; y < y1; ++y) {
+        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target.pixels) + y * target.pitch);
+        const Uint8* from = coverage.data() + static_cast<size_t>((y - r.y) * r.w);
+        for (int x = x0; x < x1; ++x) {
+            const Uint32 a = from[x - r.x] * alpha / 255;
+            if (a) row[x] = BlendInto(c, a)(row[x]);
+        }
+    }
+}
+
+SDL_Surface* TintGlyph(const SDL_Surface& glyph, int rim, Uint32 rgb) {
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, glyph.w + 2 * rim, glyph.h + 2 * rim, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    const auto alphaAt = [&glyph](int x, int y) -> Uint32 {
+        if (x < 0 || y < 0 || x >= glyph.w || y >= glyph.h) return 0;
+        return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(glyph.pixels) + y * glyph.pitch)[x] >> 24;
+    };
+    for (int y = 0; y < out->h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < out->w; ++x) {
+            Uint32 a = 0;
+            if (rim == 0) {
+                a = alphaAt(x, y);
+            } else {
+                float left = 1;
+                for (const Vec2 d : kGlyphRimStamps)
+                    left *= 1.0f - static_cast<float>(alphaAt(x - rim - static_cast<int>(d.x) * rim,
+                                                              y - rim - static_cast<int>(d.y) * rim)) / 255.0f;
+                a = static_cast<Uint32>(std::lround((1.0f - left) * 255.0f));
+            }
+            row[x] = a << 24 | rgb;
+        }
+    }
+    SDL_SetSurfaceBlendMode(out, SDL_BLENDMODE_BLEND);
+    SDL_SetSurfaceRLE(out, 1);
+    return out;
+}
+
+}  // namespace hk
