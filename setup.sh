@@ -4,6 +4,8 @@
 #   ./setup.sh test                  builds with sanitizers and runs every test
 #   ./setup.sh bench                 builds and runs the benchmarks
 #   ./setup.sh fuzz [seconds]        builds the fuzz targets with clang and runs each for that long (60)
+#   ./setup.sh soak [minutes]        builds and plays the full run over and over for that long (60),
+#                                    sampling memory and open files every 10 s
 # HK_JOBS=N sets the build's parallel jobs (default: one per core).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -101,8 +103,16 @@ case "$mode" in
         done
         exit $failed
         ;;
+    soak)
+        minutes=${1:-60}
+        build build/release -DCMAKE_BUILD_TYPE=Release -DHK_BUILD_TESTS=OFF
+        mkdir -p build/soak
+        export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+        exec ./build/release/tools/soak/soak --run tests/replays/full_run.txt --minutes "$minutes" \
+            --assets assets --samples build/soak/samples.csv
+        ;;
     *)
-        echo "usage: $0 play|test|bench|fuzz [args]" >&2
+        echo "usage: $0 play|test|bench|fuzz|soak [args]" >&2
         exit 2
         ;;
 esac
