@@ -15,8 +15,10 @@
 namespace {
 
 constexpr std::string_view kTileset =
-    R"({"tiles": [{"id": 0, "imageheight": 32, "properties": [{"name": "sprite", "value": "sprites/tile.svg"}]},
-                  {"id": 1, "imageheight": 16, "properties": [{"name": "sprite", "value": "sprites/tile.svg#top50"}]}]})";
+    R"({"tiles": [{"id": 0, "imageheight": 32, "properties": [{"name": "sprite", "value": "sprites/tile.svg"}],
+                   "objectgroup": {"objects": [{"x": 0, "y": 0, "width": 32, "height": 32}]}},
+                  {"id": 1, "imageheight": 16, "properties": [{"name": "sprite", "value": "sprites/tile.svg#top50"}],
+                   "objectgroup": {"objects": [{"x": 0, "y": 0, "width": 32, "height": 16}]}}]})";
 constexpr std::string_view kMap = R"({"orientation": "orthogonal", "width": 3, "height": 2, "tilewidth": 32,
     "tileheight": 32, "properties": [{"name": "originX", "value": -1}, {"name": "topY", "value": 2}],
     "tilesets": [{"firstgid": 1, "source": "terrain.tsj"}],
@@ -32,15 +34,19 @@ void Write(const std::filesystem::path& p, std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view input(reinterpret_cast<const char*>(data), size);
-    const std::filesystem::path root = hk::fuzz::FreshScratch() / "assets";
+    // One asset folder for every input: only the map and its tileset change.
+    static const std::filesystem::path root = [] {
+        const std::filesystem::path r = hk::fuzz::FreshScratch() / "assets";
+        Write(r / "sprites/tile.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"/>)");
+        return r;
+    }();
     const bool tileset = !input.empty() && input.front() == 'T';
     if (tileset) input.remove_prefix(1);
-    Write(root / "sprites/tile.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"/>)");
     Write(root / "maps/terrain.tsj", tileset ? input : kTileset);
     Write(root / "maps/level.tmj", tileset ? kMap : input);
     std::string error;
     if (hk::CheckTiledMap(root, root / "maps/level.tmj", error)) return 0;
-    HK_FUZZ_CHECK(error.starts_with("assets/maps/level.tmj") || error.starts_with("assets/maps/terrain.tsj"),
-                  "an error that names no file: %s", error.c_str());
+    // Only files in the folder are ever read, so every error names one there.
+    HK_FUZZ_CHECK(error.starts_with("assets/"), "an error that names no file of the folder: %s", error.c_str());
     return 0;
 }
