@@ -2,15 +2,23 @@
 
 #include "game/animation/sprite_anim_data.h"
 #include "game/animation/sprite_animator.h"
+#include "game/animation/bobble.h"
+#include "game/animation/look_at_player.h"
+#include "game/animation/shaker.h"
 #include "game/audio/audio_cue.h"
+#include "game/audio/audio_manager.h"
+#include "game/audio/blade_scrape.h"
+#include "game/audio/footsteps.h"
+#include "game/audio/ground_surface.h"
 #include "game/audio/music_zone.h"
 #include "game/audio/stage_ambience.h"
-#include "game/audio/audio_manager.h"
 #include "game/camera/camera_controller.h"
 #include "game/characters/black_smith.h"
 #include "game/characters/dialog_data.h"
 #include "game/characters/dialog_ui.h"
 #include "game/characters/greeting_trigger.h"
+#include "game/characters/tutorial_complete_trigger.h"
+#include "game/characters/tutorial_trigger.h"
 #include "game/characters/particle_manager.h"
 #include "game/characters/text_doober.h"
 #include "game/characters/text_doober_manager.h"
@@ -61,6 +69,7 @@
 #include "game/speedrun/speedrun_manager.h"
 #include "game/speedrun/speedrun_settings_ui.h"
 #include "game/ui/scale_in_ui.h"
+#include "game/ui/stage_banner.h"
 #include "game/ui/ui_group.h"
 #include "platform/data/type_registry.h"
 
@@ -117,6 +126,8 @@ void RegisterCharacters(TypeRegistry& r) {
     Dragon::RegisterType(r);
     SwordTrigger::RegisterType(r);
     GreetingTrigger::RegisterType(r);
+    TutorialTrigger::RegisterType(r);
+    TutorialCompleteTrigger::RegisterType(r);
 }
 
 void RegisterComingAndGoing(TypeRegistry& r) {
@@ -138,6 +149,7 @@ void RegisterWidgets(TypeRegistry& r) {
     r.Component<TextUI>("TextUI")
         .Field("_text", &TextUI::_text)
         .Field("_visibleOnAwake", &TextUI::_visibleOnAwake)
+        .Field("_backdrop", &TextUI::_backdrop)
         .Operation("SetTextOverride", &TextUI::SetTextOverride)
         .Operation("SetAlpha", &TextUI::SetAlpha);
     r.Component<ImageUI>("ImageUI").Field("_image", &ImageUI::_image).Operation("SetAlpha", &ImageUI::SetAlpha);
@@ -157,6 +169,9 @@ void RegisterGameTypes(TypeRegistry& r) {
     AudioCue::RegisterType(r);
     MusicZone::RegisterType(r);
     StageAmbience::RegisterType(r);
+    GroundSurface::RegisterType(r);
+    Footsteps::RegisterType(r);
+    BladeScrape::RegisterType(r);
     BaseUI::RegisterType(r);
     BaseScreenUI::RegisterType(r);
     ScaleInUI::RegisterType(r);
@@ -182,11 +197,15 @@ void RegisterGameTypes(TypeRegistry& r) {
     SpriteFrameData::RegisterType(r);
     SpriteAnimData::RegisterType(r);
     SpriteAnimator::RegisterType(r);
+    Shaker::RegisterType(r);
+    Bobble::RegisterType(r);
+    LookAtPlayer::RegisterType(r);
     CameraController::RegisterType(r);
     AchievementManager::RegisterType(r);
     AchievementTrigger::RegisterType(r);
     AchievementToastUI::RegisterType(r);
     GameHUD::RegisterType(r);
+    StageBanner::RegisterType(r);
     ConfettiBurst::RegisterType(r);
     WinUI::RegisterType(r);
     RegisterCharacters(r);

@@ -35,6 +35,9 @@ void AudioManager::RegisterType(TypeRegistry& r) {
         .Field("_uiClickSfx", &AudioManager::_uiClickSfx)
         .Field("_uiTransition", &AudioManager::_uiTransition)
         .Field("_outputGainDb", &AudioManager::_outputGainDb)
+        .Field("_pitchVariation", &AudioManager::_pitchVariation)
+        .Field("_levelVariation", &AudioManager::_levelVariation)
+        .Field("_resumeMusic", &AudioManager::_resumeMusic)
         .Operation("ToggleMute", &AudioManager::ToggleMute)
         .Operation("PlayTitle", &AudioManager::PlayTitle)
         .Operation("PlayGameStart", &AudioManager::PlayGameStart)
@@ -53,10 +56,35 @@ void AudioManager::OnCreate() {
         return;
     }
     Instance = this;
+    StartVariationAfresh();
+    // A restart plays as the program's start: the same takes at the same pitches.
+    Ref<AudioManager> self(this);
+    _afresh = gameObject().engine().onStartAfresh.Add([self] {
+        if (self) self->StartVariationAfresh();
+    });
     transform().SetParent(nullptr);
     gameObject().SetSurvivesLoads();
     if (AudioService* output = gameObject().engine().GetService<AudioService>())
         output->SetMasterGain(std::pow(10.0f, _outputGainDb / 20));
+}
+
+void AudioManager::StartVariationAfresh() {
+    _variation.Seed(gameObject().engine().config().seed ^ 0x5eed0fa11a9e5ULL);
+    _lastTake.clear();
+    // A piece kept to resume belongs to the game that is over: the new one starts its music anew.
+    for (const Ref<AudioSource>* s : {&_bgmSource, &_crossfadeBGM}) {
+        AudioSource* source = s->get();
+        if (!source || !source->isPaused() || !source->clip()) continue;
+        const std::shared_ptr<AudioClip> kept = source->clip();
+        source->Stop();
+        if (AudioService* audio = gameObject().engine().GetService<AudioService>()) audio->ReleaseSamples(*kept);
+    }
+}
+
+void AudioManager::OnDestroy() {
+    if (Instance.get() != this) return;
+    gameObject().engine().onStartAfresh.Remove(_afresh);
+    Instance = nullptr;
 }
 
 void AudioManager::OnStart() { RestoreAudioSettings(); }
@@ -80,13 +108,28 @@ void AudioManager::ToggleMute() {
 
 void AudioManager::PlayOneShot(const SoundClip& clip, float volume) {
     if (_mute || !clip || !_sfxSource) return;
-    _sfxSource->PlayOneShot(clip.shared(), _globalSfxVolume * volume);
+    // Pitch in steps of 5 cents (finer is not heard), so the mixer's resampled copies are reused.
+    const float cents = _pitchVariation > 0 ? std::round(_variation.Range(-_pitchVariation, _pitchVariation) / 5) * 5 : 0.0f;
+    const float db = _levelVariation > 0 ? _variation.Range(-_levelVariation, _levelVariation) : 0.0f;
+    const float pitch = std::exp2(cents / 1200), level = _globalSfxVolume * volume * std::pow(10.0f, db / 20);
+    _sfxSource->PlayOneShot(clip.shared(), level, pitch);
+    onOneShot.Invoke(*clip, level, pitch, _picking);
 }
 
 void AudioManager::PlayOneShot(const std::vector<SoundClip>& clips, float volume) {
     if (clips.empty()) return;
-    const int pick = Random::Range(0, static_cast<int>(clips.size()));
+    const int n = static_cast<int>(clips.size());
+    std::vector<const AudioClip*> takes;
+    for (const SoundClip& c : clips) takes.push_back(c.get());
+    // One draw either way; with two takes or more, the one played last is left out of it.
+    int& last = _lastTake.try_emplace(std::move(takes), -1).first->second;
+    const bool skip = n > 1 && last >= 0 && last < n;
+    int pick = Random::Range(0, skip ? n - 1 : n);
+    if (skip && pick >= last) ++pick;
+    last = pick;
+    _picking = true;
     PlayOneShot(clips[static_cast<size_t>(pick)], volume);
+    _picking = false;
 }
 
 void AudioManager::Play(AudioSource& targetSource, const SoundClip& clip, float volume) {
@@ -113,6 +156,9 @@ void AudioManager::PlayTitle(float volume) {
 }
 
 void AudioManager::PlayGameStart(float volume) {
+    // A new run's music begins at its first bar, not where the last run left it.
+    if (_crossfadeBGM && _crossfadeBGM->isPaused() && _gameMusic && _crossfadeBGM->clip() == _gameMusic.shared())
+        _crossfadeBGM->Stop();
     PlayOneShot(_gameStartSfx, volume);
     PlayAmbient(_ambientSound, 0.1f);
     CrossFadeMusic(_gameMusic, 1, 1);
@@ -146,7 +192,7 @@ void AudioManager::AbandonCrossFade() {
     StopRoutine(_crossFade);
     _crossFade = {};
     // The source being brought in is the music now, at the volume it reached.
-    if (_bgmSource) {
+    if (_bgmSource && !KeepForLater(*_bgmSource)) {
         _bgmSource->Stop();
         // A piece faded out gives its samples back (a minute of music is megabytes); it is
         // decoded again if it comes back.
@@ -156,6 +202,26 @@ void AudioManager::AbandonCrossFade() {
             if (AudioService* audio = gameObject().engine().GetService<AudioService>()) audio->ReleaseSamples(*old);
     }
     std::swap(_bgmSource, _crossfadeBGM);
+}
+
+bool AudioManager::KeepForLater(AudioSource& outgoing) {
+    // Only the game music: the others are short visits, and a minute of music is megabytes.
+    if (!_resumeMusic || !outgoing.clip() || !_gameMusic || outgoing.clip() != _gameMusic.shared()) return false;
+    outgoing.Pause();
+    return true;
+}
+
+void AudioManager::BringIn(AudioSource& source, const SoundClip& music) {
+    if (music && source.isPaused() && source.clip() == music.shared()) {
+        source.SetVolume(0);
+        source.UnPause();
+        return;
+    }
+    const std::shared_ptr<AudioClip> kept = music && source.isPaused() ? source.clip() : nullptr;
+    Play(source, music, 0);
+    // The piece kept there is let go for good: its samples go back unless it is still heard.
+    if (kept && !(_bgmSource && _bgmSource->clip() == kept))
+        if (AudioService* audio = gameObject().engine().GetService<AudioService>()) audio->ReleaseSamples(*kept);
 }
 
 void AudioManager::CrossFadeMusic(const SoundClip& music, float volume, float time) {
@@ -171,7 +237,7 @@ void AudioManager::CrossFadeMusic(const SoundClip& music, float volume, float ti
 
 Routine AudioManager::HandleCrossFadeMusic(SoundClip music, float volume, float time) {
     float timer = 0;
-    if (_crossfadeBGM) Play(*_crossfadeBGM, music, 0);
+    if (_crossfadeBGM) BringIn(*_crossfadeBGM, music);
     const float startVolume = _bgmSource ? _bgmSource->volume() : 0;
     // Sums of frame times fall a hair short of round numbers; don't run a frame over.
     constexpr float kSlack = 1e-5f;
@@ -182,7 +248,7 @@ Routine AudioManager::HandleCrossFadeMusic(SoundClip music, float volume, float 
         if (_crossfadeBGM) _crossfadeBGM->SetVolume(volume * _globalMusicVolume * GLOBAL_MUSIC_VOL_SCALER * p);
         co_await WaitForEndOfFrame();
     }
-    if (_bgmSource) {
+    if (_bgmSource && !KeepForLater(*_bgmSource)) {
         _bgmSource->Stop();
         // A piece faded out gives its samples back (a minute of music is megabytes); it is
         // decoded again if it comes back.

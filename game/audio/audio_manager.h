@@ -6,14 +6,21 @@
 // bringing in becomes the current music at the volume it has reached, the one it was fading
 // out is stopped, and the new fade starts from there. Asking again for the clip a running
 // fade is bringing in changes nothing.
+//
+// With `_resumeMusic` the game music faded out is paused instead, and only the second source
+// ever holds it so: coming back to it resumes it, anything else takes its place (and its
+// samples go).
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/ref.h"
+#include "platform/core/random.h"
+#include "platform/core/signal.h"
 #include "platform/data/asset_ref.h"
 
 #include <memory>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,6 +54,20 @@ public:
     /// takes over: the stock volumes leave the mix quiet (music at 0.065), this brings the whole
     /// game to a normal loudness, and the output's limiter keeps the peaks.
     float _outputGainDb = 0;
+    /// Each effect plays a little higher or lower, by up to this many cents either way, and a
+    /// little louder or softer, by up to `_levelVariation` dB either way, so no two plays are
+    /// sample-identical. The draws come from a source of their own, seeded with the run, so they
+    /// never touch the game's random numbers (and so its physics) and a replay sounds the same.
+    float _pitchVariation = 0;
+    float _levelVariation = 0;
+    /// The game music faded out for another piece waits, paused where it was, and a cross-fade
+    /// back to it carries on from there instead of from its first bar: it goes on across the
+    /// dragon's room. A new run still starts it from the top.
+    bool _resumeMusic = false;
+
+    /// Each effect as it starts: the clip, its volume on the effects source, its pitch (1 as
+    /// recorded) and whether it was picked from a list of takes; for meters and tests.
+    Signal<const AudioClip&, float, float, bool> onOneShot;
 
     void ToggleMute();
     void PlayOneShot(const SoundClip& clip, float volume);
@@ -76,9 +97,24 @@ protected:
 
 private:
     void AbandonCrossFade();
+    /// With `_resumeMusic`, pauses an outgoing piece to come back to; false when it is to go.
+    bool KeepForLater(AudioSource& outgoing);
+    /// Starts `music` on `source` at volume 0, resuming it there if it was kept for later.
+    void BringIn(AudioSource& source, const SoundClip& music);
 
     RoutineHandle _crossFade;
     SoundClip _crossFadeTarget;
+    /// Pitch and level variation, and the takes played last, start again with every new game
+    /// (a restart plays as the program's start, sounds included).
+    void StartVariationAfresh();
+    void OnDestroy() override;
+
+    RandomSource _variation;
+    /// The take each set of takes played last, so the next is another: by the clips, so two
+    /// lists of the same takes (one per knight) share it.
+    std::map<std::vector<const AudioClip*>, int> _lastTake;
+    bool _picking = false;
+    Signal<>::Id _afresh = 0;
 };
 
 }  // namespace hk

@@ -115,7 +115,7 @@ void StageAmbience::Apply(Slot& slot, bool muted) const {
     const float sfx = audio ? audio->_globalSfxVolume : 1;
     // Equal power: two beds of noise keep their loudness through the cross-fade.
     const float gain = std::sin(slot.level * std::numbers::pi_v<float> / 2);
-    if (const float volume = sfx * sfx * StageVolume(slot.stage) * gain; volume != source->volume()) source->SetVolume(volume);
+    if (const float volume = sfx * StageVolume(slot.stage) * gain; volume != source->volume()) source->SetVolume(volume);
 }
 
 void StageAmbience::OnUpdate() {

@@ -11,8 +11,8 @@
 // - Walking back into the stage that is still fading out brings its loop back up where it is,
 //   without starting it again.
 // - Its sources follow the audio manager's mute, and their volume follows the effects setting
-//   the way the manager's own ambience does (the setting counts twice), read every frame, so a
-//   slider moved in the pause screen is heard at once.
+//   as any effect does (once, on the sliders' even steps), read every frame, so a slider moved
+//   in the pause screen is heard at once.
 // - A loop is decoded when played and its samples freed once it has faded out, so a run holds
 //   at most two stages' loops in memory and one that never reaches a stage never pays for it.
 

@@ -12,9 +12,14 @@
 // - The post shows `_litSprite` while its particles glow and `_unlitSprite` otherwise (each
 //   optional; `_post` unset means the first sprite renderer on this object or its children).
 // - Without a player controller or audio manager the steps that need them are skipped.
+// - `_flame` (optional) is on while the post is lit. Lighting it (not the start checkpoint's
+//   silent first lighting) also throws `_burstParticles` embers and plays the cue a player
+//   notices: `_lightFlash` swells and fades over `_lightCueTime`, and `_lightText` rises over
+//   the brazier and fades. Both are optional.
 
 #include "game/audio/audio_manager.h"
 #include "platform/core/behaviour.h"
+#include "platform/core/math.h"
 #include "platform/core/ref.h"
 #include "platform/data/asset_ref.h"
 #include "platform/physics/trigger_listener.h"
@@ -25,12 +30,14 @@ namespace hk {
 
 class ParticleEmitter;
 class SpriteRenderer;
+class TextUI;
 struct Sprite;
 class TypeRegistry;
 
 class CheckPointTrigger : public Behaviour, public ITriggerListener {
 public:
     static constexpr int BURST_PARTICLES = 4;
+    static constexpr float CUE_RISE = 0.6f;  // world units the text rises
 
     /// The checkpoint activated last; cleared only when that checkpoint is destroyed.
     static inline Ref<CheckPointTrigger> s_activeCheckPoint;
@@ -45,6 +52,11 @@ public:
     Ref<SpriteRenderer> _post;
     AssetRef<Sprite> _litSprite;
     AssetRef<Sprite> _unlitSprite;
+    Ref<GameObject> _flame;
+    int _burstParticles = BURST_PARTICLES;
+    Ref<SpriteRenderer> _lightFlash;
+    Ref<TextUI> _lightText;
+    float _lightCueTime = 0.8f;
 
     /// Makes this the active checkpoint: the checkpoint position, a sound, the burst.
     void Activate();
@@ -63,8 +75,10 @@ protected:
 
 private:
     void ShowLit(bool lit);
+    void PlayLightCue();
 
     bool _lit = false;
+    Vec3 _textRest{0, 0, 0};  // where the level put the text
 };
 
 }  // namespace hk

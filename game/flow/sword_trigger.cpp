@@ -3,6 +3,7 @@
 #include "game/camera/camera_controller.h"
 #include "game/characters/black_smith.h"
 #include "game/characters/dialog_ui.h"
+#include "game/characters/tutorial_trigger.h"
 #include "game/events/event_manager.h"
 #include "game/flow/achievement_manager.h"
 #include "game/flow/dragon.h"
@@ -19,6 +20,7 @@ namespace hk {
 void SwordTrigger::RegisterType(TypeRegistry& r) {
     r.Component<SwordTrigger>("SwordTrigger")
         .Field("_achievementId", &SwordTrigger::_achievementId)
+        .Field("_tutorial", &SwordTrigger::_tutorial)
         .Field("_fadeTime", &SwordTrigger::_fadeTime)
         .Field("_eyeScale", &SwordTrigger::_eyeScale)
         .Field("_headSprite", &SwordTrigger::_headSprite)
@@ -46,6 +48,7 @@ void Shake(float duration, float intensity) {
 void SwordTrigger::OnTriggerEnter(Collider&) {
     StageManager* stages = StageManager::Instance.get();
     if (_activated || (stages && stages->_stageComplete)) return;
+    if (TutorialTrigger* tutorial = _tutorial.get()) tutorial->Complete();
     Play(_sfx, _sfxVolume);
     _activated = true;
     if (stages) stages->_stageComplete = true;
@@ -74,6 +77,9 @@ Routine SwordTrigger::DoEndSequence() {
         if (Dragon* dragon = Dragon::Instance.get())
             if (AudioManager* audio = AudioManager::Instance.get()) audio->PlayOneShot(dragon->_wakeSfx, dragon->_wakeSfxVolume);
         co_await WaitForSeconds(ROAR_WAIT);
+        // The line has been heard: its bubble would sit under the completion screen's words.
+        if (Dragon* dragon = Dragon::Instance.get())
+            if (DialogUI* bubble = dragon->_dialogUI.get()) bubble->Hide();
         // Control stays off and the stage complete until the restart.
         if (Main* main = Main::Instance.get()) main->EndGame();
         co_return;

@@ -13,6 +13,7 @@
 #include "game/audio/audio_manager.h"
 #include "game/flow/achievement_id.h"
 #include "platform/core/behaviour.h"
+#include "platform/core/ref.h"
 #include "platform/data/asset_ref.h"
 #include "platform/physics/trigger_listener.h"
 #include "platform/render/sprite.h"
@@ -22,6 +23,7 @@
 
 namespace hk {
 
+class TutorialTrigger;
 class TypeRegistry;
 
 class SwordTrigger : public Behaviour, public ITriggerListener {
@@ -35,6 +37,8 @@ public:
     static constexpr float ROAR_SHAKE_INTENSITY = 0.25f;
 
     AchievementId _achievementId = AchievementId::COMPLETE_STAGE_1;
+    /// A prompt completed when the trigger fires (the one telling how to reach the dragon).
+    Ref<TutorialTrigger> _tutorial;
     float _fadeTime = 0.5f;
     float _eyeScale = 0.25f;
     AssetRef<Sprite> _headSprite;

@@ -25,6 +25,7 @@
 #include "platform/settings/settings_store.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace hk {
 
@@ -262,7 +263,19 @@ void PlayerController::UpdateControls() {
         if (isLPress && !isRPress) command = -_swordTorque;
         else if (isRPress && !isLPress) command = _swordTorque;
     }
-    if (_sword) _sword->SetMotorSpeed(command);
+    if (_sword) {
+        _sword->SetMotorSpeed(command);
+        DragPinningBlade(*actor, command);
+    }
+}
+
+void PlayerController::DragPinningBlade(const PlayerActor& actor, float command) {
+    // Asked to walk (on the ground, or held off it by the blade itself) with the blade let go.
+    const bool straining = _allowControl && isRight != isLeft && command == 0;
+    const RigidBody* body = actor._rigidBody.get();
+    const bool still = body && std::abs(body->velocity().x) < PINNED_SPEED;
+    _pinnedTime = straining && (still || _sword->isDragged()) ? _pinnedTime + Time::DeltaTime() : 0;
+    _sword->SetDragged(straining && (_sword->isDragged() || _pinnedTime >= PINNED_TIME));
 }
 
 void PlayerController::ReturnToCheckPoint() {

@@ -45,6 +45,11 @@ public:
     static inline const std::string CHECKPOINT_KEY = "Checkpoint";
     static inline const std::string FULL_RESET_KEY = "FullReset";
 
+    /// Slower than this while asked to walk with the blade let go, for PINNED_TIME seconds: the
+    /// knight is held still by its blade, which then drags (see DragPinningBlade). A knight
+    /// pushing a long blade along the ground slowly is moving, and left to it.
+    static constexpr float PINNED_SPEED = 0.2f;
+    static constexpr float PINNED_TIME = 0.25f;
     static constexpr KeyCode DEFAULT_MOVE_LEFT_KEY = KeyCode::A;
     static constexpr KeyCode DEFAULT_MOVE_RIGHT_KEY = KeyCode::D;
     static constexpr KeyCode DEFAULT_SWORD_LEFT_KEY = KeyCode::LeftArrow;
@@ -148,12 +153,18 @@ private:
     /// The sword is its own body on the hinge: it shrinks with the knight and loses its
     /// collision while the knight is dead, and both come back together.
     void KeepSwordWithKnight();
+    /// A knight asked to walk that its own undriven blade holds still (lying across a pit,
+    /// trailing into one, propping it off the ground) drags the blade instead: once held still
+    /// for PINNED_TIME, the blade slides over what it lies on (Sword::SetDragged) until the walk
+    /// ends or the blade is driven. A walk that goes is left as it was.
+    void DragPinningBlade(const PlayerActor& actor, float command);
 
     bool isLeft = false;
     bool isRight = false;
     bool isLPress = false;
     bool isRPress = false;
     bool _swordPutAway = false;  // the blade's collider was switched off by a death
+    float _pinnedTime = 0;       // asked to walk with the blade let go, and held still, this long
 };
 
 }  // namespace hk

@@ -4,6 +4,7 @@
 #include "game/player/player_controller.h"
 #include "platform/core/time.h"
 #include "platform/data/type_registry.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
 
 #include <algorithm>
@@ -43,6 +44,7 @@ void Sword::RegisterType(TypeRegistry& r) {
         .Field("_hitSfx", &Sword::_hitSfx)
         .Field("_formMotorTorque", &Sword::_formMotorTorque)
         .Field("_formMotorSpeedCap", &Sword::_formMotorSpeedCap)
+        .Field("_dragFriction", &Sword::_dragFriction)
         .Operation("SetMotorSpeed", &Sword::SetMotorSpeed)
         .Operation("Grow", &Sword::Grow)
         .Operation("Shrink", &Sword::Shrink)
@@ -117,6 +119,21 @@ void Sword::UpdateSwordState() {
             const Vec3 tip = glm::inverse(frame.rotation()) * (_end->transform().position() - frame.position());
             body->SetCenterOfMass(Vec2(tip.x, tip.y) * 0.5f);
         }
+    }
+}
+
+Collider* Sword::BladeCollider() const { return _model ? _model->GetComponent<Collider>() : nullptr; }
+
+void Sword::SetDragged(bool dragged) {
+    if (dragged == _dragged) return;
+    _dragged = dragged;
+    Collider* blade = BladeCollider();
+    if (!blade) return;
+    if (dragged) {
+        _gripFriction = blade->friction();
+        blade->SetFriction(_dragFriction);
+    } else if (_gripFriction >= 0) {
+        blade->SetFriction(_gripFriction);
     }
 }
 

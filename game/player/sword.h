@@ -15,6 +15,7 @@
 
 namespace hk {
 
+class Collider;
 class TypeRegistry;
 
 /// Lives on the sword's object next to its hinge, rigid body and colliders.
@@ -46,6 +47,10 @@ public:
     // (or 0 for a form), the stock rule holds: torque |speed| × 0.5, speed as commanded.
     std::vector<float> _formMotorTorque;    // maximum motor torque at each form
     std::vector<float> _formMotorSpeedCap;  // largest motor speed at each form, degrees per second
+    // While the blade is dragged (a walking knight it held still, see SetDragged) it slides over
+    // what it lies on with this friction instead of its own grip: out of a pit it trails into,
+    // over a gap it bridges, off the ground it props the knight above.
+    float _dragFriction = 0.2f;
 
     /// 0 frees the hinge; otherwise drives it at `speed` (degrees per second) with torque
     /// |speed| × 0.5, unless the current form's entries above give its torque or cap its speed.
@@ -56,6 +61,10 @@ public:
     void Shrink();
     /// Applies picture, picture offset and centre of mass for the current form.
     void UpdateSwordState();
+    /// True while the blade is dragged along by the knight's walk (see _dragFriction); the
+    /// controller says so every frame.
+    void SetDragged(bool dragged);
+    bool isDragged() const { return _dragged; }
     bool isLastForm() const;
 
     int length() const { return _length; }
@@ -75,7 +84,11 @@ private:
     void ApplyModelScale();
     void MoveParticlesTo(const Collision& collision);
 
+    Collider* BladeCollider() const;
+
     int _length = 0;          // current form, 0 … N − 1
+    bool _dragged = false;
+    float _gripFriction = -1;  // the blade's own friction, kept while it is dragged
     float _hitSFXTimer = 0;   // seconds left before a hit sound may play
 };
 

@@ -1,9 +1,12 @@
 #include "game/ui/achievement_toast_ui.h"
 
+#include "game/flow/main.h"
 #include "game/ui/text_ui.h"
 #include "platform/core/game_object.h"
 #include "platform/data/type_registry.h"
+#include "platform/core/transform.h"
 #include "platform/tween/tween_service.h"
+#include "platform/ui/rect_transform.h"
 
 namespace hk {
 
@@ -15,7 +18,10 @@ void AchievementToastUI::RegisterType(TypeRegistry& r) {
         .Field("_descriptionText", &AchievementToastUI::_descriptionText)
         .Field("_showTime", &AchievementToastUI::_showTime)
         .Field("_sfx", &AchievementToastUI::_sfx)
-        .Field("_sfxVolume", &AchievementToastUI::_sfxVolume);
+        .Field("_sfxVolume", &AchievementToastUI::_sfxVolume)
+        .Field("_moveAtEnd", &AchievementToastUI::_moveAtEnd)
+        .Field("_endAnchor", &AchievementToastUI::_endAnchor)
+        .Field("_endPosition", &AchievementToastUI::_endPosition);
 }
 
 void AchievementToastUI::OnCreate() {
@@ -34,6 +40,7 @@ void AchievementToastUI::ShowNext() {
         return;
     }
     _busy = true;
+    MoveToEndPlace();
     const AchievementInfo info = std::move(_queue.front());
     _queue.pop_front();
     if (Image* icon = _icon.get(); icon && info._icon) icon->SetSprite(info._icon);
@@ -50,6 +57,17 @@ void AchievementToastUI::ShowNext() {
     Tweens().DelayedCall(nullptr, inView + _transitionOutDelay + _transitionOutTime + 0.05f, [self] {
         if (self) self->ShowNext();
     }).SetUnscaled();
+}
+
+void AchievementToastUI::MoveToEndPlace() {
+    const Main* main = Main::Instance.get();
+    if (!_moveAtEnd || !main) return;
+    if (main->_state != Main::GameState::Ending && main->_state != Main::GameState::Complete) return;
+    Transform* parent = transform().parent();
+    RectTransform* place = parent ? parent->gameObject().GetComponent<RectTransform>() : nullptr;
+    if (!place) return;
+    place->anchorMin = place->anchorMax = _endAnchor;
+    parent->SetLocalPosition(_endPosition);
 }
 
 }  // namespace hk

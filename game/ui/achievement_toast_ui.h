@@ -2,10 +2,15 @@
 // A small panel that slides in to announce a new achievement with its icon, title and
 // description, stays a moment and slides out; several unlocks queue up and show one by one.
 // It runs on real time, so it comes and goes while the game is paused too.
+//
+// Once the run has ended (Main ending or complete) a toast that starts shows in its end place
+// instead: its parent's rectangle moves to `_endAnchor` and `_endPosition`, a slot the completion
+// screen leaves free, so the fast-run unlocks that come together cover none of its words.
 
 #include "game/flow/achievement_manager.h"
 #include "game/ui/base_screen_ui.h"
 #include "game/audio/audio_manager.h"
+#include "platform/core/math.h"
 #include "platform/ui/image.h"
 
 #include <deque>
@@ -23,6 +28,9 @@ public:
     float _showTime = 3;           // seconds in view between the slides
     SoundClip _sfx;                // played as each toast slides in; may be empty
     float _sfxVolume = 0.5f;
+    bool _moveAtEnd = false;
+    Vec2 _endAnchor{0.5f, 0.5f};
+    Vec3 _endPosition{0, 0, 0};
 
     /// Queues `info`; it shows at once when no other toast is in view.
     void Announce(const AchievementInfo& info);
@@ -37,6 +45,7 @@ protected:
 
 private:
     void ShowNext();
+    void MoveToEndPlace();
 
     std::deque<AchievementInfo> _queue;
     bool _busy = false;

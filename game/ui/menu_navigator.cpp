@@ -39,7 +39,9 @@ void MenuNavigator::RegisterType(TypeRegistry& r) {
 void MenuNavigator::Focus(Selectable* item) {
     if (item == _focused.get()) return;
     if (Image* old = _tinted.get()) old->SetColor(_tintedColor);
+    if (Image* old = _tintedHandle.get()) old->SetColor(_tintedHandleColor);
     _tinted.reset();
+    _tintedHandle.reset();
     _focused = Ref<Selectable>(item);
     if (!item) return;
     if (Image* image = item->gameObject().GetComponent<Image>()) {
@@ -47,6 +49,12 @@ void MenuNavigator::Focus(Selectable* item) {
         _tintedColor = image->color();
         image->SetColor(_focusColor);
     }
+    if (const auto* slider = dynamic_cast<const Slider*>(item); slider && slider->handleRect)
+        if (Image* handle = slider->handleRect->gameObject().GetComponent<Image>()) {
+            _tintedHandle = Ref<Image>(handle);
+            _tintedHandleColor = handle->color();
+            handle->SetColor(_focusColor);
+        }
 }
 
 void MenuNavigator::Collect(GameObject& page) {
@@ -122,6 +130,7 @@ void MenuNavigator::OnUpdate() {
     // While a capture waits its label shows in the capture's colour on the plate's own.
     const bool capturing = screen->isCapturing();
     if (Image* tinted = _tinted.get()) tinted->SetColor(capturing ? _tintedColor : _focusColor);
+    if (Image* handle = _tintedHandle.get()) handle->SetColor(capturing ? _tintedHandleColor : _focusColor);
     if (_items.empty() || capturing) return;
 
     // The pointer moving onto a widget takes the focus there.

@@ -6,8 +6,9 @@
 // working beside it: the focus follows the pointer onto a widget.
 //
 // Rules:
-// - The focus is drawn by tinting the focused widget's image with `_focusColor`; the image's
-//   own colour comes back when the focus leaves, and while a key capture waits.
+// - The focus is drawn by tinting the focused widget's image with `_focusColor` (a slider's
+//   handle too, so its thin frame is not all there is to see); the images' own colours come
+//   back when the focus leaves, and while a key capture waits.
 // - A page opening focuses its first widget; stepping back to the main page focuses the button
 //   that left it. Arrows pick the nearest widget in that
 //   direction on screen, wrapping to the other end of the page when there is none.
@@ -57,6 +58,8 @@ private:
     Ref<Selectable> _mainPageFocus;  // the main page's focus while a sub-page is open
     Ref<Image> _tinted;
     Color _tintedColor{1, 1, 1, 1};
+    Ref<Image> _tintedHandle;  // the focused slider's handle
+    Color _tintedHandleColor{1, 1, 1, 1};
     float _lastPointerX = -1, _lastPointerY = -1;
 };
 

@@ -1,12 +1,16 @@
 #include "game/ui/pause_screen_ui.h"
 
+#include "game/audio/volume_curve.h"
 #include "game/camera/camera_controller.h"
+#include "game/characters/tutorial_prompts.h"
 #include "game/flow/gameplay_utils.h"
 #include "game/flow/main.h"
 #include "game/flow/stage_manager.h"
 #include "game/player/player_controller.h"
 #include "game/ui/display_settings.h"
+#include "game/player/sword.h"
 #include "game/ui/pause_button_ui.h"
+#include "game/ui/stage_banner.h"
 #include "game/ui/text_ui.h"
 #include "platform/core/application.h"
 #include "platform/core/engine.h"
@@ -84,6 +88,8 @@ void PauseScreenUI::RegisterType(TypeRegistry& r) {
         .Field("_fullscreenToggle", &PauseScreenUI::_fullscreenToggle)
         .Field("_vsyncToggle", &PauseScreenUI::_vsyncToggle)
         .Field("_windowSizeText", &PauseScreenUI::_windowSizeText)
+        .Field("_tutorialPromptsToggle", &PauseScreenUI::_tutorialPromptsToggle)
+        .Field("_whereText", &PauseScreenUI::_whereText)
         .Operation("OnClickReturnMenu", &PauseScreenUI::OnClickReturnMenu)
         .Operation("QuitGame", &PauseScreenUI::QuitGame)
         .Operation("QuitToDesktop", &PauseScreenUI::QuitToDesktop)
@@ -110,6 +116,7 @@ void PauseScreenUI::RegisterType(TypeRegistry& r) {
         .Operation("SetShowMilliseconds", &PauseScreenUI::SetShowMilliseconds)
         .Operation("SetShowBestTime", &PauseScreenUI::SetShowBestTime)
         .Operation("SetShowLapCounter", &PauseScreenUI::SetShowLapCounter)
+        .Operation("SetTutorialPrompts", &PauseScreenUI::SetTutorialPrompts)
         .Operation("SetFullscreen", &PauseScreenUI::SetFullscreen)
         .Operation("SetVSync", &PauseScreenUI::SetVSync)
         .Operation("NextWindowSize", &PauseScreenUI::NextWindowSize)
@@ -150,6 +157,7 @@ void PauseScreenUI::Show(bool instant) {
     UpdateVolumeSliders();
     UpdateMiscSettings();
     UpdateDisplaySettings();
+    UpdateWhereText();
     if (_mainMenu) _mainMenu->Show(true);
     if (_subMenu) _subMenu->Hide(true);
     for (const Ref<GameObject>& page : _subMenus)
@@ -336,21 +344,21 @@ void PauseScreenUI::RestoreDefaultPadMapping() {
 void PauseScreenUI::UpdateVolumeSliders() {
     const AudioManager* audio = AudioManager::Instance.get();
     if (!audio) return;
-    if (_sfxSlider) _sfxSlider->SetValueWithoutNotify(audio->_globalSfxVolume);
-    if (_musicSlider) _musicSlider->SetValueWithoutNotify(audio->_globalMusicVolume);
+    if (_sfxSlider) _sfxSlider->SetValueWithoutNotify(VolumeCurve::Position(audio->_globalSfxVolume));
+    if (_musicSlider) _musicSlider->SetValueWithoutNotify(VolumeCurve::Position(audio->_globalMusicVolume));
 }
 
 void PauseScreenUI::SetSFXVolume(float v) {
     AudioManager* audio = AudioManager::Instance.get();
     if (!Paused() || !audio) return;
-    audio->_globalSfxVolume = v;
+    audio->_globalSfxVolume = VolumeCurve::Gain(v);
     audio->SaveAudioSettings();
 }
 
 void PauseScreenUI::SetMusicVolume(float v) {
     AudioManager* audio = AudioManager::Instance.get();
     if (!Paused() || !audio) return;
-    audio->_globalMusicVolume = v;
+    audio->_globalMusicVolume = VolumeCurve::Gain(v);
     audio->SaveAudioSettings();
 }
 
@@ -372,6 +380,7 @@ void PauseScreenUI::UpdateMiscSettings() {
         SetToggle(_showBestTimeToggle, main->_showBestTime);
         SetToggle(_showLapCounterToggle, main->_showLapCounter);
     }
+    SetToggle(_tutorialPromptsToggle, TutorialPrompts::Enabled());
 }
 
 void PauseScreenUI::SetPredictiveCamera(bool b) {
@@ -402,6 +411,24 @@ void PauseScreenUI::SetShowLapCounter(bool b) {
     OptionChange([b] {
         if (Main* main = Main::Instance.get()) main->SaveShowLaps(b);
     });
+}
+
+void PauseScreenUI::SetTutorialPrompts(bool b) {
+    OptionChange([b] { TutorialPrompts::SetEnabled(b); });
+}
+
+void PauseScreenUI::UpdateWhereText() {
+    TextUI* text = _whereText.get();
+    if (!text) return;
+    const StageManager* stages = StageManager::Instance.get();
+    const int stage = stages ? stages->_activeStage : StageManager::s_areaStage.value_or(StageManager::s_resetStage);
+    const StageBanner* banner = StageBanner::Instance.get();
+    const std::string title = banner ? banner->StageTitle(stage) : "Stage " + std::to_string(stage + 1);
+    const PlayerController* pc = PlayerController::Instance.get();
+    const Sword* sword = pc ? pc->_sword.get() : nullptr;
+    const int form = sword ? sword->length() + 1 : 1;
+    const int forms = sword ? std::max<int>(1, static_cast<int>(sword->_swordSprites.size())) : 1;
+    text->SetText(title, form, forms);
 }
 
 void PauseScreenUI::UpdateDisplaySettings() {

@@ -69,6 +69,9 @@ public:
         _padPause;
     Ref<Toggle> _fullscreenToggle, _vsyncToggle;
     Ref<TextLabel> _windowSizeText;
+    Ref<Toggle> _tutorialPromptsToggle;
+    /// Where the run is: "{0}" the stage being played, "{1}" and "{2}" the blade's form and forms.
+    Ref<TextUI> _whereText;
 
     void Show(bool instant) override;
     void Hide(bool instant) override;
@@ -111,7 +114,10 @@ public:
     void SetShowMilliseconds(bool b);
     void SetShowBestTime(bool b);
     void SetShowLapCounter(bool b);
+    void SetTutorialPrompts(bool b);
 
+    /// Fills `_whereText` with the stage being played (in the side cave too) and the blade's form.
+    void UpdateWhereText();
     void UpdateDisplaySettings();
     void SetFullscreen(bool b);
     void SetVSync(bool b);

@@ -19,9 +19,10 @@ TextLabel* TextUI::label() {
 }
 
 void TextUI::OnCreate() {
+    if (const SpriteRenderer* plate = _backdrop.get()) _backdropAlpha = plate->color().a;
     TextLabel* text = label();
     gameObject().SetActive(_visibleOnAwake);
-    if (text) text->SetAlpha(_visibleOnAwake ? 1.0f : 0.0f);
+    if (text) SetAlpha(_visibleOnAwake ? 1.0f : 0.0f);
     Init();
 }
 
@@ -67,6 +68,7 @@ void TextUI::FadeIn(float time, float delay, std::function<void()> onComplete) {
 
 void TextUI::SetAlpha(float t) {
     if (TextLabel* text = label()) text->SetAlpha(t);
+    if (SpriteRenderer* plate = _backdrop.get()) plate->SetAlpha(t * _backdropAlpha);
 }
 
 void TextUI::SetTextColor(Color c, bool replaceAlpha) {

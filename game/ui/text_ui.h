@@ -5,6 +5,7 @@
 #include "platform/core/behaviour.h"
 #include "platform/core/color.h"
 #include "platform/core/ref.h"
+#include "platform/render/sprite_renderer.h"
 #include "platform/render/text_label.h"
 #include "platform/routine/routine.h"
 #include "platform/text/composite_format.h"
@@ -22,6 +23,8 @@ public:
     /// The wrapped label; when unset, the label on the same object.
     Ref<TextLabel> _text;
     bool _visibleOnAwake = true;
+    /// Optional: a plate behind the label whose alpha follows the label's, scaled by its own.
+    Ref<SpriteRenderer> _backdrop;
 
     /// Captures the label's current text as the template, once.
     void Init();
@@ -71,6 +74,7 @@ private:
     /// Null when the object has no label.
     TextLabel* label();
 
+    float _backdropAlpha = 1;  // the plate's own alpha, as the level set it
     bool _reportedBadTemplate = false;
     bool _reportedNoLabel = false;
 };

@@ -226,6 +226,7 @@ bool AppSession::Start(const AppOptions& options, const GameHooks& hooks, std::s
     engine.AddService(std::make_unique<UiEventSystem>());
     AudioConfig audioConfig;
     audioConfig.dummyDriver = options.headless;
+    if (options.headless && options.audioLockStep) audioConfig.lockStepSeconds = config.fixedFrameTime;
     engine.AddService(std::make_unique<AudioService>(audioConfig));
     _scenes = engine.AddService(std::make_unique<SceneManager>(engine, *_assets));
     engine.AddService(std::make_unique<LocalAchievementStore>(

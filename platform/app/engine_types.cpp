@@ -40,6 +40,8 @@
 #include "platform/ui/slider.h"
 #include "platform/ui/toggle.h"
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <memory>
 #include <string>
@@ -75,7 +77,9 @@ void TilemapRenderer::RegisterType(TypeRegistry& r) {
         .Field("_height", &TilemapRenderer::_height)
         .Field("_cellSize", &TilemapRenderer::_cellSize)
         .Field("_cells", &TilemapRenderer::_cells)
-        .Field("_color", &TilemapRenderer::_color);
+        .Field("_color", &TilemapRenderer::_color)
+        .Field("_tintEdges", &TilemapRenderer::_tintEdges)
+        .Field("_tintFadeWidth", &TilemapRenderer::_tintFadeWidth);
 }
 
 void ParticleEmitter::RegisterType(TypeRegistry& r) {
@@ -407,9 +411,34 @@ void RegisterEngineTypes(TypeRegistry& r) {
     OneWayEffector::RegisterType(r);
 }
 
+namespace {
+
+/// What a file is by its name: "picture", "sound clip" or "" (unknown), so a field that names
+/// the wrong kind of file is refused as such, whatever a decoder would make of it.
+std::string FileKind(const fs::path& file) {
+    std::string ext = file.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const char* e : {".svg", ".png", ".jpg", ".jpeg", ".bmp", ".gif", ".webp", ".tga"})
+        if (ext == e) return "picture";
+    for (const char* e : {".wav", ".ogg", ".mp3", ".flac", ".opus", ".mod", ".xm"})
+        if (ext == e) return "sound clip";
+    return "";
+}
+
+/// True, with `error` set, when `file` is plainly another kind of file than `expected`.
+bool WrongKind(const fs::path& file, const std::string& expected, std::string& error) {
+    const std::string kind = FileKind(file);
+    if (kind.empty() || kind == expected) return false;
+    error = "a " + kind + ", not a " + expected;
+    return true;
+}
+
+}  // namespace
+
 void InstallAssetResolvers(AssetLibrary& assets, Engine& engine) {
     if (RenderService* render = engine.GetService<RenderService>()) {
-        assets.SetResolver<Texture>("texture", [render](const fs::path& file, std::string& error) {
+        assets.SetResolver<Texture>("texture", [render](const fs::path& file, std::string& error) -> std::shared_ptr<Texture> {
+            if (WrongKind(file, "picture", error)) return nullptr;
             std::shared_ptr<Texture> texture = render->textures().Load(file.string());
             if (!texture) error = "not a readable image";
             return texture;
@@ -424,6 +453,7 @@ void InstallAssetResolvers(AssetLibrary& assets, Engine& engine) {
                     whole.resize(hash);
                 }
                 const fs::path file(whole);
+                if (WrongKind(file, "picture", error)) return nullptr;
                 const std::shared_ptr<Texture> texture = render->textures().Load(file.string());
                 if (!texture) {
                     error = "not a readable image";
@@ -449,7 +479,8 @@ void InstallAssetResolvers(AssetLibrary& assets, Engine& engine) {
             });
     }
     if (AudioService* audio = engine.GetService<AudioService>()) {
-        assets.SetResolver<AudioClip>("sound", [audio](const fs::path& file, std::string& error) {
+        assets.SetResolver<AudioClip>("sound", [audio](const fs::path& file, std::string& error) -> std::shared_ptr<AudioClip> {
+            if (WrongKind(file, "sound clip", error)) return nullptr;
             return audio->LoadClip(file, error);
         });
     }

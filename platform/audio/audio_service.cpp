@@ -6,10 +6,17 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <thread>
 #include <utility>
 
 namespace hk {
@@ -72,25 +79,32 @@ float WavSeconds(const std::filesystem::path& path) {
 
 AudioService::AudioService(const AudioConfig& config) {
     std::string why;
-    if (config.dummyDriver) {
-        if (!Open(config, true, why)) Log::Error("Audio is off: {}", why);
+    if (config.lockStepSeconds > 0) {
+        if (!OpenLockStep(config, why)) {
+            Log::Error("Audio is off: {}", why);
+            Close();
+        }
         return;
     }
-    if (Open(config, false, why)) return;
+    if (config.dummyDriver) {
+        if (!Open(config, "dummy", why)) Log::Error("Audio is off: {}", why);
+        return;
+    }
+    if (Open(config, nullptr, why)) return;
     Close();
     Log::Warning("No sound device ({}); audio goes to the dummy driver", why);
     std::string dummyWhy;
-    if (!Open(config, true, dummyWhy)) Log::Error("Audio is off: {}", dummyWhy);
+    if (!Open(config, "dummy", dummyWhy)) Log::Error("Audio is off: {}", dummyWhy);
 }
 
 AudioService::~AudioService() { Close(); }
 
-bool AudioService::Open(const AudioConfig& config, bool dummy, std::string& why) {
+bool AudioService::Open(const AudioConfig& config, const char* driver, std::string& why) {
     // An override, so it also beats an SDL_AUDIODRIVER naming a driver that cannot work here.
-    if (dummy) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    if (driver) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
     const int initialised = SDL_InitSubSystem(SDL_INIT_AUDIO);
     // The driver is picked at initialisation; the override must not outlive this choice.
-    if (dummy) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    if (driver) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     if (initialised != 0) {
         why = SDL_GetError();
         return false;
@@ -114,7 +128,69 @@ bool AudioService::Open(const AudioConfig& config, bool dummy, std::string& why)
     return true;
 }
 
+bool AudioService::OpenLockStep(const AudioConfig& config, std::string& why) {
+    // A pipe with a name for the driver to open, read from our end before it does (a writer
+    // waits for a reader), shrunk to one page so a single buffer fills it.
+    static std::atomic<int> count{0};
+    const std::filesystem::path fifo =
+        std::filesystem::temp_directory_path() / fmt::format("hk-audio-{}-{}.pipe", ::getpid(), count++);
+    if (::mkfifo(fifo.c_str(), 0600) != 0) {
+        why = fmt::format("cannot make a pipe at {}: {}", fifo.string(), std::strerror(errno));
+        return false;
+    }
+    _pipe = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (_pipe >= 0) ::fcntl(_pipe, F_SETPIPE_SZ, 4096);
+    // The driver writes through a stdio buffer of a page too: a mixing buffer longer than both
+    // can only leave when it is read, so the mixer makes the next no sooner. That takes two
+    // frames' sound; each buffer holds what the frames before it started.
+    const int frameSamples = static_cast<int>(std::lround(config.lockStepSeconds * config.frequency));
+    const int frameBytes = frameSamples * config.outputChannels * static_cast<int>(sizeof(float));
+    _framesPerBuffer = (2 * 4096) / std::max(frameBytes, 1) + 1;
+    AudioConfig paced = config;
+    paced.chunkSize = frameSamples * _framesPerBuffer;
+    SDL_setenv("SDL_DISKAUDIOFILE", fifo.c_str(), 1);
+    SDL_setenv("SDL_DISKAUDIODELAY", "0", 1);
+    // It announces itself loudly; a capture is no mistake.
+    SDL_LogSetPriority(SDL_LOG_CATEGORY_AUDIO, SDL_NUM_LOG_PRIORITIES);
+    const bool opened = _pipe >= 0 && Open(paced, "disk", why);
+    SDL_LogResetPriorities();
+    ::unlink(fifo.c_str());
+    if (_pipe < 0) why = fmt::format("cannot read the pipe at {}: {}", fifo.string(), std::strerror(errno));
+    if (!opened) return false;
+    ::fcntl(_pipe, F_SETFL, ::fcntl(_pipe, F_GETFL) & ~O_NONBLOCK);
+    return true;
+}
+
+void AudioService::EndFrame() {
+    if (_pipe < 0 || !_open || ++_framesSinceBuffer < _framesPerBuffer) return;
+    _framesSinceBuffer = 0;
+    uint64_t before;
+    {
+        std::lock_guard lock(_stepMutex);
+        before = _buffersMixed;
+    }
+    // Out goes the buffer the mixer made last, a little at a time, until it has made the next
+    // with what these frames started; what is read past that is less than a buffer.
+    char sink[1024];
+    for (;;) {
+        {
+            std::lock_guard lock(_stepMutex);
+            if (_buffersMixed > before) return;
+        }
+        const ssize_t n = ::read(_pipe, sink, sizeof sink);
+        if (n == 0 || (n < 0 && errno != EINTR)) return;
+    }
+}
+
 void AudioService::Close() {
+    // In lock-step the mixing thread waits on the pipe: it is drained until the driver lets go.
+    std::thread drain;
+    if (_pipe >= 0)
+        drain = std::thread([fd = _pipe] {
+            char sink[4096];
+            while (::read(fd, sink, sizeof sink) > 0) {
+            }
+        });
     if (_open) {
         Mix_SetPostMix(nullptr, nullptr);
         Mix_HaltChannel(-1);
@@ -122,6 +198,9 @@ void AudioService::Close() {
         Mix_CloseAudio();
         Mix_Quit();
     }
+    if (drain.joinable()) drain.join();
+    if (_pipe >= 0) ::close(_pipe);
+    _pipe = -1;
     _clips.clear();
     _slots.clear();
     _gains.clear();
@@ -168,8 +247,14 @@ std::shared_ptr<AudioClip> AudioService::LoadClip(const std::filesystem::path& p
 
 bool AudioService::ReleaseSamples(const AudioClip& clip) {
     if (!clip._chunk) return true;
-    for (int channel = 0; channel < channelCount(); ++channel)
-        if (Mix_Playing(channel) && Mix_GetChunk(channel) == clip._chunk) return false;
+    for (int channel = 0; channel < channelCount(); ++channel) {
+        if (!Mix_Playing(channel)) continue;
+        const Mix_Chunk* playing = Mix_GetChunk(channel);
+        if (playing == clip._chunk) return false;
+        for (const auto& [step, variant] : clip._variants)
+            if (playing == variant) return false;
+    }
+    clip.FreeVariants();
     Mix_FreeChunk(clip._chunk);
     clip._chunk = nullptr;
     return true;
@@ -210,15 +295,20 @@ void AudioService::ReleaseChannel(int channel, uint64_t token) {
 }
 
 void AudioService::GrowGains() {
-    while (_gains.size() < _slots.size()) _gains.push_back(std::make_unique<Gain>());
+    while (_gains.size() < _slots.size()) {
+        _gains.push_back(std::make_unique<Gain>());
+        _gains.back()->owner = this;
+    }
 }
 
 namespace {
 float CleanGain(float gain) { return gain > 0 ? std::min(gain, 16.0f) : 0.0f; }  // NaN too
 }  // namespace
 
-bool AudioService::PlayOnChannel(int channel, const AudioClip& clip, bool loop, float gain) {
+bool AudioService::PlayOnChannel(int channel, const AudioClip& clip, bool loop, float gain, float pitch) {
     if (!_open || channel < 0 || channel >= channelCount()) return false;
+    Mix_Chunk* chunk = pitch == 1 ? clip.chunk() : clip.Variant(pitch);
+    if (!chunk) return false;
     // A halt drops the channel's effects, so the gain is registered afresh for each play.
     Mix_HaltChannel(channel);
     Gain& g = *_gains[static_cast<size_t>(channel)];
@@ -227,7 +317,7 @@ bool AudioService::PlayOnChannel(int channel, const AudioClip& clip, bool loop, 
     g.target.store(g.current, std::memory_order_relaxed);
     Mix_Volume(channel, MIX_MAX_VOLUME);
     if (Mix_RegisterEffect(channel, &AudioService::ApplyGain, nullptr, &g) == 0) return false;
-    return Mix_PlayChannel(channel, clip.chunk(), loop ? -1 : 0) >= 0;
+    return Mix_PlayChannel(channel, chunk, loop ? -1 : 0) >= 0;
 }
 
 void AudioService::SetChannelGain(int channel, float gain) {
@@ -247,6 +337,7 @@ void AudioService::ApplyGain(int, void* stream, int bytes, void* user) {
     const float target = g.target.load(std::memory_order_relaxed);
     if (target == g.current) {
         for (size_t i = 0; i < n; ++i) s[i] *= target;
+        g.AddToStem(s, n);
         return;
     }
     // A straight ramp over the buffer: a fade made of per-frame steps has no zipper in it.
@@ -257,6 +348,22 @@ void AudioService::ApplyGain(int, void* stream, int bytes, void* user) {
         s[i] *= now;
     }
     g.current = target;
+    g.AddToStem(s, n);
+}
+
+void AudioService::Gain::AddToStem(const float* samples, size_t n) {
+    // A looping clip comes in pieces within one buffer; each piece follows the last.
+    if (stemBuffer != owner->_buffersMastered) {
+        stemBuffer = owner->_buffersMastered;
+        stemAt = 0;
+    }
+    const size_t at = stemAt;
+    stemAt += n;
+    const int k = stem.load(std::memory_order_relaxed);
+    if (k < 1 || k > kStems) return;
+    std::vector<float>& mix = owner->_stemMix[k - 1];
+    if (mix.size() < stemAt) mix.resize(stemAt, 0.0f);
+    for (size_t i = 0; i < n; ++i) mix[at + i] += samples[i];
 }
 
 void AudioService::SetMasterGain(float gain) { _masterGain.store(CleanGain(gain), std::memory_order_relaxed); }
@@ -271,17 +378,33 @@ void AudioService::Master(float* samples, size_t frames) {
     const size_t n = frames * static_cast<size_t>(_outputChannels);
     const float target = _masterGain.load(std::memory_order_relaxed);
     const float step = (target - _masterNow) / static_cast<float>(std::max<size_t>(n, 1));
-    for (size_t i = 0; i < n; ++i) samples[i] *= (_masterNow += step);
+    for (std::vector<float>& stem : _stemMix) stem.resize(n, 0.0f);
+    for (size_t i = 0; i < n; ++i) {
+        samples[i] *= (_masterNow += step);
+        for (std::vector<float>& stem : _stemMix) stem[i] *= _masterNow;
+    }
     _masterNow = target;
     _limiter->Process(samples, frames);
-    std::lock_guard lock(_captureMutex);
-    if (_capturing) _capture.insert(_capture.end(), samples, samples + n);
+    ++_buffersMastered;
+    {
+        std::lock_guard lock(_captureMutex);
+        if (_capturing) {
+            _capture.insert(_capture.end(), samples, samples + n);
+            for (int k = 0; k < kStems; ++k) _stemCapture[k].insert(_stemCapture[k].end(), _stemMix[k].begin(), _stemMix[k].end());
+        }
+    }
+    for (std::vector<float>& stem : _stemMix) std::fill(stem.begin(), stem.end(), 0.0f);
+    if (_pipe >= 0) {
+        std::lock_guard lock(_stepMutex);
+        ++_buffersMixed;
+    }
 }
 
 void AudioService::StartCapture() {
     std::lock_guard lock(_captureMutex);
     _capturing = true;
     _capture.clear();
+    for (std::vector<float>& stem : _stemCapture) stem.clear();
 }
 
 std::vector<float> AudioService::TakeCapture() {
@@ -293,6 +416,18 @@ void AudioService::StopCapture() {
     std::lock_guard lock(_captureMutex);
     _capturing = false;
     _capture.clear();
+    for (std::vector<float>& stem : _stemCapture) stem.clear();
+}
+
+std::vector<float> AudioService::TakeStemCapture(int stem) {
+    if (stem < 1 || stem > kStems) return {};
+    std::lock_guard lock(_captureMutex);
+    return std::exchange(_stemCapture[stem - 1], {});
+}
+
+void AudioService::SetCaptureStem(int channel, int stem) {
+    if (channel < 0 || channel >= static_cast<int>(_gains.size())) return;
+    _gains[static_cast<size_t>(channel)]->stem.store(stem, std::memory_order_relaxed);
 }
 
 }  // namespace hk

@@ -31,6 +31,10 @@ struct AudioConfig {
     int frequency = 44100;
     int outputChannels = 2;
     int chunkSize = 1024;  // samples per mixing buffer
+    /// > 0: no device at all; the mixer runs this many seconds of sound per engine frame, as
+    /// fast as the frames come. A headless capture of a whole run then takes as long as its
+    /// frames do, and the sound lines up with them as played at that frame rate.
+    double lockStepSeconds = 0;
 };
 
 class OutputLimiter;
@@ -67,9 +71,9 @@ public:
     /// Mixer channels allocated so far.
     int channelCount() const { return static_cast<int>(_slots.size()); }
 
-    /// Plays `clip` on `channel` from the start (once, or looping for ever) at a linear `gain`.
-    /// False if the mixer refuses.
-    bool PlayOnChannel(int channel, const AudioClip& clip, bool loop, float gain);
+    /// Plays `clip` on `channel` from the start (once, or looping for ever) at a linear `gain`,
+    /// `pitch` times faster and higher (AudioClip::Variant). False if the mixer refuses.
+    bool PlayOnChannel(int channel, const AudioClip& clip, bool loop, float gain, float pitch = 1);
     /// The channel's linear gain from now on; the mixer glides to it over one buffer.
     void SetChannelGain(int channel, float gain);
     /// The gain last set on the channel (0 for a channel that does not exist).
@@ -88,6 +92,16 @@ public:
     void StartCapture();
     std::vector<float> TakeCapture();
     void StopCapture();
+    /// While capturing, also keeps stems: stem k (1 or 2) is the sum of the channels marked k
+    /// here (after their gains and the master gain, before the limiter), say the music and the
+    /// effects; 0 leaves a channel out of both.
+    static constexpr int kStems = 2;
+    void SetCaptureStem(int channel, int stem);
+    /// Stem k kept so far, frame for frame beside TakeCapture's output; hands it over likewise.
+    std::vector<float> TakeStemCapture(int stem);
+
+    /// In lock-step: lets the mixer run the next frame's sound and waits until it has.
+    void EndFrame() override;
 
 private:
     struct ChannelSlot {
@@ -96,11 +110,17 @@ private:
     };
     /// Shared with the mixing thread through the effect's pointer; never moves.
     struct Gain {
+        AudioService* owner = nullptr;
         std::atomic<float> target{1};
+        std::atomic<int> stem{0};
         float current = 1;  // mixing thread only
+        size_t stemAt = 0;  // mixing thread only: samples of this buffer already added to the stem
+        uint64_t stemBuffer = 0;  // mixing thread only: the buffer stemAt counts in
+        void AddToStem(const float* samples, size_t n);
     };
 
-    bool Open(const AudioConfig& config, bool dummy, std::string& why);
+    bool Open(const AudioConfig& config, const char* driver, std::string& why);
+    bool OpenLockStep(const AudioConfig& config, std::string& why);
     void Close();
     void GrowGains();
     static void ApplyGain(int channel, void* stream, int bytes, void* gain);
@@ -122,6 +142,18 @@ private:
     std::mutex _captureMutex;
     bool _capturing = false;
     std::vector<float> _capture;
+    std::vector<float> _stemCapture[kStems];
+    std::vector<float> _stemMix[kStems];  // mixing thread only: this buffer's stems so far
+    uint64_t _buffersMastered = 0;        // mixing thread only
+
+    // Lock-step: SDL's file driver writes each mixed buffer into a pipe of ours that holds less
+    // than one; reading a buffer out lets the mixer make the next, and the frame waits for that
+    // before it goes on, so a frame's sounds start in the same buffer every run.
+    int _pipe = -1;
+    int _framesPerBuffer = 1;
+    int _framesSinceBuffer = 0;
+    std::mutex _stepMutex;
+    uint64_t _buffersMixed = 0;  // guarded by _stepMutex
 };
 
 }  // namespace hk

@@ -100,7 +100,7 @@ bool AudioSource::isPlaying() const {
            !Mix_Paused(_channel) && Mix_GetChunk(_channel) == _clip->chunk();
 }
 
-void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volumeScale) {
+void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volumeScale, float pitch) {
     if (!clip || !isActiveAndEnabled()) return;
     AudioService* service = Service();
     if (!service) return;
@@ -109,18 +109,19 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volu
     uint64_t token = 0;
     const int channel = service->AcquireChannel(true, token);
     if (channel < 0) return;
-    if (!service->PlayOnChannel(channel, *clip, false, _volume * scale)) {
+    const float rate = std::isfinite(pitch) ? std::clamp(pitch, 0.25f, 4.0f) : 1.0f;
+    if (!service->PlayOnChannel(channel, *clip, false, _volume * scale, rate)) {
         Log::Warning("Cannot play '{}': {}", clip->path(), Mix_GetError());
         service->ReleaseChannel(channel, token);
         return;
     }
-    _oneShots.push_back({channel, token, scale, clip});
+    _oneShots.push_back({channel, token, scale, clip, Mix_GetChunk(channel)});
 }
 
 bool AudioSource::OneShotLive(const OneShot& shot) const {
     AudioService* service = Service();
     return service && service->OwnsChannel(shot.channel, shot.token) && Mix_Playing(shot.channel) &&
-           Mix_GetChunk(shot.channel) == shot.clip->chunk();
+           Mix_GetChunk(shot.channel) == shot.chunk;
 }
 
 void AudioSource::PruneOneShots() {

@@ -56,9 +56,9 @@ public:
     bool isPlaying() const;
     bool isPaused() const { return _state == State::Paused; }
 
-    /// Plays `clip` once over whatever already plays here, at volume() × `volumeScale`;
-    /// a later SetVolume keeps that factor.
-    void PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volumeScale = 1);
+    /// Plays `clip` once over whatever already plays here, at volume() × `volumeScale` and
+    /// `pitch` times faster and higher; a later SetVolume keeps that factor.
+    void PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volumeScale = 1, float pitch = 1);
 
     /// SDL_mixer's 0..128 channel volume for a linear 0..1 volume (rounded, clamped). Sources
     /// play at the exact gain instead (AudioService::SetChannelGain); this is its coarse twin.
@@ -81,6 +81,7 @@ private:
         uint64_t token;
         float scale;
         std::shared_ptr<AudioClip> clip;  // kept alive while it may still play
+        const Mix_Chunk* chunk;           // what the mixer plays: the clip or a pitched variant
     };
 
     AudioService* Service() const;

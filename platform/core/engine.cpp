@@ -125,6 +125,7 @@ void Engine::StartAfresh() {
     _random.Seed(_config.seed);
     _fixedAccumulator = 0;
     for (const auto& s : _services) s->StartAfresh();
+    onStartAfresh.Invoke();
 }
 
 void Engine::FlushDestroyed() {

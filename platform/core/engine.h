@@ -15,6 +15,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/random.h"
 #include "platform/core/ref.h"
+#include "platform/core/signal.h"
 #include "platform/core/time.h"
 
 #include <chrono>
@@ -76,6 +77,9 @@ public:
     /// every service drops what it kept of the old game's simulation. The same input then plays
     /// the same game as it would from the program's start.
     void StartAfresh();
+    /// Called at the end of StartAfresh: what survives loads and keeps a simulation of its own
+    /// (a random source for sound variation) starts it again here.
+    Signal<> onStartAfresh;
     /// Runs pending destruction now. The frame loop does this after its updates.
     void FlushDestroyed();
 

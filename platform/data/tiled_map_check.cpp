@@ -329,6 +329,9 @@ constexpr double kSlack = 1e-4;
 // sprites) with its solid cells merged into child boxes. Those boxes must cover each cell as
 // high as the tileset's shape for its sprite, and nothing else: otherwise the tileset's shapes
 // were changed after the level data was made, and the level would move when it is made again.
+// A box where level ground runs on into the next part of the level is a polygon instead: it
+// counts by its bounds, and what of it reaches past the layer's own cells (under the next
+// part's ground, bevelled) is the join's.
 class LevelShapeChecker {
 public:
     LevelShapeChecker(const TileShapes& shapes, std::string& error) : _shapes(shapes), _error(error) {}
@@ -362,19 +365,32 @@ private:
             palette.push_back(&known->second);
         }
         std::vector<Box> boxes;
+        std::vector<bool> joins;  // a polygon's bounds, which may reach past the layer's cells
         const json& children = Member(o, "children");
         for (const json& child : children.is_array() ? children : json::array()) {
             const Point p = PositionOf(child);
             const json& components = Member(child, "components");
             if (!components.is_array()) continue;
             for (const json& cc : components) {
-                if (Member(cc, "type") != "BoxCollider") continue;
+                const json& type = Member(cc, "type");
+                if (type != "BoxCollider" && type != "PolygonCollider") continue;
                 const json &sz = Member(cc, "_size"), &off = Member(cc, "_offset");
-                const bool sized = sz.is_array() && sz.size() >= 2 && sz[0].is_number() && sz[1].is_number();
                 const bool offset = off.is_array() && off.size() >= 2 && off[0].is_number() && off[1].is_number();
                 const double ox = p.x + (offset ? off[0].get<double>() : 0), oy = p.y + (offset ? off[1].get<double>() : 0);
+                if (type == "PolygonCollider") {
+                    Box b{1e300, 1e300, -1e300, -1e300};
+                    for (const json& q : Member(cc, "_points").is_array() ? Member(cc, "_points") : json::array()) {
+                        if (!q.is_array() || q.size() < 2 || !q[0].is_number() || !q[1].is_number()) continue;
+                        b = {std::min(b.x0, ox + q[0].get<double>()), std::min(b.y0, oy + q[1].get<double>()),
+                             std::max(b.x1, ox + q[0].get<double>()), std::max(b.y1, oy + q[1].get<double>())};
+                    }
+                    if (b.x0 < b.x1) boxes.push_back(b), joins.push_back(true);
+                    continue;
+                }
+                const bool sized = sz.is_array() && sz.size() >= 2 && sz[0].is_number() && sz[1].is_number();
                 const double hw = (sized ? sz[0].get<double>() : 1) / 2, hh = (sized ? sz[1].get<double>() : 1) / 2;
                 boxes.push_back({ox - hw, oy - hh, ox + hw, oy + hh});
+                joins.push_back(false);
             }
         }
         if (boxes.empty()) return true;  // a layer that does not collide
@@ -408,7 +424,8 @@ private:
             }
         }
         double all = 0;
-        for (const Box& b : boxes) all += b.Area();
+        const Box grid{0, 0, static_cast<double>(w) * size, static_cast<double>(h) * size};
+        for (size_t i = 0; i < boxes.size(); ++i) all += joins[i] ? boxes[i].Clip(grid).Area() : boxes[i].Area();
         if (all - inCells > kSlack) {
             _error = object + ": collides where it has no tiles; make the level data again (python3 tools/levels/make_levels.py)";
             return false;

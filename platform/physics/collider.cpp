@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 #include <box2d/b2_body.h>
 #include <box2d/b2_circle_shape.h>
+#include <box2d/b2_contact.h>
 #include <box2d/b2_distance.h>
 #include <box2d/b2_edge_shape.h>
 #include <box2d/b2_fixture.h>
@@ -73,7 +74,12 @@ void Collider::SetTrigger(bool trigger) {
 void Collider::SetFriction(float friction) {
     if (!NonNegative(*this, "SetFriction", friction, friction)) return;
     _friction = friction;
-    for (b2Fixture* f : _fixtures) f->SetFriction(friction);
+    for (b2Fixture* f : _fixtures) {
+        f->SetFriction(friction);
+        // A contact mixes the friction when it begins: those already touching take the new one too.
+        for (b2ContactEdge* e = f->GetBody()->GetContactList(); e; e = e->next)
+            if (e->contact->GetFixtureA() == f || e->contact->GetFixtureB() == f) e->contact->ResetFriction();
+    }
 }
 
 void Collider::SetBounciness(float bounciness) {

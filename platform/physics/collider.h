@@ -38,6 +38,7 @@ public:
     bool isTrigger() const { return _isTrigger; }
     void SetTrigger(bool trigger);
     float friction() const { return _friction; }
+    /// Also for contacts already touching.
     void SetFriction(float friction);
     /// Restitution, 0 (no bounce) to 1.
     float bounciness() const { return _bounciness; }

@@ -22,6 +22,13 @@ void TilemapRenderer::SetCells(int width, int height, std::vector<int> cells) {
     _cells = std::move(cells);
 }
 
+Color TilemapRenderer::TintAt(float x) const {
+    if (_tintFadeWidth <= 0) return _color;
+    const float inside = std::min(x - _tintEdges.x, _tintEdges.y - x) / _tintFadeWidth;
+    const float k = std::clamp(inside, 0.0f, 1.0f);
+    return {1 + (_color.r - 1) * k, 1 + (_color.g - 1) * k, 1 + (_color.b - 1) * k, _color.a};
+}
+
 void TilemapRenderer::Draw(RenderService& service, const Camera& camera) {
     _cellsDrawn = 0;
     if (_width <= 0 || _height <= 0 || _cellSize <= 0) return;
@@ -36,13 +43,14 @@ void TilemapRenderer::Draw(RenderService& service, const Camera& camera) {
     const int c0 = clampTo(x0, _width), c1 = clampTo(x1, _width);
     // Rows count from the top: the view's lowest world y is the highest row index.
     const int r0 = _height - 1 - clampTo(y1, _height), r1 = _height - 1 - clampTo(y0, _height);
-    const Color c = material() ? _color * material()->tint : _color;
+    const Color tint = material() ? material()->tint : Color::White();
     Painter& painter = service.painter();
     for (int row = r0; row <= r1; ++row) {
         const float bottom = origin.y + static_cast<float>(_height - 1 - row) * _cellSize;
         for (int column = c0; column <= c1; ++column) {
             const int v = cell(column, row);
             if (v == 0) continue;
+            const Color c = TintAt(origin.x + (static_cast<float>(column) + 0.5f) * _cellSize) * tint;
             const size_t tile = static_cast<size_t>(std::abs(v)) - 1;
             if (tile >= _tiles.size() || !_tiles[tile]) continue;
             const Sprite& s = *_tiles[tile];

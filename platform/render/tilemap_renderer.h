@@ -5,7 +5,11 @@
 // them; 0 is empty, k draws `_tiles[k-1]` and -k draws it mirrored left to right. A tile's
 // picture stands on its cell's bottom edge, so a tile shorter than its cell (a slice) fills
 // the cell's lower part. Only the cells inside the camera's view are visited.
+// A tint (`_color`) may fade out towards two world x's, `_tintEdges`, over `_tintFadeWidth`
+// units (0: it does not), cell by cell: at an edge the tiles are drawn untinted, so two layers
+// of different tints that meet there join without a line.
 
+#include "platform/core/math.h"
 #include "platform/data/asset_ref.h"
 #include "platform/render/color.h"
 #include "platform/render/renderer.h"
@@ -19,7 +23,8 @@ class TypeRegistry;
 
 class TilemapRenderer : public Renderer {
 public:
-    /// Level data: _tiles, _width, _height, _cellSize, _cells, _color and the Renderer fields.
+    /// Level data: _tiles, _width, _height, _cellSize, _cells, _color, _tintEdges, _tintFadeWidth
+    /// and the Renderer fields.
     static void RegisterType(TypeRegistry& r);
 
     TilemapRenderer() = default;
@@ -34,6 +39,12 @@ public:
     void SetTiles(std::vector<AssetRef<Sprite>> tiles) { _tiles = std::move(tiles); }
     void SetCellSize(float size) { _cellSize = size; }
     void SetColor(Color c) { _color = c; }
+    void SetTintFade(Vec2 edges, float width) {
+        _tintEdges = edges;
+        _tintFadeWidth = width;
+    }
+    /// The tint the cell whose centre is at world x is drawn with.
+    Color TintAt(float x) const;
     /// Cells drawn in the last frame (for tests and benchmarks).
     int cellsDrawn() const { return _cellsDrawn; }
 
@@ -46,6 +57,8 @@ private:
     float _cellSize = 1;
     std::vector<int> _cells;
     Color _color = Color::White();
+    Vec2 _tintEdges{0, 0};
+    float _tintFadeWidth = 0;
     int _cellsDrawn = 0;
 };
 

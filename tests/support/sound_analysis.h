@@ -1,7 +1,7 @@
 #pragma once
 // Measures for captured sound: loudness after ITU-R BS.1770 (K-weighting, momentary, short-term
-// and gated integrated loudness in LUFS), energy in a frequency band, and how much a loop's seam
-// stands out from the sound around it.
+// and gated integrated loudness in LUFS, true peak by 4x oversampling), energy in a frequency
+// band, and how much a loop's seam stands out from the sound around it.
 
 #include <algorithm>
 #include <cmath>
@@ -178,5 +178,60 @@ inline double SeamRise(const std::vector<float>& samples, int channels, int rate
     const double loud = std::max(Percentile(others, 0.99), 1e-30);
     return 10 * std::log10(std::max(seam, 1e-30) / loud);
 }
+
+/// The true peak of interleaved frames, linear: the largest magnitude of the signal between its
+/// samples too, found by 4x oversampling through a windowed-sinc interpolator (12 taps a phase),
+/// as a meter after BS.1770 does. `blocksOver` counts 100 ms blocks whose true peak passes `over`.
+struct TruePeak {
+    double peak = 0;
+    size_t blocksOver = 0;
+};
+inline TruePeak MeasureTruePeak(const std::vector<float>& samples, int channels, int rate, double over = 0.891) {
+    constexpr int kPhases = 4, kTaps = 12;
+    double taps[kPhases][kTaps];
+    double reach = 0;  // the most an interpolated point can be, as a multiple of its taps' largest sample
+    for (int p = 0; p < kPhases; ++p) {
+        double sum = 0;
+        for (int k = 0; k < kTaps; ++k) {
+            // Distance of tap k from the point between samples that phase p falls on.
+            const double x = (k - kTaps / 2 + 1) - static_cast<double>(p) / kPhases;
+            const double sinc = x == 0 ? 1 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
+            const double w = 0.5 + 0.5 * std::cos(std::numbers::pi * x / (kTaps / 2 + 0.5));  // Hann
+            taps[p][k] = sinc * w;
+            sum += std::abs(taps[p][k]);
+        }
+        reach = std::max(reach, sum);
+    }
+    const size_t ch = static_cast<size_t>(channels), frames = samples.size() / ch, block = static_cast<size_t>(rate) / 10;
+    TruePeak out;
+    for (size_t first = 0; first < frames; first += block) {
+        const size_t last = std::min(frames, first + block);
+        // The block's samples and the taps' reach past its edges: a block whose points cannot
+        // pass what matters is not oversampled.
+        double sampleMax = 0, around = 0;
+        for (size_t i = first; i < last; ++i)
+            for (size_t c = 0; c < ch; ++c) sampleMax = std::max(sampleMax, static_cast<double>(std::abs(samples[i * ch + c])));
+        for (size_t i = first >= kTaps ? first - kTaps : 0; i < std::min(frames, last + kTaps); ++i)
+            for (size_t c = 0; c < ch; ++c) around = std::max(around, static_cast<double>(std::abs(samples[i * ch + c])));
+        double blockPeak = sampleMax;
+        if (around * reach > std::min(over, std::max(out.peak, sampleMax)))
+            for (size_t f = first; f < last; ++f) {
+                // Only where the taps lie within the signal: an edge would read as a step.
+                if (f + 1 < kTaps / 2 || f + kTaps / 2 >= frames) continue;
+                for (size_t c = 0; c < ch; ++c)
+                    for (int p = 1; p < kPhases; ++p) {
+                        double y = 0;
+                        for (int k = 0; k < kTaps; ++k)
+                            y += taps[p][k] * samples[static_cast<size_t>(static_cast<long>(f) + k - kTaps / 2 + 1) * ch + c];
+                        blockPeak = std::max(blockPeak, std::abs(y));
+                    }
+            }
+        out.peak = std::max(out.peak, blockPeak);
+        if (blockPeak > over) ++out.blocksOver;
+    }
+    return out;
+}
+
+inline double Db(double linear) { return 20 * std::log10(std::max(linear, 1e-12)); }
 
 }  // namespace hk::test

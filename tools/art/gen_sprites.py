@@ -478,14 +478,12 @@ CW, CH = 60, 140
 
 
 def checkpoint(lit):
+    """The post; a lit one carries its flame as a picture of its own (checkpoint_flame), which
+    the game sets flickering above the bowl."""
     defs = (vgrad("post", 40, CH, STONE_HI, STONE_DK, STONE)
             + vgrad("bowl", 34, 52, STEEL if lit else STEEL_MID, STEEL_DK)
-            + vgrad("flag", 0, 40, RED_HI if lit else "#8c7f76", RED_DK if lit else "#5c524b")
-            + rad("glow", 30, 30, 30, [(0, FIRE_HI, 0.8), (0.5, FIRE, 0.35), (1, FIRE, 0)])
-            + vgrad("flame", 6, 44, FIRE_HI, FIRE_DK, FIRE))
+            + vgrad("flag", 0, 40, RED_HI if lit else "#8c7f76", RED_DK if lit else "#5c524b"))
     b = ""
-    if lit:
-        b += circle(30, 30, 30, "url(#glow)", stroke=None)
     # pennant on a thin pole behind the brazier
     b += line(48, 60, 48, 6, INK, 4.5) + line(48, 60, 48, 6, WOOD, 2.2)
     if lit:
@@ -500,15 +498,35 @@ def checkpoint(lit):
     b += path("M10,38 L50,38 Q48,52 30,54 Q12,52 10,38 Z", "url(#bowl)")
     b += rect(8, 35, 44, 5, STEEL if lit else STEEL_MID, sw=2, rx=2)
     if lit:
-        b += path("M18,37 Q14,26 20,20 Q21,27 25,26 Q22,14 30,6 Q31,16 36,18 Q38,12 37,10 "
-                  "Q46,20 43,37 Z", "url(#flame)", stroke=FIRE_DK, sw=1.8)
-        b += path("M24,37 Q22,30 27,26 Q28,31 31,30 Q30,22 34,18 Q40,28 37,37 Z", FIRE_HI, stroke=None)
+        for x, y in ((18, 35), (26, 34), (34, 35), (42, 35)):
+            b += circle(x, y, 3.2, FIRE_DK, sw=1.2)  # glowing coals under the flame
     else:
         # cold coals and a thin wisp of smoke
         for x, y in ((18, 35), (26, 34), (34, 35), (42, 35), (22, 32), (31, 31), (38, 32)):
             b += circle(x, y, 3.2, "#3d3632", sw=1.2)
         b += path("M30,28 Q24,20 31,14 Q37,8 30,2", "none", stroke="#b8b0a8", sw=2, extra=' opacity="0.5"')
     return svg(CW, CH, b, defs)
+
+
+def checkpoint_flame():
+    """80x112, pivot (40, 101) on the bowl's rim: the flame and its halo."""
+    defs = (rad("glow", 40, 82, 30, [(0, FIRE_HI, 0.8), (0.5, FIRE, 0.35), (1, FIRE, 0)])
+            + vgrad("flame", 70, 108, FIRE_HI, FIRE_DK, FIRE))
+    b = circle(40, 82, 30, "url(#glow)", stroke=None)
+    flame = ("M18,37 Q14,26 20,20 Q21,27 25,26 Q22,14 30,6 Q31,16 36,18 Q38,12 37,10 Q46,20 43,37 Z",
+             "M24,37 Q22,30 27,26 Q28,31 31,30 Q30,22 34,18 Q40,28 37,37 Z")
+    b += g(path(flame[0], "url(#flame)", stroke=FIRE_DK, sw=1.8) + path(flame[1], FIRE_HI, stroke=None),
+           transform="translate(10,64)")
+    return svg(80, 112, b, defs)
+
+
+def checkpoint_flash():
+    """200x200, pivot centre: the flare a brazier throws as it lights."""
+    defs = rad("flash", 100, 100, 100, [(0, "#ffffff", 0.95), (0.25, FIRE_HI, 0.8), (0.6, FIRE, 0.35),
+                                         (1, FIRE_DK, 0)])
+    b = circle(100, 100, 100, "url(#flash)", stroke=None)
+    b += circle(100, 100, 78, "none", stroke=FIRE_HI, sw=5, extra=' opacity="0.7"')
+    return svg(200, 200, b, defs)
 
 
 # ---------------------------------------------------------------- cave
@@ -735,6 +753,12 @@ LETTERS = {
     "K": (0.9, ["M0,0 L0,1", "M1,0 L0.05,0.58", "M0.32,0.4 L1,1"]),
     "T": (0.9, ["M0,0 L1,0", "M0.5,0 L0.5,1"]),
     " ": (0.35, []),
+    # digits, for the stage signposts
+    "1": (0.6, ["M0.1,0.25 L0.55,0 L0.55,1", "M0.1,1 L0.95,1"]),
+    "2": (0.8, ["M0.05,0.22 Q0.2,0 0.5,0 Q0.95,0 0.95,0.3 Q0.95,0.55 0.5,0.75 L0.05,1 L0.95,1"]),
+    "3": (0.8, ["M0.05,0.1 Q0.5,-0.05 0.85,0.15 Q1,0.38 0.45,0.47 Q1,0.55 0.92,0.82 Q0.7,1.05 0.05,0.9"]),
+    "4": (0.85, ["M0.72,1 L0.72,0 L0.05,0.68 L1,0.68"]),
+    "5": (0.8, ["M0.9,0 L0.15,0 L0.1,0.45 Q0.55,0.32 0.88,0.52 Q1,0.75 0.82,0.92 Q0.5,1.06 0.05,0.9"]),
 }
 
 
@@ -975,17 +999,42 @@ def dragon_body():
 
 
 def dragon_neck():
-    """100x600, pivot top centre (50, 10): it hangs from the head's nape."""
-    W, H = 100, 600
-    defs = lin("neck", 0, 0, W, 0, [(0, SCALE_HI), (0.55, SCALE), (1, SCALE_DK)]) + lin(
-        "plates", 0, 0, 40, 0, [(0, BELLY_HI), (1, BELLY)])
-    b = rect(14, 0, 72, H + 4, "url(#neck)", rx=30)
-    b += rect(14, 12, 30, H, "url(#plates)", sw=2)
-    for y in range(30, H, 26):
-        b += line(16, y, 42, y + 6, BELLY, 2)
-        b += path(f"M52,{y + 10} Q66,{y} 80,{y + 10}", "none", stroke=SCALE_DK, sw=2, extra=' opacity="0.5"')
-    for y in range(20, H, 60):
-        b += poly([(84, y), (98, y + 10), (84, y + 22)], "#c9573f", sw=2)
+    """200x600, pivot at the nape (70, 12): it hangs from the head. An S of a neck: it bows
+    forward under the jaw, then sweeps back and widens into the shoulders, where the body covers
+    it; its front carries the belly plates down to the chest's, its back the spines."""
+    W, H = 200, 600
+    NAPE_X = 70
+
+    def centre(y):  # the neck's middle line, px
+        t = y / H
+        return NAPE_X - 26 * math.sin(math.pi * min(t, 0.5) * 2) * (1 - t) + 70 * max(0.0, t - 0.3) ** 1.4
+
+    def half(y):
+        return 30 + 42 * min(1.0, y / 300) + 14 * max(0.0, (y - 300) / 300)
+
+    ys = [i * 20 for i in range(H // 20 + 1)]
+    front = [(centre(y) - half(y), y) for y in ys]
+    back = [(centre(y) + half(y), y) for y in ys]
+    d = "M" + " L".join(f"{x:.1f},{y:.1f}" for x, y in front + back[::-1]) + " Z"
+    defs = lin("neck", 0, 0, W, 0, [(0, SCALE_HI), (0.5, SCALE), (1, SCALE_DK)]) + lin(
+        "plates", 0, 0, 120, 0, [(0, BELLY_HI), (1, BELLY)])
+    b = path(d, "url(#neck)")
+    # the belly plates: a band along the front edge, ribbed across
+    inner = [(centre(y) - half(y) * 0.35, y) for y in ys]
+    b += path("M" + " L".join(f"{x:.1f},{y:.1f}" for x, y in front + inner[::-1]) + " Z", "url(#plates)", sw=2)
+    for y in range(26, H, 24):
+        x0, x1 = centre(y) - half(y) + 2, centre(y) - half(y) * 0.35 - 1
+        b += line(x0, y, x1, y + 5, BELLY, 2)
+    # scales in soft rows over the side, and the spines down the back
+    for y in range(40, H, 30):
+        for k in (0.0, 0.45):
+            x = centre(y) + half(y) * k
+            b += path(f"M{x - 11:.1f},{y + 5} Q{x:.1f},{y - 4} {x + 11:.1f},{y + 5}", "none", stroke=SCALE_DK, sw=2,
+                      extra=' opacity="0.5"')
+    for y in range(24, H - 40, 46):
+        x = centre(y) + half(y) - 2
+        sz = 12 + 6 * y / H
+        b += poly([(x, y), (x + sz, y + sz * 0.7), (x, y + sz * 1.4)], "#c9573f", sw=2)
     return svg(W, H, b, defs)
 
 
@@ -1081,6 +1130,15 @@ def speech_bubble():
     b = path("M24,4 L496,4 C510,4 516,10 516,24 L516,126 C516,140 510,146 496,146 L300,146 "
              "L262,186 L270,146 L24,146 C10,146 4,140 4,126 L4,24 C4,10 10,4 24,4 Z", "url(#bub)", sw=4)
     b += path("M20,16 L500,16", "none", stroke="#ffffff", sw=3, extra=' opacity="0.5"')
+    return svg(W, H, b, defs)
+
+
+def prompt_plate():
+    """600x150, pivot centre: the dark plate behind a tutorial prompt, stretched to its text."""
+    W, H = 600, 150
+    defs = vgrad("plate", 0, H, "#3a2a22", "#1f1612")
+    b = rect(4, 4, W - 8, H - 8, "url(#plate)", stroke=GOLD_DK, sw=4, rx=26, extra=' fill-opacity="0.9"')
+    b += rect(12, 12, W - 24, H - 24, "none", stroke=GOLD, sw=2, rx=19, extra=' opacity="0.55"')
     return svg(W, H, b, defs)
 
 
@@ -1204,15 +1262,17 @@ def trophy():
 # stage's number in pips and each stage's own plant or stone, so a player knows where they are.
 # Bottom edge = the ground.
 def prop_sign(n):
-    w, h = 80, 120
-    body = rect(36, 30, 8, 90, WOOD_DK)
-    body += rect(6, 14, 68, 40, WOOD, rx=4)
-    body += line(10, 24, 70, 24, WOOD_HI, 2)
-    # the stage number as pips: one gold stud per stage
-    gap = 12
-    x0 = 40 - (n - 1) * gap / 2
-    for i in range(n):
-        body += circle(x0 + i * gap, 36, 4.5, GOLD, sw=1.5)
+    """The stage's number, large, and an arrow the way the dragon lies, on a board a player
+    reads from across the view."""
+    w, h = 150, 140
+    body = rect(69, 56, 12, 84, WOOD_DK)
+    body += rect(6, 6, w - 12, 64, WOOD, rx=6)
+    body += rect(12, 12, w - 24, 52, "none", stroke=WOOD_DK, sw=2, rx=4, extra=' opacity="0.6"')
+    body += line(14, 18, w - 14, 18, WOOD_HI, 2)
+    digit, _ = lettering(str(n), 22, 17, 40, 0, PARCH_HI, 12, 6, shadow=False)
+    body += digit
+    # the arrow: a shaft and a head pointing right
+    body += path("M66,32 L108,32 L108,22 L132,38 L108,54 L108,44 L66,44 Z", GOLD, sw=3)
     return svg(w, h, body)
 
 
@@ -1266,8 +1326,62 @@ def prop_dead_tree():
     return svg(w, h, body)
 
 
+# Small lives for the scenery: the game makes the birds hop, the fireflies bob and the owl turn
+# to watch the knight (its picture faces right; the game mirrors it).
+def prop_bird():
+    """40x32, feet at the bottom centre: a round songbird facing right."""
+    w, h = 40, 32
+    body = line(17, 26, 15, 31, INK, 2) + line(23, 26, 25, 31, INK, 2)
+    body += path("M4,14 L12,10 L10,18 Z", "#7a4a2c", sw=1.8)  # tail
+    body += ellipse(19, 18, 11, 9, "#b5673a", sw=2)
+    body += ellipse(20, 21, 7, 5, PARCH, stroke=None)  # breast
+    body += circle(28, 11, 6.5, "#b5673a", sw=2)
+    body += poly([(33, 10), (39, 12), (33, 14)], GOLD, sw=1.4)
+    body += circle(29.5, 9.5, 1.6, INK, stroke=None)
+    body += path("M12,15 Q18,11 24,16", "none", stroke="#7a4a2c", sw=2)  # wing
+    return svg(w, h, body)
+
+
+def prop_firefly():
+    """40x40, pivot centre: a glowing mote for the dark of the cave."""
+    defs = rad("fly", 20, 20, 20, [(0, "#ffffff", 1), (0.2, "#fffbd0", 1), (0.45, "#e8f27a", 0.55),
+                                   (1, "#c8e040", 0)])
+    return svg(40, 40, circle(20, 20, 20, "url(#fly)", stroke=None), defs)
+
+
+def prop_butterfly():
+    """44x34, pivot centre: wings open, seen from the side a little."""
+    w, h = 44, 34
+    body = path("M22,16 C14,2 2,2 4,12 C5,18 14,20 22,18 Z", "#e07a3a", sw=2)
+    body += path("M22,18 C12,20 6,28 12,31 C17,33 21,26 22,20 Z", "#f0b04a", sw=2)
+    body += path("M22,16 C30,4 40,4 40,12 C40,18 31,20 22,18 Z", "#e07a3a", sw=2, extra=' opacity="0.85"')
+    body += circle(10, 11, 2.4, PARCH_HI, stroke=None) + circle(34, 11, 2.2, PARCH_HI, stroke=None, extra=' opacity="0.85"')
+    body += line(22, 10, 22, 24, INK, 3)
+    body += path("M22,10 Q19,4 16,3", "none", stroke=INK, sw=1.4) + path("M22,10 Q25,4 28,3", "none", stroke=INK, sw=1.4)
+    return svg(w, h, body)
+
+
+def prop_owl():
+    """60x76, feet at the bottom centre, facing right."""
+    w, h = 60, 76
+    defs = vgrad("owl", 6, 70, "#8a6a4a", "#5a4030")
+    body = path("M14,70 C6,50 8,22 20,12 L24,4 L30,12 L36,12 L42,4 L46,14 C56,26 56,52 48,70 Z", "url(#owl)")
+    body += path("M20,66 C14,52 16,38 24,32 L24,66 Z", "#6e5038", stroke=None, extra=' opacity="0.8"')  # wing
+    body += ellipse(38, 50, 9, 14, "#c8a878", stroke=None)  # breast
+    for y in (42, 50, 58):
+        body += path(f"M33,{y} Q38,{y + 3} 43,{y}", "none", stroke="#8a6a4a", sw=1.6)
+    body += circle(31, 24, 8, PARCH_HI, sw=2) + circle(45, 24, 8, PARCH_HI, sw=2)  # eyes, turned our way
+    body += circle(33, 24, 4, GOLD, sw=1.2) + circle(47, 24, 4, GOLD, sw=1.2)
+    body += circle(34, 24, 2, INK, stroke=None) + circle(48, 24, 2, INK, stroke=None)
+    body += poly([(38, 30), (44, 31), (39, 36)], GOLD_DK, sw=1.4)  # beak
+    body += line(24, 70, 24, 75, GOLD_DK, 3) + line(38, 70, 38, 75, GOLD_DK, 3)
+    return svg(w, h, body, defs)
+
+
 def prop_sprites():
     files = {f"prop_sign_{n}": prop_sign(n) for n in range(1, 6)}
+    files.update(prop_bird=prop_bird(), prop_firefly=prop_firefly(), prop_butterfly=prop_butterfly(),
+                 prop_owl=prop_owl())
     files.update(prop_bush=prop_bush(), prop_pine=prop_pine(), prop_pillar=prop_pillar(),
                  prop_mushrooms=prop_mushrooms(), prop_dead_tree=prop_dead_tree())
     return files
@@ -1354,6 +1468,8 @@ def main():
     files["tile_step_block"] = tile_step_block()
     files["checkpoint_unlit"] = checkpoint(False)
     files["checkpoint_lit"] = checkpoint(True)
+    files["checkpoint_flame"] = checkpoint_flame()
+    files["checkpoint_flash"] = checkpoint_flash()
     files["cave_mouth"] = cave_mouth()
     files["cave_backdrop"] = cave_backdrop()
     files["ui_panel"] = ui_panel()
@@ -1377,6 +1493,7 @@ def main():
     for i in range(5):
         files[f"fire_{i}"] = fire_frame(i)
     files["speech_bubble"] = speech_bubble()
+    files["prompt_plate"] = prompt_plate()
     for i in range(2):
         files[f"blacksmith_{i}"] = blacksmith(i)
     for kind in ("stage", "time", "extra"):

@@ -96,8 +96,18 @@ def block(name, x0, x1, y0, y1, top="sprites/tile_ground_top.svg", fill="sprites
                 children.append(tile(name, x, ry, h, art, order=order))
     return {"id": oid(), "name": name,
             "components": [{"type": "BoxCollider", "_size": [x1 - x0, y1 - y0],
-                            "_offset": [(x0 + x1) / 2, (y0 + y1) / 2], "_friction": 1.0}],
+                            "_offset": [(x0 + x1) / 2, (y0 + y1) / 2], "_friction": 1.0},
+                           {"type": "GroundSurface", "_surface": surface_of(top)}],
             "children": children}
+
+
+def surface_of(sprite_path):
+    """What a tile is made of, for the footsteps: bricks and step blocks are stone, the rest
+    grass-topped earth."""
+    return "Stone" if "brick" in sprite_path or "step_block" in sprite_path else "Grass"
+
+
+WOOD = {"type": "GroundSurface", "_surface": "Wood"}
 
 
 def backdrop():
@@ -272,35 +282,48 @@ CONFETTI_COLORS = [[0.91, 0.3, 0.24, 1], [0.97, 0.77, 0.18, 1], [0.27, 0.62, 0.9
                    [0.84, 0.45, 0.86, 1], [1, 1, 1, 1]]
 
 
+# The completion screen's layout (canvas units from the centre, y up): the header band above
+# y 240, the footer below -270, and between them a card holding the trophy, the congratulation,
+# the run's time and the best time, which hides the knight and the dragon behind it. Under the
+# card, above the footer, the slot where the unlocks of the run's end queue (TOAST_END_AT).
+CARD_AT, CARD_SIZE = (0, 31), (620, 404)
+TOAST_END_AT = (0, -221)
+OPAQUE_PANEL = PANEL[:3] + (1,)
+GOLD_DARK = (0.61, 0.42, 0.12, 1)
+
+
 def win_screen():
     """Inactive until the run ends; Main switches it on under the fade."""
     return {"id": 450, "name": "Completion screen", "active": False,
             "components": [{"type": "WinUI", "_congratsImage": 455, "_congratsTexts": [456],
                             "_headerScreen": 452, "_footerScreen": 459, "_completionText": 454,
                             "_playtimeText": 457, "_bestTimeText": 458, "_restartText": 461, "_confetti": 462,
-                            "_recordSfx": "sounds/new_record.wav", "_recordSfxDelay": 0.7},
+                            "_recordSfx": "sounds/new_record.wav", "_recordSfxVolume": 0.48, "_recordSfxDelay": 0.7},
                            win_music_cue()],
             "children": [
-                panel("Backdrop", 451, (0.08, 0.05, 0.04, 0.45)),
+                panel("Backdrop", 451, (0.08, 0.05, 0.04, 0.55)),
                 {"id": 452, "name": "Header", "transform": {"position": [0, -55, 0]},
                  "components": [rect((0, 1), (1, 1), (0, 110)),
                                 {"type": "BaseScreenUI", "_outPos": [0, 1, 0], "_originalPos": [0, -55, 0]}],
-                 "children": [panel("Band", 453, PANEL),
+                 "children": [panel("Band", 453, OPAQUE_PANEL),
                               label("Completion", 454, "The dragon is beaten!", 54, CREAM, extra=[{"type": "TextUI"}])]},
-                {"id": 455, "name": "Trophy", "transform": {"position": [0, 122, 0]},
-                 "components": [rect((0.5, 0.5), (0.5, 0.5), (240, 220)),
+                panel("Card frame", 464, GOLD_DARK, anchors=((0.5, 0.5), (0.5, 0.5)),
+                      box=(CARD_SIZE[0] + 6, CARD_SIZE[1] + 6), at=CARD_AT),
+                panel("Card", 463, OPAQUE_PANEL, anchors=((0.5, 0.5), (0.5, 0.5)), box=CARD_SIZE, at=CARD_AT),
+                {"id": 455, "name": "Trophy", "transform": {"position": [0, 152, 0]},
+                 "components": [rect((0.5, 0.5), (0.5, 0.5), (170, 156)),
                                 {"type": "Image", "_sprite": "sprites/trophy.svg", "_raycastTarget": False},
                                 {"type": "ImageUI", "_image": 455}]},
                 label("Congratulations", 456, "Congratulations!", 40, CREAM, anchors=((0.5, 0.5), (0.5, 0.5)),
-                      box=(800, 56), at=(0, -8), extra=[{"type": "TextUI"}]),
+                      box=(600, 56), at=(0, 45), extra=[{"type": "TextUI"}]),
                 label("Run time", 457, "<size=45%>Your time</size><br>{0}", 84, GOLD_TEXT,
-                      anchors=((0.5, 0.5), (0.5, 0.5)), box=(900, 170), at=(0, -125), extra=[{"type": "TextUI"}]),
-                label("Best time", 458, "Best time  {0}", 30, CREAM, anchors=((0.5, 0.5), (0.5, 0.5)),
-                      box=(800, 44), at=(0, -238), extra=[{"type": "TextUI"}]),
+                      anchors=((0.5, 0.5), (0.5, 0.5)), box=(600, 150), at=(0, -50), extra=[{"type": "TextUI"}]),
+                label("Best time", 458, "Best time  {0}", 26, CREAM, anchors=((0.5, 0.5), (0.5, 0.5)),
+                      box=(600, 44), at=(0, -148), extra=[{"type": "TextUI"}]),
                 {"id": 459, "name": "Footer", "transform": {"position": [0, 40, 0]},
                  "components": [rect((0, 0), (1, 0), (0, 80)),
                                 {"type": "BaseScreenUI", "_outPos": [0, -1, 0], "_originalPos": [0, 40, 0]}],
-                 "children": [panel("Band", 460, PANEL),
+                 "children": [panel("Band", 460, OPAQUE_PANEL),
                               label("Restart prompt", 461, "Click to run again", 34, CREAM,
                                     extra=[{"type": "TextUI", "_visibleOnAwake": False}])]},
                 {"id": 462, "name": "Confetti",
@@ -316,7 +339,7 @@ ACHIEVEMENTS = [
     ("COMPLETE_STAGE_2", "Longer Reach", "Finish the second stage.", "stage"),
     ("COMPLETE_STAGE_3", "Halfway Hero", "Finish the third stage.", "stage"),
     ("COMPLETE_STAGE_4", "Nearly There", "Finish the fourth stage.", "stage"),
-    ("COMPLETE_STAGE_5", "Dragon Slayer", "Finish the last stage.", "stage"),
+    ("COMPLETE_STAGE_5", "The Final Poke", "Finish the last stage.", "stage"),
     ("TIME_SUB_10", "Under Ten", "Finish a run in 10 minutes or less.", "time"),
     ("TIME_SUB_5", "Under Five", "Finish a run in 5 minutes or less.", "time"),
     ("TIME_SUB_4", "Under Four", "Finish a run in 4 minutes or less.", "time"),
@@ -342,7 +365,8 @@ def achievements():
                       "children": [panel("Toast", 472, PANEL, extra=[
                           {"type": "AchievementToastUI", "_outPos": [0.75, 0, 0], "_originalPos": [0, 0, 0],
                            "_icon": 473, "_titleText": 474, "_descriptionText": 475,
-                           "_transitionInTime": 0.4, "_transitionOutTime": 0.4}], children=[
+                           "_transitionInTime": 0.4, "_transitionOutTime": 0.4,
+                           "_moveAtEnd": True, "_endAnchor": [0.5, 0.5], "_endPosition": [*TOAST_END_AT, 0]}], children=[
                           {"id": 473, "name": "Icon", "transform": {"position": [46, 0, 0]},
                            "components": [rect((0, 0.5), (0, 0.5), (72, 72)),
                                           {"type": "Image", "_sprite": "sprites/medal_time.svg",
@@ -418,18 +442,19 @@ def slider(name, id_, text_, setter, at, drag_end=None):
          "onValueChanged": call(setter)}
     if drag_end:
         s["onDragEnd"] = call(drag_end)
+    # The frame round the track is what the keyboard focus tints: wide enough to read as a frame.
     return [label(name + " caption", id_ + 4, text_, 23, CREAM, align="Left", anchors=((0.5, 0.5), (0.5, 0.5)),
-                  box=(400, 30), at=(at[0], at[1] + 30)),
+                  box=(400, 30), at=(at[0], at[1] + 32)),
             {"id": id_, "name": name, "transform": {"position": [at[0], at[1], 0]},
-             "components": [rect((0.5, 0.5), (0.5, 0.5), (400, 22)), {"type": "Image", "_color": list(PLATE)}, s],
+             "components": [rect((0.5, 0.5), (0.5, 0.5), (400, 30)), {"type": "Image", "_color": list(PLATE)}, s],
              "children": [{"id": id_ + 1, "name": "Track", "components": [
-                              rect((0, 0), (1, 1), (-8, -8)), {"type": "Image", "_color": [0.12, 0.08, 0.06, 1],
-                                                               "_raycastTarget": False}],
+                              rect((0, 0), (1, 1), (-16, -16)), {"type": "Image", "_color": [0.12, 0.08, 0.06, 1],
+                                                                 "_raycastTarget": False}],
                            "children": [{"id": id_ + 2, "name": "Fill", "components": [
                                rect((0, 0), (1, 1), (0, 0), pivot=(0, 0.5)),
                                {"type": "Image", "_color": list(GOLD_TEXT), "_raycastTarget": False}]}]},
                           {"id": id_ + 3, "name": "Handle", "components": [
-                              rect((1, 0.5), (1, 0.5), (16, 34)),
+                              rect((1, 0.5), (1, 0.5), (18, 40)),
                               {"type": "Image", "_color": list(CREAM), "_raycastTarget": False}]}]}]
 
 
@@ -442,14 +467,18 @@ def cap(page_id):
     return panel("Cap", CAP_IDS[page_id], PAGE, anchors=((0, 1), (1, 1)), box=(0, 30), at=(0, 15))
 
 
+PAGE_WIDTH = 900  # the corner buttons (sound, resume) stay in view beside a page
+PAGE_HEIGHT = 680
+
+
 def page(name, id_, title, children, back_id):
     """A sub-page: a plate filling most of the view, its title at the top, Back at the bottom."""
     return {"id": id_, "name": name, "active": False,
-            "children": [panel("Plate", id_ + 1, PAGE, anchors=((0.5, 0.5), (0.5, 0.5)), box=(1040, 640), children=[
+            "children": [panel("Plate", id_ + 1, PAGE, anchors=((0.5, 0.5), (0.5, 0.5)), box=(PAGE_WIDTH, PAGE_HEIGHT), children=[
                 cap(id_),
                 label("Title", id_ + 2, title, 44, GOLD_TEXT, anchors=((0, 1), (1, 1)), box=(0, 60), at=(0, -40)),
                 *children,
-                button("Back", back_id, "Back", call("Back"), (0, -270), box=(240, 44))])]}
+                button("Back", back_id, "Back", call("Back"), (0, 34 - PAGE_HEIGHT / 2), box=(240, 44))])]}
 
 
 KEY_ROWS = [("Walk left", "MoveLeft", "_moveLeft", "_padMoveLeft"),
@@ -464,25 +493,25 @@ KEY_ROWS = [("Walk left", "MoveLeft", "_moveLeft", "_padMoveLeft"),
 def controls_page():
     rows, refs = [], {}
     rows.append(label("Keyboard", 566, "Keyboard", 22, GOLD_TEXT, anchors=((0.5, 0.5), (0.5, 0.5)), box=(220, 30),
-                      at=(10, 212)))
+                      at=(30, 212)))
     rows.append(label("Controller", 567, "Controller", 22, GOLD_TEXT, anchors=((0.5, 0.5), (0.5, 0.5)),
-                      box=(220, 30), at=(260, 212)))
+                      box=(220, 30), at=(280, 212)))
     for k, (caption, op, field, pad_field) in enumerate(KEY_ROWS):
         y, base = 170 - 48 * k, 570 + 8 * k
         rows.append(label(caption, base, caption, 24, CREAM, align="Left", anchors=((0.5, 0.5), (0.5, 0.5)),
-                          box=(260, 40), at=(-330, y)))
+                          box=(260, 40), at=(-310, y)))
         if op:
-            rows.append(button(caption + " key", base + 1, "?", call("Assign" + op), (10, y), box=(220, 40), size=24))
+            rows.append(button(caption + " key", base + 1, "?", call("Assign" + op), (30, y), box=(220, 40), size=24))
             refs[field] = base + 2
         else:  # the pause key is Escape, as on every desktop
             rows.append(label(caption + " key", base + 1, "Escape", 24, CREAM, anchors=((0.5, 0.5), (0.5, 0.5)),
-                              box=(220, 40), at=(10, y)))
+                              box=(220, 40), at=(30, y)))
         pad_op = "AssignPad" + (op or "Pause")
-        rows.append(button(caption + " button", base + 3, "?", call(pad_op), (260, y), box=(220, 40), size=24))
+        rows.append(button(caption + " button", base + 3, "?", call(pad_op), (280, y), box=(220, 40), size=24))
         refs[pad_field] = base + 4
-    rows.append(button("Restore keys", 630, "Default keys", call("RestoreDefaultMapping"), (10, -176),
+    rows.append(button("Restore keys", 630, "Default keys", call("RestoreDefaultMapping"), (30, -176),
                        box=(220, 40), size=22))
-    rows.append(button("Restore buttons", 632, "Default buttons", call("RestoreDefaultPadMapping"), (260, -176),
+    rows.append(button("Restore buttons", 632, "Default buttons", call("RestoreDefaultPadMapping"), (280, -176),
                        box=(220, 40), size=22))
     rows.append(label("Hint", 634, "Choose an action, then press its new key or button. A left click cancels.",
                       18, CREAM, anchors=((0.5, 0.5), (0.5, 0.5)), box=(900, 28), at=(0, -222)))
@@ -490,25 +519,26 @@ def controls_page():
 
 
 def settings_page():
-    col_l, col_r = -250, 250
-    kids = [label("Sound", 534, "Sound", 26, GOLD_TEXT, anchors=((0.5, 0.5), (0.5, 0.5)), box=(400, 32),
-                  at=(col_l, 215)),
-            *slider("Music volume", 535, "Music", "SetMusicVolume", (col_l, 150)),
-            *slider("Effects volume", 540, "Effects", "SetSFXVolume", (col_l, 80), drag_end="OnSfxSliderDragEnd"),
-            label("Camera", 545, "Camera", 26, GOLD_TEXT, anchors=((0.5, 0.5), (0.5, 0.5)), box=(400, 32),
-                  at=(col_l, 20)),
-            toggle("Predictive camera", 546, "Look ahead", "SetPredictiveCamera", (col_l, -25)),
-            toggle("Camera shake", 550, "Camera shake", "SetCameraShake", (col_l, -75)),
-            label("Timer", 554, "Timer", 26, GOLD_TEXT, anchors=((0.5, 0.5), (0.5, 0.5)), box=(400, 32),
-                  at=(col_r, 215)),
-            toggle("Milliseconds", 700, "Thousandths", "SetShowMilliseconds", (col_r, 170)),
-            toggle("Best time", 704, "Best time", "SetShowBestTime", (col_r, 120)),
-            toggle("Lap counter", 708, "Lap counter", "SetShowLapCounter", (col_r, 70)),
-            label("Display", 712, "Display", 26, GOLD_TEXT, anchors=((0.5, 0.5), (0.5, 0.5)), box=(400, 32),
-                  at=(col_r, 20)),
-            toggle("Fullscreen", 713, "Fullscreen", "SetFullscreen", (col_r, -25)),
-            toggle("Vsync", 717, "Vertical sync", "SetVSync", (col_r, -75)),
-            button("Window size", 721, "1280 x 720", call("NextWindowSize"), (col_r, -125), box=(400, 42), size=23),
+    """Two columns of options, then the speedrun's along the foot; Back alone at the bottom."""
+    col_l, col_r = -215, 215
+
+    def header(name, id_, text_, x, y):
+        return label(name, id_, text_, 26, GOLD_TEXT, anchors=((0.5, 0.5), (0.5, 0.5)), box=(400, 32), at=(x, y))
+    kids = [header("Sound", 534, "Sound", col_l, 236),
+            *slider("Music volume", 535, "Music", "SetMusicVolume", (col_l, 174)),
+            *slider("Effects volume", 540, "Effects", "SetSFXVolume", (col_l, 110), drag_end="OnSfxSliderDragEnd"),
+            header("Camera", 545, "Play", col_l, 62),
+            toggle("Tutorial prompts", 724, "Tutorial prompts", "SetTutorialPrompts", (col_l, 20)),
+            toggle("Predictive camera", 546, "Camera looks ahead", "SetPredictiveCamera", (col_l, -25)),
+            toggle("Camera shake", 550, "Camera shake", "SetCameraShake", (col_l, -70)),
+            header("Timer", 554, "Timer", col_r, 236),
+            toggle("Milliseconds", 700, "Thousandths", "SetShowMilliseconds", (col_r, 194)),
+            toggle("Best time", 704, "Best time", "SetShowBestTime", (col_r, 149)),
+            toggle("Lap counter", 708, "Lap counter", "SetShowLapCounter", (col_r, 104)),
+            header("Display", 712, "Display", col_r, 62),
+            toggle("Fullscreen", 713, "Fullscreen", "SetFullscreen", (col_r, 20)),
+            toggle("Vsync", 717, "Vertical sync", "SetVSync", (col_r, -25)),
+            button("Window size", 721, "1280 x 720", call("NextWindowSize"), (col_r, -70), box=(400, 42), size=23),
             *speedrun_rows(col_l, col_r)]
     settings = page("Settings", 530, "Settings", kids, 780)
     settings["components"] = [{"type": "SpeedrunSettingsUI", "_splitsPanelToggle": 871, "_ghostToggle": 875,
@@ -518,19 +548,19 @@ def settings_page():
 
 
 def speedrun_rows(col_l, col_r):
-    """The speedrun options along the page's foot; SpeedrunSettingsUI on the page shows and sets them."""
+    """The speedrun options along the page's foot, four rows in the two columns (the splits'
+    own on the right); SpeedrunSettingsUI on the page shows and sets them."""
     def run_toggle(name, id_, text_, setter, at, width=400):
         return toggle(name, id_, text_, setter, at, target=530, component="SpeedrunSettingsUI", width=width)
     return [button("Game speed", 869, "Game speed 100 %", call("NextAssistSpeed", None, 530, "SpeedrunSettingsUI"),
-                   (col_l, -125), box=(400, 42), size=23),
-            run_toggle("Splits panel", 871, "Splits panel", "SetSplitsPanel", (col_l, -172)),
-            run_toggle("Ghost", 875, "Ghost of the best run", "SetGhost", (col_l, -219)),
-            run_toggle("Input display", 879, "Input display", "SetInputDisplay", (col_r, -172)),
-            run_toggle("LiveSplit link", 883, "LiveSplit link", "SetLiveSplit", (col_r, -219)),
-            run_toggle("LiveSplit in practice", 891, "LiveSplit in practice", "SetLiveSplitPractice",
-                       (col_l - 50, -268), width=300),
+                   (col_l, -118), box=(400, 42), size=23),
+            run_toggle("Splits panel", 871, "Splits panel", "SetSplitsPanel", (col_l, -163)),
+            run_toggle("Ghost", 875, "Ghost of the best run", "SetGhost", (col_l, -208)),
+            run_toggle("Input display", 879, "Input display", "SetInputDisplay", (col_l, -253)),
+            run_toggle("LiveSplit link", 883, "LiveSplit link", "SetLiveSplit", (col_r, -118)),
+            run_toggle("LiveSplit in practice", 891, "LiveSplit in practice", "SetLiveSplitPractice", (col_r, -163)),
             button("Export splits", 887, "Export splits", call("ExportSplits", None, 530, "SpeedrunSettingsUI"),
-                   (col_r + 50, -268), box=(300, 40), size=22)]
+                   (col_r, -208), box=(400, 42), size=23)]
 
 
 def stage_page():
@@ -543,7 +573,7 @@ def stage_page():
 
 def achievements_page():
     rows = [label(f"Achievement {k + 1}", 640 + k, "", 21, CREAM, align="Left", anchors=((0.5, 0.5), (0.5, 0.5)),
-                  box=(470, 56), at=(-245 + 490 * (k // 7), 200 - 62 * (k % 7))) for k in range(14)]
+                  box=(420, 56), at=(-220 + 440 * (k // 7), 200 - 62 * (k % 7))) for k in range(14)]
     page_ = page("Achievements", 760, "Achievements", [
         label("Summary", 764, "", 22, GOLD_TEXT, anchors=((0.5, 0.5), (0.5, 0.5)), box=(400, 30), at=(0, -222)),
         *rows], 786)
@@ -581,7 +611,10 @@ def pause_screen():
         "children": [panel("Plate", 511, PAGE, anchors=((0.5, 0.5), (0.5, 0.5)), box=(460, 640), children=[
             cap(510),
             label("Title", 512, "Paused", 56, GOLD_TEXT, anchors=((0, 1), (1, 1)), box=(0, 70), at=(0, -48)),
-            *[button(text_, 513 + 2 * k, text_, on_click, (0, 196 - 54 * k))
+            # Where the run stands: the stage being played and the blade's form.
+            label("Where", 507, "{0}\nBlade: form {1} of {2}", 21, CREAM, anchors=((0, 1), (1, 1)), box=(0, 52),
+                  at=(0, -112), extra=[{"type": "TextUI"}]),
+            *[button(text_, 513 + 2 * k, text_, on_click, (0, 146 - 50 * k))
               for k, (text_, on_click) in enumerate(MAIN_BUTTONS)],
             label("Version", 529, "Version {0}", 18, CREAM, anchors=((0, 0), (1, 0)), box=(0, 28), at=(0, 22),
                   extra=[{"type": "TextUI"}])])]}
@@ -594,7 +627,7 @@ def pause_screen():
               "_defaultKeyColor": list(CREAM), "_assignIndicatorColor": [1, 0.36, 0.3, 1],
               "_activeResetStageColor": [0.33, 0.6, 0.27, 1],
               "_sfxSlider": 540, "_musicSlider": 535, "_predictiveCameraToggle": 546, "_cameraShakeToggle": 550,
-              "_showMillisecondsToggle": 700, "_showBestTimeToggle": 704, "_showLapCounterToggle": 708,
+              "_showMillisecondsToggle": 700, "_tutorialPromptsToggle": 724, "_whereText": 507, "_showBestTimeToggle": 704, "_showLapCounterToggle": 708,
               "_fullscreenToggle": 713, "_vsyncToggle": 717, "_windowSizeText": 722,
               "_keyBindSfx": "sounds/checkpoint.wav", "_restoreDefaultSfx": "sounds/restart.wav",
               "_sfxTestClips": ["sounds/sword_hit_1.wav", "sounds/sword_hit_2.wav"],
@@ -827,8 +860,8 @@ game = [
         "type": "Main", "_titleScreen": 21, "_startLabel": 23, "_gameHUD": 30,
         "_startingScene": {"_scenePath": "scenes/sandbox.json", "_sceneName": "sandbox"},
         # The stings play over the music's cross-fades: at these volumes they ring out over it.
-        "_gameStartSfx": "sounds/game_start.wav", "_gameStartSfcVolume": 0.25,
-        "_winSfx": "sounds/win.wav", "_winSfxVolume": 0.25, "_camController": 9,
+        "_gameStartSfx": "sounds/game_start.wav", "_gameStartSfcVolume": 0.2,
+        "_winSfx": "sounds/win.wav", "_winSfxVolume": 0.2, "_camController": 9,
         "_winScreen": 450, "Menu": "shell_menu"}]},
     {"id": 8, "name": "Display", "components": [{"type": "DisplaySettings"}]},
     # Main plays the start and win stings itself, so the manager's own stock sequences carry
@@ -839,7 +872,9 @@ game = [
         "_restartSfx": "sounds/restart.wav",
         "_titleMusic": "music/music_title.wav", "_gameMusic": "music/music_game.wav",
         "_winMusic": "music/music_win.wav",
-        "_uiClickSfx": ["sounds/ui_click.wav"], "_outputGainDb": 13}],
+        "_uiClickSfx": ["sounds/ui_click.wav"], "_clickVolume": 0.16, "_outputGainDb": 15, "_resumeMusic": True,
+        # No two plays of an effect alike: a little higher or lower, a little louder or softer.
+        "_pitchVariation": 40, "_levelVariation": 1.5}],
      "children": [source(3, "Music A", True), source(4, "Music B", True), source(5, "Ambience", True),
                   source(6, "Effects", False),
                   # Under the surviving manager, so it is there for every run after a restart too.
@@ -866,9 +901,12 @@ game = [
          {"type": "BoxCollider", "_size": [0.8, 1.2], "_offset": [0, 0.6], "_friction": 0, "_edgeRadius": 0.05},
          # Quick to its walking pace, and no faster: speed comes from the sword.
         {"type": "PlayerActor", "_maxHP": 10, "_moveForce": 20, "_maxMoveSpeed": 6,
-         "_landSfx": [f"sounds/land_{i}.wav" for i in (1, 2, 3)], "_landSfxVolume": 0.35,
-         "_liftSfx": [f"sounds/lift_off_{i}.wav" for i in (1, 2, 3)], "_liftSfxVolume": 0.25,
+         "_landSfx": [f"sounds/land_{i}.wav" for i in (1, 2, 3)], "_landSfxVolume": 0.26,
+         "_liftSfx": [f"sounds/lift_off_{i}.wav" for i in (1, 2, 3)], "_liftSfxVolume": 0.19,
          "_onDamageSounds": ["sounds/damage.wav"], "_deathSounds": ["sounds/death.wav"]},
+        # A patter under the music: each surface's three takes, a step every stride.
+        {"type": "Footsteps", "_volume": 0.2, "_stride": 1.1,
+         **{f"_{kind}Steps": [f"sounds/step_{kind}_{i}.wav" for i in (1, 2, 3)] for kind in ("grass", "stone", "wood")}},
          sprite("sprites/knight_idle_0.svg", 10),
          {"type": "SpriteAnimator", "_handleMovement": True, "_defaultAnim": "animations/knight_idle.json",
           "_idleAnim": "animations/knight_idle.json", "_moveAnim": "animations/knight_walk.json",
@@ -892,8 +930,10 @@ game = [
          "_graphicShiftIncrement": 0, "_lastFormGraphicShift": 0,
          "_swordGrowthIncrement": SWORD_GROWTH, "_lastFormIncrement": SWORD_LAST_GROWTH,
          "_formMotorTorque": SWORD_TORQUE, "_formMotorSpeedCap": SWORD_SPEED_CAP,
-          "_scrapParticles": 16, "_hitSfx": [f"sounds/sword_hit_{i}.wav" for i in (1, 2, 3)], "_hitVolume": 0.35,
-          "_swordSprites": [f"sprites/sword_form_{i}.svg" for i in range(5)]}],
+          "_scrapParticles": 16, "_hitSfx": [f"sounds/sword_hit_{i}.wav" for i in (1, 2, 3)], "_hitVolume": 0.24,
+          "_swordSprites": [f"sprites/sword_form_{i}.svg" for i in range(5)]},
+         # The blade grinding along the ground under the motor's load.
+         {"type": "BladeScrape", "_scrapeSfx": ["sounds/sword_scrape.wav"], "_volume": 0.14}],
      "children": [{"id": 13, "name": "Blade", "layer": SWORD,
                    "components": [{"type": "BoxCollider", "_size": [0.1, 1.2], "_offset": [0, 0.6], "_friction": 2.0}],
                    "children": [{"id": 14, "name": "Tip", "transform": {"position": [0, 1.2, 0]}},
@@ -912,7 +952,8 @@ game = [
                   {"type": "Image", "_sprite": "sprites/title_logo.svg", "_raycastTarget": False}]},
               {"id": 24, "name": "Start plate", "components": [
                   {"type": "RectTransform", "_anchorMin": [0.5, 0.5], "_anchorMax": [0.5, 0.5], "_sizeDelta": [400, 64]},
-                  {"type": "Image", "_color": [0.16, 0.11, 0.09, 0.82], "_raycastTarget": False}],
+                  # Opaque: the plank in the level behind it must not show through the words.
+                  {"type": "Image", "_color": [0.16, 0.11, 0.09, 1], "_raycastTarget": False}],
                "children": [text("Start prompt", 23, "Press any key", 38, [0, 0], [1, 1], CREAM, [{"type": "TextUI"}])]},
               publisher_links(),
           ]},
@@ -953,16 +994,30 @@ def stage(index, children):
 
 
 # Level pieces shared by the level scenes.
+# The braziers' flame and lighting cue count their ids apart (like the props), so that they move
+# no other object's id.
+cue_ids = iter(range(26000, 27000))
+
+
+# How high above its post a checkpoint's trigger reaches: a knight vaulting over a brazier passes
+# it as surely as one walking by, and lights it.
+CHECKPOINT_REACH = 20
+
+
 def checkpoint(name, x, y, start=False):
-    """A post whose brazier lights when the knight's body reaches its trigger (the Trigger layer
-    meets only the Player layer)."""
+    """A post whose brazier lights when the knight's body passes it, at any height above it (the
+    Trigger layer meets only the Player layer). Lit, its flame flickers; lighting it flares, throws
+    embers and shows a word over it."""
     post, glow = oid(), oid()
+    flame, flash, word = next(cue_ids), next(cue_ids), next(cue_ids)
     return {"id": oid(), "name": name, "layer": TRIGGER, "transform": {"position": [x, y, 0]},
             "components": [
-                {"type": "BoxCollider", "_size": [0.8, 2.0], "_offset": [0, 1.0], "_isTrigger": True},
+                {"type": "BoxCollider", "_size": [0.8, CHECKPOINT_REACH], "_offset": [0, CHECKPOINT_REACH / 2],
+                 "_isTrigger": True},
                 {"type": "CheckPointTrigger", "_isStart": start, "_particleSystem": glow, "_post": post,
-                 "_sfx": ["sounds/checkpoint.wav"], "_sfxVolume": 0.5,
-                 "_litSprite": "sprites/checkpoint_lit.svg", "_unlitSprite": "sprites/checkpoint_unlit.svg"}],
+                 "_sfx": ["sounds/checkpoint.wav"], "_sfxVolume": 0.17,
+                 "_litSprite": "sprites/checkpoint_lit.svg", "_unlitSprite": "sprites/checkpoint_unlit.svg",
+                 "_flame": flame, "_burstParticles": 22, "_lightFlash": flash, "_lightText": word}],
             "children": [
                 {"id": post, "name": "Post", "components": [sprite("sprites/checkpoint_unlit.svg", 2)]},
                 # Embers rising from the brazier while lit; the activation throws a burst.
@@ -970,7 +1025,16 @@ def checkpoint(name, x, y, start=False):
                  "components": [{"type": "ParticleEmitter", "_emitting": False, "_order": 3, "_settings": {
                      "_lifetime": 0.9, "_startSpeed": 0.9, "_spreadDegrees": 50, "_startSize": 0.11, "_endSize": 0.02,
                      "_startColor": [1, 0.85, 0.35, 1], "_endColor": [1, 0.35, 0.08, 0], "_gravity": [0, 0.6],
-                     "_rate": 7, "_maxParticles": 40}}]}]}
+                     "_rate": 7, "_maxParticles": 40}}]},
+                {"id": flame, "name": "Flame", "transform": {"position": [0, 1.03, 0]},
+                 "components": [sprite("sprites/checkpoint_flame.svg", 3), {"type": "Shaker", "_shakeIntensity": 0.012}]},
+                {"id": flash, "name": "Flare", "transform": {"position": [0, 1.15, 0]},
+                 "components": [sprite("sprites/checkpoint_flash.svg", 4)]},
+                {"id": word, "name": "Lit", "transform": {"position": [0, 2.2, 0]},
+                 "components": [{"type": "TextLabel", "_text": "Checkpoint!", "_fontSize": 0.34, "_rectSize": [3, 0.5],
+                                 "_alignment": "Center", "_verticalAlignment": "Middle", "_color": list(GOLD_TEXT),
+                                 "_outlineColor": list(INK), "_sortingLayer": PROMPT_LAYER, "_order": 0},
+                                {"type": "TextUI", "_visibleOnAwake": False}]}]}
 
 
 def cave_mouth(name, x, scene_path, scene_name, entry_id):
@@ -1039,7 +1103,8 @@ SMITH_LINES = [
 def speech(id_, x, y):
     """A speech label in the world with its bubble behind: DialogUI `id_`, the label id_ + 1."""
     return {"id": id_, "name": "Speech", "transform": {"position": [x, y, 0]},
-            "components": [{"type": "DialogUI", "_text": id_ + 1}],
+            # A line closes by itself once it has been read, and the bubble keeps inside the view.
+            "components": [{"type": "DialogUI", "_text": id_ + 1, "_closeAfter": 5, "_closeAfterPerChar": 0.04}],
             "children": [{"id": id_ + 1, "name": "Label", "components": [
                 {"type": "TextLabel", "_text": "", "_fontSize": 0.32, "_rectSize": [5.9, 1.3],
                  "_alignment": "Center", "_verticalAlignment": "Middle", "_color": list(INK), "_order": 14}],
@@ -1061,17 +1126,21 @@ def sword_triggers(count):
         y1 = HINGE_HEIGHT + length + 0.25
         x0, x1 = -0.2, 0.6 * length
         last = i == count - 1
+        trigger = {"type": "SwordTrigger", "_achievementId": f"COMPLETE_STAGE_{i + 1}"}
+        if dragon_tutorial() is not None:
+            trigger["_tutorial"] = dragon_tutorial()
         out.append({"id": 9000 + i, "name": f"Sword trigger {i}", "layer": SWORD_TRIGGER, "components": [
             {"type": "BoxCollider", "_size": [x1 - x0, y1 - y0], "_offset": [(x0 + x1) / 2, (y0 + y1) / 2],
              "_isTrigger": True},
-            {"type": "SwordTrigger", "_achievementId": f"COMPLETE_STAGE_{i + 1}",
+            {**trigger,
              "_headSprite": "sprites/dragon_head_talk.svg", "_eyeScale": 0.3,
-             "_sfx": "sounds/sword_hit_1.wav", "_sfxVolume": 0.7,
+             "_sfx": "sounds/sword_hit_1.wav", "_sfxVolume": 0.28,
              "_dialog": LAST_DRAGON_LINE if last else DRAGON_LINES[i % len(DRAGON_LINES)],
-             "_dialogSfx": "sounds/dragon_roar.wav" if last else f"sounds/dragon_grumble_{i % 2 + 1}.wav",
-             "_dialogVolume": 0.5,
+             # The other take than the greeting's, so the dragon never says the same twice running.
+             "_dialogSfx": "sounds/dragon_roar.wav" if last else f"sounds/dragon_grumble_{(i + 1) % 2 + 1}.wav",
+             "_dialogVolume": 0.16 if last else 0.15,
              "_blackSmithDialog": "" if last else SMITH_AFTER_STAGE[i % len(SMITH_AFTER_STAGE)],
-             "_blackSmithDialogSfx": f"sounds/blacksmith_voice_{i % 3 + 1}.wav", "_blackSmithDialogVolume": 0.5}]})
+             "_blackSmithDialogSfx": f"sounds/blacksmith_voice_{i % 3 + 1}.wav", "_blackSmithDialogVolume": 0.32}]})
     return out
 
 
@@ -1095,10 +1164,10 @@ def dragon_room(stages, terrain):
     greeting = {"id": 9030, "name": "Greeting", "layer": TRIGGER, "transform": {"position": [DRAGON_X - 6.5, 0, 0]},
                 "components": [{"type": "BoxCollider", "_size": [1, 12], "_offset": [0, 6], "_isTrigger": True},
                                {"type": "GreetingTrigger", "_greetingLines": GREETINGS[:stages - 1] + GREETINGS[-1:],
-                                "_greetingSfxVolume": 0.5,
+                                "_greetingSfxVolume": 0.15,
                                 "_greetingSfx": [f"sounds/dragon_grumble_{i % 2 + 1}.wav" for i in range(stages)]},
                                # The room's own music from the greeting on, the game music again after the respawn.
-                               {"type": "MusicZone", "_music": "music/music_dragon.wav"}]}
+                               {"type": "MusicZone", "_music": "music/music_dragon.wav", "_volume": 1.25}]}
     dragon = {"id": 9010, "name": "Dragon", "layer": TRIGGER, "transform": {"position": [DRAGON_X, 0, 0]},
               "components": [
                   # Its range: the whole room, so walking back out of it closes its speech.
@@ -1106,8 +1175,8 @@ def dragon_room(stages, terrain):
                    "_isTrigger": True},
                   {"type": "Dragon", "_headSpriteRenderer": 9023, "_head": head, "_eyes": eyes, "_fireAnimator": fire,
                    "_asleepSprite": "sprites/dragon_head_asleep.svg", "_awakeSprite": "sprites/dragon_head_awake.svg",
-                   "_headSleepPosition": -HEAD_RISE, "_eyesSleepScale": 0.04, "_wakeSfx": ["sounds/dragon_wake.wav"], "_wakeSfxVolume": 0.6,
-                   "_fireSfx": ["sounds/fire.wav"], "_dialogUI": 9040,
+                   "_headSleepPosition": -HEAD_RISE, "_eyesSleepScale": 0.04, "_wakeSfx": ["sounds/dragon_wake.wav"], "_wakeSfxVolume": 0.16,
+                   "_fireSfx": ["sounds/fire.wav"], "_fireSfxVolume": 0.24, "_dialogUI": 9040,
                    "_swordTriggers": [9000 + i for i in range(stages)]}],
               "children": [
                   # Solid to the knight and its blade; low enough to climb with the longer forms.
@@ -1135,7 +1204,7 @@ def dragon_room(stages, terrain):
 
 def blacksmith_dialog(path):
     write_text(path, json.dumps({
-        "type": "DialogData", "_dialogScheme": "StageIndex", "_dialog": SMITH_LINES, "_dialogSfxVolume": 0.5,
+        "type": "DialogData", "_dialogScheme": "StageIndex", "_dialog": SMITH_LINES, "_dialogSfxVolume": 0.32,
         "_dialogSfx": [f"sounds/blacksmith_voice_{i % 3 + 1}.wav" for i in range(len(SMITH_LINES))]}, indent=1,
         allow_nan=False) + "\n")
 
@@ -1162,7 +1231,7 @@ def one_way_platform(o):
     # One-way platforms stay on the Default layer, where the knight's ground check looks.
     return {"id": oid(), "name": o["name"], "transform": {"position": [cx, cy, 0]},
             "components": [{"type": "BoxCollider", "_size": [w, o["h"]], "_friction": 1.0},
-                           {"type": "OneWayEffector", "_useOneWay": True, "_surfaceArc": 170}],
+                           {"type": "OneWayEffector", "_useOneWay": True, "_surfaceArc": 170}, WOOD],
             "children": [{"id": oid(), "name": f"{o['name']} {i}", "transform": {"position": [i, -0.35, 0]},
                           "components": [sprite("sprites/tile_platform_oneway.svg", 1)]}
                          for i in range(-int(w // 2), int(w // 2) + 1)]}
@@ -1172,10 +1241,145 @@ def one_way_platform(o):
 prop_ids = iter(range(23000, 24000))
 
 
-def prop(name, x, y, path):
+def prop(name, x, y, path, props=None):
     """Scenery standing on the ground at (x, y) (its pivot is at its foot): only a picture, drawn
-    behind the terrain's edge and the knight, so the physics never meets it."""
-    return {"id": next(prop_ids), "name": name, "transform": {"position": [x, y, 0]}, "components": [sprite(path, 0)]}
+    behind the terrain's edge and the knight, so the physics never meets it. A prop with a
+    motion of its own (see ambient_motion) carries its picture on a child that moves."""
+    motion = ambient_motion(props or {})
+    if not motion:
+        return {"id": next(prop_ids), "name": name, "transform": {"position": [x, y, 0]},
+                "components": [sprite(path, 0)]}
+    place = next(prop_ids)
+    return {"id": place, "name": name, "transform": {"position": [x, y, 0]},
+            "children": [{"id": next(prop_ids), "name": f"{name} picture", "components": [sprite(path, 0), motion]}]}
+
+
+def ambient_motion(p):
+    """The map's motion properties of a prop as its behaviour: `shake` a jitter of that radius,
+    `bobble` a hop of that height (`bobbleSpeed` radians a second), `lookAtPlayer` a turn towards
+    the knight at that rate. None without one."""
+    if "shake" in p:
+        return {"type": "Shaker", "_shakeIntensity": float(p["shake"])}
+    if "bobble" in p:
+        return {"type": "Bobble", "_bobbleHeight": float(p["bobble"]), "_bobbleSpeed": float(p.get("bobbleSpeed", 10))}
+    if "lookAtPlayer" in p:
+        return {"type": "LookAtPlayer", "_lookAtLerpRate": float(p["lookAtPlayer"])}
+    return None
+
+
+# Tutorial prompts (ids 24000-25999): ten ids for each map object, counted from its id in the map,
+# so that references between objects are known before either is made.
+PROMPT_FONT, PROMPT_LINE = 0.28, 0.4  # world units
+PROMPT_LAYER = 2  # a sorting layer above the whole world: the knight, the blade, the speech bubbles
+PROMPT_PLATE = (6.0, 1.5)  # the plate picture's size, stretched to the text
+PROMPT_KEY_CHARS = 6  # a key cap such as "[A]", "[RB]" or "[D-pad →]" counts as this many letters
+
+
+def tutorial_id(map_object_id):
+    return 24000 + 10 * map_object_id
+
+
+def prompt_width(text):
+    """The label's width for its longest line, key caps counted at their usual length."""
+    longest = 0
+    for line in text.split("\n"):
+        keys = sum(line.count("{%d}" % k) for k in range(6))
+        longest = max(longest, len(line) - 3 * keys + PROMPT_KEY_CHARS * keys)
+    return round(max(3.0, longest * PROMPT_FONT * 0.52 + 0.3), 2)
+
+
+def plate_size(text, width):
+    return width + 0.4, (text.count("\n") + 1) * PROMPT_LINE + 0.4
+
+
+def prompt_label(id_, text, at, width):
+    """The prompt's words on a dark plate, hidden until the trigger fades them in (TextUI)."""
+    h = (text.count("\n") + 1) * PROMPT_LINE
+    pw, ph = plate_size(text, width)
+    plate = [round(pw / PROMPT_PLATE[0], 3), round(ph / PROMPT_PLATE[1], 3), 1]
+    return {"id": id_, "name": "Prompt", "transform": {"position": [at[0], at[1], 0]},
+            "components": [{"type": "TextLabel", "_text": text, "_fontSize": PROMPT_FONT, "_rectSize": [width, h],
+                            "_alignment": "Center", "_verticalAlignment": "Middle", "_color": list(CREAM),
+                            "_sortingLayer": PROMPT_LAYER, "_order": 1},
+                           {"type": "TextUI", "_visibleOnAwake": False, "_backdrop": id_ + 1}],
+            "children": [{"id": id_ + 1, "name": "Plate", "transform": {"scale": plate},
+                          "components": [sprite("sprites/prompt_plate.svg", 0, PROMPT_LAYER)]}]}
+
+
+def map_error(o, what):
+    """A fault in the map stops the script, naming the file and the place."""
+    sys.exit(f"{LEVEL_MAP.path}: {o['where']}: {what}")
+
+
+def tutorial_trigger(o, x, y):
+    """A prompt's area (the map's rectangle, reached by the knight's body) and its label."""
+    p = o["props"]
+    text = p.get("text")
+    if not isinstance(text, str) or not text.strip():
+        map_error(o, "a TutorialTrigger needs its `text`")
+    if o["w"] <= 0 or o["h"] <= 0:
+        map_error(o, "a TutorialTrigger is a rectangle: its area")
+    if not isinstance(o["id"], int) or isinstance(o["id"], bool) or o["id"] < 0:
+        map_error(o, "a TutorialTrigger needs the id Tiled gives every object")
+    id_ = tutorial_id(o["id"])
+    need = tiled_map.prop
+    width = float(need(o, "width", "number", prompt_width(text)))
+    at = (float(need(o, "labelX", "number", o["w"] / 2)), float(need(o, "labelY", "number", 3.2)))
+    return {"id": id_, "name": o["name"], "layer": TRIGGER, "transform": {"position": [x, y, 0]},
+            "components": [{"type": "BoxCollider", "_size": [o["w"], o["h"]], "_offset": [o["w"] / 2, o["h"] / 2],
+                            "_isTrigger": True},
+                           {"type": "TutorialTrigger", "_text": id_ + 1, "_showDelay": float(need(o, "showDelay", "number", 0)),
+                            "_showOnGameState": need(o, "showOnGameState", "bool", False),
+                            "_showOnEntry": need(o, "showOnEntry", "bool", True),
+                            "_completeOnExit": need(o, "completeOnExit", "bool", True)}],
+            "children": [prompt_label(id_ + 1, text, at, width)]}
+
+
+def tutorial_target(o, key):
+    """The game id of the prompt a map object's object-reference property `key` names."""
+    target = o["props"].get(key)
+    prompts = {t["id"] for t in LEVEL_MAP.objects_of("TutorialTrigger")}
+    if target not in prompts:
+        map_error(o, f"`{key}` must name a TutorialTrigger of this map (object {target!r} is none)")
+    return tutorial_id(target)
+
+
+def tutorial_complete_trigger(o, x, y):
+    if o["w"] <= 0 or o["h"] <= 0:
+        map_error(o, "a TutorialCompleteTrigger is a rectangle: its area")
+    return {"id": tutorial_id(o["id"]), "name": o["name"], "layer": TRIGGER, "transform": {"position": [x, y, 0]},
+            "components": [{"type": "BoxCollider", "_size": [o["w"], o["h"]], "_offset": [o["w"] / 2, o["h"] / 2],
+                            "_isTrigger": True},
+                           {"type": "TutorialCompleteTrigger", "_target": tutorial_target(o, "target")}]}
+
+
+def prompt_plates(level_map):
+    """Each prompt's plate as a world rectangle (x0, y0, x1, y1), with the prompt's map record."""
+    out = []
+    for o in level_map.objects_of("TutorialTrigger"):
+        p = o["props"]
+        text = p.get("text", "")
+        w, h = plate_size(text, float(p.get("width", prompt_width(text))))
+        cx = o["x"] + float(p.get("labelX", o["w"] / 2))
+        cy = o["y"] + float(p.get("labelY", 3.2))
+        out.append(((cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2), o))
+    return out
+
+
+def check_prompt_plates(level_map):
+    """Prompts near each other may be up at the same moment (one fading out as the next fades in):
+    their plates must not cover each other."""
+    plates = prompt_plates(level_map)
+    for i, (a, oa) in enumerate(plates):
+        for b, ob in plates[i + 1:]:
+            if a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]:
+                map_error(ob, f"its prompt's plate covers that of {oa['name']!r} ({oa['where']})")
+
+
+def dragon_tutorial():
+    """The prompt the dragon's sword triggers complete, if the room names one."""
+    room = LEVEL_MAP.room
+    return tutorial_target(room, "tutorial") if room and "tutorial" in room["props"] else None
 
 
 def map_object(o, shift):
@@ -1192,11 +1396,18 @@ def map_object(o, shift):
     if kind == "OneWayPlatform":
         return one_way_platform(dict(o, x=x))
     if kind == "Prop":
-        return prop(o["name"], x, y, need(o, "sprite", "string"))
+        for motion in ("shake", "bobble", "bobbleSpeed", "lookAtPlayer"):
+            if motion in o["props"]:
+                need(o, motion, "number")
+        return prop(o["name"], x, y, need(o, "sprite", "string"), o["props"])
     if kind in PICKUPS or kind == "EntitySpawner":
         return map_pickup(o, x, y)
     if kind == "Blacksmith":
         return own_ids(21000, blacksmith, x)
+    if kind == "TutorialTrigger":
+        return tutorial_trigger(o, x, y)
+    if kind == "TutorialCompleteTrigger":
+        return tutorial_complete_trigger(o, x, y)
     if kind == "AchievementTrigger":
         return {"id": oid(), "name": o["name"], "layer": TRIGGER, "transform": {"position": [x, y, 0]},
                 "components": [{"type": "BoxCollider", "_size": [o["w"], o["h"]], "_offset": [o["w"] / 2, o["h"] / 2],
@@ -1209,9 +1420,109 @@ def map_object(o, shift):
 PLACED = {"Stage", "DragonRoom", "CameraArea", "Spawn", "Dragon"}  # read by the level itself, not made objects
 
 
+TINT_FADE = 8  # world units over which a stage's tint fades out towards its edges
+
+
+def fade_tint_at_joins(tilemaps, level_map, part):
+    """A stage's tint fades out towards its two edges, so neighbouring stages (or the dragon's
+    room, which moves from one to the next) meet untinted instead of along a line."""
+    if part.kind != "stage" or not part.tint:
+        return
+    st = level_map.stages[part.index]
+    for obj in tilemaps:
+        for c in obj["components"]:
+            if c["type"] == "TilemapRenderer":
+                c["_tintEdges"] = [st["x"], st["x"] + st["w"]]
+                c["_tintFadeWidth"] = TINT_FADE
+
+
+# Each stage's terrain (and the dragon's room's) is merged into boxes of its own, so where flat
+# ground runs on over a stage's edge two boxes meet with their tops flush. The contact skin
+# reaches a little above a box's top, so a knight or a blade sliding over such a join met the far
+# box's side and stopped for good. At such a join each box reaches JOIN_BEVEL's run past the edge
+# under the other's top, bevelled down by its drop: the two tops together stay level, and each
+# box's side stands below the other's top, out of reach of anything resting on the ground.
+JOIN_BEVEL = (0.2, 0.03)
+
+
+def part_edge_tops(level_map, part):
+    """The ground's height at the part's left and right edges (its own x), where it meets another
+    part: {"left": (x, top), "right": (x, top)}; an edge without ground at it is left out."""
+    if part.kind == "stage":
+        st = level_map.stages[part.index]
+        edges = {"left": st["x"], "right": st["x"] + st["w"]}
+    elif part.kind == "room":
+        edges = {"left": level_map.room["x"] - part.shift}  # its right end is a wall
+    else:
+        return {}
+    boxes = [b for layer in level_map.layers if layer["solid"] for b in tiled_map.merged_boxes(part.cells[layer["name"]])]
+    out = {}
+    for side, x in edges.items():
+        tops = [b[3] for b in boxes if abs((b[0] if side == "left" else b[2]) - x) < 1e-6]
+        if tops:
+            out[side] = (x, max(tops))
+    return out
+
+
+def flush_joins(level_map, part):
+    """The part's edges whose ground runs on level into a neighbour's: each stage meets the next
+    stage, and the last open one the dragon's room."""
+    parts = {(p.kind, p.index): p for p in level_map.parts}
+    mine = part_edge_tops(level_map, part)
+    stages = [p for p in level_map.parts if p.kind == "stage"]
+    neighbours = {"left": [], "right": []}
+    if part.kind == "stage":
+        if part.index > 0:
+            neighbours["left"].append(parts[("stage", part.index - 1)])
+        if part.index + 1 < len(stages):
+            neighbours["right"].append(parts[("stage", part.index + 1)])
+        if level_map.room:
+            neighbours["right"].append(level_map.room_part)
+    elif part.kind == "room":
+        neighbours["left"] = stages
+    out = {}
+    for side, (x, top) in mine.items():
+        other = "right" if side == "left" else "left"
+        if neighbours[side] and all(part_edge_tops(level_map, n).get(other, (0, None))[1] == top
+                                    for n in neighbours[side]):
+            out[side] = (x, top)
+    return out
+
+
+def bevel_joins(level_map, part, objs):
+    """Each box standing at a flush join of the part reaches past it, bevelled (see JOIN_BEVEL)."""
+    joins = flush_joins(level_map, part)
+    run, drop = JOIN_BEVEL
+    for obj in objs:
+        ox, oy = obj.get("transform", {}).get("position", [0, 0, 0])[:2]
+        for child in obj.get("children", []):
+            comps = child.get("components", [])
+            if len(comps) != 1 or comps[0]["type"] != "BoxCollider" or comps[0].get("_isTrigger"):
+                continue
+            c = comps[0]
+            (w, h), (cx, cy) = c["_size"], c["_offset"]
+            x0, x1, top = ox + cx - w / 2, ox + cx + w / 2, oy + cy + h / 2
+            left = "left" in joins and abs(joins["left"][0] - x0) < 1e-6 and joins["left"][1] == top
+            right = "right" in joins and abs(joins["right"][0] - x1) < 1e-6 and joins["right"][1] == top
+            if not (left or right):
+                continue
+            x0, x1 = x0 - (run if left else 0), x1 + (run if right else 0)
+            mid, hw, hh = (x0 + x1) / 2, (x1 - x0) / 2, h / 2
+            points = [[-hw, -hh], [hw, -hh]]
+            points += [[hw, hh - drop], [hw - run, hh]] if right else [[hw, hh]]
+            points += [[-hw + run, hh], [-hw, hh - drop]] if left else [[-hw, hh]]
+            child["components"] = [{"type": "PolygonCollider", "_points": [[round(v, 4) for v in q] for q in points],
+                                    "_offset": [round(mid - ox, 4), cy], "_friction": c["_friction"]}]
+
+
 def part_objects(level_map, part):
     """A part's tile layers and the objects standing in it."""
     objs = tiled_map.tilemap_objects(part, level_map.layers, oid)
+    fade_tint_at_joins(objs, level_map, part)
+    bevel_joins(level_map, part, objs)
+    for obj in objs:
+        tiles = obj["components"][0]["_tiles"]
+        obj["components"].append({"type": "GroundSurface", "_tileSurfaces": [surface_of(t) for t in tiles]})
     for o in level_map.objects:
         if o["class"] not in PLACED and level_map.part_at(o["x"] + o["w"] / 2, o["y"] + 0.01) is part:
             objs.append(map_object(o, part.shift))
@@ -1260,11 +1571,34 @@ def ambience(starts, sounds):
         "children": [source(96, "Ambience A", True), source(97, "Ambience B", True)]}
 
 
+def stage_banner(level_map, place=""):
+    """The name of the area the knight enters, for a moment low in the view, over the ground and
+    clear of the speech bubbles and prompts above (StageBanner): the
+    map's stage titles (a Stage's `title`), the dragon's room's (its `title`), or for a scene
+    without stages the map's own `title`. On the level scene's own canvas, under the game's: the
+    pause screen and the fader cover it."""
+    names = [st["props"].get("title", "") for st in level_map.stages]
+    room = level_map.room["props"].get("title", "") if level_map.room else ""
+    return {"id": 92, "name": "Stage banner", "components": [
+        {"type": "Canvas", "_sortOrder": 0, "_referenceResolution": [1244.44, 700]},
+        {"type": "StageBanner", "_text": 94, "_plate": 93, "_showDelay": 2, "_stageStarts": [st["x"] for st in level_map.stages],
+         "_stageNames": names or STAGE_TITLES, "_roomName": room, "_placeName": place}],
+        # Siblings, so that each fades and switches its own object alone.
+        "children": [{"id": 93, "name": "Plate", "active": False, "transform": {"position": [0, 92, 0]},
+                      "components": [rect((0.5, 0), (0.5, 0), (600, 64)),
+                                     {"type": "Image", "_color": list(PANEL), "_raycastTarget": False},
+                                     {"type": "ImageUI", "_image": 93}]},
+                     label("Name", 94, "{0}", 36, GOLD_TEXT, anchors=((0.5, 0), (0.5, 0)), box=(600, 64), at=(0, 92),
+                           extra=[{"type": "TextUI", "_visibleOnAwake": False}])]}
+
+
 def game_scene():
     """Once the level is there, the publisher's compliance panel and log go away (GameScene)."""
     return {"id": "game_scene", "name": "Game scene", "components": [{"type": "GameScene"}]}
 
 
+STAGE_TITLES = [st["props"].get("title", "") for st in LEVEL_MAP.stages]  # the cave names them too
+check_prompt_plates(LEVEL_MAP)
 level = [
     {"id": 80, "name": "Scene", "components": [{"type": "SceneHelper", "_minBounds": 81, "_maxBounds": 82}],
      "children": [{"id": 81, "name": "Camera min", "transform": {"position": [*CAMERA_MIN, 0]}},
@@ -1276,6 +1610,7 @@ level = [
     {"id": 90, "name": "World", "children": [*part_objects(LEVEL_MAP, LEVEL_MAP.world), world_end(LEVEL_MAP)]},
     ambience([st["x"] for st in LEVEL_MAP.stages], STAGE_AMBIENCE[:len(LEVEL_MAP.stages)]),
     game_scene(),
+    stage_banner(LEVEL_MAP),
 ]
 write("assets/scenes/sandbox.json", level)
 blacksmith_dialog("assets/dialog/blacksmith.json")
@@ -1308,6 +1643,7 @@ cave = [
     *part_objects(CAVE_MAP, CAVE_MAP.world),
     # Drops in the dark, like the mushroom grotto's.
     ambience([CAVE_X0], [("grotto", dict(STAGE_AMBIENCE)["grotto"])]),
+    stage_banner(CAVE_MAP, CAVE_MAP.properties.get("title", "")),
 ]
 write("assets/scenes/side_cave.json", cave)
 
@@ -1352,7 +1688,7 @@ course = [
          block("Start ground", -14, 0, BOTTOM, 0),
          {"id": oid(), "name": "Plank", "transform": {"position": [-9, 2.2, 0]},
           "components": [{"type": "BoxCollider", "_size": [4, 0.3], "_friction": 1.0},
-                         {"type": "OneWayEffector", "_useOneWay": True, "_surfaceArc": 170}],
+                         {"type": "OneWayEffector", "_useOneWay": True, "_surfaceArc": 170}, WOOD],
           "children": [{"id": oid(), "name": f"Plank {i}", "transform": {"position": [i, -0.35, 0]},
                         "components": [sprite("sprites/tile_platform_oneway.svg", 1)]} for i in (-1.5, -0.5, 0.5, 1.5)]},
          *[course_station(k) for k in range(5)]]}]},

@@ -19,8 +19,23 @@ Conventions of our maps (the level's author keeps to them in Tiled):
   (default 1).
 - Rectangles of class `Stage` (property `index`, and `tint`, a colour laid over its tiles) and `DragonRoom` (property `left`, the room's
   own x at the rectangle's left edge) say which part of the level a cell or object belongs to.
+  Either may have a `title`, the name a player reads on entering it ("The Pines"); so may the map
+  itself, for a scene without stages.
   Everything else belongs to the world around the stages.
 - Points of class `Prop` (property `sprite`) are scenery standing there: a picture, no collider.
+  Optional properties give it a little life: `shake` (the radius of a jitter, world units),
+  `bobble` (the height of a hop; `bobbleSpeed` in radians a second) or `lookAtPlayer` (the
+  rate at which it turns to face the knight).
+- Rectangles of class `TutorialTrigger` are prompts: the rectangle is the area that shows the
+  prompt when the knight enters it; property `text` (the prompt, with "{0}".."{5}" standing for
+  the keys of walking left and right, turning the sword left and right, the checkpoint and the
+  full reset), and optional `showDelay` (seconds), `showOnGameState` (bool, shows at the start of
+  the run), `showOnEntry` (bool, default true), `completeOnExit` (bool, default true), `labelX`,
+  `labelY` (the label's centre from the rectangle's bottom-left, world units; default its middle,
+  3.2 up) and `width` (of the text, world units).
+- Rectangles of class `TutorialCompleteTrigger` complete the prompt named by their `target`
+  property (an object reference) when the knight enters them. The `DragonRoom`'s optional
+  `tutorial` property (an object reference) names the prompt the sword in the dragon completes.
 - Points of the pick-up classes `MoneyItem`, `RecoveryItem`, `StatIncreaseItem` and `AbilityUnlock`
   carry the item's fields as properties named without the underscore (`value`, `maxHp`,
   `ability`, ...); an `EntitySpawner` names its `spawnPrefab` (a template) and `spawnDelay`.
@@ -307,7 +322,7 @@ class TiledMap:
             self.error(where, "objects are not turned in our maps")
         s = self.tile_px
         # World units: the rectangle's left, bottom, width and height (a point has no size).
-        return {"class": kind, "name": name, "where": where, "file": self.path,
+        return {"class": kind, "name": name, "where": where, "file": self.path, "id": o.get("id"),
                 "x": round(self.origin_x + x / s, 4), "y": round(self.top_y - (y + h) / s, 4),
                 "w": round(w / s, 4), "h": round(h / s, 4),
                 "props": _props(o, f"{self.path}: {where}")}

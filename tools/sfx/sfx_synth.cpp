@@ -278,6 +278,40 @@ std::vector<Piece> catalogue() {
                  return one(i);
                }});
 
+  // Footsteps, three takes for each ground: grass (a soft thud in a brush of blades), stone (a
+  // hard heel click with grit) and wood (a hollow knock of planks). Short and in the mid band,
+  // under the landings, so a walk patters under the music instead of ticking over it.
+  struct Step {
+    const char* surface;
+    double knock_hz, knock_end_hz, ring, partial, noise_lp, noise_hp, noise_gain, tail;
+  };
+  const Step steps[] = {
+      {"grass", 150, 110, 0.04, 2.1, 3800, 900, 0.6, 0.07},  {"grass", 170, 120, 0.035, 2.3, 4200, 1100, 0.55, 0.06},
+      {"grass", 135, 100, 0.045, 1.9, 3400, 800, 0.65, 0.08},
+      {"stone", 420, 330, 0.025, 3.2, 7000, 2200, 0.45, 0.02}, {"stone", 380, 300, 0.03, 2.9, 6500, 2000, 0.5, 0.025},
+      {"stone", 460, 360, 0.022, 3.5, 7500, 2500, 0.4, 0.018},
+      {"wood", 230, 190, 0.08, 2.7, 1800, 300, 0.3, 0.03},     {"wood", 205, 170, 0.09, 2.5, 1600, 280, 0.32, 0.035},
+      {"wood", 255, 210, 0.07, 2.9, 2000, 350, 0.28, 0.03},
+  };
+  for (int k = 0; k < 9; ++k) {
+    const Step st = steps[k];
+    const int take = k % 3 + 1;
+    p.push_back({.name = std::string("step_") + st.surface + "_" + std::to_string(take), .dir = "sounds",
+                 .about = std::string("a footstep on ") + st.surface + ", take " + std::to_string(take),
+                 .build = [st] {
+                   static std::deque<Instrument> keep;  // stable: events point into it
+                   keep.push_back({
+                       {.wave = Wave::Sine, .ratio = st.knock_hz, .ratio_end = st.knock_end_hz, .sweep_time = 0.04,
+                        .fixed_hz = true, .gain = 0.7, .env = {0.001, st.ring, 0.0, 0.02}, .hold = 0.005},
+                       {.wave = Wave::Sine, .ratio = st.knock_hz * st.partial, .fixed_hz = true, .gain = 0.25,
+                        .env = {0.001, st.ring * 0.5, 0.0, 0.01}, .hold = 0.003},
+                       {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = st.noise_gain,
+                        .env = {0.002, 0.03 + st.tail, 0.0, 0.02}, .hold = 0.01, .lp = st.noise_lp, .hp = st.noise_hp},
+                   });
+                   return one(keep.back());
+                 }});
+  }
+
   p.push_back({.name = "checkpoint", .dir = "sounds", .about = "checkpoint lit (rising chime)", .build = [] {
                  std::vector<Event> e;
                  Seq s{e, 150};
@@ -287,7 +321,10 @@ std::vector<Piece> catalogue() {
                .delay = {0.16, 0.3, 0.25}, .reverb = {0.75, 0.4, 0.2}});
 
   // Pick-ups: short bright figures that say what was taken, over in well under a second so a
-  // run of coins does not smear into a wash.
+  // run of coins does not smear into a wash. A pick-up plays at its full volume, so these are
+  // mastered as far down as the level data sets the checkpoint chime, and sit no further over
+  // the music.
+  constexpr double kPickupPeakDb = -23.0;
   p.push_back({.name = "pickup_coin", .dir = "sounds", .about = "a coin or purse taken (two quick high bells)",
                .build = [] {
                  std::vector<Event> e;
@@ -295,7 +332,8 @@ std::vector<Piece> catalogue() {
                  s.line(kBell, "B6:0.5 E7:2", 0, 0.6, 0.35);
                  return e;
                },
-               .reverb = {0.3, 0.2, 0.12}});
+               .reverb = {0.3, 0.2, 0.12},
+               .peak_db = kPickupPeakDb});
   p.push_back({.name = "pickup_potion", .dir = "sounds", .about = "a recovery item taken (bubbling rise)",
                .build = [] {
                  std::vector<Event> e;
@@ -303,7 +341,8 @@ std::vector<Piece> catalogue() {
                  s.line(kPluck, "C5:0.5 E5:0.5 G5:0.5 C6:0.5 E6:2", 0, 0.5, 0.6);
                  return e;
                },
-               .reverb = {0.35, 0.25, 0.15}});
+               .reverb = {0.35, 0.25, 0.15},
+               .peak_db = kPickupPeakDb});
   p.push_back({.name = "pickup_heart", .dir = "sounds", .about = "a stat increase taken (warm rising chord)",
                .build = [] {
                  std::vector<Event> e;
@@ -311,7 +350,8 @@ std::vector<Piece> catalogue() {
                  s.line(kBell, "G5:0.5 B5:0.5 D6:0.5 G6+B5:2", 0, 0.55, 0.5);
                  return e;
                },
-               .delay = {0.12, 0.25, 0.2}, .reverb = {0.5, 0.3, 0.18}});
+               .delay = {0.12, 0.25, 0.2}, .reverb = {0.5, 0.3, 0.18},
+               .peak_db = kPickupPeakDb});
   p.push_back({.name = "pickup_crystal", .dir = "sounds", .about = "an ability unlocked (sparkling run up)",
                .build = [] {
                  std::vector<Event> e;
@@ -319,7 +359,8 @@ std::vector<Piece> catalogue() {
                  s.line(kBell, "E6:0.5 G#6:0.5 B6:0.5 E7:0.5 G#7:0.5 B7:3", 0, 0.45, 0.5);
                  return e;
                },
-               .delay = {0.14, 0.3, 0.25}, .reverb = {0.7, 0.35, 0.2}});
+               .delay = {0.14, 0.3, 0.25}, .reverb = {0.7, 0.35, 0.2},
+               .peak_db = kPickupPeakDb - 2});  // its long bright run sounds louder at the same peak
 
   p.push_back({.name = "damage", .dir = "sounds", .about = "knight takes a hit", .build = [] {
                  static const Instrument i = {
@@ -541,42 +582,85 @@ std::vector<Piece> catalogue() {
                           0, 0.32);
                    return e;
                  },
-                 .delay = {0.5625, 0.3, 0.18}, .reverb = {0.85, 0.45, 0.3}, .stereo = true, .rms_db = -14.0});
+                 // Calm harp and bells sound quieter than drums at the same RMS: 2.5 dB up, so the
+                 // title is about as loud as play.
+                 .delay = {0.5625, 0.3, 0.18}, .reverb = {0.85, 0.45, 0.3}, .stereo = true, .rms_db = -11.5});
   }
   {
+    // Two sections of sixteen bars, so a run hears a minute before it comes round: the tune over
+    // the bright progression, then a bridge in E minor that breathes (half time) and drives home.
     const double bpm = 128;
-    const double bars = 16;
+    const double bars = 32;
     p.push_back({.name = "music_game", .dir = "music", .about = "in the stages: light and adventurous, G major",
                  .loop = bars * 4 * 60 / bpm, .build = [bpm] {
                    std::vector<Event> e;
                    Seq s{e, bpm};
-                   // G D Em C | G D C D | C D Bm Em | C D G D
+                   // G D Em C | G D C D | C D Bm Em | C D G D, then the bridge:
+                   // Em C G D | Em C D D | C D Bm Em | Am C D D
                    const Chord prog[] = {{43, false}, {50, false}, {52, true}, {48, false},
                                          {43, false}, {50, false}, {48, false}, {50, false},
                                          {48, false}, {50, false}, {47, true}, {52, true},
-                                         {48, false}, {50, false}, {43, false}, {50, false}};
-                   for (int bar = 0; bar < 16; ++bar) {
+                                         {48, false}, {50, false}, {43, false}, {50, false},
+                                         {52, true}, {48, false}, {43, false}, {50, false},
+                                         {52, true}, {48, false}, {50, false}, {50, false},
+                                         {48, false}, {50, false}, {47, true}, {52, true},
+                                         {45, true}, {48, false}, {50, false}, {50, false}};
+                   for (int bar = 0; bar < 32; ++bar) {
                      const Chord& c = prog[bar];
                      const double b0 = bar * 4;
+                     const bool breathe = bar >= 16 && bar < 24, drive = bar >= 24;
                      const int bass_pat[8] = {0, 0, 12, 0, 0, 7, 12, 7};
+                     const int drive_pat[8] = {0, 12, 0, 12, 0, 12, 7, 12};
                      const int broot = c.root < 45 ? c.root : c.root - 12;
                      s.pan = 0;
-                     for (int k = 0; k < 8; ++k) s.note(kBass, broot + bass_pat[k], b0 + k * 0.5, 0.4, 0.5);
-                     // off-beat chord stabs, voiced around middle C
+                     if (breathe) {
+                       s.note(kBass, broot, b0, 1.8, 0.5);
+                       s.note(kBass, broot + 7, b0 + 2, 1.3, 0.4);
+                       s.note(kBass, broot + 12, b0 + 3.5, 0.4, 0.35);
+                     } else {
+                       for (int k = 0; k < 8; ++k)
+                         s.note(kBass, broot + (drive ? drive_pat : bass_pat)[k], b0 + k * 0.5, 0.4, 0.5);
+                     }
+                     // off-beat chord stabs, voiced around middle C; the bridge holds a pad instead at first
                      const int r4 = c.root + 12 * ((72 - c.root) / 12) - 12;
-                     s.pan = -0.4;
-                     for (int k = 0; k < 4; ++k)
-                       for (int v : {r4, third(c) - c.root + r4, r4 + 7})
-                         s.note(kPluck, v, b0 + k + 0.5, 0.3, 0.16);
+                     if (breathe) {
+                       s.pan = -0.5;
+                       for (int v : {r4, third(c) - c.root + r4, r4 + 7}) {
+                         s.note(kPad, v, b0, 3.8, 0.14);
+                         s.pan += 0.5;
+                       }
+                       s.pan = -0.4;
+                       for (int k = 0; k < 4; ++k) s.note(kPluck, r4 + 12 + (k % 2 ? 7 : 0), b0 + k + 0.5, 0.3, 0.1);
+                     } else {
+                       s.pan = -0.4;
+                       for (int k = 0; k < 4; ++k)
+                         for (int v : {r4, third(c) - c.root + r4, r4 + 7})
+                           s.note(kPluck, v, b0 + k + 0.5, 0.3, 0.16);
+                     }
                      s.pan = 0;
-                     s.hit(kKick, b0, 0.9);
-                     s.hit(kKick, b0 + 2, 0.8);
-                     if (bar % 2 == 1) s.hit(kKick, b0 + 2.5, 0.6);
-                     s.hit(kSnare, b0 + 1, 0.6);
-                     s.hit(kSnare, b0 + 3, 0.6);
-                     if (bar % 4 == 3) s.hit(kSnare, b0 + 3.5, 0.35);
+                     if (breathe) {
+                       s.hit(kKick, b0, 0.85);
+                       s.hit(kSnare, b0 + 2, 0.5);
+                       if (bar % 2 == 1) s.hit(kKick, b0 + 3.5, 0.5);
+                     } else if (drive) {
+                       for (int k = 0; k < 4; ++k) s.hit(kKick, b0 + k, k == 0 ? 0.9 : 0.7);
+                       s.hit(kSnare, b0 + 1, 0.6);
+                       s.hit(kSnare, b0 + 3, 0.6);
+                       if (bar == 31)
+                         for (int k = 0; k < 4; ++k) s.hit(kSnare, b0 + 2 + k * 0.5, 0.3 + 0.1 * k);
+                     } else {
+                       s.hit(kKick, b0, 0.9);
+                       s.hit(kKick, b0 + 2, 0.8);
+                       if (bar % 2 == 1) s.hit(kKick, b0 + 2.5, 0.6);
+                       s.hit(kSnare, b0 + 1, 0.6);
+                       s.hit(kSnare, b0 + 3, 0.6);
+                       if (bar % 4 == 3) s.hit(kSnare, b0 + 3.5, 0.35);
+                     }
                      s.pan = 0.4;
-                     for (int k = 0; k < 8; ++k) s.hit(kHat, b0 + k * 0.5, k % 2 ? 0.5 : 0.8);
+                     if (drive)
+                       for (int k = 0; k < 16; ++k) s.hit(kHat, b0 + k * 0.25, k % 4 == 2 ? 0.6 : 0.3);
+                     else
+                       for (int k = 0; k < 8; ++k) s.hit(kHat, b0 + k * 0.5, (k % 2 ? 0.5 : 0.8) * (breathe ? 0.6 : 1.0));
                    }
                    s.pan = 0.15;
                    s.line(kLead,
@@ -589,6 +673,16 @@ std::vector<Piece> catalogue() {
                           "C5:0.5 E5:0.5 G5:0.5 C6:0.5 B5:1 G5:1  A5:1 F#5:1 D5:1 F#5:1 "
                           "G5:1.5 D5:0.5 B4:1 D5:1  A4:2 D5:1 r:1",
                           0, 0.5, 0.85);
+                   // The bridge's own tune, lower and longer-breathed, then up an octave's reach.
+                   const char* bridge =
+                       "B4:1.5 G4:0.5 E4:1 G4:1  C5:1.5 B4:0.5 A4:1 G4:1  B4:1 D5:1 G5:1.5 F#5:0.5  F#5:2 E5:1 D5:1 "
+                       "E5:1.5 D5:0.5 B4:1 G4:1  A4:1 C5:1 E5:1 C5:1  D5:1.5 E5:0.5 F#5:1 A5:1  A5:3 r:1 "
+                       "G5:1 E5:0.5 G5:0.5 C6:1 B5:1  A5:1 F#5:0.5 A5:0.5 D6:2  B5:1 F#5:1 D5:1 F#5:1  E5:2 G5:1 B5:1 "
+                       "C6:1.5 B5:0.5 A5:1 E5:1  G5:1 E5:1 C5:1 E5:1  F#5:1 A5:1 D6:1 C6:1  A5:2 F#5:1 D5:1";
+                   s.line(kLead, bridge, 64, 0.46, 0.85);
+                   s.pan = -0.3;
+                   s.line(kBell, "r:32 G5:1 E5:0.5 G5:0.5 C6:1 B5:1  A5:1 F#5:0.5 A5:0.5 D6:2  B5:1 F#5:1 D5:1 F#5:1  E5:2 G5:1 B5:1",
+                          64, 0.12, 0.5);
                    return e;
                  },
                  .delay = {60.0 / bpm * 0.75, 0.25, 0.15}, .reverb = {0.6, 0.5, 0.14}, .stereo = true,
@@ -642,16 +736,20 @@ std::vector<Piece> catalogue() {
   }
   {
     // The dragon's room: heavy and slow, a low brass theme over drums that pound like a heart.
+    // Sixteen bars: the theme, then its answer in G minor that climbs back to the dominant.
     const double bpm = 100;
-    const double bars = 8;
+    const double bars = 16;
     p.push_back({.name = "music_dragon", .dir = "music", .about = "the dragon's room: brooding brass and drums, D minor",
                  .loop = bars * 4 * 60 / bpm, .build = [bpm] {
                    std::vector<Event> e;
                    Seq s{e, bpm};
-                   // Dm Bb Gm A | Dm Bb Gm A (A major: the leading tone keeps it tense)
+                   // Dm Bb Gm A | Dm Bb Gm A (A major: the leading tone keeps it tense), then
+                   // Gm Dm Bb A | Gm Dm Bb A
                    const Chord prog[] = {{38, true}, {46, false}, {43, true}, {45, false},
-                                         {38, true}, {46, false}, {43, true}, {45, false}};
-                   for (int bar = 0; bar < 8; ++bar) {
+                                         {38, true}, {46, false}, {43, true}, {45, false},
+                                         {43, true}, {38, true}, {46, false}, {45, false},
+                                         {43, true}, {38, true}, {46, false}, {45, false}};
+                   for (int bar = 0; bar < 16; ++bar) {
                      const Chord& c = prog[bar];
                      const double b0 = bar * 4;
                      const int r = c.root < 42 ? c.root : c.root - 12;
@@ -682,10 +780,14 @@ std::vector<Piece> catalogue() {
                    s.pan = 0.2;
                    s.line(kBrass,
                           "D4:1.5 F4:0.5 A4:2  Bb4:1.5 A4:0.5 F4:2  G4:1 Bb4:1 D5:1.5 C5:0.5  C#5:3 r:1 "
-                          "D5:1.5 C5:0.5 A4:2  F4:1 G4:1 Bb4:2  D5:1 C5:1 Bb4:1 G4:1  A4:3 r:1",
+                          "D5:1.5 C5:0.5 A4:2  F4:1 G4:1 Bb4:2  D5:1 C5:1 Bb4:1 G4:1  A4:3 r:1 "
+                          "G4:1 Bb4:1 D5:2  F5:1.5 E5:0.5 D5:2  D5:1 C5:1 Bb4:1 A4:1  A4:3 r:1 "
+                          "G4:1 Bb4:1 D5:2  F5:1.5 G5:0.5 A5:2  G5:1 F5:1 E5:1 D5:1  C#5:3 r:1",
                           0, 0.5, 0.9);
                    s.pan = -0.3;
-                   s.line(kBell, "r:12 A5:0.5 C#6:0.5 E6:1 r:2  r:12 E5:0.5 A5:0.5 C#6:1 r:2", 0, 0.18);
+                   s.line(kBell, "r:12 A5:0.5 C#6:0.5 E6:1 r:2  r:12 E5:0.5 A5:0.5 C#6:1 r:2 "
+                                 "r:12 A5:0.5 C#6:0.5 E6:1 r:2  r:8 D6:1 C6:1 Bb5:1 A5:1 C#6:2 E6:2",
+                          0, 0.18);
                    return e;
                  },
                  .reverb = {0.9, 0.5, 0.3}, .stereo = true, .rms_db = -14.0});

@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <set>
 
 namespace hk {
 namespace {
@@ -129,6 +132,90 @@ TEST_F(Music, MuteSilencesEverySourceAndOneShotsStillDrawTheirPick) {
     m->ToggleMute();
     m->PlayOneShot(a, 1);
     EXPECT_EQ(m->_sfxSource->oneShotChannels().size(), 1u);
+}
+
+TEST_F(Music, EachPlayVariesOnItsOwnRandomNumbersAndNoTakeComesTwiceRunning) {
+    AudioManager* m = MakeManager();
+    m->_pitchVariation = 40;
+    m->_levelVariation = 1.5f;
+    test::WriteWav(dir / "c.wav", 1);
+    const SoundClip c = engine.GetService<AudioService>()->LoadClip(dir / "c.wav");
+    struct Heard {
+        const AudioClip* clip;
+        float volume, pitch;
+        bool picked;
+    };
+    std::vector<Heard> heard;
+    m->onOneShot.Add([&](const AudioClip& clip, float volume, float pitch, bool picked) { heard.push_back({&clip, volume, pitch, picked}); });
+    const std::vector<SoundClip> takes{a, b, c};
+    RandomSource game = engine.random();
+    for (int i = 0; i < 40; ++i) {
+        m->PlayOneShot(takes, 0.5f);
+        game.Range(0, 2);  // the pick among the two takes not played last
+    }
+    m->PlayOneShot(a, 0.5f);
+    EXPECT_EQ(engine.random().NextU32(), game.NextU32()) << "one draw of the game's numbers per pick, as without variation";
+    ASSERT_EQ(heard.size(), 41u);
+    std::set<float> pitches, volumes;
+    std::set<std::pair<float, float>> plays;
+    for (size_t i = 0; i < heard.size(); ++i) {
+        const Heard& h = heard[i];
+        EXPECT_EQ(h.picked, i < 40);
+        if (i > 0 && i < 40) {
+            EXPECT_NE(h.clip, heard[i - 1].clip) << "play " << i;
+        }
+        EXPECT_LE(std::abs(1200 * std::log2(h.pitch)), 40.01f);
+        EXPECT_LE(std::abs(20 * std::log10(h.volume / 0.5f)), 1.501f);
+        EXPECT_NEAR(std::fmod(std::abs(1200 * std::log2(h.pitch)) + 0.01f, 5.0f), 0.01f, 0.02f) << "in steps of 5 cents";
+        pitches.insert(h.pitch);
+        volumes.insert(h.volume);
+        plays.insert({h.volume, h.pitch});
+    }
+    EXPECT_EQ(plays.size(), heard.size()) << "no two plays alike";
+    EXPECT_GE(pitches.size(), 8u);
+    EXPECT_GT(volumes.size(), 30u);
+    for (const SoundClip& take : takes)
+        EXPECT_TRUE(std::any_of(heard.begin(), heard.end(), [&](const Heard& h) { return h.clip == take.get(); }));
+}
+
+TEST_F(Music, WithResumeTheGameMusicFadedOutWaitsAndComesBackWhereItWas) {
+    AudioManager* m = MakeManager();
+    m->_resumeMusic = true;
+    m->CrossFadeMusic(a, 1, 0.2f);
+    engine.RunFrames(12);
+    AudioSource* withA = m->_bgmSource.get();
+    m->CrossFadeMusic(b, 1, 0.2f);
+    engine.RunFrames(12);
+    EXPECT_TRUE(withA->isPaused()) << "paused where it was, not stopped";
+    EXPECT_EQ(withA->clip(), a.shared());
+    EXPECT_EQ(m->_crossfadeBGM.get(), withA);
+    m->CrossFadeMusic(a, 1, 0.2f);
+    engine.RunFrames(12);
+    EXPECT_EQ(m->_bgmSource.get(), withA) << "resumed on the source that kept it";
+    EXPECT_TRUE(withA->isPlaying());
+    EXPECT_NEAR(withA->volume(), 0.065f, 1e-5);
+    EXPECT_FALSE(m->_crossfadeBGM->isPaused()) << "only the game music waits";
+    EXPECT_FALSE(m->_crossfadeBGM->isPlaying());
+    // A new run: the game music from its first bar, whatever was kept.
+    m->CrossFadeMusic(b, 1, 0.2f);
+    engine.RunFrames(12);
+    ASSERT_TRUE(m->_crossfadeBGM->isPaused());
+    m->PlayGameStart(1);
+    EXPECT_FALSE(withA->isPaused()) << "the kept game music is let go";
+    engine.RunFrames(60);
+    EXPECT_TRUE(m->_bgmSource->isPlaying());
+    EXPECT_EQ(m->_bgmSource->clip(), a.shared());
+}
+
+TEST_F(Music, WithoutResumeAPieceFadedOutStops) {
+    AudioManager* m = MakeManager();
+    m->CrossFadeMusic(a, 1, 0.2f);
+    engine.RunFrames(12);
+    AudioSource* withA = m->_bgmSource.get();
+    m->CrossFadeMusic(b, 1, 0.2f);
+    engine.RunFrames(12);
+    EXPECT_FALSE(withA->isPaused());
+    EXPECT_FALSE(withA->isPlaying());
 }
 
 TEST_F(Music, AmbienceCountsTheEffectsVolumeTwice) {

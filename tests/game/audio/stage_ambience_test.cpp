@@ -185,7 +185,7 @@ TEST_F(Ambience, FollowsTheMuteAndTheEffectsSettingAndGoesQuietWithTheRun) {
     Seconds(1.2);
     manager->_globalSfxVolume = 0.5f;
     Seconds(0.1);
-    EXPECT_FLOAT_EQ(ambience->front()->volume(), 0.5f * 0.5f * 0.1f) << "the setting counts twice, as for the stock ambience";
+    EXPECT_FLOAT_EQ(ambience->front()->volume(), 0.5f * 0.1f) << "the setting counts once, as for any effect";
 
     manager->ToggleMute();
     Seconds(0.1);
@@ -200,7 +200,7 @@ TEST_F(Ambience, FollowsTheMuteAndTheEffectsSettingAndGoesQuietWithTheRun) {
     Seconds(0.2);
     EXPECT_EQ(ambience->currentStage(), -1);
     EXPECT_EQ(Playing(ambience->back()), 1) << "fading, not cut";
-    EXPECT_NEAR(ambience->back()->volume(), 0.5f * 0.5f * 0.2f * std::sin(0.5f * 3.14159265f / 2), 0.001f)
+    EXPECT_NEAR(ambience->back()->volume(), 0.5f * 0.2f * std::sin(0.5f * 3.14159265f / 2), 0.001f)
         << "at its own pace";
     Seconds(0.25);
     EXPECT_EQ(Playing(ambience->front()), -1);

@@ -198,6 +198,46 @@ TEST_F(Dialog, TheBubbleKeepsBelowTheHudsTopBand) {
     EXPECT_NEAR(label.transform().position().y, 1, 1e-5f) << "a low bubble never moves";
 }
 
+// A speaker near the view's side would have half its bubble cut off: the bubble slides in, and
+// back over the speaker when the view follows. A line left standing closes by itself.
+TEST_F(Dialog, TheBubbleStaysInsideTheViewAndClosesAfterAWhile) {
+    auto* camera = engine.CreateObject("camera")->AddComponent<Camera>();
+    camera->SetSize(5);  // 16:9: x -8.89..8.89
+    BaseNpcActor* npc = Character();
+    npc->_dialogUI->_edgeMargin = 0.2f;
+    npc->_dialogUI->_closeAfter = 2;
+    npc->_dialogUI->_closeAfterPerChar = 0.1f;
+    TextLabel& label = Label(npc);
+    label.SetRectSize({4, 1});
+    const auto edges = [&] {
+        const float x = label.transform().position().x;
+        return std::pair{x - 2, x + 2};
+    };
+    struct Case {
+        float speakerX, left, right;  // where the bubble's edges end up
+    };
+    const float edge = 5 * 16.0f / 9 - 0.2f;
+    const Case cases[] = {{-8, -edge, -edge + 4}, {8, edge - 4, edge}, {0, -2, 2}};
+    for (const Case& c : cases) {
+        npc->transform().SetPosition({c.speakerX, 0, 0});
+        npc->ShowDialog("Hello");  // 2.5 s
+        Seconds(0.4);
+        EXPECT_NEAR(edges().first, c.left, 1e-4f) << "speaker at " << c.speakerX;
+        EXPECT_NEAR(edges().second, c.right, 1e-4f) << "speaker at " << c.speakerX;
+    }
+    camera->transform().SetPosition({6, 0, 0});
+    engine.RunFrame();
+    EXPECT_NEAR(label.transform().localPosition().x, 0, 1e-5f) << "room enough: back over the speaker";
+    Seconds(1.9);  // 2.3 s since the line
+    EXPECT_TRUE(Shown(npc));
+    Seconds(0.6);
+    EXPECT_FALSE(Shown(npc)) << "closed after 2 s and 0.1 s a letter";
+    npc->_dialogUI->_closeAfter = 0;
+    npc->ShowDialog("Stay");
+    Seconds(30);
+    EXPECT_TRUE(Shown(npc)) << "without a time it stays until hidden";
+}
+
 TEST_F(Dialog, TheRangeMakesTheCharacterTheTargetAndTalks) {
     BaseNpcActor* smith = Character(Lines(DialogScheme::SequenceOnce, 2));
     BaseNpcActor* other = Character(Lines(DialogScheme::SequenceOnce, 2));

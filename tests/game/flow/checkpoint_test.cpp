@@ -5,10 +5,12 @@
 
 #include "game/audio/audio_manager.h"
 #include "game/player/player_controller.h"
+#include "game/ui/text_ui.h"
 #include "platform/audio/audio_service.h"
 #include "platform/core/engine.h"
 #include "platform/render/particle_emitter.h"
 #include "platform/render/sprite_renderer.h"
+#include "platform/render/text_label.h"
 #include "support/fixed_frames.h"
 #include "support/wav_writer.h"
 
@@ -151,6 +153,62 @@ TEST_F(Checkpoints, ADebugStartSetsTheRespawnAndCheckpointPositions) {
     controller->RespawnPlayer();
     EXPECT_FLOAT_EQ(checkpointX(), 7);
     EXPECT_TRUE(glowing(debug));
+}
+
+// Lighting a brazier is a moment a player must notice: its flame comes on, a flare swells and
+// fades and a word rises over it. The start's lighting as the level loads shows none of it.
+TEST_F(Checkpoints, LightingFlaresAndShowsAWordButTheStartsFirstLightingDoesNot) {
+    struct Cue {
+        GameObject* flame;
+        SpriteRenderer* flash;
+        TextUI* word;
+    };
+    // Made as a level makes them: the fields set before the creation step.
+    const auto dressed = [&](const char* name, float x) {
+        engine.BeginCreationBatch();
+        CheckPointTrigger* cp = Make(name, x);
+        Cue c{engine.CreateObject("flame", &cp->transform()), nullptr, nullptr};
+        c.flash = engine.CreateObject("flash", &cp->transform())->AddComponent<SpriteRenderer>();
+        GameObject* label = engine.CreateObject("word", &cp->transform());
+        label->AddComponent<TextLabel>("Checkpoint!");
+        c.word = label->AddComponent<TextUI>();
+        c.word->_visibleOnAwake = false;
+        cp->_flame = c.flame;
+        cp->_lightFlash = c.flash;
+        cp->_lightText = c.word;
+        cp->_burstParticles = 20;
+        engine.EndCreationBatch();
+        return std::pair{cp, c};
+    };
+    start->_isStart = false;
+    auto [first, s] = dressed("first", -10);
+    first->_isStart = true;  // before its first frame, as the level's start checkpoint
+    auto [lit, cue] = dressed("later", 30);
+    EXPECT_FALSE(cue.flame->activeSelf()) << "dark posts have no flame";
+    EXPECT_FALSE(cue.flash->gameObject().activeSelf());
+    engine.RunFrame();
+    EXPECT_EQ(CheckPointTrigger::s_activeCheckPoint.get(), first);
+    EXPECT_TRUE(s.flame->activeSelf()) << "the start's flame burns from the start";
+    EXPECT_FALSE(s.flash->gameObject().activeSelf());
+    EXPECT_FALSE(s.word->gameObject().activeSelf()) << "lit as the level loads: no cue";
+
+    lit->Activate();
+    EXPECT_TRUE(cue.flame->activeSelf());
+    EXPECT_FALSE(s.flame->activeSelf()) << "the start went dark";
+    EXPECT_EQ(particles(lit), 20) << "a larger burst";
+    engine.RunFrames(12);  // 0.2 s
+    EXPECT_TRUE(cue.flash->gameObject().activeSelf());
+    EXPECT_GT(cue.flash->transform().localScale().x, 0.6f) << "the flare swells";
+    EXPECT_LT(cue.flash->color().a, 1) << "and fades";
+    const TextLabel* word = cue.word->gameObject().GetComponent<TextLabel>();
+    EXPECT_TRUE(cue.word->gameObject().activeSelf());
+    EXPECT_NEAR(word->alpha(), 1, 0.05f);
+    const float risen = cue.word->transform().localPosition().y;
+    EXPECT_GT(risen, 0.1f) << "the word rises";
+    engine.RunFrames(120);
+    EXPECT_FALSE(cue.flash->gameObject().activeSelf()) << "both gone after two seconds";
+    EXPECT_FALSE(cue.word->gameObject().activeSelf());
+    EXPECT_TRUE(cue.flame->activeSelf()) << "the flame stays while lit";
 }
 
 }  // namespace

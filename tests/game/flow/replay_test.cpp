@@ -28,6 +28,10 @@
 #include "platform/physics/box_collider.h"
 #include "platform/physics/rigid_body.h"
 #include "support/booted_game.h"
+#include "tools/plans/crossing_start.h"
+#include "tools/plans/level_map.h"
+#include "tools/plans/plan.h"
+#include "tools/plans/plan_runner.h"
 
 #include <nlohmann/json.hpp>
 
@@ -47,64 +51,13 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 constexpr double kFullRunLimit = 180;  // seconds: TIME_SUB_3 within reach
-constexpr int kSettleFrames = 30;      // the knight put down comes to rest before the replay
-
-struct Stage {
-    float x0 = 0, x1 = 0;  // world x of its left and right edges
-};
-
-struct AchievementPlace {
-    std::string name;
-    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // world rectangle
-    int form = -1;                          // the form it asks for
-};
-
-// The stages' extents, the spawn and the achievement places, read from the level map the level
-// data is made from.
-struct LevelMap {
-    std::vector<Stage> stages;
-    std::vector<AchievementPlace> places;
-    float spawnX = 0, spawnY = 0;
-};
 
 LevelMap ReadLevelMap() {
-    std::ifstream in(fs::path(HK_ASSET_ROOT) / "maps/level.tmj");
-    const json map = json::parse(in);
-    float originX = 0, topY = 0;
-    for (const json& p : map["properties"]) {
-        if (p["name"] == "originX") originX = p["value"].get<float>();
-        if (p["name"] == "topY") topY = p["value"].get<float>();
-    }
-    const float px = map["tilewidth"].get<float>();
-    LevelMap out;
-    for (const json& layer : map["layers"]) {
-        if (layer["type"] != "objectgroup") continue;
-        for (const json& o : layer["objects"]) {
-            const std::string kind = o.value("class", o.value("type", ""));
-            const float x = originX + o["x"].get<float>() / px;
-            if (kind == "Spawn") {
-                out.spawnX = x;
-                out.spawnY = topY - o["y"].get<float>() / px;
-            }
-            if (kind == "AchievementTrigger") {
-                AchievementPlace place{o["name"], x, topY - (o["y"].get<float>() + o["height"].get<float>()) / px,
-                                       x + o["width"].get<float>() / px, topY - o["y"].get<float>() / px};
-                for (const json& p : o["properties"])
-                    if (p["name"] == "requiredSwordLength") place.form = p["value"].get<int>();
-                out.places.push_back(place);
-            }
-            if (kind != "Stage") continue;
-            int index = -1;
-            for (const json& p : o["properties"])
-                if (p["name"] == "index") index = p["value"].get<int>();
-            if (index < 0) continue;
-            if (out.stages.size() <= static_cast<size_t>(index)) out.stages.resize(static_cast<size_t>(index) + 1);
-            out.stages[static_cast<size_t>(index)] = {x, x + o["width"].get<float>() / px};
-        }
-    }
-    return out;
+    std::string error;
+    std::optional<LevelMap> map = LevelMap::Read(fs::path(HK_ASSET_ROOT) / "maps/level.tmj", error);
+    EXPECT_TRUE(map) << error;
+    return map.value_or(LevelMap{});
 }
-
 struct ReplayCase {
     std::string name;  // the file's stem
     fs::path path;
@@ -207,22 +160,11 @@ protected:
     }
     /// Plays the title and a practice run begun at stage `form`, and puts the knight down at
     /// the start of stage `index`.
-    void StartCrossing(int index, int form, Stage& stage) {
-        const std::string name = GetParam().name;
+    void StartCrossing(int index, int form, StageExtent& stage) {
         const LevelMap level = ReadLevelMap();
-        ASSERT_LT(static_cast<size_t>(index), level.stages.size()) << name << ": no such stage";
-        ASSERT_LE(index, form) << name << ": a stage is crossed with its own form or a longer one";
-        Frames(1.2);  // the title is up after 1 s
-        Tap(KeyCode::Space);
-        ASSERT_EQ(Main::Instance->_state, Main::GameState::Game) << name;
-        engine().RunFrames(kSettleFrames);  // the controller's first update grows the sword
+        std::string error;
+        ASSERT_TRUE(hk::StartCrossing(session, level, index, form, error)) << GetParam().name << ": " << error;
         stage = level.stages[static_cast<size_t>(index)];
-        const Vec3 start = index == 0 ? Vec3{level.spawnX, level.spawnY + 0.05f, 0} : Vec3{stage.x0 + 1, 0.05f, 0};
-        PlayerController::Instance->TeleportPlayer(start);
-        engine().RunFrames(kSettleFrames);
-        const json before = Report();
-        ASSERT_EQ(before["swordForm"].get<int>(), form) << name;
-        ASSERT_EQ(before["activeStage"].get<int>(), form) << name;
     }
     float furthest = -1e9f;
     bool passedThrough = false;
@@ -233,7 +175,7 @@ TEST_P(Replays, ReachTheirEnd) {
     std::string error;
     std::optional<ReplayFile> replay = ReplayFile::Load(c.path, error);
     ASSERT_TRUE(replay) << error;
-    Stage stage;
+    StageExtent stage;
     if (!c.fromTitle) {
         ASSERT_NO_FATAL_FAILURE(StartCrossing(c.stage, c.form, stage));
     }
@@ -263,151 +205,32 @@ TEST_P(Replays, ReachTheirEnd) {
 }
 
 // Not a check: HK_REPLAY_RECORD=DIR records each replay again from its plan (tests/replays/plans/
-// <name>.plan) and writes DIR/<name>.txt, which then replays the same frames exactly. A plan is
-// the route in moves that wait for the knight:
-// - "down D", "up RightArrow", "wait 1.5";
-// - "until x 39.6 y 2", "until blocked", "until grounded", "until behind" (the blade's tip behind
-//   its hinge), "until control" (back in the player's hands after the dragon), each with an
-//   optional "max S"; "perhaps" instead of "until" goes on when the wait runs out;
-// - "mark LABEL" prints the frame, the run time and the knight's state;
-// - "align N" waits for a frame number divisible by N;
-// - "teleport X Y", for tuning only, puts the knight there.
+// <name>.plan; the plan language is described in tools/plans/plan.h) and writes DIR/<name>.txt,
+// which then replays the same frames exactly.
 TEST_P(Replays, RecordFromPlan) {
     const char* out = std::getenv("HK_REPLAY_RECORD");
     const ReplayCase& c = GetParam();
     const fs::path planPath = fs::path(HK_REPLAY_DIR) / "plans" / (c.name + ".plan");
     if (!out || !*out || !fs::exists(planPath)) GTEST_SKIP() << "only with HK_REPLAY_RECORD and a plan";
-    Stage stage;
+    StageExtent stage;
     if (!c.fromTitle) {
         ASSERT_NO_FATAL_FAILURE(StartCrossing(c.stage, c.form, stage));
     }
     // A full run's plan begins at the game's first frame; the knight is there from the start.
-    const auto knightNow = [] { return PlayerController::Instance ? PlayerController::Instance->_playerActor.get() : nullptr; };
-    ASSERT_TRUE(knightNow());
-    ReplayFile recorded;
-    int64_t frame = 0;
+    ASSERT_TRUE(PlayerController::Instance && PlayerController::Instance->_playerActor);
+    std::string error;
+    const std::optional<Plan> plan = Plan::Load(planPath, error);
+    ASSERT_TRUE(plan) << error;
+    PlanRunner runner(session);
     const char* trace = std::getenv("HK_REPLAY_TRACE");
-    const auto step = [&] {
-        engine().RunFrame();
-        ++frame;
-        if (trace && *trace && frame % 15 == 0 && knightNow()) {
-            const Sword& sword = *PlayerController::Instance->_sword;
-            const Vec3 at = knightNow()->transform().position(), tip = sword._end->transform().position();
-            const Vec2 v = knightNow()->_rigidBody->velocity();
-            std::printf("frame %lld: %.2f, %.2f, speed %.2f, %.2f, tip %.2f, %.2f%s\n", static_cast<long long>(frame), at.x,
-                        at.y, v.x, v.y, tip.x, tip.y, knightNow()->_isGrounded() ? ", grounded" : "");
-        }
-    };
-    std::ifstream plan(planPath);
-    std::string line, header;
-    int lineNo = 0;
-    while (std::getline(plan, line)) {
-        ++lineNo;
-        if (lineNo == 1) header = line;
-        if (const auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
-        std::istringstream words(line);
-        std::string verb, what;
-        if (!(words >> verb)) continue;
-        const std::string where = planPath.filename().string() + ":" + std::to_string(lineNo);
-        if (verb == "down" || verb == "up") {
-            ASSERT_TRUE(words >> what) << where;
-            const std::optional<KeyCode> key = KeyCodeFromName(what);
-            ASSERT_TRUE(key) << where << ": no key " << what;
-            const InputEvent e = verb == "down" ? InputEvent::KeyDown(*key) : InputEvent::KeyUp(*key);
-            session.input().Inject(e);
-            recorded.Add(frame + 1, e);
-        } else if (verb == "mark") {
-            // A milestone for whoever tunes the plan: where and when the knight is.
-            std::string label;
-            std::getline(words, label);
-            const Vec3 at = knightNow()->transform().position();
-            const Vec2 v = knightNow()->_rigidBody->velocity();
-            const RigidBody* blade = PlayerController::Instance->_sword->gameObject().GetComponent<RigidBody>();
-            std::printf("%s:%s at frame %lld, run time %.2f s, the knight at %.2f, %.2f moving %.3f, %.3f; blade at %.1f "
-                        "turning %.2f\n",
-                        c.name.c_str(), label.c_str(), static_cast<long long>(frame), Report()["runTime"].get<double>(),
-                        at.x, at.y, v.x, v.y, blade ? blade->rotation() : 0.0f, blade ? blade->angularVelocity() : 0.0f);
-        } else if (verb == "align") {
-            // Physics steps fall on frames in a pattern that repeats every few frames: a round
-            // begun on the same beat of it plays the same, whatever came before.
-            int period = 0;
-            ASSERT_TRUE(words >> period && period > 0) << where;
-            while (frame % period != 0) step();
-        } else if (verb == "teleport") {
-            // For tuning a late round without playing the earlier ones; a replay recorded so
-            // does not replay (no key moves the knight there), so no committed plan has one.
-            float x = 0, y = 0;
-            ASSERT_TRUE(words >> x >> y) << where;
-            PlayerController::Instance->TeleportPlayer(Vec3{x, y, 0});
-            std::printf("%s: teleported at frame %lld; this recording is for tuning only\n", c.name.c_str(),
-                        static_cast<long long>(frame));
-        } else if (verb == "wait") {
-            double seconds = 0;
-            ASSERT_TRUE(words >> seconds) << where;
-            for (int i = 0; i < FramesIn(seconds); ++i) step();
-        } else if (verb == "until" || verb == "perhaps") {
-            // "until x 40 y 1.9" waits for both; "blocked" and "grounded" for the walk to stop or the feet to land.
-            std::optional<float> x, y;
-            bool blocked = false, grounded = false, behind = false, complete = false, ended = false, control = false;
-            std::optional<int> stageReached;
-            double limit = 10;
-            while (words >> what) {
-                float v = 0;
-                if (what == "x" || what == "y" || what == "max") {
-                    ASSERT_TRUE(words >> v) << where;
-                    (what == "x" ? x : what == "y" ? y : x) = what == "max" ? x : std::optional<float>(v);
-                    if (what == "max") limit = v;
-                } else if (what == "blocked" || what == "grounded" || what == "behind") {
-                    (what == "blocked" ? blocked : what == "grounded" ? grounded : behind) = true;
-                } else if (what == "complete" || what == "ended" || what == "control") {
-                    (what == "complete" ? complete : what == "ended" ? ended : control) = true;
-                } else if (what == "stage") {
-                    int n = 0;
-                    ASSERT_TRUE(words >> n) << where;
-                    stageReached = n;
-                } else {
-                    FAIL() << where << ": unknown condition " << what;
-                }
-            }
-            int still = 0;
-            bool reached = false;
-            for (int i = 0; i < FramesIn(limit) && !reached; ++i) {
-                step();
-                PlayerActor* knight = knightNow();
-                if (!knight) continue;
-                const Vec3 at = knight->transform().position();
-                still = std::abs(knight->_rigidBody->velocity().x) < 0.05f ? still + 1 : 0;
-                const Sword& sword = *PlayerController::Instance->_sword;
-                const StageManager* stages = StageManager::Instance.get();
-                reached = (!x || at.x >= *x) && (!y || at.y >= *y) && (!blocked || still >= 6) &&
-                          (!grounded || knight->_isGrounded()) &&
-                          (!behind || sword._end->transform().position().x < sword.transform().position().x) &&
-                          (!complete || (stages && stages->_stageComplete)) &&
-                          (!control || (PlayerController::Instance->_allowControl && knight->_isAlive() &&
-                                        !(stages && stages->_stageComplete))) &&
-                          (!stageReached || (stages && stages->_activeStage >= *stageReached)) &&
-                          (!ended || (Main::Instance && (Main::Instance->_state == Main::GameState::Ending ||
-                                                        Main::Instance->_state == Main::GameState::Complete)));
-            }
-            // "perhaps" waits the same, and goes on when it never came (a way out of a pit, say).
-            if (verb == "until") {
-                ASSERT_TRUE(reached) << where << ": not reached; the knight is at " << knightNow()->transform().position().x
-                                     << ", " << knightNow()->transform().position().y;
-            }
-        } else {
-            FAIL() << where << ": unknown move " << verb;
-        }
-    }
-    step();
-    ReplayFile file;
-    std::string text = "hingeknight-replay 1\n" + header + "\n# Recorded from plans/" + c.name + ".plan.\n";
-    for (const ReplayEntry& e : recorded.entries()) text += ReplayFile::FormatLine(e.frame, e.event) + "\n";
-    text += "# the crossing's last frame\n" + std::to_string(frame) + " key-up D\n";
+    runner.trace = trace && *trace;
+    ASSERT_TRUE(runner.Run(*plan, error)) << error;
+    const std::string text = runner.FinishRecording(*plan);
     fs::create_directories(out);
     std::ofstream(fs::path(out) / (c.name + ".txt")) << text;
+    const Vec3 at = PlayerController::Instance->_playerActor->transform().position();
     std::printf("%s: %lld frames, the knight at %.2f, %.2f, run time %.2f\n", c.name.c_str(),
-                static_cast<long long>(frame), knightNow()->transform().position().x,
-                knightNow()->transform().position().y, Report()["runTime"].get<double>());
+                static_cast<long long>(runner.frame()), at.x, at.y, Report()["runTime"].get<double>());
 }
 
 INSTANTIATE_TEST_SUITE_P(Committed, Replays, ::testing::ValuesIn(FindReplays()),

@@ -15,6 +15,7 @@
 #include "platform/render/text_label.h"
 #include "platform/settings/settings_store.h"
 #include "platform/storefront/local_achievement_store.h"
+#include "platform/ui/canvas.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -107,6 +108,16 @@ protected:
         lapsAfterRestart = Main::_lapCount;
     }
 
+    /// Boots the game in `session` and leaves the title with a key, as a player does.
+    void StartPlaying(AppSession& session) {
+        std::string error;
+        ASSERT_TRUE(session.Start(Headless(dir), Hooks(), error) && session.LoadFirstScene(error)) << error;
+        session.engine().RunFrames(75);
+        session.input().Inject(InputEvent::KeyDown(KeyCode::Space));
+        session.engine().RunFrame();
+        session.input().Inject(InputEvent::KeyUp(KeyCode::Space));
+    }
+
     static void Shot(AppSession& session, const std::string& name) {
         const char* out = std::getenv("HK_SCENARIO_SHOTS");
         if (!out || !*out) return;
@@ -187,13 +198,9 @@ TEST_F(RunToTheEnd, TheRunReportIsWrittenAtExitAndParses) {
 
 TEST_F(RunToTheEnd, AnUnlockDuringPlaySlidesAToastInOverTheHud) {
     AppSession session;
-    std::string error;
-    ASSERT_TRUE(session.Start(Headless(dir), Hooks(), error) && session.LoadFirstScene(error)) << error;
+    StartPlaying(session);
+    ASSERT_FALSE(HasFatalFailure());
     Engine& engine = session.engine();
-    engine.RunFrames(75);
-    session.input().Inject(InputEvent::KeyDown(KeyCode::Space));
-    engine.RunFrame();
-    session.input().Inject(InputEvent::KeyUp(KeyCode::Space));
     engine.RunFrames(30);
     ASSERT_NE(AchievementManager::Instance.get(), nullptr);
     AchievementManager::Instance->UnlockAchievement(AchievementId::EXTRA_DRAGON_HEAD);
@@ -206,6 +213,56 @@ TEST_F(RunToTheEnd, AnUnlockDuringPlaySlidesAToastInOverTheHud) {
     engine.RunFrames(60 * 5);
     EXPECT_FALSE(toast->gameObject().activeSelf()) << "gone again after a few seconds";
     EXPECT_EQ(Main::Instance->_state, Main::GameState::Game) << "play goes on";
+}
+
+// The completion screen with the fast-run unlocks coming one after another: no toast covers the
+// header, the footer or the card that holds the time, and the card's words stay on it, over
+// the knight and the dragon behind.
+TEST_F(RunToTheEnd, TheCompletionScreensWordsAndToastsNeverCoverEachOther) {
+    AppSession session;
+    StartPlaying(session);
+    ASSERT_FALSE(HasFatalFailure());
+    Engine& engine = session.engine();
+    engine.RunFrames(60);
+    Main::Instance->EndGame();  // five fast-run unlocks at once
+    engine.RunFrames(60 + 45);
+    GameObject* screen = Main::Instance->_winScreen.get();
+    ASSERT_TRUE(screen && screen->activeSelf());
+    const auto named = [&](const std::string& name) -> GameObject* {
+        std::vector<Transform*> todo{&screen->transform()};
+        while (!todo.empty()) {
+            Transform* t = todo.back();
+            todo.pop_back();
+            if (t->gameObject().name() == name) return &t->gameObject();
+            for (Transform* c : t->children()) todo.push_back(c);
+        }
+        ADD_FAILURE() << "no " << name << " on the completion screen";
+        return screen;
+    };
+    AchievementToastUI* toast = AchievementManager::Instance->_toast.get();
+    const Rect view = session.render().viewport();
+    const auto rectOf = [&](const GameObject& go) {
+        return go.GetComponentInParent<Canvas>()->OutputRect(view, go);
+    };
+    const auto apart = [](const Rect& a, const Rect& b) {
+        return a.xMax() <= b.x + 1 || b.xMax() <= a.x + 1 || a.yMax() <= b.y + 1 || b.yMax() <= a.y + 1;
+    };
+    const auto inside = [](const Rect& in, const Rect& out) {
+        return in.x >= out.x - 1 && in.y >= out.y - 1 && in.xMax() <= out.xMax() + 1 && in.yMax() <= out.yMax() + 1;
+    };
+    const Rect card = rectOf(*named("Card"));
+    for (const char* word : {"Trophy", "Congratulations", "Run time", "Best time"})
+        EXPECT_TRUE(inside(rectOf(*named(word)), card)) << word << " stays on the card";
+    int seen = 0;
+    for (int frame = 0; frame < 60 * 20; frame += 10) {
+        engine.RunFrames(10);
+        if (!toast->gameObject().activeInHierarchy()) continue;
+        ++seen;
+        const Rect t = rectOf(toast->gameObject());  // sliding in and out too
+        for (const char* part : {"Card", "Header", "Footer"})
+            EXPECT_TRUE(apart(t, rectOf(*named(part)))) << "the toast covers the " << part << " at " << frame;
+    }
+    EXPECT_GT(seen, 60) << "the unlocks came one by one";
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ protected:
     void Press(KeyCode key) { session.input().Inject(InputEvent::KeyDown(key)); }
     void Release(KeyCode key) { session.input().Inject(InputEvent::KeyUp(key)); }
 
-    void PlayStation(int form) {
+    void RunFormStation(int form) {
         SetForm(form);
         EXPECT_TRUE(ClimbLedge(form, form == 4 ? "course_form4_climb" : "")) << "form " << form << " on its "
             << kLedges[form] << " ledge ended at " << Where().x << ", " << Where().y;
@@ -114,11 +114,11 @@ protected:
     float climbSeconds = 0;
 };
 
-TEST_F(SwordCourse, Form0ClimbsItsLedgeAndCrossesItsGap) { PlayStation(0); }
-TEST_F(SwordCourse, Form1ClimbsItsLedgeAndCrossesItsGapWhereForm0CannotClimb) { PlayStation(1); }
-TEST_F(SwordCourse, Form2ClimbsItsLedgeAndCrossesItsGapWhereForm1CannotClimb) { PlayStation(2); }
-TEST_F(SwordCourse, Form3ClimbsItsLedgeAndCrossesItsGapWhereForm2CannotClimb) { PlayStation(3); }
-TEST_F(SwordCourse, Form4ClimbsItsLedgeAndCrossesItsGapWhereForm3CannotClimb) { PlayStation(4); }
+TEST_F(SwordCourse, Form0ClimbsItsLedgeAndCrossesItsGap) { RunFormStation(0); }
+TEST_F(SwordCourse, Form1ClimbsItsLedgeAndCrossesItsGapWhereForm0CannotClimb) { RunFormStation(1); }
+TEST_F(SwordCourse, Form2ClimbsItsLedgeAndCrossesItsGapWhereForm1CannotClimb) { RunFormStation(2); }
+TEST_F(SwordCourse, Form3ClimbsItsLedgeAndCrossesItsGapWhereForm2CannotClimb) { RunFormStation(3); }
+TEST_F(SwordCourse, Form4ClimbsItsLedgeAndCrossesItsGapWhereForm3CannotClimb) { RunFormStation(4); }
 
 // The blade's side, as the README teaches it: with the blade lying in front (as after a climb),
 // a short hold of the left key, let go once the blade tips past upright, swings it behind without

@@ -158,6 +158,20 @@ TEST_F(SwordTest, ZeroFreesTheMotorAndOtherSpeedsDriveIt) {
     EXPECT_EQ(joint->motor().maxMotorTorque, 45.0f);
 }
 
+// Dragged along by a walk it held still, the blade slides with its drag friction and grips with
+// its own again afterwards.
+TEST_F(SwordTest, ADraggedBladeSlidesAndThenGripsAgain) {
+    auto* edge = model->AddComponent<BoxCollider>();
+    edge->SetFriction(2);
+    sword->_dragFriction = 0.2f;
+    sword->SetDragged(true);
+    EXPECT_TRUE(sword->isDragged());
+    EXPECT_FLOAT_EQ(edge->friction(), 0.2f);
+    sword->SetDragged(true);  // said again every frame: the grip is not lost
+    sword->SetDragged(false);
+    EXPECT_FLOAT_EQ(edge->friction(), 2.0f);
+}
+
 // The per-form motor is opt-in: with its tables empty every form keeps torque |speed| × 0.5 and
 // the commanded speed. Filled in, a form's entries give its torque and cap its speed either way;
 // a missing or 0 entry falls back to the stock rule for that value.

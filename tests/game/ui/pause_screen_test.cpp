@@ -2,7 +2,9 @@
 // driven by scripted keyboard, pointer and controller input.
 
 #include "game/audio/audio_manager.h"
+#include "game/audio/volume_curve.h"
 #include "game/camera/camera_controller.h"
+#include "game/characters/tutorial_prompts.h"
 #include "game/flow/achievement_manager.h"
 #include "game/flow/main.h"
 #include "game/flow/stage_manager.h"
@@ -164,7 +166,7 @@ TEST_F(PauseScreen, OptionsAndVolumesActOnlyWhilePaused) {
     Frames(0.8);
     screen()._musicSlider->SetValue(0.25f);  // as a drag would
     screen()._showMillisecondsToggle->SetIsOn(true);
-    EXPECT_FLOAT_EQ(audio._globalMusicVolume, 0.25f);
+    EXPECT_FLOAT_EQ(audio._globalMusicVolume, VolumeCurve::Gain(0.25f)) << "the slider's place on the even steps";
     EXPECT_TRUE(Main::Instance->_showMilliseconds);
     EXPECT_EQ(Settings().GetInt(Main::MILLISECONDS_KEY, 0), 1);
 }
@@ -222,8 +224,12 @@ TEST_F(PauseScreen, KeyboardAloneReachesEveryPage) {
     EXPECT_EQ(focused(), screen()._musicSlider.get());
     // Right on a slider moves it; Tab walks on; Enter flips a toggle.
     Press({KeyCode::LeftArrow});
-    EXPECT_NEAR(AudioManager::Instance->_globalMusicVolume, 0.9f, 1e-4);
+    EXPECT_NEAR(AudioManager::Instance->_globalMusicVolume, std::pow(10.0f, -3.0f / 20), 1e-4) << "one step: 3 dB down";
     Press({KeyCode::Tab});
+    Press({KeyCode::Tab});
+    EXPECT_EQ(focused(), screen()._tutorialPromptsToggle.get());
+    Press({KeyCode::Return});
+    EXPECT_FALSE(TutorialPrompts::Enabled());
     Press({KeyCode::Tab});
     EXPECT_EQ(focused(), screen()._predictiveCameraToggle.get());
     Press({KeyCode::Return});
@@ -466,7 +472,7 @@ TEST_F(PauseScreenAcrossRuns, ClosingTheWindowKeepsTheVolumes) {
     hooks.registerTypes = RegisterGameTypes;
     EXPECT_EQ(RunApp(options, hooks), 0);
     const SettingsStore stored(dir / "settings.cfg");
-    EXPECT_NEAR(stored.GetFloat(AudioManager::MUSIC_KEY, 1), 0.9f, 1e-4);
+    EXPECT_NEAR(stored.GetFloat(AudioManager::MUSIC_KEY, 1), std::pow(10.0f, -3.0f / 20), 1e-4) << "one step down, as a gain";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/audio/output_limiter.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "support/sound_analysis.h"
 #include "support/wav_writer.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,22 @@ TEST(OutputLimiterTest, HoldsTheCeilingAndLeavesQuietSoundAlone) {
     EXPECT_GT(limiter.gain(), 0.99f) << "recovered a second after the burst";
 }
 
+TEST(OutputLimiterTest, CatchesThePeaksBetweenSamples) {
+    // A quarter of the rate, 45 degrees off the samples: each sample is 0.71 of the wave's peak,
+    // so a sample-peak limiter lets a wave through that a converter rebuilds 3 dB too loud.
+    OutputLimiter limiter(kRate, 2);
+    std::vector<float> in;
+    for (size_t f = 0; f < kRate / 2; ++f) {
+        const float v = 1.2f * static_cast<float>(std::sin(std::numbers::pi / 2 * static_cast<double>(f) + std::numbers::pi / 4));
+        in.insert(in.end(), {v, v});
+    }
+    ASSERT_LT(*std::max_element(in.begin(), in.end()), 0.868f) << "every sample under the ceiling";
+    std::vector<float> out = in;
+    for (size_t at = 0; at < out.size(); at += 2 * 512) limiter.Process(out.data() + at, std::min<size_t>(512, (out.size() - at) / 2));
+    EXPECT_LE(test::MeasureTruePeak(out, 2, kRate).peak, 0.891) << "at most -1 dBTP";
+    EXPECT_GT(test::MeasureTruePeak(out, 2, kRate).peak, 0.8) << "turned down to the ceiling, not far under it";
+}
+
 class MixTest : public testing::Test {
 protected:
     MixTest() : dir(fs::temp_directory_path() / fmt::format("hk_mix_{}_{}", ::getpid(), s_next++)) {
@@ -94,6 +111,39 @@ TEST_F(MixTest, TheMixerRunsAtTheFilesRateInStereo) {
     auto clip = Clip("second.wav", std::vector<float>(kRate, 0.1f));
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->chunk()->alen, static_cast<Uint32>(kRate * 2 * sizeof(float))) << "loaded as it is, not resampled";
+}
+
+TEST_F(MixTest, AOneShotAtAPitchPlaysHigherAndShorterFromACopyKeptForLater) {
+    // A second of 441 Hz; a semitone up it is 467 Hz and lasts 0.944 s.
+    std::vector<float> tone;
+    for (int f = 0; f < kRate; ++f) tone.push_back(0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * 441.0 * f / kRate)));
+    auto clip = Clip("tone.wav", tone);
+    const float semitone = std::exp2(1.0f / 12);
+    Mix_Chunk* up = clip->Variant(semitone);
+    ASSERT_NE(up, nullptr);
+    EXPECT_NEAR(static_cast<double>(up->alen) / clip->chunk()->alen, 1 / semitone, 0.002);
+    EXPECT_EQ(clip->Variant(semitone), up) << "made once";
+    EXPECT_EQ(clip->Variant(1), clip->chunk()) << "no copy for the clip's own pitch";
+
+    AudioSource* source = Source(nullptr, 1, false);
+    SDL_Delay(60);
+    audio->StartCapture();
+    source->PlayOneShot(clip, 1, semitone);
+    const std::vector<float> heard = Listen(400);
+    size_t first = 0;
+    while (first < heard.size() && std::abs(heard[first]) < 0.01f) ++first;
+    ASSERT_LT(first + kRate / 5, heard.size()) << "it played";
+    int crossings = 0;
+    for (size_t i = first + 1; i < first + kRate / 5; ++i) crossings += (heard[i - 1] < 0) != (heard[i] < 0);
+    EXPECT_NEAR(crossings / 2.0 * 5, 441 * semitone, 6) << "Hz";
+
+    // Many pitches: only a few copies are kept, and never the one playing thrown away.
+    for (int cents = 10; cents <= 100; cents += 10) ASSERT_NE(clip->Variant(std::exp2(cents / 1200.0f)), nullptr);
+    EXPECT_LE(clip->variantCount(), AudioClip::kKeptVariants + 1);
+    EXPECT_FALSE(audio->ReleaseSamples(*clip)) << "the semitone up still plays";
+    SDL_Delay(700);
+    EXPECT_TRUE(audio->ReleaseSamples(*clip));
+    EXPECT_EQ(clip->variantCount(), 0u);
 }
 
 TEST_F(MixTest, AFadeMovesInFarMoreThanNineSteps) {
@@ -141,7 +191,7 @@ TEST_F(MixTest, TheMasterGainComesBeforeTheLimiter) {
     float peak = 0;
     for (float v : heard) peak = std::max(peak, std::abs(v));
     EXPECT_LE(peak, 0.8911f) << "limited, not clipped";
-    EXPECT_NEAR(heard.back(), 0.891f, 2e-3) << "held at the ceiling";
+    EXPECT_NEAR(heard.back(), 0.868f, 2e-3) << "held at the ceiling";
     audio->SetMasterGain(0.5f);
     SDL_Delay(900);  // the limiter's release
     audio->TakeCapture();

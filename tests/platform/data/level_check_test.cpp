@@ -272,6 +272,20 @@ TEST_F(MapCheckTest, ShapesThatNoLongerMatchTheLevelDataAreNamed) {
     EXPECT_FALSE(CheckTiledMaps(dir.root(), error));
     EXPECT_EQ(error, "assets/scenes/level.json, object \"Stage 0 Terrain\": collides where it has no tiles; make the level "
                      "data again (python3 tools/levels/make_levels.py)");
+
+    // Where level ground runs on into the next part, the box is a polygon reaching past the
+    // layer's last cell, bevelled; within the cells it must still match them.
+    const auto join = [](double x1) {
+        return R"(, {"components": [{"type": "PolygonCollider", "_offset": [2, 0.25], "_points": [[-1, -0.25], [)" +
+               std::to_string(x1) + R"(, -0.25], [)" + std::to_string(x1) + R"(, 0.22], [)" + std::to_string(x1 - 0.2) +
+               R"(, 0.25], [-1, 0.25]]}]})";
+    };
+    level(wholeBox + join(1.2));
+    EXPECT_TRUE(CheckTiledMaps(dir.root(), error)) << error;
+    level(wholeBox + join(0.5));
+    EXPECT_FALSE(CheckTiledMaps(dir.root(), error));
+    EXPECT_EQ(error.rfind("assets/maps/terrain.tsj at /tiles/1: its solid shape (0.5 of a cell high) is not the level data's", 0), 0u)
+        << error;
 }
 
 // Its contents used to be read, and being no level data, passed.

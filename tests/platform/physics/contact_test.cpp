@@ -190,5 +190,21 @@ TEST_F(ContactTest, AReceiverMayDestroyTheOtherObject) {
     EXPECT_TRUE(groundRec->log.empty());
 }
 
+// A crate resting on the ground keeps its contact; a friction set then must reach that contact,
+// not only the next one.
+TEST_F(ContactTest, FrictionSetWhileTouchingTakesHoldAtOnce) {
+    Ground(0)->SetFriction(1);
+    RigidBody* crate = Crate({0, 0.5f});
+    auto* box = crate->gameObject().GetComponent<BoxCollider>();
+    box->SetFriction(1);
+    Steps(20);  // settled, touching
+    box->SetFriction(0);
+    for (int i = 0; i < 20; ++i) {
+        crate->AddForce({5, 0});
+        Steps(1);
+    }
+    EXPECT_GT(Pos(*crate).x, 0.3f) << "the crate stayed held by the friction it had";
+}
+
 }  // namespace
 }  // namespace hk::test

@@ -1,5 +1,6 @@
 // One component draws a whole tile layer: cells land on the grid, slices stand on their cell's
-// bottom, mirrored cells flip, and only the cells in view are visited.
+// bottom, mirrored cells flip, only the cells in view are visited, and a tint fades out cell by
+// cell towards its edges.
 
 #include "platform/core/engine.h"
 #include "platform/render/camera.h"
@@ -111,6 +112,28 @@ TEST_F(TilemapTest, OnlyTheCellsInViewAreVisited) {
     f = Frame();
     EXPECT_EQ(map->cellsDrawn(), 0);
     EXPECT_TRUE(Is(*f, 160, 90, kBackground));
+}
+
+TEST_F(TilemapTest, ATintFadesOutCellByCellTowardsItsEdges) {
+    // One row of white tiles x -3..3, tinted half red at full strength, faded over 2 units
+    // towards edges at -3 and 3: the cells whose centres lie 0.5, 1.5 and 2.5 inside.
+    map->transform().SetPosition({-3, 0, 0});
+    map->SetCells(6, 1, {2, 2, 2, 2, 2, 2});
+    map->SetColor({1, 0.5f, 0.5f, 1});
+    map->SetTintFade({-3, 3}, 2);
+    EXPECT_FLOAT_EQ(map->TintAt(-2.5f).g, 0.875f);
+    EXPECT_FLOAT_EQ(map->TintAt(-1.5f).g, 0.625f);
+    EXPECT_FLOAT_EQ(map->TintAt(0.5f).g, 0.5f) << "inside the fade: the whole tint";
+    EXPECT_FLOAT_EQ(map->TintAt(2.5f).g, 0.875f) << "the right edge alike";
+    EXPECT_FLOAT_EQ(map->TintAt(-4).g, 1) << "at and past an edge: untinted";
+    SurfacePtr f = Frame();
+    ASSERT_TRUE(f);
+    // The half-high slices fill y 0..0.5: pixels 65..90. Columns at x -2.5 and -0.5.
+    EXPECT_TRUE(Is(*f, 35, 85, {255, 223, 223}));
+    EXPECT_TRUE(Is(*f, 135, 85, {255, 128, 128}));
+    map->SetTintFade({-3, 3}, 0);
+    f = Frame();
+    EXPECT_TRUE(Is(*f, 35, 85, {255, 128, 128})) << "no fade width: the tint throughout";
 }
 
 }  // namespace
