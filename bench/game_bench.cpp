@@ -14,12 +14,20 @@
 // "+$5" floating text: 1,000 drops and 1,000 texts a second for 10 s, every frame drawn. Frames
 // and allocations are counted after the first second; "feedback_ms" is the drops and
 // collections themselves, the rest of the frame is the game's usual logic, physics and drawing.
+// BM_CombatCrowd: the side cave with 50 beetles from the pool all chasing the knight (their
+// attacks held off) and 200 pooled globs in flight, a lost one replaced by a new launch each
+// frame; drawing off, as headless: the frame is the game's logic and physics. Counted after the
+// first second. "crowd" 0 is the same cave with the knight alone, for the difference.
 // BM_StartToFirstFrame: the session's start, the first scene and its first frame; "warm" 1
 // with the rasterised pictures cached on disk by an earlier run, 0 with an empty cache.
 // Counters: median frame time (wall clock, and the frame thread's CPU time, which leaves out
 // what other processes ran on its core), and heap allocations per frame (operator new and
 // SDL's malloc).
 
+#include "game/characters/base_enemy_actor.h"
+#include "game/characters/base_enemy_controller.h"
+#include "game/combat/base_projectile.h"
+#include "game/combat/base_projectile_launcher.h"
 #include "game/entities/base_actor.h"
 #include "game/entities/drop_table.h"
 #include "game/entities/entity_pool.h"
@@ -30,6 +38,7 @@
 #include "game/player/player_actor.h"
 #include "platform/data/template.h"
 #include "platform/physics/box_collider.h"
+#include "platform/physics/layers.h"
 #include "platform/physics/rigid_body.h"
 #include "game/player/player_controller.h"
 #include "platform/input/replay_file.h"
@@ -49,6 +58,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <cstdlib>
 #include <filesystem>
@@ -399,6 +409,71 @@ void BM_FeedbackStorm(benchmark::State& state) {
         state.counters["texts_pooled"] = static_cast<double>(EntityPool::Count(texts->_dooberPrefab));
 }
 BENCHMARK(BM_FeedbackStorm)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_CombatCrowd(benchmark::State& state) {
+    AppSession session;
+    std::string error;
+    if (!StartWalking(session, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    Engine& engine = session.engine();
+    session.input().Inject(InputEvent::KeyUp(KeyCode::D));
+    Main::Instance->TransitionToScene("scenes/side_cave.json", 0);
+    for (int i = 0; i < 300 && (Main::Instance->_isLoading() || Main::Instance->loadedSceneIndex() != 2); ++i)
+        engine.RunFrame();
+    engine.RunFrames(60);
+    const TemplateRef beetle = session.assets().LoadTemplate("templates/enemy_charger.json", error);
+    const TemplateRef glob = session.assets().LoadTemplate("templates/enemy_spit.json", error);
+    PlayerActor* knight = PlayerController::Instance ? PlayerController::Instance->_playerActor.get() : nullptr;
+    if (!beetle || !glob || !knight) {
+        state.SkipWithError(knight ? error.c_str() : "no knight");
+        return;
+    }
+    PlayerController::Instance->TeleportPlayer({200, 0.05f, 0});
+    const bool crowd = state.range(0) != 0;
+    const int kEnemies = crowd ? 50 : 0, kShots = crowd ? 200 : 0;
+    constexpr int kFrames = 600, kWarmUp = 60;
+    std::vector<BaseEnemyController*> hunters;
+    for (int i = 0; i < kEnemies; ++i) {
+        const float x = i < 25 ? 152.0f + static_cast<float>(i) : 196.0f + static_cast<float>(i - 25) * 1.4f;
+        BaseEntity* e = EntityPool::Spawn(beetle, {x, 0.05f, 0}, Quat(1, 0, 0, 0), nullptr);
+        auto* ai = e ? e->gameObject().GetComponent<BaseEnemyController>() : nullptr;
+        if (!ai) continue;
+        ai->_sqrMaxDetectionRange = 1e6f;  // the whole cave
+        ai->_attackDelayTimer = 1e6f;      // chasing, never striking
+        ai->SetState(BaseEnemyController::EnemyState::Chase);
+        hunters.push_back(ai);
+    }
+    GameObject* gun = engine.CreateObject("Crowd launcher");
+    auto* launcher = gun->AddComponent<BaseProjectileLauncher>();
+    launcher->_projectilePrefab = glob;
+    gun->SetLayer(Layers::NameToLayer("EnemyWeapon"));
+    FrameCounts counts(kFrames - kWarmUp);
+    for (auto _ : state) {
+        for (int frame = 0; frame < kFrames; ++frame) {
+            knight->_invulTimer = 100;  // the shots fly through it
+            int flying = 0;
+            for (const Ref<BaseEntity>& p : EntityPool::_entityMapping[glob]) flying += p && p->_isAlive();
+            for (; flying < kShots; ++flying) {
+                const float a = Random::Range(0.0f, 6.2832f);
+                const Vec3 from{Random::Range(152.0f, 232.0f), Random::Range(0.5f, 7.0f), 0};
+                launcher->LaunchProjectile(glob, Vec3(std::cos(a), std::sin(a), 0) * 3.0f, from, true);
+            }
+            if (frame < kWarmUp) {
+                engine.RunFrame();
+                continue;
+            }
+            counts.Frame(engine);
+        }
+    }
+    counts.Report(state);
+    int chasing = 0;
+    for (BaseEnemyController* ai : hunters) chasing += ai->_state == BaseEnemyController::EnemyState::Chase;
+    state.counters["enemies_chasing"] = chasing;
+    state.counters["shots_pooled"] = static_cast<double>(EntityPool::Count(glob));
+}
+BENCHMARK(BM_CombatCrowd)->Arg(0)->Arg(1)->ArgName("crowd")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_StartToFirstFrame(benchmark::State& state) {
     const std::filesystem::path root = std::filesystem::temp_directory_path() / "hk_bench_cache";

@@ -24,6 +24,14 @@
 #include "game/characters/text_doober_manager.h"
 #include "game/combat/base_usable.h"
 #include "game/combat/base_weapon.h"
+#include "game/combat/base_ability.h"
+#include "game/combat/base_projectile.h"
+#include "game/combat/base_projectile_launcher.h"
+#include "game/combat/weapon_trigger.h"
+#include "game/combat/aim_at_player.h"
+#include "game/characters/base_enemy_actor.h"
+#include "game/characters/base_enemy_controller.h"
+#include "game/player/sword_deflector.h"
 #include "game/entities/drop_table.h"
 #include "game/entities/entity_spawner.h"
 #include "game/items/ability_unlock.h"
@@ -135,6 +143,14 @@ void RegisterComingAndGoing(TypeRegistry& r) {
     EntitySpawner::RegisterType(r);
     BaseUsable::RegisterType(r);
     BaseWeapon::RegisterType(r);
+    BaseAbility::RegisterType(r);
+    BaseProjectile::RegisterType(r);
+    BaseProjectileLauncher::RegisterType(r);
+    WeaponTrigger::RegisterType(r);
+    AimAtPlayer::RegisterType(r);
+    BaseEnemyActor::RegisterType(r);
+    BaseEnemyController::RegisterType(r);
+    SwordDeflector::RegisterType(r);
     ParticleManager::RegisterType(r);
     TextDoober::RegisterType(r);
     TextDooberManager::RegisterType(r);

@@ -98,6 +98,7 @@ void BaseActor::Kill() {
     TweenService& tweens = Tweens();
     tweens.Cancel(gameObject(), false);
     Flicker(1);
+    if (SpriteAnimator* animator = _animator.get()) animator->Play(ANIM_ID_DEATH, true);
     if (RigidBody* body = _rigidBody.get()) body->SetBodyType(BodyType::Kinematic);
     tweens.Scale(gameObject(), Vec3(1.25f), 0.25f).SetEase(Ease::Punch);
     tweens.Scale(gameObject(), Vec3(0.01f), 0.25f).SetDelay(0.25f).SetEase(Ease::InBack).OnComplete([this] {
@@ -114,6 +115,7 @@ void BaseActor::TakeDamage(int amount, BaseEntity* source, bool playDeathSound) 
     Stun(_damageStunTime);
     _invulTimer = _invulTime;
     Flicker(_invulTime);
+    if (SpriteAnimator* animator = _animator.get()) animator->Play(ANIM_ID_HURT, true);
     if (RigidBody* body = _rigidBody.get()) body->SetVelocity({0, 0});
     if (GameObject* model = _model.get()) {
         TweenService& tweens = Tweens();

@@ -14,6 +14,8 @@
 // - ShowDialog without a _dialogUI does nothing; the dialog data's line is still taken (and its
 //   sound played).
 // - _facingLerpRate has no reader: facing turns at once.
+// - Where the animator has them, a hit that leaves the actor alive plays "hurt" and a death
+//   plays "death" (forced), alongside the hit and death tweens.
 
 #include "game/audio/audio_manager.h"
 #include "game/entities/base_entity.h"
@@ -125,6 +127,8 @@ public:
     void ShowDialog(const std::string& text);
     void HandleDrops();
 
+    /// The animation id of "hurt".
+    static constexpr int ANIM_ID_HURT = AnimHash("hurt");
     static constexpr float GROUND_CHECK_RADIUS = 0.25f;
     static constexpr float GROUND_CHECK_DISTANCE = 0.65f;
     static constexpr float IDLE_FRICTION = 0.75f;

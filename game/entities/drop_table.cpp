@@ -9,7 +9,7 @@ namespace hk {
 
 void DropTable::RegisterType(TypeRegistry& r) {
     r.Record<DropData>("DropData")
-        .Field("_prefab", &DropData::_prefab).TemplateWith<BaseEntity>()
+        .Field("_prefab", &DropData::_prefab).TemplateOf<BaseEntity>()
         .Field("_probability", &DropData::_probability).AtLeast(0).AtMost(1);
     r.Record<DropTable>("DropTable").Field("_drops", &DropTable::_drops);
 }

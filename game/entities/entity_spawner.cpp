@@ -10,7 +10,7 @@ namespace hk {
 void EntitySpawner::RegisterType(TypeRegistry& r) {
     r.Component<EntitySpawner>("EntitySpawner")
         .Base<BaseEntity>()
-        .Field("_spawnPrefab", &EntitySpawner::_spawnPrefab).TemplateWith<BaseEntity>()
+        .Field("_spawnPrefab", &EntitySpawner::_spawnPrefab).TemplateOf<BaseEntity>()
         .Field("_spawnDelay", &EntitySpawner::_spawnDelay).AtLeast(0)
         .Field("_spawnPosition", &EntitySpawner::_spawnPosition)
         .Field("_spawnOffset", &EntitySpawner::_spawnOffset).Within(1000);

@@ -2,6 +2,7 @@
 
 #include "game/events/event_manager.h"
 #include "game/flow/main.h"
+#include "game/player/player_controller.h"
 #include "platform/data/type_registry.h"
 
 namespace hk {
@@ -52,6 +53,12 @@ void PlayerActor::AddMaxMp(float amount) {
 void PlayerActor::AddBaseAtk(int amount) {
     BaseActor::AddBaseAtk(amount);
     EventManager::onPlayerBaseAtkChanged.Dispatch(amount);
+}
+
+void PlayerActor::OnDeathComplete() {
+    if (_hp > 0) return;
+    if (PlayerController* pc = PlayerController::Instance.get(); pc && pc->_playerActor.get() == this)
+        pc->ReturnAfterDeath();
 }
 
 void PlayerActor::Respawn() {

@@ -30,6 +30,10 @@ public:
     /// Sends RespawnPlayer after _respawnDelay; dropped when the object is deactivated first.
     /// Hit points and life are left as they are.
     void Respawn();
+    /// A death by damage ends, once its presentation is over, with the knight back at the last
+    /// lit brazier (PlayerController::ReturnAfterDeath); a kill that left the hit points (the
+    /// dragon's fire) is the stage end's business.
+    void OnDeathComplete() override;
 
     static void RegisterType(TypeRegistry& r);
 };

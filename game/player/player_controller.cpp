@@ -301,6 +301,31 @@ void PlayerController::ReturnToCheckPoint() {
         });
 }
 
+void PlayerController::ReturnAfterDeath() {
+    Ref<PlayerController> self(this);
+    const auto bringBack = [self] {
+        PlayerController* pc = self.get();
+        PlayerActor* actor = pc ? pc->_playerActor.get() : nullptr;
+        if (!actor) return;
+        pc->TeleportPlayer(pc->_checkPointPos);
+        if (RigidBody* body = actor->_rigidBody.get()) body->SetVelocity({0, 0});
+        actor->TriggerRevive();
+        EventManager::onPlayerHpChanged.Dispatch(actor->_hp);
+        // A moment's grace, shown by the flicker, so an enemy by the brazier cannot strike at once.
+        actor->_invulTimer = actor->_invulTime;
+        actor->Flicker(actor->_invulTime);
+    };
+    Fader* fader = Fader::Instance.get();
+    if (!fader) {
+        bringBack();
+        return;
+    }
+    _isReturningToCheckpoint = true;
+    fader->CrossFade(DEATH_FADE_OUT_TIME, 0, DEATH_FADE_IN_TIME, bringBack, 0, [self] {
+        if (self) self->_isReturningToCheckpoint = false;
+    });
+}
+
 void PlayerController::RespawnPlayer() {
     // The start checkpoint keeps its glow: the respawn puts the player back beside it.
     if (CheckPointTrigger* active = CheckPointTrigger::s_activeCheckPoint.get(); active && !active->_isStart)

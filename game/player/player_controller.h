@@ -59,6 +59,8 @@ public:
 
     static constexpr float CHECKPOINT_FADE_OUT_TIME = 0.33f;
     static constexpr float CHECKPOINT_FADE_IN_TIME = 0.33f;
+    static constexpr float DEATH_FADE_OUT_TIME = 0.6f;
+    static constexpr float DEATH_FADE_IN_TIME = 0.5f;
 
     static inline Ref<PlayerController> Instance;
 
@@ -114,6 +116,9 @@ public:
     /// Switches off the active checkpoint (never a start one), moves the player to _respawnPos
     /// and makes that the checkpoint position.
     void RespawnPlayer();
+    /// After the knight died: fade out, bring it back alive with full hit points at the last lit
+    /// brazier (_checkPointPos), briefly invulnerable, and fade in; the run goes on.
+    void ReturnAfterDeath();
     /// Dynamic body, unit scale, position `pos` with the camera snapped, sword rotation reset.
     /// The velocity stays.
     void TeleportPlayer(Vec3 pos);

@@ -241,19 +241,17 @@ void CheckFieldLimits(const FieldInfo& field, const json& v, const ReadContext& 
     if (field.atMost && AnyNumber(v, [most = *field.atMost](float f) { return f > most; }))
         Fail(ctx, ptr, fmt::format("expected {} {}, got {}", v.is_array() ? "numbers of at most" : "at most", *field.atMost,
                                    Describe(v)));
-    if (field.templateWith && v.is_string()) {
+    // A template field that asks for a kind of template: its root object must carry that component.
+    if (field.templateRoot && field.templateRootAccepts && v.is_string()) {
         std::string error;
         const TemplateRef ref = ctx.assets.LoadTemplate(v.get<std::string>(), error);
-        const TypeInfo* wanted = ctx.registry.Find(*field.templateWith);
         bool has = false;
-        if (const Template* t = ref.get(); t && wanted)
-            for (const LevelFile::ObjectDecl& o : t->file().objects())
-                if (o.parent < 0)
-                    for (const LevelFile::ComponentDecl& c : o.components)
-                        if (const Component* probe = ctx.registry.Probe(*c.type); probe && wanted->isInstance(*probe)) has = true;
+        if (const Template* t = ref.get(); t && !t->file().objects().empty())
+            for (const LevelFile::ComponentDecl& c : t->file().objects().front().components)
+                if (const Component* probe = ctx.registry.Probe(*c.type); probe && field.templateRootAccepts(*probe)) has = true;
         if (ref && !has)
-            Fail(ctx, ptr, fmt::format("the template {} has no {} on its root", v.get<std::string>(),
-                                       wanted ? wanted->name : ClassName(ctx.registry, *field.templateWith)));
+            Fail(ctx, ptr, fmt::format("expected a template with a {} on its root object, got {}",
+                                       ClassName(ctx.registry, *field.templateRoot), v.get<std::string>()));
     }
     if (field.check)
         if (const std::string why = field.check(v); !why.empty()) Fail(ctx, ptr, why);

@@ -2,8 +2,10 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/data/asset_library_state.h"
 #include "platform/data/field_codec.h"
 #include "platform/data/json_text.h"
+#include "platform/data/template.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>

@@ -56,13 +56,15 @@ struct FieldInfo {
     /// The most a number field (each number of a vector or list field) may hold: counts, rates
     /// and prices that would otherwise take memory or time without end.
     std::optional<float> atMost;
-    /// A template field whose template's root must carry a component of this type.
-    std::optional<std::type_index> templateWith;
     /// Anything else the value must be (a list whose weights add up to more than 0): why it is
     /// not, or empty. Reported with the file and the field's JSON path.
     std::function<std::string(const nlohmann::json& value)> check;
     /// A reference field that may not name the object its component sits on.
     bool notOwnObject = false;
+    /// A template field whose template must carry, on its root object, a component of this
+    /// type (or a subclass); `templateRootAccepts` tells whether a component is one.
+    std::optional<std::type_index> templateRoot;
+    std::function<bool(const hk::Component&)> templateRootAccepts;
 };
 
 /// A field with no limits yet: the builders add them.
@@ -263,12 +265,6 @@ public:
         _info->fields.back().atMost = most;
         return *this;
     }
-    /// The template field registered last must name a template whose root has a C.
-    template <class C>
-    ComponentType& TemplateWith() {
-        _info->fields.back().templateWith = typeid(C);
-        return *this;
-    }
     /// The field registered last must pass `check`, which says why a value does not.
     ComponentType& Check(std::function<std::string(const nlohmann::json&)> check) {
         _info->fields.back().check = std::move(check);
@@ -277,6 +273,13 @@ public:
     /// The reference field registered last may not name its own object.
     ComponentType& NotOwnObject() {
         _info->fields.back().notOwnObject = true;
+        return *this;
+    }
+    /// The template field registered last must name a template with a U on its root object.
+    template <class U>
+    ComponentType& TemplateOf() {
+        _info->fields.back().templateRoot = std::type_index(typeid(U));
+        _info->fields.back().templateRootAccepts = [](const hk::Component& c) { return dynamic_cast<const U*>(&c) != nullptr; };
         return *this;
     }
     /// Inherit the fields, operations and events registered for B.
@@ -354,10 +357,11 @@ public:
         _info->fields.back().atMost = most;
         return *this;
     }
-    /// The template field registered last must name a template whose root has a C.
-    template <class C>
-    RecordType& TemplateWith() {
-        _info->fields.back().templateWith = typeid(C);
+    /// The template field registered last must name a template with a U on its root object.
+    template <class U>
+    RecordType& TemplateOf() {
+        _info->fields.back().templateRoot = std::type_index(typeid(U));
+        _info->fields.back().templateRootAccepts = [](const hk::Component& c) { return dynamic_cast<const U*>(&c) != nullptr; };
         return *this;
     }
     /// The field registered last must pass `check`, which says why a value does not.

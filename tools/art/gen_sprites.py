@@ -1446,6 +1446,174 @@ def particle_glow():
     return svg(24, 24, circle(12, 12, 12, "url(#glow)", stroke=None), defs)
 
 
+# ---------------------------------------------------------------- cave enemies
+# The trial cave's creatures, each facing right with its feet on the bottom edge (pivot bottom
+# centre), in six poses: idle (two frames), move (two), tell (the attack announced), attack,
+# hurt and death. 100 px per unit, like the knight.
+CHITIN_HI = "#6f7fa8"
+CHITIN = "#3d4866"
+CHITIN_DK = "#232a3d"
+TOAD_HI = "#b6d36a"
+TOAD = "#7c9c3c"
+TOAD_DK = "#4a6326"
+GLOB_HI = "#f4ffd0"
+GLOB = "#b8f05a"
+GLOB_DK = "#5f9a1e"
+WARN = "#ff6a3a"
+
+
+def beetle(pose, step=0):
+    """130x100: a horned cave beetle. Horns lowered and glowing in the tell, thrust out in the
+    attack, a white flash when hurt, on its back when dead."""
+    defs = (rad("shell", 52, 38, 60, [(0, CHITIN_HI), (0.6, CHITIN), (1, CHITIN_DK)])
+            + rad("horn", 112, 55, 30, [(0, "#f1e6c8"), (1, "#a8946a")]))
+    lean = {"idle": 0, "move": 0, "tell": -6, "attack": 8, "hurt": -3, "death": 0}[pose]
+    bob = (step % 2) * 2
+    b = ""
+    if pose == "death":
+        body = ellipse(62, 74, 46, 22, "url(#shell)")
+        for i in range(3):
+            x = 36 + i * 24
+            body += path(f"M{x},60 L{x - 6},42 L{x + 4},34", "none", stroke=INK, sw=5)
+        body += path("M100,78 Q120,72 124,84", "none", stroke="#c8b88e", sw=7)
+        return svg(130, 100, body + ellipse(62, 96, 50, 4, INK, stroke=None, extra=' opacity="0.35"'), defs)
+    # legs: three a side, stepping in the move frames
+    for i in range(3):
+        x = 30 + i * 28
+        swing = (6 if (i + step) % 2 else -6) if pose == "move" else 0
+        b += path(f"M{x},70 L{x - 8 + swing},86 L{x - 4 + swing},99", "none", stroke=INK, sw=6)
+        b += path(f"M{x},70 L{x - 8 + swing},86 L{x - 4 + swing},99", "none", stroke=CHITIN_DK, sw=3)
+    shell = path(f"M14,{76 - bob} Q10,{38 - bob} 52,{30 - bob} Q88,{26 - bob} 98,{58 - bob} "
+                 f"L100,{78 - bob} Q56,{86 - bob} 14,{76 - bob} Z", "url(#shell)")
+    shell += path(f"M56,{31 - bob} Q60,{56 - bob} 58,{80 - bob}", "none", stroke=CHITIN_DK, sw=2)
+    shell += path(f"M26,{50 - bob} Q34,{38 - bob} 50,{36 - bob}", "none", stroke="#aab6d6", sw=3,
+                  extra=' opacity="0.7"')
+    head = ellipse(100, 66 - bob, 14, 12, CHITIN_DK)
+    eye_c = WARN if pose in ("tell", "attack") else "#f2d45c"
+    head += circle(106, 62 - bob, 3.2, eye_c, sw=1.2)
+    reach = {"attack": 10, "tell": -4}.get(pose, 0)
+    horn = path(f"M104,{60 - bob} Q{122 + reach},{48 - bob} {127 + reach},{30 - bob} "
+                f"Q{121 + reach},{54 - bob} 108,{72 - bob} Z", "url(#horn)", sw=2.2)
+    horn += path(f"M106,{70 - bob} Q{120 + reach},{70 - bob} {126 + reach},{62 - bob} "
+                 f"Q{118 + reach},{78 - bob} 104,{76 - bob} Z", "url(#horn)", sw=2)
+    if pose == "tell":
+        horn += circle(124, 34 - bob, 7, WARN, stroke=None, extra=' opacity="0.55"')
+    core = g(shell + head + horn, transform=f"rotate({lean} 60 80)")
+    if pose == "hurt":
+        core = g(core, opacity=0.75) + g(shell.replace("url(#shell)", "#ffffff"), transform=f"rotate({lean} 60 80)",
+                                         opacity=0.45)
+    shadow = ellipse(60, 97, 48, 4, INK, stroke=None, extra=' opacity="0.35"')
+    return svg(130, 100, shadow + b + core, defs)
+
+
+def horns_swipe():
+    """140x80, pivot (20, 55): the rush of air and grit ahead of a charging beetle."""
+    defs = lin("rush", 0, 0, 140, 0, [(0, "#ffffff", 0), (0.6, "#f1e6c8", 0.55), (1, "#ffffff", 0.9)])
+    b = path("M20,40 Q80,22 136,38 Q92,40 20,58 Z", "url(#rush)", stroke=None)
+    b += path("M30,62 Q84,50 132,56", "none", stroke="#f1e6c8", sw=3, extra=' opacity="0.6"')
+    b += path("M40,30 Q90,16 128,26", "none", stroke="#ffffff", sw=2, extra=' opacity="0.5"')
+    return svg(140, 80, b, defs)
+
+
+def spitter(pose, step=0):
+    """100x90: a squat cave toad that spits glowing globs from its throat sac."""
+    defs = (rad("toad", 44, 40, 56, [(0, TOAD_HI), (0.6, TOAD), (1, TOAD_DK)])
+            + rad("sac", 74, 60, 16, [(0, GLOB_HI), (1, GLOB)]))
+    if pose == "death":
+        b = ellipse(50, 80, 42, 10, "url(#toad)")
+        b += path("M26,76 L34,70 M30,70 L30,78", "none", stroke=INK, sw=3)
+        return svg(100, 90, b, defs)
+    squash = {"idle": step * 2, "move": 3 - step * 5, "tell": -8, "attack": 6, "hurt": 4}[pose]
+    top = 22 + squash
+    b = ellipse(50, 87, 40, 3.5, INK, stroke=None, extra=' opacity="0.35"')
+    b += path(f"M10,88 Q4,{top + 30} 30,{top + 6} Q52,{top - 6} 76,{top + 8} Q96,{top + 26} 90,88 Z", "url(#toad)")
+    for x in (22, 40, 60):
+        b += circle(x, top + 30, 4, TOAD_DK, stroke=None, extra=' opacity="0.6"')
+    sac_r = {"tell": 15, "attack": 7}.get(pose, 10)
+    b += circle(76, top + 44, sac_r, "url(#sac)", sw=2)
+    b += ellipse(70, top + 6, 9, 8, "#f7f2c2") + circle(73, top + 6, 3.5, INK, stroke=None)
+    mouth = "M80,{y} Q90,{y2} 96,{y}".format(y=top + 24, y2=top + 30 if pose != "attack" else top + 36)
+    b += path(mouth, "none" if pose != "attack" else GLOB_DK, sw=2.5)
+    b += path(f"M16,88 Q18,80 26,80 M84,88 Q84,80 78,80", "none", stroke=TOAD_DK, sw=3)
+    if pose == "hurt":
+        b = g(b, opacity=0.7) + ellipse(50, top + 36, 40, 28, "#ffffff", stroke=None, extra=' opacity="0.35"')
+    return svg(100, 90, b, defs)
+
+
+def spit_glob(deflected=False):
+    """50x50, pivot centre: the toad's glob of glowing spit (the blade's look when sent back is a
+    material tint in the game; this is the glob itself)."""
+    hi, mid, dk = (GLOB_HI, GLOB, GLOB_DK)
+    defs = rad("glob", 20, 20, 26, [(0, hi), (0.55, mid), (1, dk)])
+    b = circle(25, 25, 20, "url(#glob)", stroke=INK, sw=2)
+    b += circle(18, 18, 5, "#ffffff", stroke=None, extra=' opacity="0.8"')
+    b += circle(33, 32, 3, dk, stroke=None, extra=' opacity="0.7"')
+    return svg(50, 50, b, defs)
+
+
+def warden(pose, step=0):
+    """90x140: a stone warden, a squat hooded figure of grey rock with glowing eyes; its shield is
+    a sprite of its own (the weapon's visual)."""
+    defs = (rad("rock", 40, 60, 80, [(0, STONE_HI), (0.6, STONE), (1, STONE_DK)])
+            + vgrad("hood", 10, 70, "#5b5f70", "#34374a"))
+    if pose == "death":
+        b = ""
+        for i, (x, y, r) in enumerate([(24, 124, 16), (48, 128, 14), (66, 122, 12), (40, 110, 11)]):
+            b += circle(x, y, r, "url(#rock)")
+        return svg(90, 140, b, defs)
+    lean = {"idle": 0, "move": 0, "tell": -8, "attack": 10, "hurt": -4}[pose]
+    bob = (step % 2) * 2
+    stride = (8 if step % 2 else -8) if pose == "move" else 0
+    b = ellipse(45, 137, 34, 3.5, INK, stroke=None, extra=' opacity="0.35"')
+    b += rect(22 + stride / 2, 104, 16, 34, STONE_DK, rx=5) + rect(52 - stride / 2, 104, 16, 34, STONE_DK, rx=5)
+    body = path(f"M14,{110 - bob} Q10,{60 - bob} 26,{40 - bob} L64,{40 - bob} Q80,{60 - bob} 76,{110 - bob} Z",
+                "url(#rock)")
+    body += path(f"M24,{46 - bob} Q45,{2 - bob} 66,{46 - bob} Q45,{56 - bob} 24,{46 - bob} Z", "url(#hood)")
+    eyes = WARN if pose in ("tell", "attack") else "#8fe3ff"
+    body += circle(50, 36 - bob, 3.5, eyes, stroke=None) + circle(62, 36 - bob, 3.5, eyes, stroke=None)
+    body += path(f"M22,{76 - bob} L68,{72 - bob}", "none", stroke=STONE_DK, sw=2)
+    body += path(f"M30,{92 - bob} L60,{96 - bob}", "none", stroke=STONE_DK, sw=2)
+    core = g(body, transform=f"rotate({lean} 45 120)")
+    if pose == "hurt":
+        core = g(core, opacity=0.7) + g(body.replace("url(#rock)", "#ffffff"), transform=f"rotate({lean} 45 120)",
+                                        opacity=0.4)
+    return svg(90, 140, b + core, defs)
+
+
+def warden_shield():
+    """50x120, pivot (10, 120): the warden's tall shield of banded iron, held on its front."""
+    defs = vgrad("iron", 4, 116, STEEL_HI, STEEL_DK, STEEL_MID)
+    b = path("M10,10 Q30,0 46,10 L46,96 Q30,120 10,96 Z", "url(#iron)", sw=2.8)
+    for y in (30, 60, 88):
+        b += path(f"M11,{y} L45,{y}", "none", stroke=STEEL_DK, sw=3)
+    b += circle(28, 48, 6, GOLD, stroke=GOLD_DK, sw=2)
+    b += path("M16,16 Q28,8 40,14", "none", stroke="#ffffff", sw=2.4, extra=' opacity="0.7"')
+    return svg(50, 120, b, defs)
+
+
+def knight_hurt_and_death():
+    """The knight's hurt pose (thrown back, plume up) and its death pose (slumped to its knees)."""
+    return {"knight_hurt": knight(bob=-3, back_leg=((34, 90), (22, 116)), front_leg=((46, 90), (52, 118)), plume=5,
+                                  fall=True),
+            "knight_death": knight(bob=14, back_leg=((34, 104), (20, 120)), front_leg=((46, 104), (62, 120)),
+                                   plume=-4)}
+
+
+def enemy_sprites():
+    out = {}
+    for kind, draw in (("beetle", beetle), ("spitter", spitter), ("warden", warden)):
+        for pose in ("idle", "move"):
+            for step in (0, 1):
+                out[f"enemy_{kind}_{pose}_{step}"] = draw(pose, step)
+        for pose in ("tell", "attack", "hurt", "death"):
+            out[f"enemy_{kind}_{pose}"] = draw(pose)
+    out["enemy_beetle_rush"] = horns_swipe()
+    out["enemy_spit"] = spit_glob()
+    out["enemy_warden_shield"] = warden_shield()
+    out.update(knight_hurt_and_death())
+    return out
+
+
 def pickup_sprites():
     return {"item_coin": item_coin(), "item_coin_pouch": item_coin_pouch(), "item_potion": item_potion(),
             "item_heart": item_heart(), "item_crystal": item_crystal(), "particle_glow": particle_glow()}
@@ -1501,6 +1669,7 @@ def main():
     files.update(confetti_pieces())
     files.update(prop_sprites())
     files.update(pickup_sprites())
+    files.update(enemy_sprites())
     files["trophy"] = trophy()
     for name, text in files.items():
         with open(os.path.join(out_dir, name + ".svg"), "w", encoding="utf-8") as fh:

@@ -855,6 +855,203 @@ def write_item_templates():
                                                   oid_=counter(), dropped=True)])
 
 
+# The trial cave's fights (the creatures a map places; their shot, looks and animations) --------
+ENEMY, ENEMY_WEAPON, PLAYER_SHOT = 2, 8, 9  # the creatures' bodies; their weapons and shots; shots sent back
+ENEMY_ORDER = 9             # behind the knight (10) and its blade (11)
+SHOT_ORDER = 12
+enemy_ids = iter(range(25000, 26000))
+POSES = ("idle", "move", "tell", "attack", "hurt", "death")
+
+
+def anim_asset(path, name, frames, time, loops=False, blocks=False):
+    asset = {"type": "SpriteAnimData", "_name": name, "_timePerFrame": time}
+    if loops:
+        asset["_loops"] = True
+    if blocks:
+        asset["_blocks"] = True
+    asset["_frames"] = frames
+    write_text(path, json.dumps(asset, indent=1) + "\n")
+
+
+def creature_anims(kind, tell_time):
+    """A creature's six animations; the tell lasts as long as its tell, the death its fall."""
+    art = lambda pose: f"sprites/enemy_{kind}_{pose}.svg"
+    paths = {pose: f"animations/enemy_{kind}_{pose}.json" for pose in POSES}
+    anim_asset("assets/" + paths["idle"], "idle", [art("idle_0"), art("idle_1")], 0.45, loops=True)
+    anim_asset("assets/" + paths["move"], "move", [art("move_0"), art("move_1")], 0.15, loops=True)
+    anim_asset("assets/" + paths["tell"], "tell", [art("tell")], tell_time, blocks=True)
+    anim_asset("assets/" + paths["attack"], "attack", [art("attack")], 0.4, blocks=True)
+    anim_asset("assets/" + paths["hurt"], "hurt", [art("hurt")], 0.25, blocks=True)
+    anim_asset("assets/" + paths["death"], "death", [art("death")], 2.0, blocks=True)
+    return paths
+
+
+def knight_fight_anims():
+    """The knight's hurt and death poses, beside its idle, walk and fall."""
+    anim_asset("assets/animations/knight_hurt.json", "hurt", ["sprites/knight_hurt.svg"], 0.3, blocks=True)
+    anim_asset("assets/animations/knight_death.json", "death", ["sprites/knight_death.svg"], 1.5, blocks=True)
+    return ["animations/knight_hurt.json", "animations/knight_death.json"]
+
+
+def signal_glow(id_, at, start, end):
+    """The sparks an attack is announced with: switched on by the weapon's Signal, off by its use."""
+    return {"id": id_, "name": "Tell glow", "active": False, "transform": {"position": at}, "components": [{
+        "type": "ParticleEmitter", "_emitting": True, "_sprite": GLOW, "_order": ENEMY_ORDER + 2, "_settings": {
+            "_lifetime": 0.4, "_startSpeed": 1.2, "_spreadDegrees": 360, "_startSize": 0.14, "_endSize": 0.02,
+            "_startColor": start, "_endColor": end, "_gravity": [0, 1.5], "_rate": 40, "_maxParticles": 40}}]}
+
+
+# Per kind: the actor's, controller's and weapon's values, and the weapon's make-up. A map's Enemy
+# object names its kind and may set any of these values by its name without the underscore.
+TELL = {"charger": 0.7, "spitter": 0.8, "warden": 0.6}
+ENEMY_KINDS = {
+    # Patrols the cave floor and charges: a lunge with its horns, whose rush of grit strikes.
+    "charger": {
+        "art": "beetle", "size": [0.9, 1.0], "mass": 3,
+        "actor": {"_maxHP": 6, "_baseAtk": 1, "_hasTouchDamage": True, "_moveForce": 15, "_maxMoveSpeed": 2.5,
+                  "_damageStunTime": 0.3, "_invulTime": 0.4},
+        "controller": {"_minDetectionRange": 5, "_maxDetectionRange": 9, "_minAttackRange": 1.5,
+                       "_maxAttackRange": 3.5, "_attackTellTime": TELL["charger"], "_minAttackDelay": 1.8,
+                       "_maxAttackDelay": 3, "_postAttackStun": 0.6, "_allowJumping": False, "_state": "Wander"},
+        "weapon": {"_attackPower": 1, "_attackImpulseForce": 18, "_attackUpImpulseForce": 1.5, "_animTime": 0.6,
+                   "_autoAnimTime": False, "_cooldownTime": 0.5, "_hitKnockback": 12, "_hitUpKnockback": 5,
+                   "_ownerHitKnockback": 4, "_ownerAnimId": "attack", "_sfx": ["sounds/beetle_charge.wav"],
+                   "_volume": 0.5},
+        "strike": {"size": [1.1, 0.7], "offset": [0.9, 0.45], "art": "sprites/enemy_beetle_rush.svg",
+                   "art_at": [0.35, 0.1, 0]},
+        "glow": ([0, 1.05, 0], [1, 0.55, 0.2, 1], [1, 0.2, 0.05, 0]),
+    },
+    # Sees far down the cave, keeps its distance and spits globs at the knight; the blade (or a
+    # shield) sends them back.
+    "spitter": {
+        "art": "spitter", "size": [0.8, 0.9], "mass": 2,
+        "actor": {"_maxHP": 3, "_moveForce": 10, "_maxMoveSpeed": 1.5, "_damageStunTime": 0.3, "_invulTime": 0.3},
+        "controller": {"_minDetectionRange": 20, "_maxDetectionRange": 26, "_minAttackRange": 3,
+                       "_maxAttackRange": 9, "_attackTellTime": TELL["spitter"], "_minAttackDelay": 1.6,
+                       "_maxAttackDelay": 2.6, "_postAttackStun": 0.3, "_allowJumping": False,
+                       # It keeps to its place: long watches, short strolls.
+                       "_minIdleTime": 2, "_maxIdleTime": 5, "_minWanderTime": 0.3, "_maxWanderTime": 1},
+        "launcher": {"_projectilePrefab": "templates/enemy_spit.json", "_fireForce": 6, "_attackImpulseForce": 1.5,
+                     "_attackUpImpulseForce": 0.5, "at": [0, 0.45, 0]},
+        "glow": ([0, 1.0, 0], [0.85, 1, 0.45, 1], [0.4, 0.8, 0.1, 0]),
+    },
+    # Holds a tall shield on the side it faces: it turns back shots and shoves with it.
+    "warden": {
+        "art": "warden", "size": [0.8, 1.3], "mass": 4,
+        "actor": {"_maxHP": 5, "_moveForce": 16, "_maxMoveSpeed": 1.8, "_damageStunTime": 0.25, "_invulTime": 0.4},
+        "controller": {"_minDetectionRange": 12, "_maxDetectionRange": 16, "_minAttackRange": 1.2,
+                       "_maxAttackRange": 2.2, "_attackTellTime": TELL["warden"], "_minAttackDelay": 2,
+                       "_maxAttackDelay": 3.5, "_postAttackStun": 0.4, "_allowJumping": False,
+                       "_minIdleTime": 2, "_maxIdleTime": 5, "_minWanderTime": 0.3, "_maxWanderTime": 1},
+        "weapon": {"_attackPower": 1, "_attackImpulseForce": 10, "_attackUpImpulseForce": 1, "_animTime": 0,
+                   "_cooldownTime": 0.5, "_hitKnockback": 14, "_hitUpKnockback": 4, "_ownerHitKnockback": 3,
+                   "_canDeflectProjectiles": True, "_deflectForce": 9, "_ownerAnimId": "attack",
+                   "_sfx": ["sounds/shield_bash.wav"], "_volume": 0.5},
+        "strike": {"size": [0.3, 1.25], "offset": [0.55, 0.65], "art": "sprites/enemy_warden_shield.svg",
+                   "art_at": [0.35, 0.02, 0]},
+        "glow": ([0, 1.45, 0], [0.55, 0.85, 1, 1], [0.3, 0.5, 1, 0]),
+    },
+}
+FIGHT_SOUNDS = {"_onDamageSounds": ["sounds/enemy_hurt.wav"], "_onDamageVolume": 0.45,
+                "_deathSounds": ["sounds/enemy_death.wav"], "_deathVolume": 0.5}
+CREATURE_DROPS = "drops/cave_creature.json"  # a coin, perhaps another, and now and then a potion
+
+
+def enemy_values(kind, props, where):
+    """The kind's actor, controller and weapon values, with a map object's overrides (refused
+    naming the place when a name is unknown or its value of another kind)."""
+    k = ENEMY_KINDS[kind]
+    parts = {"actor": dict(k["actor"]), "controller": dict(k["controller"]),
+             "weapon": dict(k.get("weapon") or {n: v for n, v in k["launcher"].items() if n != "at"})}
+    for name, value in props.items():
+        if name == "kind":
+            continue
+        key = "_" + name
+        part = next((p for p in parts.values() if key in p), None)
+        if part is None and key in ("_state", "_behavior", "_avoidLedges", "_allowJumping"):
+            part = parts["controller"]
+        if part is None:
+            raise tiled_map.MapError(f"{where}: a {kind} has no property {name!r}")
+        old = part.get(key)
+        if old is not None and type(old) is not type(value) and not (isinstance(old, (int, float)) and
+                                                                    isinstance(value, (int, float)) and
+                                                                    not isinstance(value, bool)):
+            raise tiled_map.MapError(f"{where}: {name} must be {type(old).__name__}")
+        part[key] = value
+    return parts
+
+
+def cave_enemy(o, x, y, new_id=None):
+    """A creature standing at (x, y): its body and AI on the root, its weapon a child whose
+    visual (turned with the creature) carries the striking area."""
+    new_id = new_id or (lambda: next(enemy_ids))
+    kind = o["props"].get("kind")
+    if kind not in ENEMY_KINDS:
+        raise tiled_map.MapError(f"{o['where']}: an Enemy's kind is one of {', '.join(ENEMY_KINDS)}, not {kind!r}")
+    k, values = ENEMY_KINDS[kind], enemy_values(kind, o["props"], o["where"])
+    root, weapon_id, glow_id = new_id(), new_id(), new_id()
+    anims = creature_anims(k["art"], values["controller"]["_attackTellTime"])
+    w, h = k["size"]
+    glow = signal_glow(glow_id, *k["glow"])
+    if "launcher" in k:
+        weapon = {"id": weapon_id, "name": "Throat", "layer": ENEMY_WEAPON,
+                  "transform": {"position": k["launcher"]["at"]},
+                  "components": [{"type": "BaseProjectileLauncher", **values["weapon"], "_signalParticles": glow_id},
+                                 {"type": "AimAtPlayer"}],
+                  "children": [dict(glow, transform={"position": [0, 0.55, 0]})]}
+    else:
+        strike, model_id, art_id = k["strike"], new_id(), new_id()
+        model = {"id": model_id, "name": "Strike", "layer": ENEMY_WEAPON, "components": [
+                    {"type": "BoxCollider", "_size": strike["size"], "_offset": strike["offset"], "_isTrigger": True},
+                    {"type": "WeaponTrigger"}],
+                 "children": [{"id": art_id, "name": "Picture", "transform": {"position": strike["art_at"]},
+                               "components": [sprite(strike["art"], ENEMY_ORDER)]}]}
+        weapon = {"id": weapon_id, "name": "Weapon", "layer": ENEMY_WEAPON,
+                  "components": [{"type": "BaseWeapon", **values["weapon"], "_model": model_id,
+                                  "_signalParticles": glow_id}],
+                  "children": [model, glow]}
+    return {"id": root, "name": o["name"], "layer": ENEMY, "transform": {"position": [x, y, 0]}, "components": [
+                {"type": "RigidBody", "_mass": k["mass"], "_freezeRotation": True, "_linearDrag": 0.5},
+                # No friction, as the knight: the actor's own idle damping stops it.
+                {"type": "BoxCollider", "_size": [w, h], "_offset": [0, h / 2], "_friction": 0, "_edgeRadius": 0.04},
+                {"type": "BaseEnemyActor", **values["actor"], **FIGHT_SOUNDS, "_dropTable": CREATURE_DROPS,
+                 "_weapon": weapon_id},
+                {"type": "BaseEnemyController", "_enemyActor": root, **values["controller"]},
+                sprite(f"sprites/enemy_{k['art']}_idle_0.svg", ENEMY_ORDER),
+                {"type": "SpriteAnimator", "_handleMovement": True, "_defaultAnim": anims["idle"],
+                 "_idleAnim": anims["idle"], "_moveAnim": anims["move"], "_animations": [anims[p] for p in POSES]}],
+            "children": [weapon]}
+
+
+def write_fight_assets():
+    """The spitter's glob (a pooled projectile) and its two looks: its own, and the knight's once
+    the blade has sent it back; and each creature as a template, for spawners and the pool."""
+    write_text("assets/" + CREATURE_DROPS, json.dumps({"type": "DropTable", "_drops": [
+        {"_prefab": "templates/coin.json", "_probability": 1}, {"_prefab": "templates/coin.json", "_probability": 0.5},
+        {"_prefab": "templates/potion.json", "_probability": 0.25}]}, indent=1) + "\n")
+    for kind in ENEMY_KINDS:
+        n = iter(range(1, 100))
+        one = {"class": "Enemy", "name": kind.capitalize(), "props": {"kind": kind}, "where": kind}
+        write(f"assets/templates/enemy_{kind}.json", [cave_enemy(one, 0, 0, lambda: next(n))])
+    write_text("assets/materials/spit.json",
+               json.dumps({"type": "Material", "_name": "spit", "_tint": [1, 1, 1, 1]}, indent=1) + "\n")
+    write_text("assets/materials/spit_sent_back.json",
+               json.dumps({"type": "Material", "_name": "spit sent back", "_tint": [0.55, 0.85, 1, 1]}, indent=1) + "\n")
+    write("assets/templates/enemy_spit.json", [{
+        "id": 1, "name": "Spit", "layer": ENEMY_WEAPON, "components": [
+            {"type": "RigidBody", "_gravityScale": 0, "_mass": 0.1, "_freezeRotation": True},
+            {"type": "CircleCollider", "_radius": 0.22, "_isTrigger": True},
+            sprite("sprites/enemy_spit.svg", SHOT_ORDER),
+            {"type": "BaseProjectile", "_attackPower": 1, "_animTime": 0, "_autoAnimTime": False, "_cooldownTime": 0,
+             "_attackImpulseForce": 0, "_attackUpImpulseForce": 0, "_ownerHitKnockback": 0, "_hitKnockback": 6,
+             "_hitUpKnockback": 3, "_lifeTime": 4, "_canBeDeflected": True, "_renderer": 1,
+             "_defaultMaterial": "materials/spit.json", "_deflectedMaterial": "materials/spit_sent_back.json",
+             "_sfx": ["sounds/spit.wav"], "_volume": 0.5, "_ownerAnimId": "attack"},
+            # On the glob itself: an object with children allocates when it is switched on or off.
+            {"type": "TrailRenderer", "_time": 0.25, "_startWidth": 0.32, "_endWidth": 0, "_order": SHOT_ORDER - 1,
+             "_startColor": [0.85, 1, 0.5, 0.7], "_endColor": [0.5, 0.9, 0.2, 0]}]}])
+
+
 game = [
     {"id": 1, "name": "Main", "components": [{
         "type": "Main", "_titleScreen": 21, "_startLabel": 23, "_gameHUD": 30,
@@ -903,15 +1100,18 @@ game = [
         {"type": "PlayerActor", "_maxHP": 10, "_moveForce": 20, "_maxMoveSpeed": 6,
          "_landSfx": [f"sounds/land_{i}.wav" for i in (1, 2, 3)], "_landSfxVolume": 0.26,
          "_liftSfx": [f"sounds/lift_off_{i}.wav" for i in (1, 2, 3)], "_liftSfxVolume": 0.19,
-         "_onDamageSounds": ["sounds/damage.wav"], "_deathSounds": ["sounds/death.wav"]},
-        # A patter under the music: each surface's three takes, a step every stride.
-        {"type": "Footsteps", "_volume": 0.2, "_stride": 1.1,
-         **{f"_{kind}Steps": [f"sounds/step_{kind}_{i}.wav" for i in (1, 2, 3)] for kind in ("grass", "stone", "wood")}},
+         "_onDamageSounds": ["sounds/damage.wav"], "_deathSounds": ["sounds/death.wav"],
+         # A second's grace after a hit, shown by the flicker.
+         "_invulTime": 1.0},
+         # A patter under the music: each surface's three takes, a step every stride.
+         {"type": "Footsteps", "_volume": 0.2, "_stride": 1.1,
+          **{f"_{kind}Steps": [f"sounds/step_{kind}_{i}.wav" for i in (1, 2, 3)] for kind in ("grass", "stone", "wood")}},
          sprite("sprites/knight_idle_0.svg", 10),
          {"type": "SpriteAnimator", "_handleMovement": True, "_defaultAnim": "animations/knight_idle.json",
           "_idleAnim": "animations/knight_idle.json", "_moveAnim": "animations/knight_walk.json",
           "_fallAnim": "animations/knight_fall.json",
-          "_animations": ["animations/knight_idle.json", "animations/knight_walk.json", "animations/knight_fall.json"]}]},
+          "_animations": ["animations/knight_idle.json", "animations/knight_walk.json", "animations/knight_fall.json",
+                          *knight_fight_anims()]}]},
     {"id": 11, "name": "Sword", "layer": SWORD, "transform": {"position": [SPAWN_X, SPAWN_Y + 0.4, 0]},
      "components": [
          {"type": "RigidBody", "_mass": 1},
@@ -935,7 +1135,10 @@ game = [
          # The blade grinding along the ground under the motor's load.
          {"type": "BladeScrape", "_scrapeSfx": ["sounds/sword_scrape.wav"], "_volume": 0.14}],
      "children": [{"id": 13, "name": "Blade", "layer": SWORD,
-                   "components": [{"type": "BoxCollider", "_size": [0.1, 1.2], "_offset": [0, 0.6], "_friction": 2.0}],
+                   # The blade is no weapon, but it sends back the shots it meets.
+                   "components": [{"type": "BoxCollider", "_size": [0.1, 1.2], "_offset": [0, 0.6], "_friction": 2.0},
+                                  {"type": "SwordDeflector", "_deflectForce": 11, "_shotLayer": PLAYER_SHOT,
+                                   "_sfx": ["sounds/parry.wav"], "_volume": 0.5}],
                    "children": [{"id": 14, "name": "Tip", "transform": {"position": [0, 1.2, 0]}},
                                 {"id": 15, "name": "Picture", "components": [sprite("sprites/sword_form_0.svg", 11)]}]}]},
     {"id": 16, "name": "Sparks", "components": [{"type": "ParticleEmitter", "_emitting": False,
@@ -986,6 +1189,7 @@ game = [
 ]
 write("assets/scenes/game.json", game)
 write_item_templates()
+write_fight_assets()
 
 
 # The first level ----------------------------------------------------------------------------
@@ -1402,6 +1606,8 @@ def map_object(o, shift):
         return prop(o["name"], x, y, need(o, "sprite", "string"), o["props"])
     if kind in PICKUPS or kind == "EntitySpawner":
         return map_pickup(o, x, y)
+    if kind == "Enemy":
+        return cave_enemy(o, x, y)
     if kind == "Blacksmith":
         return own_ids(21000, blacksmith, x)
     if kind == "TutorialTrigger":
@@ -1627,6 +1833,17 @@ except tiled_map.MapError as e:
     sys.exit(str(e))
 CAVE_X0, CAVE_X1 = CAVE_MAP.origin_x, CAVE_MAP.origin_x + CAVE_MAP.width
 CAVE_HALF_WIDTH = round(VIEW_HALF * VIEW_ASPECT + 0.08, 2)
+
+
+def cave_backdrops(x0, x1):
+    """The dark rock behind the cave, one picture per 40 units or so of cave, side by side."""
+    copies = max(1, round((x1 - x0) / 40))
+    width = (x1 - x0) / copies
+    return [{"id": [85, 88, 89][k], "name": "Cave rock behind" + (f" {k + 1}" if k else ""),
+             "transform": {"position": [x0 + width * (k + 0.5), 2, 0], "scale": [round(width * 0.055, 3), 2.4, 1]},
+             "components": [sprite("sprites/cave_backdrop.svg", -90, -1)]} for k in range(copies)]
+
+
 cave = [
     {"id": 80, "name": "Scene", "components": [{"type": "SceneHelper", "_minBounds": 81, "_maxBounds": 82}],
      # The view sees no further than the rock laid here.
@@ -1637,9 +1854,7 @@ cave = [
      "components": [{"type": "CompositeCollider", "_isTrigger": True}, {"type": "CameraBounds"}],
      "children": [{"id": 84, "name": "Area", "components": [
          {"type": "BoxCollider", "_size": [CAVE_X1 - CAVE_X0, 20], "_offset": [(CAVE_X0 + CAVE_X1) / 2, 0]}]}]},
-    {"id": 85, "name": "Cave rock behind", "transform": {"position": [(CAVE_X0 + CAVE_X1) / 2, 2, 0],
-                                                          "scale": [2.2, 2.4, 1]},
-     "components": [sprite("sprites/cave_backdrop.svg", -90, -1)]},
+    *cave_backdrops(CAVE_X0, CAVE_X1),
     *part_objects(CAVE_MAP, CAVE_MAP.world),
     # Drops in the dark, like the mushroom grotto's.
     ambience([CAVE_X0], [("grotto", dict(STAGE_AMBIENCE)["grotto"])]),

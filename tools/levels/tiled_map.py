@@ -39,6 +39,10 @@ Conventions of our maps (the level's author keeps to them in Tiled):
 - Points of the pick-up classes `MoneyItem`, `RecoveryItem`, `StatIncreaseItem` and `AbilityUnlock`
   carry the item's fields as properties named without the underscore (`value`, `maxHp`,
   `ability`, ...); an `EntitySpawner` names its `spawnPrefab` (a template) and `spawnDelay`.
+- Points of class `Enemy` are creatures standing there, feet on the point: the property `kind`
+  (`charger`, `spitter` or `warden`) picks one, and any of its actor's, AI's or weapon's values
+  may be set by its name without the underscore (`maxHP`, `minDetectionRange`, `state`,
+  `attackPower`, ...).
 Objects are returned as plain records (class, name, world position and size, properties) for
 the level script to turn into game objects.
 

@@ -21,13 +21,14 @@ namespace {
 bool ParseCondition(std::istringstream& words, PlanCondition& c, std::string& problem) {
     std::string what;
     while (words >> what) {
-        if (what == "x" || what == "y" || what == "max") {
+        if (what == "x" || what == "y" || what == "max" || what == "left") {
             float v = 0;
             if (!(words >> v)) {
                 problem = what + " wants a number";
                 return false;
             }
             if (what == "x") c.x = v;
+            else if (what == "left") c.left = v;
             else if (what == "y") c.y = v;
             else c.limit = v;
         } else if (what == "blocked") c.blocked = true;

@@ -3,8 +3,8 @@
 // '#' to the end of the line a comment; the first line is the header the recorded replay keeps:
 // - "down D", "up RightArrow": a key pressed or let go;
 // - "wait 1.5": seconds of frames;
-// - "until x 39.6 y 2", "until blocked" (the walk stopped), "until grounded", "until behind" (the
-//   blade's tip behind its hinge), "until complete" (the stage's end sequence began), "until
+// - "until x 39.6 y 2", "until left 200" (at or left of x 200), "until blocked" (the walk
+//   stopped), "until grounded", "until behind" (the blade's tip behind its hinge), "until complete" (the stage's end sequence began), "until
 //   ended" (the run's), "until control" (back in the player's hands after the dragon), "until
 //   stage N", each with an optional "max S" (10 by default); "perhaps" instead of "until" goes
 //   on when the wait runs out;
@@ -23,7 +23,7 @@
 namespace hk {
 
 struct PlanCondition {
-    std::optional<float> x, y;
+    std::optional<float> x, y, left;
     bool blocked = false, grounded = false, behind = false, complete = false, ended = false, control = false;
     std::optional<int> stage;
     double limit = 10;  // seconds

@@ -58,7 +58,8 @@ bool PlanRunner::Holds(const PlanCondition& c, int& still) const {
     const Sword& sword = *PlayerController::Instance->_sword;
     const StageManager* stages = StageManager::Instance.get();
     const Main* main = Main::Instance.get();
-    return (!c.x || at.x >= *c.x) && (!c.y || at.y >= *c.y) && (!c.blocked || still >= 6) &&
+    return (!c.x || at.x >= *c.x) && (!c.y || at.y >= *c.y) && (!c.left || at.x <= *c.left) &&
+           (!c.blocked || still >= 6) &&
            (!c.grounded || knight->_isGrounded()) &&
            (!c.behind || sword._end->transform().position().x < sword.transform().position().x) &&
            (!c.complete || (stages && stages->_stageComplete)) &&

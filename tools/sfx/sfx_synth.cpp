@@ -172,6 +172,85 @@ std::vector<Event> one(const Instrument& inst, double freq = 1.0, double length 
   return {{&inst, freq, 0.0, length, 1.0}};
 }
 
+// The trial cave's creatures and the blade's parry: short and dry, so a fight stays readable
+// over the cave's drips.
+void add_cave_fight(std::vector<Piece>& p) {
+  p.push_back({.name = "beetle_charge", .dir = "sounds", .about = "a cave beetle charges (skitter and rising grunt)",
+               .build = [] {
+                 static const Instrument grunt = {
+                     {.wave = Wave::Saw, .ratio = 110, .ratio_end = 240, .sweep_time = 0.35, .fixed_hz = true,
+                      .gain = 0.5, .env = {0.01, 0.3, 0.4, 0.1}, .hold = 0.3, .lp = 1400, .vib_rate = 28,
+                      .vib_depth = 0.6},
+                     {.wave = Wave::Square, .ratio = 55, .ratio_end = 120, .sweep_time = 0.35, .fixed_hz = true,
+                      .gain = 0.2, .env = {0.01, 0.3, 0.4, 0.1}, .hold = 0.3, .lp = 700},
+                 };
+                 static const Instrument skitter = {
+                     {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.5, .env = {0.001, 0.03, 0.0, 0.01},
+                      .hold = 0.01, .lp = 5000, .hp = 1500},
+                 };
+                 std::vector<Event> e{{&grunt, 1, 0.0, 0.35, 1.0}};
+                 for (int i = 0; i < 7; ++i) e.push_back({&skitter, 1, 0.02 + i * 0.055, 0.02, 0.8 - i * 0.06});
+                 return e;
+               },
+               .reverb = {0.3, 0.3, 0.1}});
+  p.push_back({.name = "enemy_hurt", .dir = "sounds", .about = "a creature takes a hit (squelchy thunk)", .build = [] {
+                 static const Instrument i = {
+                     {.wave = Wave::Square, .ratio = 620, .ratio_end = 230, .sweep_time = 0.14, .fixed_hz = true,
+                      .gain = 0.5, .env = {0.001, 0.13, 0.0, 0.04}, .hold = 0.1, .lp = 2600, .duty = 0.35},
+                     {.wave = Wave::Sine, .ratio = 120, .ratio_end = 70, .sweep_time = 0.1, .fixed_hz = true,
+                      .gain = 0.7, .env = {0.001, 0.12, 0.0, 0.04}, .hold = 0.06},
+                     {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.35, .env = {0.001, 0.06, 0.0, 0.03},
+                      .hold = 0.03, .lp = 3000},
+                 };
+                 return one(i);
+               }});
+  p.push_back({.name = "enemy_death", .dir = "sounds", .about = "a creature is defeated (falling warble, crumble)",
+               .build = [] {
+                 static const Instrument fall = {
+                     {.wave = Wave::Triangle, .ratio = 520, .ratio_end = 90, .sweep_time = 0.6, .fixed_hz = true,
+                      .gain = 0.6, .env = {0.005, 0.3, 0.5, 0.15}, .hold = 0.55, .vib_rate = 14, .vib_depth = 0.8},
+                 };
+                 static const Instrument crumble = {
+                     {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.45, .env = {0.002, 0.25, 0.2, 0.2},
+                      .hold = 0.3, .lp = 1200},
+                     {.wave = Wave::Sine, .ratio = 70, .ratio_end = 40, .sweep_time = 0.2, .fixed_hz = true,
+                      .gain = 0.7, .env = {0.002, 0.25, 0.0, 0.05}, .hold = 0.1},
+                 };
+                 return std::vector<Event>{{&fall, 1, 0.0, 0.6, 0.9}, {&crumble, 1, 0.5, 0.35, 0.9}};
+               },
+               .reverb = {0.5, 0.4, 0.16}});
+  p.push_back({.name = "spit", .dir = "sounds", .about = "a cave toad spits a glob (wet pop)", .build = [] {
+                 static const Instrument i = {
+                     {.wave = Wave::Sine, .ratio = 260, .ratio_end = 900, .sweep_time = 0.07, .fixed_hz = true,
+                      .gain = 0.8, .env = {0.001, 0.09, 0.0, 0.03}, .hold = 0.05},
+                     {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.4, .env = {0.001, 0.12, 0.0, 0.05},
+                      .hold = 0.06, .lp = 2500, .hp = 400},
+                 };
+                 return one(i);
+               },
+               .reverb = {0.35, 0.3, 0.12}});
+  p.push_back({.name = "shield_bash", .dir = "sounds", .about = "the stone warden shoves with its shield (clang)",
+               .build = [] {
+                 static const Instrument metal = clink(2.13, 3.71, 5.29, 0.6);
+                 static const Instrument thump = {
+                     {.wave = Wave::Sine, .ratio = 95, .ratio_end = 50, .sweep_time = 0.15, .fixed_hz = true,
+                      .gain = 0.9, .env = {0.001, 0.2, 0.0, 0.05}, .hold = 0.08},
+                 };
+                 return std::vector<Event>{{&metal, 420, 0.0, 0.1, 0.8}, {&thump, 1, 0.0, 0.15, 0.9}};
+               },
+               .reverb = {0.45, 0.4, 0.14}});
+  p.push_back({.name = "parry", .dir = "sounds", .about = "a shot turned back by the blade or a shield (bright ring)",
+               .build = [] {
+                 static const Instrument ring = clink(2.76, 5.40, 8.93, 0.28);
+                 static const Instrument whoosh = {
+                     {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.35, .env = {0.02, 0.15, 0.0, 0.05},
+                      .hold = 0.08, .lp = 6000, .hp = 1800},
+                 };
+                 return std::vector<Event>{{&ring, 1760, 0.0, 0.1, 0.9}, {&whoosh, 1, 0.0, 0.15, 0.7}};
+               },
+               .reverb = {0.5, 0.45, 0.14}});
+}
+
 std::vector<Piece> catalogue() {
   std::vector<Piece> p;
 
@@ -361,6 +440,8 @@ std::vector<Piece> catalogue() {
                },
                .delay = {0.14, 0.3, 0.25}, .reverb = {0.7, 0.35, 0.2},
                .peak_db = kPickupPeakDb - 2});  // its long bright run sounds louder at the same peak
+
+  add_cave_fight(p);
 
   p.push_back({.name = "damage", .dir = "sounds", .about = "knight takes a hit", .build = [] {
                  static const Instrument i = {

@@ -190,10 +190,10 @@ TEST_F(PoolTemplates, SpawnersAndDropsMustNameTemplatesOfEntities) {
     EXPECT_EQ(CheckError("scenes/s.json", R"({"objects": [{"components": [{"type": "EntitySpawner",
         "_spawnPrefab": "templates/rock.json"}]}]})"),
               root.filename().string() +
-                  "/scenes/s.json: /objects/0/components/0/_spawnPrefab: the template templates/rock.json has no BaseEntity on its root");
+                  "/scenes/s.json: /objects/0/components/0/_spawnPrefab: expected a template with a BaseEntity on its root object, got templates/rock.json");
     EXPECT_EQ(CheckError("drops/t.json", R"({"type": "DropTable", "_drops": [{"_prefab": "templates/rock.json"}]})", true),
               root.filename().string() +
-                  "/drops/t.json: /_drops/0/_prefab: the template templates/rock.json has no BaseEntity on its root");
+                  "/drops/t.json: /_drops/0/_prefab: expected a template with a BaseEntity on its root object, got templates/rock.json");
     Template("coin", R"({"type": "BaseEntity"})");
     EXPECT_EQ(CheckError("drops/t.json", R"({"type": "DropTable", "_drops": [{"_prefab": "templates/coin.json"}]})", true), "");
 }

@@ -72,7 +72,7 @@ TEST_F(Areas, WalkIntoTheCaveAndBackOut) {
     EXPECT_EQ(StageManager::Instance.get(), nullptr) << "the open level was unloaded first";
     engine().RunFrame();
     EXPECT_NEAR(knightX(), kCaveEntryX, 0.1f) << "placed at the cave's entry point";
-    EXPECT_GT(camMinX(), 200) << "the camera keeps to the cave's bounds";
+    EXPECT_GT(camMinX(), 150) << "the camera keeps to the cave's bounds (the cave lies beyond x 148)";
     EXPECT_GE(cam().transform().position().x, camMinX()) << "and was snapped there";
     ASSERT_TRUE(Until([&] { return !covered(); }, 1.0)) << "the screen uncovers";
     ASSERT_TRUE(CheckPointTrigger::s_activeCheckPoint);

@@ -11,11 +11,15 @@
 //   is reachable in a real run (achievements are not given in practice runs).
 // - "unlocks NAME, NAME..." on the header's line also asks that the replay unlock those
 //   achievements.
+// - "meets every enemy" on a from-the-title header asks that every enemy the replay comes upon
+//   (in the side cave) noticed the knight and gave chase, and that there were some.
 // - "through \"NAME\"" on a crossing's header line asks that the knight's body pass through the
 //   achievement place of that name in the map, and that the place be meant for the crossing's
 //   form (in a practice run the place gives no achievement, so this shows it is reachable).
 // A failure names the replay, where the knight was at the end and the furthest it came.
 
+#include "game/characters/base_enemy_actor.h"
+#include "game/characters/base_enemy_controller.h"
 #include "game/flow/achievement_manager.h"
 #include "game/flow/main.h"
 #include "game/flow/run_report.h"
@@ -42,6 +46,7 @@
 #include <fstream>
 #include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace hk::test {
@@ -65,6 +70,7 @@ struct ReplayCase {
     bool fromTitle = false;  // played from the game's first frame (a full run is too)
     std::vector<std::string> unlocks = {};  // achievements the replay must unlock
     std::string through = "";               // an achievement place a crossing must pass through
+    bool meetsEnemies = false;              // every enemy met must have chased the knight
     int stage = 0, form = 0;
     double limit = kFullRunLimit;  // a full run's run time at most, seconds
 };
@@ -87,6 +93,8 @@ std::vector<ReplayCase> FindReplays() {
                 for (std::sregex_iterator i(names.begin(), names.end(), name), end; i != end; ++i)
                     c.unlocks.push_back(i->str());
             }
+            static const std::regex meets(R"(#.*\bmeets every enemy\b)");
+            if (std::regex_search(line, meets)) c.meetsEnemies = true;
             static const std::regex through(R"re(#.*\bthrough\s+"([^"]+)")re");
             if (std::regex_search(line, m, through)) c.through = m[1];
             static const std::regex fromTitle(R"(#\s*from the title)");
@@ -144,6 +152,17 @@ protected:
                                                   b.max().y > place->y0 && b.min().y < place->y1);
             }
             if (trace && *trace && i % 30 == 0) std::printf("frame %lld: %.2f, %.2f\n", static_cast<long long>(i), at.x, at.y);
+            NoteEnemies();
+        }
+    }
+    /// Which enemies are about, and which of them are hunting the knight.
+    void NoteEnemies() {
+        using State = BaseEnemyController::EnemyState;
+        for (BaseEnemyActor* e : BaseEnemyActor::_enemyActors) {
+            const std::string& name = e->gameObject().name();
+            seenEnemies.insert(name);
+            const auto* ai = e->gameObject().GetComponent<BaseEnemyController>();
+            if (ai && (ai->_state == State::Chase || ai->_state == State::Attack)) huntedBy.insert(name);
         }
     }
     json Report() {
@@ -168,6 +187,7 @@ protected:
     }
     float furthest = -1e9f;
     bool passedThrough = false;
+    std::set<std::string> seenEnemies, huntedBy;
 };
 
 TEST_P(Replays, ReachTheirEnd) {
@@ -197,6 +217,11 @@ TEST_P(Replays, ReachTheirEnd) {
         EXPECT_LE(r["runTime"].get<double>(), c.limit) << Where(r);
     } else if (!c.fromTitle) {
         EXPECT_GE(r["knight"][0].get<float>(), stage.x1) << Where(r) << "; the stage ends at x " << stage.x1;
+    }
+    if (c.meetsEnemies) {
+        EXPECT_FALSE(seenEnemies.empty()) << Where(r) << "; it met no enemy";
+        for (const std::string& name : seenEnemies)
+            EXPECT_TRUE(huntedBy.contains(name)) << Where(r) << "; \"" << name << "\" never noticed the knight";
     }
     const std::vector<std::string> unlocked = r["achievements"].get<std::vector<std::string>>();
     for (const std::string& name : c.unlocks)

@@ -14,7 +14,7 @@
 #include "platform/core/engine.h"
 #include "platform/render/render_service.h"
 #include "platform/render/text_label.h"
-#include "support/booted_game.h"
+#include "support/cave_game.h"
 
 #include <cmath>
 #include <functional>
@@ -24,7 +24,6 @@
 namespace hk {
 namespace {
 
-constexpr int kSideCave = 2;
 // The vitals panel's rows in the 1920 x 1080 frame: the canvas is 700 units high, the panel's
 // top 10 units down, each row 17.5 units under the one before, the first centred 12 down.
 constexpr float kPx = 1080.0f / 700.0f;
@@ -34,37 +33,8 @@ Rect VitalsRow(int k) {
 }
 enum Row { kHp, kMp, kPotions, kAttack, kMoney };
 
-int Differing(const SDL_Surface& a, const SDL_Surface& b, const Rect& r) {
-    int n = 0;
-    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.yMax()); ++y)
-        for (int x = static_cast<int>(r.x); x < static_cast<int>(r.xMax()); ++x) {
-            const auto* p = static_cast<const Uint8*>(a.pixels) + y * a.pitch + x * 4;
-            const auto* q = static_cast<const Uint8*>(b.pixels) + y * b.pitch + x * 4;
-            if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 30) ++n;
-        }
-    return n;
-}
-
-class TrialCave : public test::BootedGame {
+class TrialCave : public test::CaveGame {
 protected:
-    void EnterCave() {
-        Frames(1.2);
-        Tap(KeyCode::Space);
-        ASSERT_EQ(Main::Instance->_state, Main::GameState::Game);
-        Main::Instance->TransitionToScene("scenes/side_cave.json", 0);
-        ASSERT_TRUE(Until([] { return Main::Instance->loadedSceneIndex() == kSideCave && !Main::Instance->_isLoading(); },
-                          4.0));
-        Frames(1.0);  // the screen uncovers
-    }
-    bool Until(const std::function<bool()>& done, double seconds) {
-        for (int i = 0; i < FramesIn(seconds); ++i) {
-            if (done()) return true;
-            engine().RunFrame();
-        }
-        return done();
-    }
-    PlayerController& pc() { return *PlayerController::Instance; }
-    PlayerActor& knight() { return *pc()._playerActor; }
     float knightX() { return knight().transform().position().x; }
     template <class T>
     std::vector<T*> Items() {
@@ -78,12 +48,6 @@ protected:
         for (TextDoober* d : Items<TextDoober>()) n += d->_isAlive();
         return n;
     }
-    SurfacePtr Drawn() {
-        session.render().SetDrawOnlyScreenshots(false);
-        engine().RunFrame();
-        session.render().SetDrawOnlyScreenshots(true);
-        return session.render().CaptureFrame();
-    }
     /// Whether the HUD row draws exactly what `text` in its label draws, and not `other`.
     void ExpectRowShows(TextUI* label, Row row, const SDL_Surface& drawn, const std::string& text) {
         ASSERT_NE(label, nullptr);
@@ -93,7 +57,7 @@ protected:
         SurfacePtr expected = Drawn();
         label->SetTextOverride(shown);
         ASSERT_TRUE(expected);
-        EXPECT_EQ(Differing(drawn, *expected, VitalsRow(row)), 0) << "the row draws \"" << text << "\"";
+        EXPECT_EQ(test::Differing(drawn, *expected, VitalsRow(row)), 0) << "the row draws \"" << text << "\"";
     }
 };
 
@@ -143,8 +107,8 @@ TEST_F(TrialCave, WalkingThroughThePickUpsFillsThePurseAndTheVitals) {
     Shot("trial_cave_hud_after");
     GameHUD& hud = dynamic_cast<GameHUD&>(*Main::Instance->_gameHUD);
     for (Row row : {kHp, kMp, kPotions, kMoney})
-        EXPECT_GT(Differing(*before, *after, VitalsRow(row)), 20) << "row " << row << " changed as drawn";
-    EXPECT_EQ(Differing(*before, *after, VitalsRow(kAttack)), 0) << "nothing raised the attack";
+        EXPECT_GT(test::Differing(*before, *after, VitalsRow(row)), 20) << "row " << row << " changed as drawn";
+    EXPECT_EQ(test::Differing(*before, *after, VitalsRow(kAttack)), 0) << "nothing raised the attack";
     ExpectRowShows(hud._moneyText.get(), kMoney, *after,
                    "<color=#F7D77A>Gold</color> " + std::to_string(money0 + 30));
     ExpectRowShows(hud._hpText.get(), kHp, *after, "<color=#E8705E>HP</color> 12/12");

@@ -57,7 +57,7 @@ protected:
                 for (const auto& d : drops) sum += d.value("_weight", 1.0);
                 return drops.empty() || sum > 0 ? std::string() : std::string("the drop weights add up to 0");
             })
-            .Field("_projectile", &Spawner::_projectile).TemplateWith<BoxCollider>();
+            .Field("_projectile", &Spawner::_projectile).TemplateOf<BoxCollider>();
         std::random_device rd;
         root = fs::temp_directory_path() / ("hk_limits_" + std::to_string(::getpid()) + "_" + std::to_string(rd()));
         fs::create_directories(root / "templates");
@@ -95,7 +95,7 @@ TEST_F(LevelLimitsTest, ValuesPastTheirLimitsAreRefusedWithTheirPath) {
         {On(R"({"type": "Spawner", "_drops": [{"_weight": 0}, {"_weight": 0}]})"),
          "bad.json: /objects/0/components/0/_drops: the drop weights add up to 0"},
         {On(R"({"type": "Spawner", "_projectile": "templates/plain.json"})"),
-         "bad.json: /objects/0/components/0/_projectile: the template templates/plain.json has no BoxCollider on its root"},
+         "bad.json: /objects/0/components/0/_projectile: expected a template with a BoxCollider on its root object, got templates/plain.json"},
     };
     AssetLibrary assets(root, registry);
     assets.SetPathsOnly();
