@@ -7,19 +7,30 @@
 // BM_LevelCopies: the level copied side by side `copies` times; the view holds the same, so
 // the frame should cost about the same.
 // BM_StageCrossing: each stage crossed by its committed replay with its own sword form, every
-// frame drawn, fast path: which stage is the busiest, and what a crossing's frames cost (the
-// allocations include what is first seen on the way: pictures coming into view, glyphs).
+// frame drawn, fast path, three times over: what the third crossing's frames cost and allocate
+// ("allocating_frames": frames whose own code allocated, SDL's apart).
 // BM_FeedbackStorm: on the first level, an actor beside the knight drops 1,000 coins a second
 // from its drop table (the pool's), and each is collected half a second later, which throws its
 // "+$5" floating text: 1,000 drops and 1,000 texts a second for 10 s, every frame drawn. Frames
-// and allocations are counted after the first second; "feedback_ms" is the drops and
-// collections themselves, the rest of the frame is the game's usual logic, physics and drawing.
+// and allocations (the drops' and collections' with the frame's) are counted after the first
+// second; "feedback_ms" is the drops and collections themselves, the rest of the frame is the
+// game's usual logic, physics and drawing.
 // BM_CombatCrowd: the side cave with 50 beetles from the pool all chasing the knight (their
 // attacks held off) and 200 pooled globs in flight, a lost one replaced by a new launch each
 // frame; drawing off, as headless: the frame is the game's logic and physics. Counted after the
 // first second. "crowd" 0 is the same cave with the knight alone, for the difference.
 // BM_StartToFirstFrame: the session's start, the first scene and its first frame; "warm" 1
 // with the rasterised pictures cached on disk by an earlier run, 0 with an empty cache.
+// BM_PacedFrame: BM_GameFrame's walk as a player's window runs it: a window (on the video
+// driver SDL_VIDEODRIVER names: offscreen here, x11 under a virtual display), 1920 x 1080,
+// frames presented and paced to 60 Hz, so each frame starts with the caches gone cold.
+// "cpu_median_ms" is the main thread's work per frame, the sleep left out.
+// BM_WindowedStart: launch to the first frame presented in a window, timed in the process from
+// before the session starts; "warm" as for BM_StartToFirstFrame.
+// BM_HeadlessReplay: the game executable plays the committed full run headless, start to exit,
+// in a fresh settings folder: how many times real time, and its peak memory.
+// BM_WindowedMemory: the game executable in a window plays 60 s of the full run at real time,
+// started before in the same settings folder (a returning player); its resident memory at the end.
 // Counters: median frame time (wall clock, and the frame thread's CPU time, which leaves out
 // what other processes ran on its core), and heap allocations per frame (operator new and
 // SDL's malloc).
@@ -48,12 +59,18 @@
 #include "platform/input/input_service.h"
 #include "platform/render/render_service.h"
 #include "platform/render/sprite_renderer.h"
+#include "game/game_types.h"
+#include "platform/app/app_session.h"
 #include "support/headless_game.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
 #include <SDL.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -66,6 +83,7 @@
 #include <optional>
 #include <string>
 #include <new>
+#include <thread>
 #include <vector>
 
 void TraceAlloc();
@@ -144,15 +162,20 @@ namespace {
 
 using namespace hk;
 
-// Title, a key, then walking with the camera moving along.
-bool StartWalking(AppSession& session, std::string& error) {
-    if (!test::StartHeadlessGame(session, error)) return false;
+// The title for a while, a key, and the run under way.
+void PressStart(AppSession& session) {
     Engine& engine = session.engine();
     engine.RunFrames(72);
     session.input().Inject(InputEvent::KeyDown(KeyCode::Space));
     engine.RunFrame();
     session.input().Inject(InputEvent::KeyUp(KeyCode::Space));
     engine.RunFrames(60);
+}
+
+// Title, a key, then walking with the camera moving along.
+bool StartWalking(AppSession& session, std::string& error) {
+    if (!test::StartHeadlessGame(session, error)) return false;
+    PressStart(session);
     return true;
 }
 
@@ -189,14 +212,21 @@ public:
         g_traceAllocs = getenv("HK_TRACE_ALLOCS") != nullptr;
     }
     void Frame(Engine& engine) {
+        Frame([&] { engine.RunFrame(); });
+    }
+    /// One frame's work, `frame` running it; returns its heap allocations, SDL's left out.
+    template <class F>
+    long Frame(F&& frame) {
         const long before = g_allocations.load(), sdlBefore = g_sdlAllocations.load();
         const double cpuStart = ThreadCpuMs();
         const auto start = std::chrono::steady_clock::now();
-        engine.RunFrame();
+        frame();
         _times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         _cpuTimes.push_back(ThreadCpuMs() - cpuStart);
-        _allocations += g_allocations.load() - before;
-        _sdl += g_sdlAllocations.load() - sdlBefore;
+        const long made = g_allocations.load() - before, sdl = g_sdlAllocations.load() - sdlBefore;
+        _allocations += made;
+        _sdl += sdl;
+        return made - sdl;
     }
     void Report(benchmark::State& state) {
         g_traceAllocs = false;
@@ -315,17 +345,30 @@ void BM_StageCrossing(benchmark::State& state) {
         state.SkipWithError("no knight");
         return;
     }
-    PlayerController::Instance->TeleportPlayer(*start);
-    engine.RunFrames(30);
     session.render().SetDrawOnlyScreenshots(false);
     const int64_t frames = replay->lastFrame();
-    session.input().PlayReplay(std::move(*replay));
-    if (const char* shot = getenv("HK_BENCH_SCREENSHOT"))
-        session.render().screenshots().Request(engine.clock().frameCount + frames / 2, shot);
+    // Crossed three times, from the stage's start each time; the third is counted: by then every
+    // picture, glyph and contact pair the crossing meets has been met, so it should allocate nothing.
+    constexpr int kCrossings = 3;
     FrameCounts counts(static_cast<size_t>(frames));
+    long allocatingFrames = 0;
     for (auto _ : state)
-        for (int64_t i = 0; i < frames; ++i) counts.Frame(engine);
+        for (int crossing = 0; crossing < kCrossings; ++crossing) {
+            if (crossing > 0) replay = ReplayFile::Load(path, error);
+            PlayerController::Instance->TeleportPlayer(*start);
+            engine.RunFrames(30);
+            session.input().PlayReplay(std::move(*replay));
+            if (crossing < kCrossings - 1) {
+                engine.RunFrames(static_cast<int>(frames));
+                continue;
+            }
+            if (const char* shot = getenv("HK_BENCH_SCREENSHOT"))
+                session.render().screenshots().Request(engine.clock().frameCount + frames / 2, shot);
+            for (int64_t i = 0; i < frames; ++i)
+                if (counts.Frame([&] { engine.RunFrame(); }) > 0) ++allocatingFrames;
+        }
     counts.Report(state);
+    state.counters["allocating_frames"] = static_cast<double>(allocatingFrames);
 }
 BENCHMARK(BM_StageCrossing)->DenseRange(0, 4)->ArgName("stage")->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -378,37 +421,199 @@ void BM_FeedbackStorm(benchmark::State& state) {
     std::vector<double> feedbackMs;
     feedbackMs.reserve(kFrames);
     FrameCounts counts(kFrames - kWarmUp);
+    long lastAllocatingFrame = -1, allocatingFrames = 0;
     for (auto _ : state) {
         for (int frame = 0; frame < kFrames; ++frame) {
-            const auto start = std::chrono::steady_clock::now();
-            const int drops = (frame + 1) * kPerSecond / 60 - frame * kPerSecond / 60;
-            for (int i = 0; i < drops; ++i) actor->HandleDrops();
-            const std::vector<Ref<BaseEntity>>& made = EntityPool::_entityMapping[coin];
-            if (born.size() < made.size()) born.resize(made.size(), -1);
-            for (size_t i = 0; i < made.size(); ++i) {
-                auto* m = static_cast<MoneyItem*>(made[i].get());
-                if (!m || !m->_isAlive()) born[i] = -1;
-                else if (m->_collected) continue;
-                else if (born[i] < 0) born[i] = frame;
-                else if (frame - born[i] >= kCollectAfter) m->Collect();
-            }
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            // The drops and collections are the frame's game logic, as an actor's update would
+            // run them: their allocations count with the frame's.
+            const auto feedback = [&] {
+                const auto start = std::chrono::steady_clock::now();
+                const int drops = (frame + 1) * kPerSecond / 60 - frame * kPerSecond / 60;
+                for (int i = 0; i < drops; ++i) actor->HandleDrops();
+                const std::vector<Ref<BaseEntity>>& made = EntityPool::_entityMapping[coin];
+                if (born.size() < made.size()) born.resize(made.size(), -1);
+                for (size_t i = 0; i < made.size(); ++i) {
+                    auto* m = static_cast<MoneyItem*>(made[i].get());
+                    if (!m || !m->_isAlive()) born[i] = -1;
+                    else if (m->_collected) continue;
+                    else if (born[i] < 0) born[i] = frame;
+                    else if (frame - born[i] >= kCollectAfter) m->Collect();
+                }
+                return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            };
             if (frame < kWarmUp) {
+                feedback();
                 engine.RunFrame();
                 continue;
             }
+            double ms = 0;
+            if (counts.Frame([&] {
+                    ms = feedback();
+                    engine.RunFrame();
+                }) > 0) {
+                lastAllocatingFrame = frame;
+                ++allocatingFrames;
+            }
             feedbackMs.push_back(ms);
-            counts.Frame(engine);
         }
     }
     counts.Report(state);
     std::sort(feedbackMs.begin(), feedbackMs.end());
     state.counters["feedback_ms"] = feedbackMs.empty() ? 0 : feedbackMs[feedbackMs.size() / 2];
+    // The pools grow until as many coins and texts are out as ever at once (a text lives about
+    // 1.3 s after its coin's 0.5 s): the frames whose own code still allocated (SDL's apart,
+    // SDL_mixer's per sound played), and the last of them.
+    state.counters["allocating_frames"] = static_cast<double>(allocatingFrames);
+    state.counters["last_allocating_s"] = static_cast<double>(lastAllocatingFrame + 1) / 60.0;
     state.counters["coins_pooled"] = static_cast<double>(EntityPool::Count(coin));
     if (TextDooberManager* texts = TextDooberManager::Instance.get())
         state.counters["texts_pooled"] = static_cast<double>(EntityPool::Count(texts->_dooberPrefab));
 }
 BENCHMARK(BM_FeedbackStorm)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A session as the game starts it for a player: a window, sound, real frame times, pacing;
+// with `settingsDir`, the settings a returning player's earlier start left there.
+bool StartWindowedGame(AppSession& session, std::string& error, const std::filesystem::path& settingsDir = {}) {
+    AppOptions options;
+    options.inMemorySettings = settingsDir.empty();
+    options.settingsDir = settingsDir.string();
+    options.assetsDir = HK_ASSET_ROOT;
+    GameHooks hooks;
+    hooks.registerTypes = RegisterGameTypes;
+    return session.Start(options, hooks, error) && session.LoadFirstScene(error);
+}
+
+void BM_PacedFrame(benchmark::State& state) {
+    if (const std::string reason = NoDisplayReason(); !reason.empty()) {
+        state.SkipWithError(reason.c_str());
+        return;
+    }
+    AppSession session;
+    std::string error;
+    if (!StartWindowedGame(session, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    // The size the game measures its frames at, whatever the desktop the window was fitted to.
+    SDL_SetWindowSize(session.render().display().sdlWindow(), 1920, 1080);
+    Engine& engine = session.engine();
+    PressStart(session);
+    session.input().Inject(InputEvent::KeyDown(KeyCode::D));
+    engine.RunFrames(240);
+    const int64_t drawn = session.render().framesDrawn();
+    RunFrames(state, engine);
+    const Vec2 size = session.render().display().outputSize();
+    state.counters["width"] = size.x;
+    state.counters["height"] = size.y;
+    state.counters["drawn"] = static_cast<double>(session.render().framesDrawn() - drawn);
+    state.counters["paced"] = session.render().display().pacer().pacing() ? 1 : 0;
+}
+BENCHMARK(BM_PacedFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+
+struct ChildRun {
+    double seconds = 0;
+    double cpuSeconds = 0;   // user and system time of the child's threads: what load leaves alone
+    double peakMiB = 0;      // the child's peak resident memory
+    double residentMiB = 0;  // its resident memory when last looked at, just before it ended
+    int status = -1;
+};
+
+double ResidentMiB(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+// Runs the game executable with `args`.
+ChildRun RunGame(const std::vector<std::string>& args) {
+    std::vector<char*> argv{const_cast<char*>(HK_GAME_EXE)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ChildRun run;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        freopen("/dev/null", "w", stdout);
+        freopen("/dev/null", "w", stderr);
+        execv(HK_GAME_EXE, argv.data());
+        _exit(127);
+    }
+    if (pid < 0) return run;
+    rusage usage{};
+    // Waits in steps of 2 ms (the end is timed to within them), looking at memory every 100 ms.
+    for (int step = 0;; ++step) {
+        const pid_t done = wait4(pid, &run.status, WNOHANG, &usage);
+        if (done == pid || done < 0) break;
+        if (step % 50 == 0)
+            if (const double now = ResidentMiB(pid); now > 0) run.residentMiB = now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    const auto secs = [](timeval t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    run.cpuSeconds = secs(usage.ru_utime) + secs(usage.ru_stime);
+    return run;
+}
+
+void BM_HeadlessReplay(benchmark::State& state) {
+    const std::filesystem::path replay = std::filesystem::path(HK_REPLAY_DIR) / "full_run.txt";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("hk_bench_replay_" + std::to_string(getpid()));
+    std::vector<double> seconds, cpu, peaks;
+    double gameTime = 0;
+    for (auto _ : state) {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        const ChildRun run = RunGame({"--headless", "--replay", replay.string(), "--settings-dir", dir.string(),
+                                      "--report", (dir / "report.json").string()});
+        if (run.status != 0) {
+            state.SkipWithError("the replay did not run to its end");
+            break;
+        }
+        std::ifstream in(dir / "report.json");
+        gameTime = nlohmann::json::parse(in, nullptr, false).value("gameTime", 0.0);
+        seconds.push_back(run.seconds);
+        cpu.push_back(run.cpuSeconds);
+        peaks.push_back(run.peakMiB);
+    }
+    std::filesystem::remove_all(dir);
+    std::sort(seconds.begin(), seconds.end());
+    std::sort(cpu.begin(), cpu.end());
+    std::sort(peaks.begin(), peaks.end());
+    if (seconds.empty()) return;
+    const double median = seconds[seconds.size() / 2];
+    state.counters["median_s"] = median;
+    state.counters["times_real_time"] = median > 0 ? gameTime / median : 0;
+    state.counters["cpu_median_s"] = cpu[cpu.size() / 2];
+    state.counters["peak_MiB"] = peaks[peaks.size() / 2];
+}
+BENCHMARK(BM_HeadlessReplay)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+void BM_WindowedMemory(benchmark::State& state) {
+    if (const std::string reason = NoDisplayReason(); !reason.empty()) {
+        state.SkipWithError(reason.c_str());
+        return;
+    }
+    const std::filesystem::path replay = std::filesystem::path(HK_REPLAY_DIR) / "full_run.txt";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("hk_bench_window_" + std::to_string(getpid()));
+    for (auto _ : state) {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        // A returning player: a first short start leaves its settings (and the picture cache).
+        RunGame({"--frames", "10", "--settings-dir", dir.string()});
+        const ChildRun run = RunGame({"--replay", replay.string(), "--frames", "3600", "--settings-dir", dir.string()});
+        if (run.status != 0) {
+            state.SkipWithError("the windowed run failed");
+            break;
+        }
+        state.counters["resident_MiB"] = run.residentMiB;
+        state.counters["peak_MiB"] = run.peakMiB;
+        state.counters["seconds"] = run.seconds;
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_WindowedMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_CombatCrowd(benchmark::State& state) {
     AppSession session;
@@ -475,8 +680,12 @@ void BM_CombatCrowd(benchmark::State& state) {
 }
 BENCHMARK(BM_CombatCrowd)->Arg(0)->Arg(1)->ArgName("crowd")->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_StartToFirstFrame(benchmark::State& state) {
-    const std::filesystem::path root = std::filesystem::temp_directory_path() / "hk_bench_cache";
+// Times `start` (the session's start to its first frame shown) from before the session
+// starts; the teardown is not timed. Each run gets an empty cache folder, or ("warm" 1) the one
+// an untimed first start filled; `start` gets the folder for its settings.
+template <class Start>
+void TimeStarts(benchmark::State& state, Start&& start) {
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("hk_bench_cache_" + std::to_string(getpid()));
     const bool warm = state.range(0) != 0;
     int run = 0;
     std::vector<double> times;
@@ -484,24 +693,23 @@ void BM_StartToFirstFrame(benchmark::State& state) {
         state.PauseTiming();
         const std::filesystem::path dir = root / (warm ? std::string("warm") : "cold" + std::to_string(run++));
         std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
         setenv("XDG_CACHE_HOME", dir.c_str(), 1);
+        std::string error;
         if (warm) {
             AppSession first;
-            std::string error;
-            test::StartHeadlessGame(first, error);
+            start(first, dir / "settings", error);
         }
         state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
+        const auto begin = std::chrono::steady_clock::now();
         {
             AppSession session;
-            std::string error;
-            if (!test::StartHeadlessGame(session, error)) {
+            if (!start(session, dir / "settings", error)) {
                 state.SkipWithError(error.c_str());
                 break;
             }
-            session.engine().RunFrame();
-            times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-            state.PauseTiming();  // not the teardown
+            times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+            state.PauseTiming();
         }
         state.ResumeTiming();
     }
@@ -510,7 +718,31 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     std::sort(times.begin(), times.end());
     state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2];
 }
+
+void BM_StartToFirstFrame(benchmark::State& state) {
+    TimeStarts(state, [](AppSession& session, const std::filesystem::path&, std::string& error) {
+        if (!test::StartHeadlessGame(session, error)) return false;
+        session.engine().RunFrame();
+        return true;
+    });
+}
 BENCHMARK(BM_StartToFirstFrame)->Arg(0)->Arg(1)->ArgName("warm")->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// Warm: a player's second start, with the pictures cached and the settings kept.
+void BM_WindowedStart(benchmark::State& state) {
+    if (const std::string reason = NoDisplayReason(); !reason.empty()) {
+        state.SkipWithError(reason.c_str());
+        return;
+    }
+    TimeStarts(state, [](AppSession& session, const std::filesystem::path& settings, std::string& error) {
+        if (!StartWindowedGame(session, error, settings)) return false;
+        // Frames until one is presented (the first one is, unless the window is not shown yet).
+        const int64_t before = session.render().framesDrawn();
+        for (int i = 0; i < 10 && session.render().framesDrawn() == before; ++i) session.engine().RunFrame();
+        return true;
+    });
+}
+BENCHMARK(BM_WindowedStart)->Arg(0)->Arg(1)->ArgName("warm")->Unit(benchmark::kMillisecond)->Iterations(5);
 
 BENCHMARK(BM_LevelCopies)->Arg(1)->Arg(8)->ArgName("copies")->Unit(benchmark::kMillisecond)->Iterations(300);
 

@@ -119,10 +119,14 @@ void AudioManager::PlayOneShot(const SoundClip& clip, float volume) {
 void AudioManager::PlayOneShot(const std::vector<SoundClip>& clips, float volume) {
     if (clips.empty()) return;
     const int n = static_cast<int>(clips.size());
-    std::vector<const AudioClip*> takes;
-    for (const SoundClip& c : clips) takes.push_back(c.get());
+    // The key is built in a list kept for it: a pick-up's sound allocates nothing once its
+    // takes have been played.
+    _takes.clear();
+    for (const SoundClip& c : clips) _takes.push_back(c.get());
+    auto found = _lastTake.find(_takes);
+    if (found == _lastTake.end()) found = _lastTake.try_emplace(_takes, -1).first;
     // One draw either way; with two takes or more, the one played last is left out of it.
-    int& last = _lastTake.try_emplace(std::move(takes), -1).first->second;
+    int& last = found->second;
     const bool skip = n > 1 && last >= 0 && last < n;
     int pick = Random::Range(0, skip ? n - 1 : n);
     if (skip && pick >= last) ++pick;

@@ -113,6 +113,7 @@ private:
     /// The take each set of takes played last, so the next is another: by the clips, so two
     /// lists of the same takes (one per knight) share it.
     std::map<std::vector<const AudioClip*>, int> _lastTake;
+    std::vector<const AudioClip*> _takes;  // scratch: the key looked up
     bool _picking = false;
     Signal<>::Id _afresh = 0;
 };

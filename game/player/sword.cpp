@@ -144,7 +144,10 @@ void Sword::OnUpdate() {
 void Sword::MoveParticlesTo(const Collision& collision) {
     if (!_scrapParticles || collision.contactCount <= 0) return;
     const Vec2 p = collision.GetContact(0).point;
-    _scrapParticles->transform().SetPosition({p.x, p.y, 0});
+    // Resting on the ground the point stays put: leave the transform unwritten, so that the
+    // physics world sees nothing moved and skips looking (see Transform::latestStamp).
+    Transform& t = _scrapParticles->transform();
+    if (const Vec3 at{p.x, p.y, 0}; t.position() != at) t.SetPosition(at);
 }
 
 void Sword::OnCollisionEnter(const Collision& collision) {

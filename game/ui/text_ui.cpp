@@ -40,13 +40,14 @@ void TextUI::SetTextArgs(const std::vector<FormatArg>& args) {
     Init();
     TextLabel* text = label();
     if (!text) return;
-    FormatResult result = FormatComposite(_formatting, args);
-    if (!result.ok && !_reportedBadTemplate) {
+    std::string error;
+    if (!FormatCompositeInto(_formatting, args, _filled, _reportedBadTemplate ? nullptr : &error) &&
+        !_reportedBadTemplate) {
         _reportedBadTemplate = true;
         Log::Error("TextUI on '{}': label template \"{}\" is not a valid format ({})", gameObject().name(),
-                   _formatting, result.error);
+                   _formatting, error);
     }
-    text->SetText(std::move(result.text));
+    text->AssignText(_filled);
 }
 
 void TextUI::SetTextString(std::string_view value) {

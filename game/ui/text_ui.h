@@ -33,10 +33,9 @@ public:
     /// Shows the template filled with `args`: any mix of integers, floats and strings.
     template <class... A>
     void SetText(A&&... args) {
-        std::vector<FormatArg> list;
-        list.reserve(sizeof...(A));
-        (list.push_back(ToFormatArg(std::forward<A>(args))), ...);
-        SetTextArgs(list);
+        _args.clear();  // kept, with its room, so that a counter's update allocates nothing
+        (_args.push_back(ToFormatArg(std::forward<A>(args))), ...);
+        SetTextArgs(_args);
     }
     /// The template filled with `args`. An invalid template is logged once and shown raw.
     void SetTextArgs(const std::vector<FormatArg>& args);
@@ -74,6 +73,8 @@ private:
     /// Null when the object has no label.
     TextLabel* label();
 
+    std::vector<FormatArg> _args;
+    std::string _filled;
     float _backdropAlpha = 1;  // the plate's own alpha, as the level set it
     bool _reportedBadTemplate = false;
     bool _reportedNoLabel = false;

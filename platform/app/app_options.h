@@ -24,6 +24,7 @@ struct AppOptions {
     std::string exportSplitsFile;   // write the stored splits as a LiveSplit file and exit
     bool debugDraw = false;         // outline colliders and joints
     bool inMemorySettings = false;  // tools: never read or write the player's settings file
+    bool silentMusic = false;       // long clips play silence of their length (headless game runs)
     bool audioLockStep = false;     // tools, headless: the mixer runs one frame's sound per frame
     bool editor = false;            // editor-only debug keys
     std::optional<bool> touchControls;  // --touch / --no-touch; unset: shown once a touch arrives

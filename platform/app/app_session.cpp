@@ -9,6 +9,7 @@
 #include "platform/core/log.h"
 #include "platform/data/asset_library.h"
 #include "platform/data/level_check.h"
+#include "platform/data/level_check_stamp.h"
 #include "platform/data/scene_manager.h"
 #include "platform/data/type_registry.h"
 #include "platform/input/input_service.h"
@@ -25,6 +26,7 @@
 #include "platform/window/fullscreen_keys.h"
 
 #include <SDL.h>
+#include <malloc.h>
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -185,8 +187,13 @@ bool AppSession::Start(const AppOptions& options, const GameHooks& hooks, std::s
 
     _assetRoot = FindAssetRoot(options.assetsDir);
     std::error_code ec;
-    if (fs::exists(_assetRoot / kSceneList, ec) && !CheckLevelData(_assetRoot, error, registry, kSceneList))
-        return false;
+    if (fs::exists(_assetRoot / kSceneList, ec)) {
+        const LevelCheckStamp checked(LevelCheckStamp::DefaultDir(), _assetRoot, registry);
+        if (!checked.Fresh()) {
+            if (!CheckLevelData(_assetRoot, error, registry, kSceneList)) return false;
+            checked.Record();
+        }
+    }
     _assets = std::make_unique<AssetLibrary>(_assetRoot, registry);
 
     EngineConfig config;
@@ -226,6 +233,9 @@ bool AppSession::Start(const AppOptions& options, const GameHooks& hooks, std::s
     engine.AddService(std::make_unique<UiEventSystem>());
     AudioConfig audioConfig;
     audioConfig.dummyDriver = options.headless;
+    // Closing, SDL lets the device drain two buffers: small ones end a headless run 40 ms sooner.
+    if (options.headless) audioConfig.chunkSize = 256;
+    audioConfig.silentLongClips = options.silentMusic;
     if (options.headless && options.audioLockStep) audioConfig.lockStepSeconds = config.fixedFrameTime;
     engine.AddService(std::make_unique<AudioService>(audioConfig));
     _scenes = engine.AddService(std::make_unique<SceneManager>(engine, *_assets));
@@ -313,12 +323,20 @@ int RunApp(const AppOptions& options, const GameHooks& hooks) {
             Log::Error("{}", reason);
             return 1;
         }
+    // Pictures (pre-scaled copies, textures) come and go by the megabyte. Above this size they
+    // are mapped apart and handed back when freed; left to itself, the allocator raises the
+    // size after the first such free and keeps every later one in a heap it never shrinks.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     AppSession session;
     std::string error;
-    if (!session.Start(options, hooks, error) || !session.LoadFirstScene(error)) {
+    AppOptions run = options;
+    // Nobody hears it (unless the mixer's output is captured): neither decode nor hold the music.
+    run.silentMusic = options.headless && !options.audioLockStep;
+    if (!session.Start(run, hooks, error) || !session.LoadFirstScene(error)) {
         Log::Error("{}", error);
         return 1;
     }
+    malloc_trim(0);  // what reading the level data left free goes back to the system
     Engine& engine = session.engine();
     const StopSignals signals;
     if (hooks.setUp) hooks.setUp(engine);

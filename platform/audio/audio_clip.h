@@ -27,7 +27,8 @@ public:
     /// Seconds of sound.
     float length() const { return _length; }
     /// The mixer's sample data. A long clip (music) is decoded on first use, so a run that never
-    /// plays it never pays for it; null only if that decoding fails (the error is logged).
+    /// plays it never pays for it; null only if that decoding fails (the error is logged). A
+    /// silent clip's data are zeroes of its length, shared by all such clips.
     Mix_Chunk* chunk() const;
     /// The sample data is in memory.
     bool decoded() const { return _chunk != nullptr; }
@@ -50,6 +51,7 @@ private:
     mutable Mix_Chunk* _chunk;  // owned; null until decoded
     mutable std::vector<std::pair<int, Mix_Chunk*>> _variants;  // owned, by pitch in steps, last used last
     mutable bool _failed = false;
+    bool _silent = false;  // plays zeroes of its length (see AudioConfig::silentLongClips)
     float _length;
 };
 

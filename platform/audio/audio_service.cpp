@@ -77,7 +77,7 @@ float WavSeconds(const std::filesystem::path& path) {
 
 }  // namespace
 
-AudioService::AudioService(const AudioConfig& config) {
+AudioService::AudioService(const AudioConfig& config) : _silentLongClips(config.silentLongClips) {
     std::string why;
     if (config.lockStepSeconds > 0) {
         if (!OpenLockStep(config, why)) {
@@ -227,6 +227,7 @@ std::shared_ptr<AudioClip> AudioService::LoadClip(const std::filesystem::path& p
     if (const float seconds = WavSeconds(path); seconds > 0) {
         // Long enough to be worth leaving until it is played; the header vouches for the file.
         std::shared_ptr<AudioClip> clip(new AudioClip(path.string(), nullptr, seconds));
+        clip->_silent = _silentLongClips;
         _clips.emplace(key, clip);
         return clip;
     }
@@ -307,7 +308,8 @@ float CleanGain(float gain) { return gain > 0 ? std::min(gain, 16.0f) : 0.0f; } 
 
 bool AudioService::PlayOnChannel(int channel, const AudioClip& clip, bool loop, float gain, float pitch) {
     if (!_open || channel < 0 || channel >= channelCount()) return false;
-    Mix_Chunk* chunk = pitch == 1 ? clip.chunk() : clip.Variant(pitch);
+    // Unheard (a headless game run), a pitched copy would only cost its memory.
+    Mix_Chunk* chunk = pitch == 1 || _silentLongClips ? clip.chunk() : clip.Variant(pitch);
     if (!chunk) return false;
     // A halt drops the channel's effects, so the gain is registered afresh for each play.
     Mix_HaltChannel(channel);

@@ -31,6 +31,10 @@ struct AudioConfig {
     int frequency = 44100;
     int outputChannels = 2;
     int chunkSize = 1024;  // samples per mixing buffer
+    /// A run nobody hears (headless): long clips (music, ambience) play silence of their length
+    /// instead of being decoded, which costs neither the time nor the memory, and clips play at
+    /// their own pitch (no pitched copies are made).
+    bool silentLongClips = false;
     /// > 0: no device at all; the mixer runs this many seconds of sound per engine frame, as
     /// fast as the frames come. A headless capture of a whole run then takes as long as its
     /// frames do, and the sound lines up with them as played at that frame rate.
@@ -128,6 +132,7 @@ private:
     void Master(float* samples, size_t frames);
 
     bool _open = false;
+    bool _silentLongClips = false;
     bool _audioSubsystem = false;  // we initialised SDL's audio subsystem
     std::string _driver;
     std::vector<ChannelSlot> _slots;

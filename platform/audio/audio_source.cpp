@@ -104,7 +104,12 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volu
     if (!clip || !isActiveAndEnabled()) return;
     AudioService* service = Service();
     if (!service) return;
-    PruneOneShots();
+    // Every use of the list looks past ended shots, so it is only kept from growing: pruned
+    // when it has doubled, each check of a shot asking the mixer twice.
+    if (_oneShots.size() >= _pruneAt) {
+        PruneOneShots();
+        _pruneAt = std::max<size_t>(8, 2 * _oneShots.size());
+    }
     const float scale = std::isnan(volumeScale) ? 0.0f : std::max(volumeScale, 0.0f);
     uint64_t token = 0;
     const int channel = service->AcquireChannel(true, token);

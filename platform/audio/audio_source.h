@@ -97,6 +97,7 @@ private:
     int _channel = -1;
     uint64_t _channelToken = 0;
     std::vector<OneShot> _oneShots;
+    size_t _pruneAt = 8;  // PlayOneShot prunes the list once it is this long
 };
 
 }  // namespace hk

@@ -8,6 +8,7 @@
 #include "platform/tween/tween_service.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 
 namespace hk {
@@ -16,8 +17,13 @@ namespace {
 Engine* g_current = nullptr;
 }
 
+namespace {
+std::atomic<uint64_t> g_lastEngineSerial{0};
+}
+
 Engine::Engine(const EngineConfig& config)
     : _config(config),
+      _serial(++g_lastEngineSerial),
       _random(config.seed),
       _routines(std::make_unique<RoutineScheduler>(_clock)),
       _timedCalls(std::make_unique<TimedCallScheduler>(_clock)),
@@ -167,6 +173,7 @@ void Engine::DestroyComponentNow(Component& c) {
     auto& list = go._components;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; });
     if (it != list.end()) list.erase(it);  // frees the component
+    GameObject::ComponentsChanged();
 }
 
 void Engine::DestroyNow(GameObject& root) {
@@ -226,6 +233,7 @@ void Engine::DestroyNow(GameObject& root) {
         go->MarkDead();
     }
     for (GameObject* go : tree) go->_components.clear();  // every object still whole while components go
+    GameObject::ComponentsChanged();
     for (GameObject* go : tree) {
         const size_t idx = go->_index;
         if (idx != _objects.size() - 1) {

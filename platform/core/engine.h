@@ -105,9 +105,22 @@ public:
     }
     template <class S>
     S* GetService() const {
+        // Looked up by the hundred a frame (each sound played, each collider made): the answer
+        // is kept per type until this engine gains a service or another engine asks.
+        struct Found {
+            uint64_t engine = 0;
+            size_t services = 0;
+            S* service = nullptr;
+        };
+        static thread_local Found found;
+        if (found.engine == _serial && found.services == _services.size()) return found.service;
+        found = {_serial, _services.size(), nullptr};
         for (const auto& s : _services)
-            if (auto* t = dynamic_cast<S*>(s.get())) return t;
-        return nullptr;
+            if (auto* t = dynamic_cast<S*>(s.get())) {
+                found.service = t;
+                break;
+            }
+        return found.service;
     }
 
     /// One frame with the configured fixed frame time, or the real time since the last frame.
@@ -134,6 +147,7 @@ private:
     void Teardown();
 
     EngineConfig _config;
+    const uint64_t _serial;  // unique among the engines of the process, for GetService
     FrameClock _clock;
     RandomSource _random;
     std::unique_ptr<RoutineScheduler> _routines;

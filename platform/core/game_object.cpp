@@ -7,6 +7,11 @@
 
 namespace hk {
 
+namespace {
+uint64_t s_layerEpoch = 0;
+uint64_t s_componentEpoch = 1;  // 0 is never: what caches start from
+}  // namespace
+
 GameObject::GameObject(Engine& engine, uint64_t id, std::string name)
     : _engine(&engine), _id(id), _name(std::move(name)), _transform(*this) {}
 
@@ -30,7 +35,12 @@ void GameObject::SetLayer(int layer) {
         return;
     }
     _layer = layer;
+    ++s_layerEpoch;
 }
+
+uint64_t GameObject::layerEpoch() { return s_layerEpoch; }
+uint64_t GameObject::componentEpoch() { return s_componentEpoch; }
+void GameObject::ComponentsChanged() { ++s_componentEpoch; }
 
 void GameObject::SetScene(int scene) {
     if (_transform.parent()) return;
@@ -55,6 +65,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->_gameObject = this;
     _components.push_back(std::move(component));
+    ComponentsChanged();
     if (auto* b = dynamic_cast<Behaviour*>(c)) _engine->RegisterBehaviour(*b);
     if (_batch == 0 && _activeInHierarchy && !_destroying) c->RunCreate();
 }
@@ -79,12 +90,19 @@ void GameObject::PropagateActive(bool parentActive) {
             if (auto* b = dynamic_cast<Behaviour*>(c)) _engine->routines().StopAll(*b);
         }
     }
-    // Callbacks above may have changed the hierarchy; walk what is there now.
-    const std::vector<Transform*> children = _transform.children();
-    for (Transform* child : children) {
+    // Callbacks above may have changed the hierarchy; walk what is there now, from a copy, as
+    // callbacks below may change it again. The copies share one stack, which stops allocating
+    // once it is as deep as the deepest walk: pooled entities are switched on and off in play.
+    static thread_local std::vector<Transform*> walk;
+    const size_t first = walk.size();
+    walk.insert(walk.end(), _transform.children().begin(), _transform.children().end());
+    const size_t end = walk.size();
+    for (size_t i = first; i < end; ++i) {
+        Transform* child = walk[i];
         if (child->parent() != &_transform) continue;
         child->gameObject().PropagateActive(_activeInHierarchy);
     }
+    walk.resize(first);
 }
 
 void GameObject::RunCreation() {

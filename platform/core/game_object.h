@@ -37,6 +37,11 @@ public:
 
     /// Physics layer, 0..31. Out-of-range values are refused with a warning.
     int layer() const { return _layer; }
+    /// Bumped whenever any object's layer is set; lets services skip checking every layer.
+    static uint64_t layerEpoch();
+    /// Bumped whenever a component is added to or taken from any object; lets services keep
+    /// what they found by looking components up until it changes.
+    static uint64_t componentEpoch();
     void SetLayer(int layer);
 
     Transform& transform() { return _transform; }
@@ -105,6 +110,7 @@ public:
 private:
     friend class Engine;
     friend class Transform;
+    static void ComponentsChanged();
     friend class Component;
     GameObject(Engine& engine, uint64_t id, std::string name);
     void Attach(std::unique_ptr<Component> component);

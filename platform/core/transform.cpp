@@ -13,6 +13,7 @@ uint64_t g_hierarchyEpoch = 0;
 }  // namespace
 
 uint64_t Transform::hierarchyEpoch() { return g_hierarchyEpoch; }
+uint64_t Transform::latestStamp() { return g_stampCounter; }
 
 void Transform::SetLocalPosition(Vec3 p) {
     _localPosition = p;

@@ -64,6 +64,8 @@ public:
     /// Bumped whenever any transform anywhere changes parent; lets services keep what they
     /// derived from the hierarchy until it changes.
     static uint64_t hierarchyEpoch();
+    /// The stamp of the latest write to any transform: equal twice, nothing moved in between.
+    static uint64_t latestStamp();
 
 private:
     friend class GameObject;

@@ -114,6 +114,11 @@ private:
     bool _dirty = false;
     int _filterLayer = -1;
     uint64_t _syncedStamp = 0;
+    // Whether contact events would reach anyone, as of GameObject::componentEpoch() _heardAt.
+    uint64_t _heardAt = 0;
+    const RigidBody* _heardBody = nullptr;
+    bool _triggersHeard = false;
+    bool _collisionsHeard = false;
     Affine2 _builtFrame;  // object space to body frame when the fixtures were made
 };
 

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace hk {
 
@@ -154,7 +155,6 @@ PhysicsWorld::PhysicsWorld(const PhysicsWorldConfig& config)
     MakeWorld();
     _events.reserve(256);
     _pairs.reserve(256);
-    _pairIndex.reserve(512);
     _receivers.reserve(16);
     _layerRevision = Layers::revision();
 }
@@ -184,11 +184,13 @@ void PhysicsWorld::StartAfresh() {
     _pendingJoints.clear();
     _ignored.clear();
     _pairs.clear();
-    _pairIndex.clear();
+    _pairIndex.Clear();
     _events.clear();
     _lastColliderId = 0;
     _stepIndex = 0;
     _lastStep = 0;
+    _layersAt = UINT64_MAX;
+    _inStepAt = UINT64_MAX;
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -311,6 +313,14 @@ void PhysicsWorld::SyncCollider(Collider& collider) {
     ApplyPendingBuilds();
 }
 
+void PhysicsWorld::SyncBody(RigidBody& body) {
+    if (!CanEdit()) return;
+    if (body._body) SyncBodyPoses(&body);
+    for (Collider* c : body._colliders)
+        if (c->_syncedStamp != c->transform().changeStamp()) c->SyncFromTransform();
+    ApplyPendingBuilds();
+}
+
 void PhysicsWorld::SyncBodyPoses(RigidBody* only) {
     _shifted.clear();
     auto sync = [&](RigidBody& rb) {
@@ -355,16 +365,23 @@ void PhysicsWorld::SyncBodyPoses(RigidBody* only) {
 }
 
 void PhysicsWorld::SyncBodiesFromTransforms() {
+    // Nothing written to any transform since everything was last in step: nothing to look at.
+    if (Transform::latestStamp() == _inStepAt) return;
     SyncBodyPoses(nullptr);
+    const uint64_t posed = Transform::latestStamp();
     for (size_t i = 0; i < _colliders.size(); ++i) {
         Collider* c = _colliders[i];
         if (c->_syncedStamp != c->transform().changeStamp()) c->SyncFromTransform();
     }
+    // A write during the walk may have come after its collider was looked at: look again next time.
+    _inStepAt = Transform::latestStamp() == posed ? posed : UINT64_MAX;
 }
 
 void PhysicsWorld::RefilterChangedLayers() {
     const bool matrixChanged = Layers::revision() != _layerRevision;
+    if (!matrixChanged && GameObject::layerEpoch() == _layersAt) return;  // no layer set anywhere
     _layerRevision = Layers::revision();
+    _layersAt = GameObject::layerEpoch();
     for (Collider* c : _colliders)
         if (matrixChanged || c->_filterLayer != c->gameObject().layer()) c->Refilter();
 }
@@ -425,6 +442,8 @@ void PhysicsWorld::WriteBackPoses() {
     for (const auto& entry : _writeOrder) entry.second->RecordSynced();
     for (Collider* c : _colliders)
         if (c->_rigidBody || c->_composite) c->RecordSynced();
+    // Everything was in step before the solver ran, and what it moved is recorded now.
+    if (_inStepAt != UINT64_MAX) _inStepAt = Transform::latestStamp();
 }
 
 void PhysicsWorld::CollectContactEvents() {
@@ -440,7 +459,7 @@ void PhysicsWorld::CollectContactEvents() {
         if (!ca || !cb || ca == cb) continue;
         const uint64_t key = PairKey(ca->_id, cb->_id);
         PairEvent kind = PairEvent::Stay;
-        auto [it, inserted] = _pairIndex.try_emplace(key, _pairs.size());
+        auto [slot, inserted] = _pairIndex.TryEmplace(key, _pairs.size());
         if (inserted) {
             PairRecord rec;
             rec.a = ca->_id < cb->_id ? ca : cb;
@@ -450,9 +469,10 @@ void PhysicsWorld::CollectContactEvents() {
             _pairs.push_back(std::move(rec));
             kind = PairEvent::Enter;
         }
-        PairRecord& pair = _pairs[it->second];
+        PairRecord& pair = _pairs[*slot];
         if (!inserted && pair.seen == step) continue;  // another fixture pair of the same colliders
         pair.seen = step;
+        if (!Heard(*ca, pair.trigger) && !Heard(*cb, pair.trigger)) continue;  // nobody listens
 
         PendingEvent& e = _events.emplace_back();
         e.kind = kind;
@@ -479,8 +499,28 @@ void PhysicsWorld::CollectContactEvents() {
         if (_pairs[i].seen != step) EndPair(i, _pairs[i].a && _pairs[i].b);
 }
 
+bool PhysicsWorld::Heard(Collider& c, bool trigger) {
+    if (c._heardAt != GameObject::componentEpoch() || c._heardBody != c._rigidBody) {
+        c._heardAt = GameObject::componentEpoch();
+        c._heardBody = c._rigidBody;
+        _triggerScratch.clear();
+        c.gameObject().GetComponents(_triggerScratch);
+        c._triggersHeard = !_triggerScratch.empty();
+        _collisionScratch.clear();
+        c.gameObject().GetComponents(_collisionScratch);
+        if (const RigidBody* rb = c._rigidBody; rb && &rb->gameObject() != &c.gameObject())
+            rb->gameObject().GetComponents(_collisionScratch);
+        c._collisionsHeard = !_collisionScratch.empty();
+    }
+    return trigger ? c._triggersHeard : c._collisionsHeard;
+}
+
 void PhysicsWorld::EndPair(size_t i, bool reportExit) {
     PairRecord& gone = _pairs[i];
+    Collider* a = gone.a.get();
+    Collider* b = gone.b.get();
+    // An exit nobody hears, or with a side gone (delivered to nobody), is not queued.
+    if (reportExit && (!a || !b || (!Heard(*a, gone.trigger) && !Heard(*b, gone.trigger)))) reportExit = false;
     if (reportExit) {
         PendingEvent& e = _events.emplace_back();
         e.kind = PairEvent::Exit;
@@ -488,10 +528,10 @@ void PhysicsWorld::EndPair(size_t i, bool reportExit) {
         e.a = gone.a;
         e.b = gone.b;
     }
-    _pairIndex.erase(gone.key);
+    _pairIndex.Erase(gone.key);
     if (i != _pairs.size() - 1) {
         _pairs[i] = std::move(_pairs.back());
-        _pairIndex[_pairs[i].key] = i;
+        *_pairIndex.Find(_pairs[i].key) = i;
     }
     _pairs.pop_back();
 }
@@ -767,20 +807,27 @@ const DebugGeometry& PhysicsWorld::CollectDebugGeometry() {
 }
 
 uint64_t PhysicsWorld::StateHash() const {
+    // Every body, static ones too (code may move them), a word at a time: it runs every frame
+    // of a recorded run.
     uint64_t h = 0xcbf29ce484222325ULL;
-    auto mix = [&h](const void* data, size_t size) {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i) {
-            h ^= bytes[i];
-            h *= 0x100000001b3ULL;
-        }
+    auto mix = [&h](uint64_t word) {
+        h ^= word;
+        h *= 0x100000001b3ULL;
+        h ^= h >> 29;
+    };
+    auto bits = [](float a, float b) {
+        uint32_t x, y;
+        std::memcpy(&x, &a, sizeof x);
+        std::memcpy(&y, &b, sizeof y);
+        return static_cast<uint64_t>(x) << 32 | y;
     };
     for (const b2Body* b = _world->GetBodyList(); b; b = b->GetNext()) {
         const b2Vec2 p = b->GetPosition(), v = b->GetLinearVelocity();
-        const float values[] = {p.x, p.y, b->GetAngle(), v.x, v.y, b->GetAngularVelocity()};
-        mix(values, sizeof values);
+        mix(bits(p.x, p.y));
+        mix(bits(b->GetAngle(), v.x));
+        mix(bits(v.y, b->GetAngularVelocity()));
     }
-    mix(&_stepIndex, sizeof _stepIndex);
+    mix(_stepIndex);
     return h;
 }
 

@@ -10,6 +10,7 @@
 // report every step. There is no interpolation.
 
 #include "platform/core/engine_service.h"
+#include "platform/core/flat_index.h"
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
 #include "platform/physics/collision.h"
@@ -19,7 +20,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 class b2World;
@@ -57,8 +57,8 @@ public:
     uint64_t stepCount() const { return _stepIndex; }
     /// Length of the last step in seconds (0 before the first).
     float lastStep() const { return _lastStep; }
-    /// A 64-bit FNV-1a hash of every body's position, angle and velocities (their bits, in the
-    /// world's body order) and the step count: two runs that simulated alike give the same value.
+    /// A 64-bit hash of every body's position, angle and velocities (their bits, in the world's
+    /// body order) and the step count: two runs that simulated alike give the same value.
     uint64_t StateHash() const;
 
     /// One simulation step of `step` seconds, with the syncing and notifications around it.
@@ -135,10 +135,15 @@ private:
     void ApplyPendingBuilds();
     void SyncForQuery();
     void SyncCollider(Collider& collider);
+    /// Brings one body's pose and colliders up to date and builds what waits to be built; the
+    /// rest of the world catches up at the next step, as it would have.
+    void SyncBody(RigidBody& body);
     void WriteBackPoses();
     void CollectContactEvents();
     /// Forgets pair `i` (swapped out with the last), reporting its exit if asked.
     void EndPair(size_t i, bool reportExit);
+    /// Whether `c`'s object (or, for collisions, its body's) has a listener for such events.
+    bool Heard(Collider& c, bool trigger);
     void DeliverEvents();
     void Deliver(PendingEvent& e);
     template <class Cb>
@@ -157,12 +162,14 @@ private:
     std::vector<Ref<HingeJoint>> _pendingJoints;
     std::vector<std::pair<uint32_t, uint32_t>> _ignored;  // collider ids, smaller first
     uint64_t _layerRevision = 0;
+    uint64_t _layersAt = UINT64_MAX;  // GameObject::layerEpoch() at the last refilter
+    uint64_t _inStepAt = UINT64_MAX;  // Transform::latestStamp() when every pose was last in step
     uint32_t _lastColliderId = 0;
     uint64_t _stepIndex = 0;
     float _lastStep = 0;
 
     std::vector<PairRecord> _pairs;
-    std::unordered_map<uint64_t, size_t> _pairIndex;
+    FlatIndex _pairIndex{256};
     std::vector<PendingEvent> _events;
     bool _dispatching = false;
     std::vector<Ref<Component>> _receivers;  // scratch for one delivery

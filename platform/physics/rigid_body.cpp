@@ -90,7 +90,8 @@ void RigidBody::DetachAllColliders() {
 }
 
 void RigidBody::MarkSubtreeCollidersDirty() {
-    std::vector<Collider*> colliders;
+    static thread_local std::vector<Collider*> colliders;  // kept: a revived entity allocates nothing
+    colliders.clear();
     gameObject().GetComponentsInChildren(colliders, false);
     for (Collider* c : colliders)
         if (c->ShouldExist()) _world->MarkDirty(*c);
@@ -235,7 +236,7 @@ void RigidBody::AddImpulse(Vec2 impulse) {
     if (!IsFinite(impulse)) return RefusePhysicsValue(*this, "AddImpulse", fmt::format("{}, {}", impulse.x, impulse.y));
     // A body made this frame has no shapes, and so no mass, until the world builds them: build
     // them now, or the push of a freshly spawned body would be lost.
-    if (_body && !_body->GetFixtureList() && _world) _world->SyncTransforms();
+    if (_body && !_body->GetFixtureList() && _world) _world->SyncBody(*this);
     if (_body) _body->ApplyLinearImpulseToCenter(b2Vec2(impulse.x, impulse.y), true);
 }
 

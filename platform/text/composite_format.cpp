@@ -353,14 +353,18 @@ bool FormatValue(const FormatArg& value, std::string_view format, std::string& o
 
 FormatResult FormatComposite(std::string_view format, const std::vector<FormatArg>& args) {
     FormatResult r;
+    r.ok = FormatCompositeInto(format, args, r.text, &r.error);
+    return r;
+}
+
+bool FormatCompositeInto(std::string_view format, const std::vector<FormatArg>& args, std::string& out,
+                         std::string* error) {
     auto fail = [&](size_t pos, std::string why) {
-        r.ok = false;
-        r.error = fmt::format("at character {}: {}", pos, why);
-        r.text = std::string(format);
-        return r;
+        if (error) *error = fmt::format("at character {}: {}", pos, why);
+        out.assign(format);
+        return false;
     };
-    std::string out;
-    out.reserve(format.size() + 16);
+    out.clear();
     for (size_t i = 0; i < format.size(); ++i) {
         const char c = format[i];
         if (c == '}') {
@@ -430,8 +434,7 @@ FormatResult FormatComposite(std::string_view format, const std::vector<FormatAr
         out += text;
         i = j;
     }
-    r.text = std::move(out);
-    return r;
+    return true;
 }
 
 }  // namespace hk

@@ -31,6 +31,10 @@ struct FormatResult {
 };
 
 FormatResult FormatComposite(std::string_view format, const std::vector<FormatArg>& args);
+/// FormatComposite into `out`, reusing its room (a label refilled every frame allocates nothing).
+/// False for an invalid template: `out` then holds the raw template and `error`, if given, why.
+bool FormatCompositeInto(std::string_view format, const std::vector<FormatArg>& args, std::string& out,
+                         std::string* error);
 
 /// Convenience: any mix of integral, floating and string arguments.
 template <class... A>

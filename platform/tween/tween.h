@@ -51,6 +51,9 @@ private:
     TweenId _id = 0;
     TweenKind _kind = TweenKind::Value;
     Ref<GameObject> _target;
+    GameObject* _owner = nullptr;  // the target as made, the key of its owner's list
+    Tween* _nextOfOwner = nullptr;
+    Tween* _prevOfOwner = nullptr;
     bool _hasTarget = false;
     int64_t _createdFrame = 0;
     Vec3 _from{0};

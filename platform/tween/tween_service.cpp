@@ -28,6 +28,8 @@ Tween& TweenService::Make(TweenKind kind, GameObject* target, float duration) {
     t->Begin(_nextId++, kind, target, _clock.frameCount);
     t->_duration = duration > 0 ? duration : 0;
     _tweens.push_back(t);
+    t->_owner = target;
+    if (target) LinkToOwner(*t);
     return *t;
 }
 
@@ -87,25 +89,34 @@ Tween& TweenService::DelayedCall(GameObject* owner, float delay, TweenCallback c
     return t;
 }
 
-template <class Hit>
-void TweenService::CancelWhere(Hit hit, bool runCompletion) {
-    // Retire them all first, so a completion that cancels again finds nothing to run twice.
+void TweenService::EndForCancel(Tween& t, bool runCompletion) {
+    t._dead = true;
+    if (runCompletion && t._onComplete) _cancelled.push_back(&t);
+}
+
+void TweenService::RunCancelled(size_t first) {
     // `_cancelled` is a stack: a completion's own cancel works above this call's part of it.
-    const size_t first = _cancelled.size();
-    for (Tween* t : _tweens)
-        if (!t->_dead && hit(*t)) {
-            t->_dead = true;
-            if (runCompletion && t->_onComplete) _cancelled.push_back(t);
-        }
-    const size_t end = _cancelled.size();
     // Retired tweens keep their place until the next compaction, so calling in place is safe.
+    const size_t end = _cancelled.size();
     for (size_t i = first; i < end; ++i) _cancelled[i]->_onComplete();
     for (size_t i = first; i < end; ++i) _cancelled[i]->_onComplete.reset();
     _cancelled.resize(first);
 }
 
+template <class Hit>
+void TweenService::CancelWhere(Hit hit, bool runCompletion) {
+    // Retire them all first, so a completion that cancels again finds nothing to run twice.
+    const size_t first = _cancelled.size();
+    for (Tween* t : _tweens)
+        if (!t->_dead && hit(*t)) EndForCancel(*t, runCompletion);
+    RunCancelled(first);
+}
+
 void TweenService::Cancel(GameObject& owner, bool runCompletion) {
-    CancelWhere([&](const Tween& t) { return t._target.get() == &owner; }, runCompletion);
+    const size_t first = _cancelled.size();
+    for (Tween* t = FirstOf(owner); t; t = t->_nextOfOwner)
+        if (!t->_dead && t->_target.get() == &owner) EndForCancel(*t, runCompletion);
+    RunCancelled(first);
 }
 
 void TweenService::Cancel(TweenId id, bool runCompletion) {
@@ -117,12 +128,51 @@ void TweenService::CancelAll(bool runCompletion) {
 }
 
 bool TweenService::IsTweening(const GameObject& owner) const {
-    return std::any_of(_tweens.begin(), _tweens.end(),
-                       [&](const auto& t) { return !t->_dead && t->_target.get() == &owner; });
+    for (const Tween* t = FirstOf(owner); t; t = t->_nextOfOwner)
+        if (!t->_dead && t->_target.get() == &owner) return true;
+    return false;
 }
 
 bool TweenService::IsActive(TweenId id) const {
     return std::any_of(_tweens.begin(), _tweens.end(), [&](const auto& t) { return !t->_dead && t->_id == id; });
+}
+
+// Each owner's tweens form a list in the order made, found through `_byOwner`: the first's
+// `_prevOfOwner` is the last, so that adding goes at the end at once.
+Tween* TweenService::FirstOf(const GameObject& owner) const {
+    const size_t* first = _byOwner.Find(OwnerKey(&owner));
+    return first ? reinterpret_cast<Tween*>(*first) : nullptr;
+}
+
+void TweenService::LinkToOwner(Tween& t) {
+    auto [first, made] = _byOwner.TryEmplace(OwnerKey(t._owner), reinterpret_cast<size_t>(&t));
+    if (made) {
+        t._prevOfOwner = &t;
+        return;
+    }
+    Tween* head = reinterpret_cast<Tween*>(*first);
+    Tween* last = head->_prevOfOwner;
+    last->_nextOfOwner = &t;
+    t._prevOfOwner = last;
+    head->_prevOfOwner = &t;
+}
+
+void TweenService::UnlinkFromOwner(Tween& t) {
+    size_t* first = _byOwner.Find(OwnerKey(t._owner));
+    Tween* head = reinterpret_cast<Tween*>(*first);
+    if (&t == head) {
+        if (t._nextOfOwner) {
+            t._nextOfOwner->_prevOfOwner = t._prevOfOwner;
+            *first = reinterpret_cast<size_t>(t._nextOfOwner);
+        } else {
+            _byOwner.Erase(OwnerKey(t._owner));
+        }
+    } else {
+        t._prevOfOwner->_nextOfOwner = t._nextOfOwner;
+        if (t._nextOfOwner) t._nextOfOwner->_prevOfOwner = t._prevOfOwner;
+        else head->_prevOfOwner = t._prevOfOwner;
+    }
+    t._nextOfOwner = t._prevOfOwner = nullptr;
 }
 
 size_t TweenService::count() const {
@@ -200,6 +250,7 @@ void TweenService::Compact() {
     size_t kept = 0;
     for (Tween* t : _tweens) {
         if (t->_dead) {
+            if (t->_owner) UnlinkFromOwner(*t);
             t->Retire();
             _free.push_back(t);
         } else {

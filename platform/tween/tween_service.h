@@ -14,6 +14,7 @@
 // - Cancelling with completion runs each cancelled completion in the cancel call, in the
 //   order the tweens were made; it does not jump the value to its end.
 
+#include "platform/core/flat_index.h"
 #include "platform/tween/tween.h"
 
 #include <memory>
@@ -59,6 +60,12 @@ private:
     void Step(Tween& t);
     template <class Hit>
     void CancelWhere(Hit hit, bool runCompletion);
+    void EndForCancel(Tween& t, bool runCompletion);
+    void RunCancelled(size_t first);
+    static uint64_t OwnerKey(const GameObject* owner) { return reinterpret_cast<uintptr_t>(owner); }
+    Tween* FirstOf(const GameObject& owner) const;
+    void LinkToOwner(Tween& t);
+    void UnlinkFromOwner(Tween& t);
     void Compact();
 
     const FrameClock& _clock;
@@ -67,7 +74,8 @@ private:
     std::vector<std::unique_ptr<Tween>> _storage;
     std::vector<Tween*> _free;
     std::vector<Tween*> _tweens;  // running or ended since the last compaction, in the order made
-    std::vector<Tween*> _cancelled;  // completions to run, see CancelWhere
+    std::vector<Tween*> _cancelled;  // completions to run, see RunCancelled
+    FlatIndex _byOwner{64};          // owner -> its first tween, so that owners cancel at once
     TweenId _nextId = 1;
     int _updateDepth = 0;
 };

@@ -1,6 +1,7 @@
 #include "platform/window/display.h"
 
 #include "platform/core/log.h"
+#include "platform/settings/settings_store.h"
 #include "platform/window/window_events.h"
 #include "platform/window/window_setup.h"
 
@@ -70,7 +71,19 @@ void Display::OpenWindow() {
         _openedAt = place;
         _settleFrames = 60;
     }
-    _renderer = CreateWindowRenderer(_window, _options.vsync, _options.renderDriver);
+    // Kept with the window's place: starts since OpenGL was last found to draw on the
+    // processor, -1 when it was not (or never looked at).
+    constexpr const char* kGlProbe = "OpenGlOnProcessorStarts";
+    GlProbeMemo memo;
+    if (SettingsStore* store = _options.windowStore) {
+        const int starts = store->GetInt(kGlProbe, -1);
+        memo.drawsOnProcessor = starts >= 0;
+        memo.startsSinceProbe = std::max(starts, 0);
+    }
+    _renderer = CreateWindowRenderer(_window, _options.vsync, _options.renderDriver,
+                                     _options.windowStore ? &memo : nullptr);
+    if (SettingsStore* store = _options.windowStore)
+        store->SetInt(kGlProbe, memo.drawsOnProcessor ? memo.startsSinceProbe : -1);
     _events = std::make_unique<WindowEvents>(_window);
 }
 

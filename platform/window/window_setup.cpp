@@ -57,9 +57,13 @@ bool IsSoftwareGlRenderer(std::string_view name) {
                        [name](std::string_view s) { return name.find(s) != std::string_view::npos; });
 }
 
-SDL_Renderer* CreateWindowRenderer(SDL_Window* window, bool vsync, const std::string& preferred) {
+SDL_Renderer* CreateWindowRenderer(SDL_Window* window, bool vsync, const std::string& preferred, GlProbeMemo* memo) {
     const Uint32 vsyncFlag = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     const char* forced = SDL_GetHint(SDL_HINT_RENDER_DRIVER);  // also read from the environment
+    // SDL's software renderer asked for by name: its picture goes to the window as it is, as on
+    // the automatic path, not through OpenGL (on the processor's OpenGL, ten times the cost).
+    if ((forced && *forced ? std::string_view(forced) : std::string_view(preferred)) == "software")
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (forced && *forced) return Fallbacks(window, vsyncFlag);
     if (!preferred.empty()) {
         const int index = DriverIndex(preferred);
@@ -67,11 +71,21 @@ SDL_Renderer* CreateWindowRenderer(SDL_Window* window, bool vsync, const std::st
         else if (SDL_Renderer* r = SDL_CreateRenderer(window, index, vsyncFlag)) return r;
         else Log::Warning("Render: the \"{}\" renderer failed: {}; choosing one", preferred, SDL_GetError());
     }
+    const int software = DriverIndex("software");
+    if (memo && memo->drawsOnProcessor && memo->startsSinceProbe < GlProbeMemo::kProbeAgainAfter && software >= 0) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (SDL_Renderer* s = SDL_CreateRenderer(window, software, 0)) {
+            ++memo->startsSinceProbe;
+            Log::Info("Render: OpenGL drew on the processor when last tried; using the software renderer");
+            return s;
+        }
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, nullptr);
+    }
+    if (memo) *memo = GlProbeMemo{};
     SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | vsyncFlag);
     if (r) {
         const std::string_view gl = GlRendererName(r);
         if (!IsSoftwareGlRenderer(gl)) return r;
-        const int software = DriverIndex("software");
         if (software < 0) return r;
         // Measured at 1080p on llvmpipe: SDL's software renderer costs 10-30 % less.
         SDL_DestroyRenderer(r);
@@ -79,6 +93,7 @@ SDL_Renderer* CreateWindowRenderer(SDL_Window* window, bool vsync, const std::st
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_Renderer* s = SDL_CreateRenderer(window, software, 0)) {
             Log::Info("Render: OpenGL draws on the processor ({}); using the software renderer", gl);
+            if (memo) memo->drawsOnProcessor = true;
             return s;
         }
     }

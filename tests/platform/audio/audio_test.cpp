@@ -9,6 +9,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
@@ -122,6 +124,37 @@ TEST_F(AudioTest, long_clips_are_decoded_only_when_first_played) {
     std::string error;
     auto cut = audio->LoadClip(dir / "cut.wav", error);
     EXPECT_TRUE(!cut || cut->decoded());
+}
+
+TEST(AudioSilence, a_run_nobody_hears_plays_long_clips_as_silence_of_their_length) {
+    const fs::path dir = fs::temp_directory_path() / fmt::format("hk_audio_silence_{}", ::getpid());
+    fs::create_directories(dir);
+    WriteWav(dir / "music.wav", 60);
+    WriteWav(dir / "tone.wav", 1);
+    {
+        AudioConfig config;
+        config.dummyDriver = true;
+        config.silentLongClips = true;
+        Engine engine;
+        auto* audio = engine.AddService(std::make_unique<AudioService>(config));
+        auto music = audio->LoadClip(dir / "music.wav");
+        ASSERT_NE(music, nullptr);
+        Mix_Chunk* chunk = music->chunk();
+        ASSERT_NE(chunk, nullptr);
+        int frequency = 0, channels = 0;
+        Uint16 format = 0;
+        ASSERT_NE(Mix_QuerySpec(&frequency, &format, &channels), 0);
+        const double bytesPerSecond = frequency * channels * (SDL_AUDIO_BITSIZE(format) / 8);
+        EXPECT_NEAR(chunk->alen / bytesPerSecond, 60, 0.001) << "as long as the clip: what waits for its end waits as long";
+        const auto* samples = reinterpret_cast<const float*>(chunk->abuf);
+        EXPECT_TRUE(std::all_of(samples, samples + frequency, [](float v) { return v == 0; }));
+        auto* source = engine.CreateObject("speaker")->AddComponent<AudioSource>();
+        source->SetClip(music);
+        source->Play();
+        EXPECT_TRUE(source->isPlaying());
+        EXPECT_TRUE(audio->LoadClip(dir / "tone.wav")->decoded()) << "short clips are decoded as always";
+    }
+    fs::remove_all(dir);
 }
 
 TEST_F(AudioTest, samples_are_released_only_while_nothing_plays_them) {

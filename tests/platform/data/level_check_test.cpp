@@ -2,6 +2,7 @@
 
 #include "platform/core/log.h"
 #include "platform/data/level_check.h"
+#include "platform/data/level_check_stamp.h"
 #include "platform/data/tiled_map_check.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 
 namespace hk::test {
 namespace {
+
+class Lantern : public Behaviour {};
 
 class LevelCheckTest : public ::testing::Test {
 protected:
@@ -39,6 +42,39 @@ protected:
 TEST_F(LevelCheckTest, GoodDataPasses) {
     EXPECT_TRUE(Check()) << error;
     EXPECT_TRUE(CheckLevelData(FixtureRoot(), error, registry)) << error;
+}
+
+TEST_F(LevelCheckTest, AStampRemembersValidDataUntilAnythingTheVerdictRestsOnChanges) {
+    AssetDir cache;
+    auto stamp = [&] { return LevelCheckStamp(cache.root(), dir.root(), registry); };
+    EXPECT_FALSE(stamp().Fresh()) << "nothing remembered yet";
+    stamp().Record();
+    EXPECT_TRUE(stamp().Fresh());
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"a scene's text, same size", [&] { dir.Write("scenes/a.json", R"({"objects": [{"components": [{"type": "Knight", "_anim": "data/anix.json"}]}]})"); }},
+        {"a file added", [&] { dir.Write("sprites/new.png", "x"); }},
+        {"a picture's size", [&] { dir.Write("sprites/new.png", "xy"); }},
+        {"a file removed", [&] { std::filesystem::remove(dir.root() / "sprites/new.png"); }},
+        {"a link's target", [&] { std::filesystem::create_symlink("../outside.json", dir.root() / "data/link.json"); }},
+        {"the types registered", [&] { registry.Component<Lantern>("Lantern"); }},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        EXPECT_FALSE(stamp().Fresh()) << c.what;
+        stamp().Record();
+        EXPECT_TRUE(stamp().Fresh()) << c.what;
+    }
+    EXPECT_FALSE(LevelCheckStamp({}, dir.root(), registry).Fresh()) << "without a folder nothing is remembered";
+
+    // A FIFO in the stamp's place, or a level file that is one, holds no start.
+    std::filesystem::remove(cache.root() / "level-data");
+    ASSERT_EQ(::mkfifo((cache.root() / "level-data").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo((dir.root() / "scenes/held.json").c_str(), 0644), 0);
+    EXPECT_EQ(RunInChild([&] { return stamp().Fresh() ? 1 : 0; }, RunAs::Self, 5), 0) << "1: fresh, 99: held";
 }
 
 TEST_F(LevelCheckTest, UnreferencedBadTemplateFails) {

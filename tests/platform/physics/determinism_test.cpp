@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -155,6 +156,58 @@ TEST(DeterminismTest, SameSceneGivesTheSameHashInAnotherProcess) {
     char mine[17];
     std::snprintf(mine, sizeof mine, "%016llx", static_cast<unsigned long long>(RunScriptedScene()));
     EXPECT_EQ(RunChildForHash(), std::string(mine));
+}
+
+// The world's hash after 30 frames of a floor, a static ledge, a kinematic lift and a ball,
+// with `poke` run on them after frame 10.
+struct PokeScene {
+    GameObject* ledge;
+    RigidBody* lift;
+    RigidBody* ball;
+};
+uint64_t HashAfter(const std::function<void(PokeScene&)>& poke) {
+    Layers::Reset();
+    EngineConfig config;
+    config.fixedFrameTime = 0.02;
+    Engine engine(config);
+    auto* world = engine.AddService(std::make_unique<PhysicsWorld>());
+    engine.CreateObject("floor")->AddComponent<BoxCollider>()->SetSize({20, 1});
+    PokeScene scene{};
+    scene.ledge = engine.CreateObject("ledge");
+    scene.ledge->transform().SetPosition({6, 3, 0});
+    scene.ledge->AddComponent<BoxCollider>();
+    GameObject* lift = engine.CreateObject("lift");
+    lift->transform().SetPosition({-6, 2, 0});
+    scene.lift = lift->AddComponent<RigidBody>();
+    scene.lift->SetBodyType(BodyType::Kinematic);
+    lift->AddComponent<BoxCollider>();
+    GameObject* ball = engine.CreateObject("ball");
+    ball->transform().SetPosition({0, 4, 0});
+    scene.ball = ball->AddComponent<RigidBody>();
+    ball->AddComponent<CircleCollider>()->SetRadius(0.4f);
+    for (int frame = 0; frame < 30; ++frame) {
+        if (frame == 10) poke(scene);
+        engine.RunFrame();
+    }
+    return world->StateHash();
+}
+
+TEST(DeterminismTest, TheHashFollowsEveryBodyThatCanChange) {
+    // Bodies nothing moves for many steps are where a cheaper hash or sync would look away.
+    const uint64_t untouched = HashAfter([](PokeScene&) {});
+    EXPECT_EQ(HashAfter([](PokeScene&) {}), untouched);
+    const struct {
+        const char* what;
+        std::function<void(PokeScene&)> poke;
+    } cases[] = {
+        {"a static collider moved by code", [](PokeScene& s) { s.ledge->transform().SetPosition({6, 3.01f, 0}); }},
+        {"a static collider turned by code",
+         [](PokeScene& s) { s.ledge->transform().SetLocalEulerAngles({0, 0, 1}); }},
+        {"a kinematic body teleported", [](PokeScene& s) { s.lift->transform().SetPosition({-6, 2.01f, 0}); }},
+        {"a kinematic body set moving", [](PokeScene& s) { s.lift->SetVelocity({0, 0.01f}); }},
+        {"a resting body nudged", [](PokeScene& s) { s.ball->SetVelocity({0.01f, 0}); }},
+    };
+    for (const auto& c : cases) EXPECT_NE(HashAfter(c.poke), untouched) << c.what;
 }
 
 }  // namespace

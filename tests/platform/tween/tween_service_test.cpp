@@ -186,6 +186,31 @@ TEST_F(Tweening, AMadeAgainTweenStartsFreshAndARetiredOneLetsGoOfItsCaptures) {
     EXPECT_EQ(*held, 2) << "the old callbacks never run again";
 }
 
+TEST_F(Tweening, AnOwnersTweensCancelInOrderAfterOthersOfItsListHaveEnded) {
+    // Each owner's tweens are listed apart from the others'; ending ones at the head, in the
+    // middle and at the end of that list must leave the rest of it, and other owners', whole.
+    GameObject* other = engine.CreateObject("other");
+    auto note = [this](const char* what) { return [this, what] { log.push_back(what); }; };
+    tw().Value(go, 0, 1, 0.1f).OnComplete(note("head ends"));
+    tw().Value(other, 0, 1, 5).OnComplete(note("other"));
+    tw().Value(go, 0, 1, 5).OnComplete(note("a"));
+    tw().Value(go, 0, 1, 0.1f).OnComplete(note("middle ends"));
+    tw().Value(go, 0, 1, 5).OnComplete(note("b"));
+    tw().Value(go, 0, 1, 0.1f).OnComplete(note("tail ends"));
+    engine.RunFrames(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"head ends", "middle ends", "tail ends"}));
+    log.clear();
+    tw().DelayedCall(go, 5, note("c"));
+    tw().Cancel(*go, true);
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_FALSE(tw().IsTweening(*go));
+    EXPECT_TRUE(tw().IsTweening(*other));
+    engine.RunFrame();
+    tw().Value(go, 0, 1, 5).OnComplete(note("again"));
+    tw().Cancel(*go, true);
+    EXPECT_EQ(log.back(), "again") << "an owner whose list emptied starts a new one";
+}
+
 TEST_F(Tweening, CallbacksTakeEmptyFunctionsAndCallablesUpToTheirRoom) {
     const std::function<void()> none;
     tw().Value(go, 0, 1, 0.1f).OnStart(none).OnComplete(nullptr);
