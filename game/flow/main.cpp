@@ -23,6 +23,7 @@
 #include "platform/text/composite_format.h"
 #include "platform/tween/tween_service.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -189,7 +190,7 @@ void Main::EndGame() {
 
 void Main::CompleteGame() {
     _state = GameState::Complete;
-    _lapCount += 1;
+    if (_lapCount < INT32_MAX) _lapCount += 1;  // a count stops at its largest, never wraps
 }
 
 void Main::TransitionToScene(int sceneIndex) {
@@ -252,6 +253,11 @@ void Main::RestoreSettings() {
     _showMilliseconds = s.GetInt(MILLISECONDS_KEY, 0) == 1;
     _showBestTime = s.GetInt(BEST_TIME_SETTING_KEY, 1) == 1;
     _bestTime = s.GetFloat(BEST_TIME_VALUE_KEY, 0);
+    // A stored record no run could have set (damaged or edited) is no record at all.
+    if (!std::isfinite(_bestTime) || _bestTime < 0 || _bestTime > kLongestRecord) {
+        Log::Warning("{}: {} {} is no run's time; there is no record", s.path().string(), BEST_TIME_VALUE_KEY, _bestTime);
+        _bestTime = 0;
+    }
     _showLapCounter = s.GetInt(LAP_COUNTER_KEY, 0) == 1;
 }
 

@@ -33,6 +33,8 @@ public:
     static inline const std::string BEST_TIME_VALUE_KEY = "BestTimeValue";
     static inline const std::string LAP_COUNTER_KEY = "LapCounter";
     static inline const std::string NO_RECORD_TEXT = "No record";
+    /// A stored best time beyond this (about three years) is refused as no record.
+    static constexpr float kLongestRecord = 1e8f;
 
     Ref<BaseUI> _titleScreen;
     Ref<TextUI> _startLabel;
