@@ -36,8 +36,8 @@ void BM_RunningTweens(benchmark::State& state) {
     for (int64_t i = 0; i < state.range(0); ++i) objects.push_back(engine.CreateObject("tweened"));
     auto startAll = [&] {
         for (size_t i = 0; i < objects.size(); ++i) {
-            if (i % 2) engine.tweens().MoveLocal(*objects[i], {5, 5, 0}, 1000).SetEase(Ease::InOutSine);
-            else engine.tweens().Value(objects[i], 0, 1, 1000).OnUpdate([](float) {});
+            if (i % 2) Tweens(engine).MoveLocal(*objects[i], {5, 5, 0}, 1000).SetEase(Ease::InOutSine);
+            else Tweens(engine).Value(objects[i], 0, 1, 1000).OnUpdate([](float) {});
         }
     };
     startAll();

@@ -34,6 +34,8 @@
 // Counters: median frame time (wall clock, and the frame thread's CPU time, which leaves out
 // what other processes ran on its core), and heap allocations per frame (operator new and
 // SDL's malloc).
+//
+// Sections: counting allocations; the game's set-ups and the frame counter; the benchmarks.
 
 #include "game/characters/base_enemy_actor.h"
 #include "game/characters/base_enemy_controller.h"
@@ -85,6 +87,9 @@
 #include <new>
 #include <thread>
 #include <vector>
+
+// ---------------------------------------------------------------------------------------------
+// Counting allocations
 
 void TraceAlloc();
 namespace {
@@ -161,6 +166,9 @@ void operator delete[](void* p, size_t) noexcept { std::free(p); }
 namespace {
 
 using namespace hk;
+
+// ---------------------------------------------------------------------------------------------
+// The game's set-ups and the frame counter
 
 // The title for a while, a key, and the run under way.
 void PressStart(AppSession& session) {
@@ -265,6 +273,9 @@ void RunFrames(benchmark::State& state, Engine& engine) {
     for (auto _ : state) counts.Frame(engine);
     counts.Report(state);
 }
+
+// ---------------------------------------------------------------------------------------------
+// The benchmarks
 
 void BM_GameFrame(benchmark::State& state) {
     AppSession session;

@@ -2,7 +2,7 @@
 
 #include "game/animation/anim_hash.h"
 #include "platform/core/game_object.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/core/time.h"
 #include "platform/data/type_registry.h"
 

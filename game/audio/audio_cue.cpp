@@ -32,7 +32,7 @@ void AudioCue::OnEnable() {
 
 void AudioCue::OnDisable() {
     EventManager::onGameStarted.Unregister(this, &AudioCue::OnGameStarted);
-    if (_pending) gameObject().engine().tweens().Cancel(_pending, false);
+    if (_pending) Tweens(gameObject().engine()).Cancel(_pending, false);
     _pending = {};
 }
 
@@ -44,7 +44,7 @@ void AudioCue::Schedule() {
         return;
     }
     Ref<AudioCue> self(this);
-    _pending = gameObject().engine().tweens().DelayedCall(&gameObject(), _delay, [self] {
+    _pending = Tweens(gameObject().engine()).DelayedCall(&gameObject(), _delay, [self] {
         if (self) self->Play();
     }).id();
 }

@@ -4,7 +4,7 @@
 #include "platform/core/engine.h"
 #include "platform/data/type_registry.h"
 #include "platform/core/random.h"
-#include "platform/routine/routine_scheduler.h"
+#include "platform/core/routine_scheduler.h"
 #include "platform/settings/settings_store.h"
 
 #include <algorithm>
@@ -196,16 +196,7 @@ void AudioManager::AbandonCrossFade() {
     StopRoutine(_crossFade);
     _crossFade = {};
     // The source being brought in is the music now, at the volume it reached.
-    if (_bgmSource && !KeepForLater(*_bgmSource)) {
-        _bgmSource->Stop();
-        // A piece faded out gives its samples back (a minute of music is megabytes); it is
-        // decoded again if it comes back.
-        const std::shared_ptr<AudioClip> old = _bgmSource->clip();
-        const bool stillPlaying = _crossfadeBGM && _crossfadeBGM->clip() == old;
-        if (old && !stillPlaying)
-            if (AudioService* audio = gameObject().engine().GetService<AudioService>()) audio->ReleaseSamples(*old);
-    }
-    std::swap(_bgmSource, _crossfadeBGM);
+    RetireOutgoingMusic();
 }
 
 bool AudioManager::KeepForLater(AudioSource& outgoing) {
@@ -252,6 +243,11 @@ Routine AudioManager::HandleCrossFadeMusic(SoundClip music, float volume, float 
         if (_crossfadeBGM) _crossfadeBGM->SetVolume(volume * _globalMusicVolume * GLOBAL_MUSIC_VOL_SCALER * p);
         co_await WaitForEndOfFrame();
     }
+    RetireOutgoingMusic();
+    _crossFade = {};
+}
+
+void AudioManager::RetireOutgoingMusic() {
     if (_bgmSource && !KeepForLater(*_bgmSource)) {
         _bgmSource->Stop();
         // A piece faded out gives its samples back (a minute of music is megabytes); it is
@@ -262,7 +258,6 @@ Routine AudioManager::HandleCrossFadeMusic(SoundClip music, float volume, float 
             if (AudioService* audio = gameObject().engine().GetService<AudioService>()) audio->ReleaseSamples(*old);
     }
     std::swap(_bgmSource, _crossfadeBGM);
-    _crossFade = {};
 }
 
 }  // namespace hk

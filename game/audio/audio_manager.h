@@ -97,6 +97,9 @@ protected:
 
 private:
     void AbandonCrossFade();
+    /// Stops the music going out (or keeps it for later, see KeepForLater) and gives its samples
+    /// back unless the incoming source plays the same piece; the incoming source becomes the music.
+    void RetireOutgoingMusic();
     /// With `_resumeMusic`, pauses an outgoing piece to come back to; false when it is to go.
     bool KeepForLater(AudioSource& outgoing);
     /// Starts `music` on `source` at volume 0, resuming it there if it was kept for later.

@@ -28,21 +28,21 @@ public:
     static inline Ref<CameraController> Instance;
 
     Ref<BaseActor> _followTarget;
-    float _followRate = 3;
-    float _lookAheadoffset = 0;
-    float _maxLookAhead = 5;
-    float _lookAheadLerpRate = 3;
-    float _lookAhead = 0;
+    float _followRate = 3;          // share of the way to the target closed per second
+    float _lookAheadoffset = 0;     // world units ahead of the target, at most _maxLookAhead
+    float _maxLookAhead = 5;        // world units
+    float _lookAheadLerpRate = 3;   // share of the way to the look-ahead closed per second
+    float _lookAhead = 0;           // world units
     Ref<GameObject> _cam;
-    float _shakeDecay = 1;
-    float _shakeDuration = 0;
-    float _shakeIntensity = 0;
+    float _shakeDecay = 1;          // share of the intensity lost per second once the shake is over
+    float _shakeDuration = 0;       // seconds
+    float _shakeIntensity = 0;      // world units the view may be thrown
     bool _isDynamic = true;
     bool _canCameraShake = true;
     Vec3 _origin{0, 0, 0};
     Ref<GameObject> _minBounds;
     Ref<GameObject> _maxBounds;
-    Vec3 _minBoundsOffset{0, -1, 0};
+    Vec3 _minBoundsOffset{0, -1, 0};  // world units
 
     /// Asks for a shake of at least `duration` seconds; the intensity only grows unless
     /// `forceIntensity`. Ignored while shakes are switched off.

@@ -9,7 +9,7 @@
 #include "game/audio/audio_manager.h"
 #include "platform/core/behaviour.h"
 #include "platform/physics/trigger_listener.h"
-#include "platform/routine/routine.h"
+#include "platform/core/routine.h"
 
 #include <string>
 #include <vector>

@@ -23,7 +23,7 @@ public:
     /// A template whose root carries a TextDoober.
     TemplateRef _dooberPrefab;
     /// The impulse every text leaves with (x and y); the random part only adds to it.
-    Vec3 _throwForce{0, 10, 0};
+    Vec3 _throwForce{0, 10, 0};  // impulse, newton seconds
 
     /// The text that was thrown, or null without a doober template.
     TextDoober* ThrowDoober(std::string_view txt, Vec3 pos, Color c, float _randomFactor, float stayTime);

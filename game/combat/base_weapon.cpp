@@ -9,7 +9,7 @@
 #include "game/player/player_actor.h"
 #include "game/player/player_controller.h"
 #include "platform/core/game_object.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/data/type_registry.h"
 #include "platform/physics/collider.h"
 #include "platform/render/particle_emitter.h"

@@ -46,16 +46,16 @@ public:
     float _mp = 0;
     float _mpRegenDelayTimer = 0;
     int _baseAtk = 0;
-    float _moveForce = 10;
-    float _maxMoveSpeed = 10;
+    float _moveForce = 10;     // newtons while walking
+    float _maxMoveSpeed = 10;  // world units per second
     float _maxSpeedMultiplier = 1;
     bool _faceMoveDir = true;
     float _moveDir = 0;
     float _facingDir = 0;
-    std::vector<float> _jumpForces{8.0f};
+    std::vector<float> _jumpForces{8.0f};  // impulse of each jump in a row, newton seconds
     float _jumpQueueCancelTime = 0.1f;
     int _maxNumJumps = 1;
-    float _jumpHoldForce = 1;
+    float _jumpHoldForce = 1;  // newtons upwards while a jump is held
     int _jumpCount = 0;
     bool _jumpQueued = false;
     float _jumpQueueCancelTimer = 0;
@@ -63,7 +63,7 @@ public:
     bool _jumpHeld = false;
     float _jumpHoldTimer = 0;
     bool _canGlide = false;
-    float _glideMaxFallVel = 0.25f;
+    float _glideMaxFallVel = 0.25f;  // world units per second
     float _facingLerpRate = 10;
     float _damageStunTime = 0.25f;
     float _stunTimer = 0;

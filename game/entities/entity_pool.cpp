@@ -1,7 +1,7 @@
 #include "game/entities/entity_pool.h"
 
 #include "platform/core/game_object.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/data/template.h"
 
 namespace hk {

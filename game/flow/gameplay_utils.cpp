@@ -6,7 +6,7 @@
 #include "game/flow/stage_manager.h"
 #include "platform/app/app_session.h"
 #include "platform/core/engine.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/data/scene_manager.h"
 #include "platform/data/type_registry.h"
 #include "platform/input/web_page.h"
@@ -21,7 +21,7 @@ void GameplayUtils::RegisterType(TypeRegistry& r) {
 
 void GameplayUtils::RestartGame(bool clearLaps) {
     Engine& engine = Engine::Current();
-    engine.tweens().CancelAll(false);
+    Tweens(engine).CancelAll(false);
     if (clearLaps) {
         Main::_lapCount = 0;
         Main::_totalLapTime = 0;

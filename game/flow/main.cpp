@@ -13,7 +13,7 @@
 #include "game/ui/fader.h"
 #include "game/ui/text_ui.h"
 #include "platform/core/engine.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/data/scene_manager.h"
 #include "platform/data/type_registry.h"
 #include "platform/input/input.h"

@@ -25,7 +25,7 @@ public:
 
     Ref<GameObject> _dragonRoom;
     std::vector<Ref<GameObject>> _stages;
-    float _stageSpacing = 30;
+    float _stageSpacing = 30;  // world units
     int _activeStage = 0;
     bool _stageComplete = false;
 

@@ -17,7 +17,7 @@
 #include "platform/data/asset_ref.h"
 #include "platform/physics/trigger_listener.h"
 #include "platform/render/sprite.h"
-#include "platform/routine/routine.h"
+#include "platform/core/routine.h"
 
 #include <string>
 

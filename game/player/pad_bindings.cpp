@@ -16,6 +16,12 @@ KeyCode Read(const std::string& key, KeyCode def) {
 
 void Write(const std::string& key, KeyCode code) { Settings().SetInt(key, static_cast<int>(code)); }
 
+// The six actions' fields, in kPlayerActions' order.
+constexpr KeyCode PadBindings::* kButtonFields[] = {&PadBindings::_moveLeft,   &PadBindings::_moveRight,
+                                                    &PadBindings::_swordLeft,  &PadBindings::_swordRight,
+                                                    &PadBindings::_checkpoint, &PadBindings::_fullReset};
+static_assert(std::size(kButtonFields) == kPlayerActions.size());
+
 constexpr std::array<const char*, 20> kButtonNames{
     "A", "B", "X", "Y", "LB", "RB", "Back", "Start", "Left Stick", "Right Stick", "Guide",
     "D-pad Up", "D-pad Down", "D-pad Left", "D-pad Right", "Misc", "Paddle 1", "Paddle 2", "Paddle 3", "Paddle 4"};
@@ -23,23 +29,17 @@ constexpr std::array<const char*, 6> kAxisNames{"Stick Left", "Stick Right", "St
 
 }  // namespace
 
+KeyCode& PadBindings::button(PlayerAction action) { return this->*kButtonFields[static_cast<size_t>(action)]; }
+
+KeyCode PadBindings::button(PlayerAction action) const { return this->*kButtonFields[static_cast<size_t>(action)]; }
+
 void PadBindings::Restore() {
-    _moveLeft = Read(MOVE_LEFT_KEY, DEFAULT_MOVE_LEFT);
-    _moveRight = Read(MOVE_RIGHT_KEY, DEFAULT_MOVE_RIGHT);
-    _swordLeft = Read(SWORD_LEFT_KEY, DEFAULT_SWORD_LEFT);
-    _swordRight = Read(SWORD_RIGHT_KEY, DEFAULT_SWORD_RIGHT);
-    _checkpoint = Read(CHECKPOINT_KEY, DEFAULT_CHECKPOINT);
-    _fullReset = Read(FULL_RESET_KEY, DEFAULT_FULL_RESET);
+    for (const PlayerActionInfo& a : kPlayerActions) button(a.action) = Read(std::string(a.padSetting), a.defaultButton);
     _pause = Read(PAUSE_KEY, DEFAULT_PAUSE);
 }
 
 void PadBindings::Save() const {
-    Write(MOVE_LEFT_KEY, _moveLeft);
-    Write(MOVE_RIGHT_KEY, _moveRight);
-    Write(SWORD_LEFT_KEY, _swordLeft);
-    Write(SWORD_RIGHT_KEY, _swordRight);
-    Write(CHECKPOINT_KEY, _checkpoint);
-    Write(FULL_RESET_KEY, _fullReset);
+    for (const PlayerActionInfo& a : kPlayerActions) Write(std::string(a.padSetting), button(a.action));
     Write(PAUSE_KEY, _pause);
     Settings().Flush();
 }

@@ -3,6 +3,7 @@
 // stored under keys of its own, so rebinding one set never touches the other. Whatever the
 // bindings, the left stick also walks and the triggers also turn the sword.
 
+#include "game/player/player_actions.h"
 #include "platform/input/key_code.h"
 
 #include <string>
@@ -11,22 +12,10 @@ namespace hk {
 
 class PadBindings {
 public:
-    static inline const std::string MOVE_LEFT_KEY = "PadMoveLeft";
-    static inline const std::string MOVE_RIGHT_KEY = "PadMoveRight";
-    static inline const std::string SWORD_LEFT_KEY = "PadSwordLeft";
-    static inline const std::string SWORD_RIGHT_KEY = "PadSwordRight";
-    static inline const std::string CHECKPOINT_KEY = "PadCheckpoint";
-    static inline const std::string FULL_RESET_KEY = "PadFullReset";
+    // The six actions' settings keys and default buttons are kPlayerActions' (player_actions.h);
+    // the pause button is the controller's own.
     static inline const std::string PAUSE_KEY = "PadPause";
-
-    // The classic joystick order: d-pad left 13, right 14; shoulders 4 and 5; Y 3; Back 6; Start 7.
-    static constexpr KeyCode DEFAULT_MOVE_LEFT = KeyCode::JoystickButton13;
-    static constexpr KeyCode DEFAULT_MOVE_RIGHT = KeyCode::JoystickButton14;
-    static constexpr KeyCode DEFAULT_SWORD_LEFT = KeyCode::JoystickButton4;
-    static constexpr KeyCode DEFAULT_SWORD_RIGHT = KeyCode::JoystickButton5;
-    static constexpr KeyCode DEFAULT_CHECKPOINT = KeyCode::JoystickButton3;
-    static constexpr KeyCode DEFAULT_FULL_RESET = KeyCode::JoystickButton6;
-    static constexpr KeyCode DEFAULT_PAUSE = KeyCode::JoystickButton7;
+    static constexpr KeyCode DEFAULT_PAUSE = KeyCode::JoystickButton7;  // Start
 
     // The fixed companions of the bound buttons.
     static constexpr KeyCode STICK_MOVE_LEFT = KeyCode::JoystickStickLeft;
@@ -34,12 +23,12 @@ public:
     static constexpr KeyCode TRIGGER_SWORD_LEFT = KeyCode::JoystickLeftTrigger;
     static constexpr KeyCode TRIGGER_SWORD_RIGHT = KeyCode::JoystickRightTrigger;
 
-    KeyCode _moveLeft = DEFAULT_MOVE_LEFT;
-    KeyCode _moveRight = DEFAULT_MOVE_RIGHT;
-    KeyCode _swordLeft = DEFAULT_SWORD_LEFT;
-    KeyCode _swordRight = DEFAULT_SWORD_RIGHT;
-    KeyCode _checkpoint = DEFAULT_CHECKPOINT;
-    KeyCode _fullReset = DEFAULT_FULL_RESET;
+    KeyCode _moveLeft = ActionInfo(PlayerAction::MoveLeft).defaultButton;
+    KeyCode _moveRight = ActionInfo(PlayerAction::MoveRight).defaultButton;
+    KeyCode _swordLeft = ActionInfo(PlayerAction::SwordLeft).defaultButton;
+    KeyCode _swordRight = ActionInfo(PlayerAction::SwordRight).defaultButton;
+    KeyCode _checkpoint = ActionInfo(PlayerAction::Checkpoint).defaultButton;
+    KeyCode _fullReset = ActionInfo(PlayerAction::FullReset).defaultButton;
     KeyCode _pause = DEFAULT_PAUSE;
 
     /// Each binding from the settings store; a stored value that is not a controller code
@@ -48,6 +37,9 @@ public:
     /// Writes the seven bindings and flushes the settings store.
     void Save() const;
     void RestoreDefaults();
+    /// The button bound to `action` (one of the six fields above; the pause button is apart).
+    KeyCode& button(PlayerAction action);
+    KeyCode button(PlayerAction action) const;
 
     /// Controller names as a player reads them: "A", "LB", "D-pad Left", "Left Stick Left", ...;
     /// other codes by their key name.

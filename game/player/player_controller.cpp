@@ -14,7 +14,7 @@
 #include "platform/core/application.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/core/time.h"
 #include "platform/core/transform.h"
 #include "platform/data/type_registry.h"
@@ -36,6 +36,12 @@ KeyCode ReadKey(const std::string& key, KeyCode def) {
 }
 
 void WriteKey(const std::string& key, KeyCode code) { Settings().SetInt(key, static_cast<int>(code)); }
+
+// The six bindings' fields, in kPlayerActions' order.
+constexpr KeyCode PlayerController::* kKeyFields[] = {
+    &PlayerController::_moveLeftKey,   &PlayerController::_moveRightKey,   &PlayerController::_swordLeftKey,
+    &PlayerController::_swordRightKey, &PlayerController::_checkPointKey, &PlayerController::_fullResetKey};
+static_assert(std::size(kKeyFields) == kPlayerActions.size());
 
 // Loading and the title come before the run: no key may change the world then.
 bool BeforeTheRun() {
@@ -64,32 +70,21 @@ void PlayerController::OnStart() {
     _pad.Restore();
 }
 
+KeyCode& PlayerController::key(PlayerAction action) { return this->*kKeyFields[static_cast<size_t>(action)]; }
+
+KeyCode PlayerController::key(PlayerAction action) const { return this->*kKeyFields[static_cast<size_t>(action)]; }
+
 void PlayerController::RestoreKeyMapping() {
-    _moveLeftKey = ReadKey(MOVE_LEFT_KEY, DEFAULT_MOVE_LEFT_KEY);
-    _moveRightKey = ReadKey(MOVE_RIGHT_KEY, DEFAULT_MOVE_RIGHT_KEY);
-    _swordLeftKey = ReadKey(SWORD_LEFT_KEY, DEFAULT_SWORD_LEFT_KEY);
-    _swordRightKey = ReadKey(SWORD_RIGHT_KEY, DEFAULT_SWORD_RIGHT_KEY);
-    _checkPointKey = ReadKey(CHECKPOINT_KEY, DEFAULT_CHECKPOINT_KEY);
-    _fullResetKey = ReadKey(FULL_RESET_KEY, DEFAULT_FULL_RESET_KEY);
+    for (const PlayerActionInfo& a : kPlayerActions) key(a.action) = ReadKey(std::string(a.keySetting), a.defaultKey);
 }
 
 void PlayerController::SaveKeyMapping() {
-    WriteKey(MOVE_LEFT_KEY, _moveLeftKey);
-    WriteKey(MOVE_RIGHT_KEY, _moveRightKey);
-    WriteKey(SWORD_LEFT_KEY, _swordLeftKey);
-    WriteKey(SWORD_RIGHT_KEY, _swordRightKey);
-    WriteKey(CHECKPOINT_KEY, _checkPointKey);
-    WriteKey(FULL_RESET_KEY, _fullResetKey);
+    for (const PlayerActionInfo& a : kPlayerActions) WriteKey(std::string(a.keySetting), key(a.action));
     Settings().Flush();
 }
 
 void PlayerController::RestoreDefaultKeyMapping() {
-    _moveLeftKey = DEFAULT_MOVE_LEFT_KEY;
-    _moveRightKey = DEFAULT_MOVE_RIGHT_KEY;
-    _swordLeftKey = DEFAULT_SWORD_LEFT_KEY;
-    _swordRightKey = DEFAULT_SWORD_RIGHT_KEY;
-    _checkPointKey = DEFAULT_CHECKPOINT_KEY;
-    _fullResetKey = DEFAULT_FULL_RESET_KEY;
+    for (const PlayerActionInfo& a : kPlayerActions) key(a.action) = a.defaultKey;
     SaveKeyMapping();
 }
 

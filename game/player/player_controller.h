@@ -19,6 +19,7 @@
 #include "game/characters/i_interactable.h"
 #include "game/items/ability_id.h"
 #include "game/player/pad_bindings.h"
+#include "game/player/player_actions.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
@@ -38,24 +39,25 @@ class TypeRegistry;
 class PlayerController : public Behaviour {
 public:
     static inline const std::string X_AXIS = "Horizontal";
-    static inline const std::string MOVE_LEFT_KEY = "MoveLeft";
-    static inline const std::string MOVE_RIGHT_KEY = "MoveRight";
-    static inline const std::string SWORD_LEFT_KEY = "SwordLeft";
-    static inline const std::string SWORD_RIGHT_KEY = "SwordRight";
-    static inline const std::string CHECKPOINT_KEY = "Checkpoint";
-    static inline const std::string FULL_RESET_KEY = "FullReset";
+    // The six actions' settings keys and default keys are kPlayerActions' (player_actions.h).
+    static inline const std::string MOVE_LEFT_KEY{ActionInfo(PlayerAction::MoveLeft).keySetting};
+    static inline const std::string MOVE_RIGHT_KEY{ActionInfo(PlayerAction::MoveRight).keySetting};
+    static inline const std::string SWORD_LEFT_KEY{ActionInfo(PlayerAction::SwordLeft).keySetting};
+    static inline const std::string SWORD_RIGHT_KEY{ActionInfo(PlayerAction::SwordRight).keySetting};
+    static inline const std::string CHECKPOINT_KEY{ActionInfo(PlayerAction::Checkpoint).keySetting};
+    static inline const std::string FULL_RESET_KEY{ActionInfo(PlayerAction::FullReset).keySetting};
 
     /// Slower than this while asked to walk with the blade let go, for PINNED_TIME seconds: the
     /// knight is held still by its blade, which then drags (see DragPinningBlade). A knight
     /// pushing a long blade along the ground slowly is moving, and left to it.
-    static constexpr float PINNED_SPEED = 0.2f;
-    static constexpr float PINNED_TIME = 0.25f;
-    static constexpr KeyCode DEFAULT_MOVE_LEFT_KEY = KeyCode::A;
-    static constexpr KeyCode DEFAULT_MOVE_RIGHT_KEY = KeyCode::D;
-    static constexpr KeyCode DEFAULT_SWORD_LEFT_KEY = KeyCode::LeftArrow;
-    static constexpr KeyCode DEFAULT_SWORD_RIGHT_KEY = KeyCode::RightArrow;
-    static constexpr KeyCode DEFAULT_CHECKPOINT_KEY = KeyCode::R;
-    static constexpr KeyCode DEFAULT_FULL_RESET_KEY = KeyCode::Alpha0;
+    static constexpr float PINNED_SPEED = 0.2f;  // world units per second
+    static constexpr float PINNED_TIME = 0.25f;   // seconds
+    static constexpr KeyCode DEFAULT_MOVE_LEFT_KEY = ActionInfo(PlayerAction::MoveLeft).defaultKey;
+    static constexpr KeyCode DEFAULT_MOVE_RIGHT_KEY = ActionInfo(PlayerAction::MoveRight).defaultKey;
+    static constexpr KeyCode DEFAULT_SWORD_LEFT_KEY = ActionInfo(PlayerAction::SwordLeft).defaultKey;
+    static constexpr KeyCode DEFAULT_SWORD_RIGHT_KEY = ActionInfo(PlayerAction::SwordRight).defaultKey;
+    static constexpr KeyCode DEFAULT_CHECKPOINT_KEY = ActionInfo(PlayerAction::Checkpoint).defaultKey;
+    static constexpr KeyCode DEFAULT_FULL_RESET_KEY = ActionInfo(PlayerAction::FullReset).defaultKey;
 
     static constexpr float CHECKPOINT_FADE_OUT_TIME = 0.33f;
     static constexpr float CHECKPOINT_FADE_IN_TIME = 0.33f;
@@ -69,7 +71,7 @@ public:
     Vec3 _checkPointPos{0, 0, 0};
     Ref<PlayerActor> _playerActor;
     Ref<Sword> _sword;
-    float _swordTorque = 500;
+    float _swordTorque = 500;  // the sword keys' motor speed, degrees per second (see Sword::SetMotorSpeed)
     bool _allowControl = true;
     bool _canJump = false;  // nothing reads it
     std::set<AbilityId> _unlockedAbilities;
@@ -98,6 +100,9 @@ public:
     /// Writes the six bindings and flushes the settings store.
     void SaveKeyMapping();
     void RestoreDefaultKeyMapping();
+    /// The key bound to `action` (one of the six fields above).
+    KeyCode& key(PlayerAction action);
+    KeyCode key(PlayerAction action) const;
 
     /// On-screen button presses: pressing one side clears the other.
     void OnPressMoveLeft();

@@ -16,17 +16,13 @@ namespace {
 
 std::array<KeyCode, PromptKeys::kActions> Bound(bool pad) {
     const PlayerController* pc = PlayerController::Instance.get();
-    if (pad) {
-        const PadBindings bindings = pc ? pc->_pad : PadBindings{};
-        return {bindings._moveLeft, bindings._moveRight, bindings._swordLeft, bindings._swordRight,
-                bindings._checkpoint, bindings._fullReset};
+    std::array<KeyCode, PromptKeys::kActions> keys{};
+    for (const PlayerActionInfo& a : kPlayerActions) {
+        KeyCode& key = keys[static_cast<size_t>(a.action)];
+        if (pad) key = pc ? pc->_pad.button(a.action) : a.defaultButton;
+        else key = pc ? pc->key(a.action) : a.defaultKey;
     }
-    if (!pc)
-        return {PlayerController::DEFAULT_MOVE_LEFT_KEY, PlayerController::DEFAULT_MOVE_RIGHT_KEY,
-                PlayerController::DEFAULT_SWORD_LEFT_KEY, PlayerController::DEFAULT_SWORD_RIGHT_KEY,
-                PlayerController::DEFAULT_CHECKPOINT_KEY, PlayerController::DEFAULT_FULL_RESET_KEY};
-    return {pc->_moveLeftKey, pc->_moveRightKey, pc->_swordLeftKey, pc->_swordRightKey, pc->_checkPointKey,
-            pc->_fullResetKey};
+    return keys;
 }
 
 // As a player reads a key: arrows as arrows, digits without their code's prefix.

@@ -4,6 +4,7 @@
 // key or button that went down decides). Prompt texts are templates whose placeholders are the
 // actions, always in this order.
 
+#include "game/player/player_actions.h"
 #include "platform/text/composite_format.h"
 
 #include <cstdint>
@@ -13,9 +14,8 @@ namespace hk {
 
 class PromptKeys {
 public:
-    /// The placeholders of a prompt's text.
-    enum Action { MoveLeft = 0, MoveRight = 1, SwordLeft = 2, SwordRight = 3, Checkpoint = 4, FullReset = 5 };
-    static constexpr int kActions = 6;
+    /// The placeholders of a prompt's text: the actions in kPlayerActions' order.
+    static constexpr int kActions = static_cast<int>(kPlayerActions.size());
 
     PromptKeys() = delete;
 

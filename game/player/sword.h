@@ -32,7 +32,7 @@ public:
     Ref<GameObject> _model;       // stretched vertically only
     Ref<GameObject> _end;         // the tip of the blade
     float _swordGrowthIncrement = 1.1f;
-    float _swordMassIncrement = 0.25f;
+    float _swordMassIncrement = 0.25f;  // kilograms added to the blade per form
     float _graphicShiftIncrement = 0.05f;
     float _lastFormIncrement = 1.2f;
     float _lastFormGraphicShift = 0.05f;
@@ -45,7 +45,7 @@ public:
     // The motor per form, opt-in from the level data. A fixed torque leaves the longer blades
     // unable to lift the knight, and a fixed speed flings it off their far tips. Left empty
     // (or 0 for a form), the stock rule holds: torque |speed| × 0.5, speed as commanded.
-    std::vector<float> _formMotorTorque;    // maximum motor torque at each form
+    std::vector<float> _formMotorTorque;    // maximum motor torque at each form, newton metres
     std::vector<float> _formMotorSpeedCap;  // largest motor speed at each form, degrees per second
     // While the blade is dragged (a walking knight it held still, see SetDragged) it slides over
     // what it lies on with this friction instead of its own grip: out of a pit it trails into,
@@ -53,7 +53,7 @@ public:
     float _dragFriction = 0.2f;
 
     /// 0 frees the hinge; otherwise drives it at `speed` (degrees per second) with torque
-    /// |speed| × 0.5, unless the current form's entries above give its torque or cap its speed.
+    /// |speed| × 0.5 newton metres, unless the current form's entries above give its torque or cap its speed.
     void SetMotorSpeed(float speed);
     /// One form up; nothing at the last form.
     void Grow();

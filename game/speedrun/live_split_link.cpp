@@ -1,6 +1,6 @@
 #include "game/speedrun/live_split_link.h"
 
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 
 #include <fmt/format.h>
 

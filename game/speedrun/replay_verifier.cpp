@@ -2,7 +2,7 @@
 
 #include "game/player/player_controller.h"
 #include "platform/core/engine.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/settings/file_commit.h"
 
 #include <fmt/format.h>

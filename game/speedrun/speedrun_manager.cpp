@@ -13,7 +13,7 @@
 #include "game/ui/pause_button_ui.h"
 #include "platform/core/application.h"
 #include "platform/core/engine.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/data/type_registry.h"
 #include "platform/input/input.h"
 #include "platform/input/input_service.h"
@@ -251,9 +251,7 @@ void SpeedrunManager::SaveRunEnd(const RunEnd& end, bool personalBest,
     const uint64_t seed = Engine::Current().config().seed;
     std::vector<std::string> keys;
     if (const PlayerController* pc = PlayerController::Instance.get())
-        for (const KeyCode k : {pc->_moveLeftKey, pc->_moveRightKey, pc->_swordLeftKey, pc->_swordRightKey,
-                                pc->_checkPointKey, pc->_fullResetKey})
-            keys.emplace_back(KeyCodeName(k));
+        for (const PlayerActionInfo& a : kPlayerActions) keys.emplace_back(KeyCodeName(pc->key(a.action)));
     RunFiles files;
     std::string error;
     const bool replayable = _recorder.Files(end, seed, Application::IsEditor(), keys, files, error);
@@ -514,11 +512,10 @@ void SpeedrunManager::RefreshInputDisplay() {
     if (_inputPanel && _inputPanel->activeSelf() != on) _inputPanel->SetActive(on);
     const PlayerController* pc = PlayerController::Instance.get();
     if (!on || !pc || !_inputText) return;
-    const KeyCode codes[] = {pc->_moveLeftKey, pc->_moveRightKey, pc->_swordLeftKey, pc->_swordRightKey,
-                             pc->_checkPointKey, pc->_fullResetKey};
     std::vector<std::string> keys;
     std::vector<bool> held;
-    for (const KeyCode k : codes) {
+    for (const PlayerActionInfo& a : kPlayerActions) {
+        const KeyCode k = pc->key(a.action);
         keys.push_back(KeyLabel(k));
         held.push_back(Input::GetKey(k));
     }

@@ -1,6 +1,6 @@
 #include "game/speedrun/splits_file.h"
 
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/settings/atomic_file.h"
 
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
 #include "game/ui/image_ui.h"
 
 #include "platform/core/game_object.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "game/ui/widget_fades.h"
 #include "platform/tween/tween_service.h"
 

@@ -1,3 +1,6 @@
+// Sections: the level data's fields and operations; showing and leaving the screen; key and
+// button capture; the sound, play and timer options; the display options; pages and links.
+
 #include "game/ui/pause_screen_ui.h"
 
 #include "game/audio/volume_curve.h"
@@ -46,6 +49,9 @@ void SetToggle(const Ref<Toggle>& toggle, bool on) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The level data's fields and operations
 
 void PauseScreenUI::RegisterType(TypeRegistry& r) {
     r.Component<PauseScreenUI>("PauseScreenUI")
@@ -128,6 +134,9 @@ void PauseScreenUI::RegisterType(TypeRegistry& r) {
         .Operation("OpenSite", &PauseScreenUI::OpenSite);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Showing and leaving the screen
+
 void PauseScreenUI::OnCreate() {
     BaseScreenUI::OnCreate();
     Instance = this;
@@ -201,39 +210,56 @@ void PauseScreenUI::QuitToDesktop() {
 
 // Key capture -------------------------------------------------------------------------------
 
+// ---------------------------------------------------------------------------------------------
+// Key and button capture
+
 void PauseScreenUI::StartCapture(const Ref<TextLabel>& label, std::function<void(KeyCode)> assign, bool controllerOnly) {
     if (isCapturing()) CancelMapping();
     _captureControllerOnly = controllerOnly;
     _assignmentCoroutine = StartRoutine(HandleAssignUp(label, std::move(assign), controllerOnly));
 }
 
-#define HK_ASSIGN(op, label, field)                                                          \
-    void PauseScreenUI::op() {                                                               \
-        StartCapture(label, [](KeyCode key) {                                                \
-            if (PlayerController* pc = PlayerController::Instance.get()) pc->field = key;    \
-        }, false);                                                                           \
-    }
-HK_ASSIGN(AssignMoveLeft, _moveLeft, _moveLeftKey)
-HK_ASSIGN(AssignMoveRight, _moveRight, _moveRightKey)
-HK_ASSIGN(AssignSwordLeft, _swordLeft, _swordLeftKey)
-HK_ASSIGN(AssignSwordRight, _swordRight, _swordRightKey)
-HK_ASSIGN(AssignCheckpoint, _checkpoint, _checkPointKey)
-HK_ASSIGN(AssignFullReset, _fullReset, _fullResetKey)
-#undef HK_ASSIGN
+namespace {
+// The labels of the six actions' keys and buttons, in kPlayerActions' order.
+constexpr Ref<TextLabel> PauseScreenUI::* kKeyLabels[] = {&PauseScreenUI::_moveLeft,   &PauseScreenUI::_moveRight,
+                                                          &PauseScreenUI::_swordLeft,  &PauseScreenUI::_swordRight,
+                                                          &PauseScreenUI::_checkpoint, &PauseScreenUI::_fullReset};
+constexpr Ref<TextLabel> PauseScreenUI::* kPadLabels[] = {
+    &PauseScreenUI::_padMoveLeft,   &PauseScreenUI::_padMoveRight,  &PauseScreenUI::_padSwordLeft,
+    &PauseScreenUI::_padSwordRight, &PauseScreenUI::_padCheckpoint, &PauseScreenUI::_padFullReset};
+static_assert(std::size(kKeyLabels) == kPlayerActions.size() && std::size(kPadLabels) == kPlayerActions.size());
+}  // namespace
 
-void PauseScreenUI::StartPadCapture(const Ref<TextLabel>& label, KeyCode PadBindings::*field) {
-    StartCapture(label, [field](KeyCode key) {
-        if (PlayerController* pc = PlayerController::Instance.get()) pc->_pad.*field = key;
+void PauseScreenUI::AssignKey(PlayerAction action) {
+    StartCapture(this->*kKeyLabels[static_cast<size_t>(action)], [action](KeyCode key) {
+        if (PlayerController* pc = PlayerController::Instance.get()) pc->key(action) = key;
+    }, false);
+}
+
+void PauseScreenUI::AssignPad(PlayerAction action) {
+    StartCapture(this->*kPadLabels[static_cast<size_t>(action)], [action](KeyCode key) {
+        if (PlayerController* pc = PlayerController::Instance.get()) pc->_pad.button(action) = key;
     }, true);
 }
 
-void PauseScreenUI::AssignPadMoveLeft() { StartPadCapture(_padMoveLeft, &PadBindings::_moveLeft); }
-void PauseScreenUI::AssignPadMoveRight() { StartPadCapture(_padMoveRight, &PadBindings::_moveRight); }
-void PauseScreenUI::AssignPadSwordLeft() { StartPadCapture(_padSwordLeft, &PadBindings::_swordLeft); }
-void PauseScreenUI::AssignPadSwordRight() { StartPadCapture(_padSwordRight, &PadBindings::_swordRight); }
-void PauseScreenUI::AssignPadCheckpoint() { StartPadCapture(_padCheckpoint, &PadBindings::_checkpoint); }
-void PauseScreenUI::AssignPadFullReset() { StartPadCapture(_padFullReset, &PadBindings::_fullReset); }
-void PauseScreenUI::AssignPadPause() { StartPadCapture(_padPause, &PadBindings::_pause); }
+void PauseScreenUI::AssignMoveLeft() { AssignKey(PlayerAction::MoveLeft); }
+void PauseScreenUI::AssignMoveRight() { AssignKey(PlayerAction::MoveRight); }
+void PauseScreenUI::AssignSwordLeft() { AssignKey(PlayerAction::SwordLeft); }
+void PauseScreenUI::AssignSwordRight() { AssignKey(PlayerAction::SwordRight); }
+void PauseScreenUI::AssignCheckpoint() { AssignKey(PlayerAction::Checkpoint); }
+void PauseScreenUI::AssignFullReset() { AssignKey(PlayerAction::FullReset); }
+void PauseScreenUI::AssignPadMoveLeft() { AssignPad(PlayerAction::MoveLeft); }
+void PauseScreenUI::AssignPadMoveRight() { AssignPad(PlayerAction::MoveRight); }
+void PauseScreenUI::AssignPadSwordLeft() { AssignPad(PlayerAction::SwordLeft); }
+void PauseScreenUI::AssignPadSwordRight() { AssignPad(PlayerAction::SwordRight); }
+void PauseScreenUI::AssignPadCheckpoint() { AssignPad(PlayerAction::Checkpoint); }
+void PauseScreenUI::AssignPadFullReset() { AssignPad(PlayerAction::FullReset); }
+
+void PauseScreenUI::AssignPadPause() {
+    StartCapture(_padPause, [](KeyCode key) {
+        if (PlayerController* pc = PlayerController::Instance.get()) pc->_pad._pause = key;
+    }, true);
+}
 
 Routine PauseScreenUI::HandleAssignUp(Ref<TextLabel> label, std::function<void(KeyCode)> assignmentOperator,
                                       bool controllerOnly) {
@@ -294,24 +320,16 @@ std::string PauseScreenUI::KeyCodeToString(KeyCode key) {
 void PauseScreenUI::UpdateKeyBindText() {
     const PlayerController* pc = PlayerController::Instance.get();
     if (!pc) return;
-    SetLabel(_moveLeft, KeyCodeToString(pc->_moveLeftKey));
-    SetLabel(_moveRight, KeyCodeToString(pc->_moveRightKey));
-    SetLabel(_swordLeft, KeyCodeToString(pc->_swordLeftKey));
-    SetLabel(_swordRight, KeyCodeToString(pc->_swordRightKey));
-    SetLabel(_checkpoint, KeyCodeToString(pc->_checkPointKey));
-    SetLabel(_fullReset, KeyCodeToString(pc->_fullResetKey));
+    for (const PlayerActionInfo& a : kPlayerActions)
+        SetLabel(this->*kKeyLabels[static_cast<size_t>(a.action)], KeyCodeToString(pc->key(a.action)));
 }
 
 void PauseScreenUI::UpdatePadBindText() {
     const PlayerController* pc = PlayerController::Instance.get();
     if (!pc) return;
     const PadBindings& pad = pc->_pad;
-    SetLabel(_padMoveLeft, PadBindings::ButtonName(pad._moveLeft));
-    SetLabel(_padMoveRight, PadBindings::ButtonName(pad._moveRight));
-    SetLabel(_padSwordLeft, PadBindings::ButtonName(pad._swordLeft));
-    SetLabel(_padSwordRight, PadBindings::ButtonName(pad._swordRight));
-    SetLabel(_padCheckpoint, PadBindings::ButtonName(pad._checkpoint));
-    SetLabel(_padFullReset, PadBindings::ButtonName(pad._fullReset));
+    for (const PlayerActionInfo& a : kPlayerActions)
+        SetLabel(this->*kPadLabels[static_cast<size_t>(a.action)], PadBindings::ButtonName(pad.button(a.action)));
     SetLabel(_padPause, PadBindings::ButtonName(pad._pause));
 }
 
@@ -319,15 +337,7 @@ void PauseScreenUI::RestoreDefaultMapping() {
     DoClickFeedback();
     if (AudioManager* audio = AudioManager::Instance.get())
         audio->PlayOneShot(_restoreDefaultSfx, _restoreDefaultSfxVolume);
-    if (PlayerController* pc = PlayerController::Instance.get()) {
-        pc->_checkPointKey = PlayerController::DEFAULT_CHECKPOINT_KEY;
-        pc->_fullResetKey = PlayerController::DEFAULT_FULL_RESET_KEY;
-        pc->_moveLeftKey = PlayerController::DEFAULT_MOVE_LEFT_KEY;
-        pc->_moveRightKey = PlayerController::DEFAULT_MOVE_RIGHT_KEY;
-        pc->_swordLeftKey = PlayerController::DEFAULT_SWORD_LEFT_KEY;
-        pc->_swordRightKey = PlayerController::DEFAULT_SWORD_RIGHT_KEY;
-        pc->SaveKeyMapping();
-    }
+    if (PlayerController* pc = PlayerController::Instance.get()) pc->RestoreDefaultKeyMapping();
     UpdateKeyBindText();
 }
 
@@ -340,6 +350,9 @@ void PauseScreenUI::RestoreDefaultPadMapping() {
 }
 
 // Volumes and options -------------------------------------------------------------------------
+
+// ---------------------------------------------------------------------------------------------
+// The sound, play and timer options
 
 void PauseScreenUI::UpdateVolumeSliders() {
     const AudioManager* audio = AudioManager::Instance.get();
@@ -431,6 +444,9 @@ void PauseScreenUI::UpdateWhereText() {
     text->SetText(title, form, forms);
 }
 
+// ---------------------------------------------------------------------------------------------
+// The display options
+
 void PauseScreenUI::UpdateDisplaySettings() {
     const DisplaySettings* display = DisplaySettings::Instance.get();
     if (!display) return;
@@ -459,6 +475,9 @@ void PauseScreenUI::NextWindowSize() {
 }
 
 // Pages ----------------------------------------------------------------------------------------
+
+// ---------------------------------------------------------------------------------------------
+// Pages and links
 
 void PauseScreenUI::StageSelect(int stage) {
     // The level may have fewer stages than the page has buttons: the run would start on the

@@ -17,11 +17,12 @@
 
 #include "game/audio/audio_manager.h"
 #include "game/player/pad_bindings.h"
+#include "game/player/player_actions.h"
 #include "game/ui/base_screen_ui.h"
 #include "platform/core/color.h"
 #include "platform/core/ref.h"
 #include "platform/input/key_code.h"
-#include "platform/routine/routine.h"
+#include "platform/core/routine.h"
 
 #include <functional>
 #include <span>
@@ -95,6 +96,9 @@ public:
     void AssignPadFullReset();
     void AssignPadPause();
     void CancelMapping();
+    /// Captures the keyboard key or the controller button of `action` (the Assign operations).
+    void AssignKey(PlayerAction action);
+    void AssignPad(PlayerAction action);
     bool isCapturing() const { return static_cast<bool>(_assignmentCoroutine); }
 
     /// The key's name with every "Alpha" and then every "Arrow" removed: "Alpha0" shows as 0.
@@ -148,7 +152,6 @@ protected:
 
 private:
     void StartCapture(const Ref<TextLabel>& label, std::function<void(KeyCode)> assign, bool controllerOnly);
-    void StartPadCapture(const Ref<TextLabel>& label, KeyCode PadBindings::*field);
     bool Paused() const;
     /// The option setters' rule: only while paused, then a click and the change.
     void OptionChange(const std::function<void()>& change);

@@ -1,7 +1,7 @@
 #include "game/ui/text_ui.h"
 
 #include "platform/core/game_object.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
 #include "game/ui/widget_fades.h"

@@ -7,7 +7,7 @@
 #include "platform/core/ref.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/text_label.h"
-#include "platform/routine/routine.h"
+#include "platform/core/routine.h"
 #include "platform/text/composite_format.h"
 
 #include <functional>

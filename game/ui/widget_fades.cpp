@@ -1,6 +1,6 @@
 #include "game/ui/widget_fades.h"
 
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 
 namespace hk {
 

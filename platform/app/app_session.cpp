@@ -2,11 +2,11 @@
 
 #include "platform/app/engine_types.h"
 #include "platform/app/physics_debug_draw.h"
-#include "platform/app/physics_settings.h"
+#include "platform/physics/physics_settings.h"
 #include "platform/audio/audio_service.h"
 #include "platform/core/application.h"
 #include "platform/core/engine.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/data/asset_library.h"
 #include "platform/data/level_check.h"
 #include "platform/data/level_check_stamp.h"

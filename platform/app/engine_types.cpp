@@ -1,7 +1,7 @@
 #include "platform/app/engine_types.h"
 
-#include "platform/app/physics_settings.h"
-#include "platform/app/sprite_sheet.h"
+#include "platform/physics/physics_settings.h"
+#include "platform/render/sprite_sheet.h"
 #include "platform/audio/audio_service.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"

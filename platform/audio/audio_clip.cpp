@@ -1,6 +1,6 @@
 #include "platform/audio/audio_clip.h"
 
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/settings/atomic_file.h"
 
 #include <SDL2/SDL_mixer.h>

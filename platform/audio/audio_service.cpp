@@ -1,7 +1,7 @@
 #include "platform/audio/audio_service.h"
 
 #include "platform/audio/output_limiter.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>

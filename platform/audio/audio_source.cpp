@@ -2,7 +2,7 @@
 
 #include "platform/audio/audio_service.h"
 #include "platform/core/engine.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 
 #include <SDL2/SDL_mixer.h>
 

@@ -1,9 +1,9 @@
 #include "platform/core/behaviour.h"
 
 #include "platform/core/engine.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/core/timed_call_scheduler.h"
-#include "platform/routine/routine_scheduler.h"
+#include "platform/core/routine_scheduler.h"
 
 namespace hk {
 

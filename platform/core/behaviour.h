@@ -3,7 +3,7 @@
 // and timed calls by name.
 
 #include "platform/core/component.h"
-#include "platform/routine/routine.h"
+#include "platform/core/routine.h"
 
 #include <functional>
 #include <memory>

@@ -1,11 +1,10 @@
 #include "platform/core/engine.h"
 
 #include "platform/core/behaviour.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/core/timed_call_scheduler.h"
-#include "platform/routine/routine_scheduler.h"
+#include "platform/core/routine_scheduler.h"
 #include "platform/settings/settings_store.h"
-#include "platform/tween/tween_service.h"
 
 #include <algorithm>
 #include <atomic>
@@ -27,7 +26,6 @@ Engine::Engine(const EngineConfig& config)
       _random(config.seed),
       _routines(std::make_unique<RoutineScheduler>(_clock)),
       _timedCalls(std::make_unique<TimedCallScheduler>(_clock)),
-      _tweens(std::make_unique<TweenService>(_clock)),
       _settings(std::make_unique<SettingsStore>(config.settingsFile)),
       _previousCurrent(g_current) {
     _clock.fixedDeltaTime = config.fixedStep;
@@ -47,7 +45,6 @@ void Engine::Teardown() {
             if (!o->_transform.parent()) Destroy(o.get());
         FlushDestroyed();
     }
-    _tweens->CancelAll(false);
     _routines->Clear();
     while (!_services.empty()) _services.pop_back();
     _settings->Flush();
@@ -324,7 +321,7 @@ void Engine::RunFrame(double realDelta) {
     }
     _routines->RunFramePass();
     _timedCalls->RunPass();
-    _tweens->Update();
+    for (size_t i = 0; i < _services.size(); ++i) _services[i]->AfterUpdate();
     for (size_t i = 0; i < _behaviours.size(); ++i) {
         Behaviour* b = _behaviours[i];
         if (b && b->CanRun()) b->OnLateUpdate();

@@ -6,7 +6,7 @@
 //   fixed steps (each: every behaviour's physics step, then services' PhysicsStep) ->
 //   before-first-frame steps of behaviours made during the steps -> per-frame steps ->
 //   routines waiting for a frame, for time or for a condition -> timed calls ->
-//   tweens -> after-frame steps -> services' Render -> end-of-frame routines ->
+//   services' AfterUpdate (tweens) -> after-frame steps -> services' Render -> end-of-frame routines ->
 //   deferred destruction -> services' EndFrame.
 // Fixed steps use fixedDeltaTime of scaled time, accumulated; at time scale 0 none run.
 
@@ -31,7 +31,6 @@ namespace hk {
 class Behaviour;
 class RoutineScheduler;
 class TimedCallScheduler;
-class TweenService;
 class SettingsStore;
 
 struct EngineConfig {
@@ -61,7 +60,6 @@ public:
     RandomSource& random() { return _random; }
     RoutineScheduler& routines() { return *_routines; }
     TimedCallScheduler& timedCalls() { return *_timedCalls; }
-    TweenService& tweens() { return *_tweens; }
     /// Flushed when the engine shuts down, so unflushed writes survive an orderly quit.
     SettingsStore& settings() { return *_settings; }
 
@@ -152,7 +150,6 @@ private:
     RandomSource _random;
     std::unique_ptr<RoutineScheduler> _routines;
     std::unique_ptr<TimedCallScheduler> _timedCalls;
-    std::unique_ptr<TweenService> _tweens;
     std::unique_ptr<SettingsStore> _settings;
     std::vector<std::unique_ptr<EngineService>> _services;
 

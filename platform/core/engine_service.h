@@ -1,5 +1,5 @@
 #pragma once
-// A service plugged into the frame loop (input, physics, rendering, scene loading).
+// A service plugged into the frame loop (input, physics, tweens, rendering, scene loading).
 
 namespace hk {
 
@@ -10,6 +10,9 @@ public:
     virtual void BeginFrame() {}
     /// One fixed simulation step, right after every behaviour's physics step.
     virtual void PhysicsStep(float /*step*/) {}
+    /// After the per-frame steps, routines and timed calls, before the after-frame steps: tweens
+    /// animate here.
+    virtual void AfterUpdate() {}
     /// After all after-frame steps.
     virtual void Render() {}
     /// After the frame's deferred destruction; loads in place happen here.

@@ -1,8 +1,8 @@
 #include "platform/data/level_file.h"
 
 #include "platform/core/engine.h"
-#include "platform/core/log.h"
 #include "platform/data/asset_library_state.h"
+#include "platform/log/log.h"
 #include "platform/data/field_codec.h"
 #include "platform/data/json_text.h"
 #include "platform/data/template.h"
@@ -158,10 +158,108 @@ std::string LevelFile::PointerOf(int index) const {
     return out;
 }
 
+namespace {
+
+// The steps of reading one file's structure; each fails with the file and the JSON pointer.
+struct StructureReader {
+    const LevelFile& level;
+    const std::string& file;
+    const TypeRegistry& registry;
+
+    [[noreturn]] void Fail(const std::string& at, const std::string& what) const { FailAt(file, at, what); }
+    void Expect(bool ok, const std::string& at, const char* what, const json& v) const {
+        if (!ok) Fail(at, fmt::format("expected {}, got {}", what, Describe(v)));
+    }
+
+    // {"objects": [...]} and nothing else.
+    const json& ObjectList(const json& doc) const {
+        if (!doc.is_object()) Fail("", "expected an object with \"objects\"");
+        for (const auto& [key, value] : doc.items())
+            if (key != "objects") Fail(PointerAppend("", key), "unknown key");
+        const auto list = doc.find("objects");
+        if (list == doc.end()) Fail("", "missing \"objects\"");
+        Expect(list->is_array(), "/objects", "a list", *list);
+        return *list;
+    }
+
+    std::string Id(const json& v, const std::string& at) const {
+        Expect(v.is_number_integer() || v.is_string(), at, "an int or string id", v);
+        std::string id = IdKey(v);
+        if (id.empty()) Fail(at, "an id may not be empty");
+        if (const int other = level.Find(id); other >= 0)
+            Fail(at, fmt::format("duplicate id {} (also at {})", Describe(v), level.PointerOf(other)));
+        return id;
+    }
+
+    void Transform(const json& v, const std::string& at, LevelFile::ObjectDecl& d) const {
+        Expect(v.is_object(), at, "an object", v);
+        for (const auto& [key, value] : v.items()) {
+            const std::string vat = PointerAppend(at, key);
+            if (key == "position") d.position = ReadVec3(value, file, vat);
+            else if (key == "rotation") d.rotation = ReadVec3(value, file, vat);
+            else if (key == "scale") d.scale = ReadVec3(value, file, vat);
+            else Fail(vat, "unknown key");
+        }
+    }
+
+    // {"type": a placeable component's name, "enabled": bool, fields...}; the fields are read later.
+    LevelFile::ComponentDecl Component(const json& c, const std::string& at) const {
+        LevelFile::ComponentDecl cd;
+        cd.node = &c;
+        Expect(c.is_object(), at, "an object", c);
+        const std::string typeAt = PointerAppend(at, "type");
+        const auto type = c.find("type");
+        if (type == c.end() || !type->is_string()) Fail(typeAt, "expected the component's type name");
+        cd.type = registry.FindByName(type->get<std::string>());
+        if (!cd.type || cd.type->role != TypeInfo::Role::Component)
+            Fail(typeAt, fmt::format("unknown component type {}", Describe(*type)));
+        if (!cd.type->add) Fail(typeAt, fmt::format("{} cannot be placed on an object", cd.type->name));
+        if (const auto en = c.find("enabled"); en != c.end()) {
+            Expect(en->is_boolean(), PointerAppend(at, "enabled"), "bool", *en);
+            cd.enabled = en->get<bool>();
+        }
+        return cd;
+    }
+
+    // One object's own keys; its children, if any, are returned to be read after it.
+    const json* Object(const json& node, const std::string& pointer, LevelFile::ObjectDecl& d) const {
+        Expect(node.is_object(), pointer, "an object", node);
+        const json* children = nullptr;
+        for (const auto& [key, v] : node.items()) {
+            const std::string at = PointerAppend(pointer, key);
+            if (key == "id") {
+                d.id = Id(v, at);
+            } else if (key == "name") {
+                Expect(v.is_string(), at, "string", v);
+                d.name = v.get<std::string>();
+            } else if (key == "active") {
+                Expect(v.is_boolean(), at, "bool", v);
+                d.active = v.get<bool>();
+            } else if (key == "layer") {
+                Expect(v.is_number_integer() && v.get<int64_t>() >= 0 && v.get<int64_t>() <= 31, at, "a layer 0..31", v);
+                d.layer = v.get<int>();
+            } else if (key == "transform") {
+                Transform(v, at, d);
+            } else if (key == "components") {
+                Expect(v.is_array(), at, "a list", v);
+                for (size_t k = 0; k < v.size(); ++k) d.components.push_back(Component(v[k], PointerAppend(at, std::to_string(k))));
+            } else if (key == "children") {
+                Expect(v.is_array(), at, "a list", v);
+                children = &v;
+            } else {
+                Fail(at, "unknown key");
+            }
+        }
+        return children;
+    }
+};
+
+}  // namespace
+
 bool LevelFile::Parse(const std::string& text, const TypeRegistry& registry, std::string& error) {
     _registry = &registry;
     if (!ParseJsonText(text, _display, _json->doc, error)) return false;
-    const json& doc = _json->doc;
+    const StructureReader read{*this, _display, registry};
 
     // Depth first, so parents come before their children and creation follows the file.
     struct Pending {
@@ -170,96 +268,23 @@ bool LevelFile::Parse(const std::string& text, const TypeRegistry& registry, std
         size_t place;
     };
     try {
-        if (!doc.is_object()) FailAt(_display, "", "expected an object with \"objects\"");
-        for (const auto& [key, value] : doc.items())
-            if (key != "objects") FailAt(_display, PointerAppend("", key), "unknown key");
-        const auto list = doc.find("objects");
-        if (list == doc.end()) FailAt(_display, "", "missing \"objects\"");
-        if (!list->is_array()) FailAt(_display, "/objects", fmt::format("expected a list, got {}", Describe(*list)));
-
+        const json& list = read.ObjectList(_json->doc);
         std::vector<Pending> stack;
-        for (size_t i = list->size(); i-- > 0;) stack.push_back({&(*list)[i], -1, i});
+        for (size_t i = list.size(); i-- > 0;) stack.push_back({&list[i], -1, i});
         while (!stack.empty()) {
             const Pending p = stack.back();
             stack.pop_back();
-            const json& node = *p.node;
             const std::string pointer = (p.parent < 0 ? std::string("/objects") : PointerOf(p.parent) + "/children") +
                                         "/" + std::to_string(p.place);
-            if (!node.is_object()) FailAt(_display, pointer, fmt::format("expected an object, got {}", Describe(node)));
-
             ObjectDecl d;
             d.parent = p.parent;
             d.place = p.place;
-            const json* children = nullptr;
-            for (const auto& [key, v] : node.items()) {
-                const std::string at = PointerAppend(pointer, key);
-                if (key == "id") {
-                    if (!v.is_number_integer() && !v.is_string())
-                        FailAt(_display, at, fmt::format("expected an int or string id, got {}", Describe(v)));
-                    d.id = IdKey(v);
-                    if (d.id.empty()) FailAt(_display, at, "an id may not be empty");
-                    if (int other = Find(d.id); other >= 0)
-                        FailAt(_display, at,
-                               fmt::format("duplicate id {} (also at {})", Describe(v), PointerOf(other)));
-                } else if (key == "name") {
-                    if (!v.is_string()) FailAt(_display, at, fmt::format("expected string, got {}", Describe(v)));
-                    d.name = v.get<std::string>();
-                } else if (key == "active") {
-                    if (!v.is_boolean()) FailAt(_display, at, fmt::format("expected bool, got {}", Describe(v)));
-                    d.active = v.get<bool>();
-                } else if (key == "layer") {
-                    if (!v.is_number_integer() || v.get<int64_t>() < 0 || v.get<int64_t>() > 31)
-                        FailAt(_display, at, fmt::format("expected a layer 0..31, got {}", Describe(v)));
-                    d.layer = v.get<int>();
-                } else if (key == "transform") {
-                    if (!v.is_object()) FailAt(_display, at, fmt::format("expected an object, got {}", Describe(v)));
-                    for (const auto& [tk, tv] : v.items()) {
-                        const std::string tat = PointerAppend(at, tk);
-                        if (tk == "position") d.position = ReadVec3(tv, _display, tat);
-                        else if (tk == "rotation") d.rotation = ReadVec3(tv, _display, tat);
-                        else if (tk == "scale") d.scale = ReadVec3(tv, _display, tat);
-                        else FailAt(_display, tat, "unknown key");
-                    }
-                } else if (key == "components") {
-                    if (!v.is_array()) FailAt(_display, at, fmt::format("expected a list, got {}", Describe(v)));
-                    for (size_t k = 0; k < v.size(); ++k) {
-                        const json& c = v[k];
-                        ComponentDecl cd;
-                        cd.node = &c;
-                        const std::string cat = PointerAppend(at, std::to_string(k));
-                        if (!c.is_object())
-                            FailAt(_display, cat, fmt::format("expected an object, got {}", Describe(c)));
-                        const auto type = c.find("type");
-                        if (type == c.end() || !type->is_string())
-                            FailAt(_display, PointerAppend(cat, "type"), "expected the component's type name");
-                        cd.type = registry.FindByName(type->get<std::string>());
-                        if (!cd.type || cd.type->role != TypeInfo::Role::Component)
-                            FailAt(_display, PointerAppend(cat, "type"),
-                                   fmt::format("unknown component type {}", Describe(*type)));
-                        if (!cd.type->add)
-                            FailAt(_display, PointerAppend(cat, "type"),
-                                   fmt::format("{} cannot be placed on an object", cd.type->name));
-                        if (const auto en = c.find("enabled"); en != c.end()) {
-                            if (!en->is_boolean())
-                                FailAt(_display, PointerAppend(cat, "enabled"),
-                                       fmt::format("expected bool, got {}", Describe(*en)));
-                            cd.enabled = en->get<bool>();
-                        }
-                        d.components.push_back(std::move(cd));
-                    }
-                } else if (key == "children") {
-                    if (!v.is_array()) FailAt(_display, at, fmt::format("expected a list, got {}", Describe(v)));
-                    children = &v;
-                } else {
-                    FailAt(_display, at, "unknown key");
-                }
-            }
+            const json* children = read.Object(*p.node, pointer, d);
             const int index = static_cast<int>(_objects.size());
             if (!d.id.empty()) _ids[d.id] = index;
             _objects.push_back(std::move(d));
             if (children)
-                for (size_t i = children->size(); i-- > 0;)
-                    stack.push_back({&(*children)[i], index, i});
+                for (size_t i = children->size(); i-- > 0;) stack.push_back({&(*children)[i], index, i});
         }
     } catch (const DataError& e) {
         error = e.what();

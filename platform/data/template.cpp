@@ -1,7 +1,7 @@
 #include "platform/data/template.h"
 
 #include "platform/core/engine.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/data/asset_library_state.h"
 #include "platform/data/level_file.h"
 

@@ -1,7 +1,7 @@
 #include "platform/input/input_service.h"
 
 #include "platform/core/engine.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/input/sdl_input_map.h"
 
 #include <SDL2/SDL.h>

@@ -15,9 +15,10 @@ public:
     BoxCollider() = default;
 
     /// Full width and height before the object's scale (default 1 x 1).
+    /// World units, before the object's scale.
     Vec2 size() const { return _size; }
     void SetSize(Vec2 size);
-    /// Rounding of the corners inside the size (default 0: sharp). Contacts and bounds follow the
+    /// Rounding of the corners inside the size, world units (default 0: sharp). Contacts and bounds follow the
     /// rounded outline; ray and shape casts meet the core, up to the radius inside it.
     float edgeRadius() const { return _edgeRadius; }
     void SetEdgeRadius(float radius);

@@ -17,6 +17,7 @@ public:
     CapsuleCollider() = default;
 
     /// Full width and height before the object's scale, ends included (default 0.5 x 1).
+    /// World units, before the object's scale.
     Vec2 size() const { return _size; }
     void SetSize(Vec2 size);
     /// Which way the round ends face (default vertical: ends at top and bottom).

@@ -15,6 +15,7 @@ public:
     CircleCollider() = default;
 
     /// Before the object's scale (default 0.5).
+    /// World units, before the object's scale.
     float radius() const { return _radius; }
     void SetRadius(float radius);
 

@@ -1,7 +1,7 @@
 #include "platform/physics/collider.h"
 
 #include "platform/core/game_object.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/physics/body_pose.h"
 #include "platform/physics/composite_collider.h"
 #include "platform/physics/one_way_effector.h"

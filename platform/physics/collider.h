@@ -31,19 +31,20 @@ public:
 
     Collider() = default;
 
-    /// Shift of the shape in the object's local space.
+    /// Shift of the shape in the object's local space, world units.
     Vec2 offset() const { return _offset; }
     void SetOffset(Vec2 offset);
     /// A trigger reports overlaps and pushes nothing.
     bool isTrigger() const { return _isTrigger; }
     void SetTrigger(bool trigger);
+    /// Coulomb friction coefficient (no unit); two touching shapes use the root of the product.
     float friction() const { return _friction; }
     /// Also for contacts already touching.
     void SetFriction(float friction);
     /// Restitution, 0 (no bounce) to 1.
     float bounciness() const { return _bounciness; }
     void SetBounciness(float bounciness);
-    /// Used for the body's mass unless the mass is set explicitly.
+    /// Kilograms per square world unit; gives the body's mass unless the mass is set explicitly.
     float density() const { return _density; }
     void SetDensity(float density);
 

@@ -1,7 +1,7 @@
 #include "platform/physics/hinge_joint.h"
 
 #include "platform/core/game_object.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/physics/physics_values.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"

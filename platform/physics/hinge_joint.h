@@ -23,13 +23,13 @@ class RigidBody;
 class TypeRegistry;
 
 struct JointMotor {
-    float motorSpeed = 0;         // degrees per second
-    float maxMotorTorque = 10000;
+    float motorSpeed = 0;          // degrees per second, clockwise
+    float maxMotorTorque = 10000;  // newton metres
 };
 
 struct JointAngleLimits {
     float min = 0;  // degrees
-    float max = 0;
+    float max = 0;  // degrees
 };
 
 class HingeJoint final : public Component {
@@ -70,7 +70,7 @@ public:
     /// Current angle and angular speed of the hinge (degrees, degrees per second); 0 without a joint.
     float jointAngle() const;
     float jointSpeed() const;
-    /// Torque the motor applied over the last step.
+    /// Torque the motor applied over the last step, newton metres.
     float motorTorque() const;
 
 protected:

@@ -1,6 +1,6 @@
 #include "platform/physics/layers.h"
 
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 
 #include <array>
 

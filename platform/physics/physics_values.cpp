@@ -2,7 +2,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/physics/body_pose.h"
 
 namespace hk {

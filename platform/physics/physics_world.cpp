@@ -1,7 +1,11 @@
+// The physics world service over Box2D. Sections: Box2D's callbacks and the contact records they
+// fill; the world, its bodies, colliders, joints and ignored pairs; keeping bodies and transforms in
+// step; the step; contact and trigger events; casts and overlaps; debug geometry and the state hash.
+
 #include "platform/physics/physics_world.h"
 
 #include "platform/core/engine.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/body_pose.h"
 #include "platform/physics/collider.h"
@@ -59,6 +63,9 @@ bool Receives(const Component* c) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Box2D's callbacks and the contact records they fill
 
 enum class PairEvent : uint8_t { Enter, Stay, Exit };
 
@@ -216,6 +223,9 @@ PhysicsWorld::~PhysicsWorld() {
     _world->SetContactListener(nullptr);
 }
 
+// ---------------------------------------------------------------------------------------------
+// The world, its bodies, colliders, joints and ignored pairs
+
 PhysicsWorld* PhysicsWorld::Find() {
     Engine* e = Engine::CurrentOrNull();
     return e ? e->GetService<PhysicsWorld>() : nullptr;
@@ -284,6 +294,9 @@ bool PhysicsWorld::IsIgnoringCollision(const Collider& a, const Collider& b) con
 void PhysicsWorld::ForgetIgnores(const Collider& collider) {
     std::erase_if(_ignored, [&](const auto& p) { return p.first == collider._id || p.second == collider._id; });
 }
+
+// ---------------------------------------------------------------------------------------------
+// Keeping bodies and transforms in step
 
 void PhysicsWorld::SyncTransforms() {
     if (!CanEdit()) return;
@@ -401,6 +414,9 @@ void PhysicsWorld::ApplyPendingBuilds() {
     });
 }
 
+// ---------------------------------------------------------------------------------------------
+// The step
+
 void PhysicsWorld::PhysicsStep(float step) {
     if (!CanEdit() || !(step > 0)) return;
     _lastStep = step;
@@ -445,6 +461,9 @@ void PhysicsWorld::WriteBackPoses() {
     // Everything was in step before the solver ran, and what it moved is recorded now.
     if (_inStepAt != UINT64_MAX) _inStepAt = Transform::latestStamp();
 }
+
+// ---------------------------------------------------------------------------------------------
+// Contact and trigger events
 
 void PhysicsWorld::CollectContactEvents() {
     const uint64_t step = _stepIndex;
@@ -609,6 +628,9 @@ void PhysicsWorld::Deliver(PendingEvent& e) {
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// Casts and overlaps
+
 template <class Cb>
 void PhysicsWorld::QueryCandidates(Vec2 lo, Vec2 hi, uint32_t layerMask, Cb&& cb) {
     struct Query final : b2QueryCallback {
@@ -751,6 +773,9 @@ std::optional<RaycastHit> PhysicsWorld::CircleCast(Vec2 origin, float radius, Ve
     if (_castScratch.empty()) return std::nullopt;
     return _castScratch.front();
 }
+
+// ---------------------------------------------------------------------------------------------
+// Debug geometry and the state hash
 
 const DebugGeometry& PhysicsWorld::CollectDebugGeometry() {
     _debug.Clear();

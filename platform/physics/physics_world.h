@@ -35,7 +35,7 @@ class RigidBody;
 class HingeJoint;
 
 struct PhysicsWorldConfig {
-    Vec2 gravity{0.0f, -9.81f};
+    Vec2 gravity{0.0f, -9.81f};  // world units per second squared
     int velocityIterations = 8;
     int positionIterations = 3;
 };

@@ -1,6 +1,8 @@
 #pragma once
 // A simulated body. Colliders on its object and on its children (down to the next body)
 // give it shape; its transform follows the simulation and moves it when written by code.
+// Units: a world unit is Box2D's metre, so masses are kilograms, forces newtons, torques newton
+// metres and impulses newton seconds; angles are degrees.
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
@@ -38,7 +40,7 @@ public:
     float angularVelocity() const;
     void SetAngularVelocity(float degreesPerSecond);
 
-    /// From the colliders (density 1) until set; an explicit mass survives collider rebuilds.
+    /// Kilograms: from the colliders (density 1) until set; an explicit mass survives collider rebuilds.
     float mass() const;
     void SetMass(float mass);
     /// In the body's own frame (its position and rotation, not its scale). An explicit centre
@@ -49,9 +51,10 @@ public:
     /// Drops explicit mass and centre, going back to what the colliders give.
     void ResetMassFromColliders();
 
+    /// A multiple of the world's gravity.
     float gravityScale() const { return _gravityScale; }
     void SetGravityScale(float scale);
-    /// Box2D linear and angular damping.
+    /// Box2D linear and angular damping, per second.
     float linearDrag() const { return _linearDrag; }
     void SetLinearDrag(float drag);
     float angularDrag() const { return _angularDrag; }
@@ -59,12 +62,13 @@ public:
     bool freezeRotation() const { return _freezeRotation; }
     void SetFreezeRotation(bool freeze);
 
-    /// Continuous force through the centre of mass for the next step. Dynamic bodies only.
+    /// Continuous force (newtons) through the centre of mass for the next step. Dynamic bodies only.
     void AddForce(Vec2 force);
-    /// Continuous force at a world point for the next step. Dynamic bodies only.
+    /// Continuous force (newtons) at a world point for the next step. Dynamic bodies only.
     void AddForceAtPosition(Vec2 force, Vec2 point);
+    /// Newton metres, counter-clockwise, for the next step. Dynamic bodies only.
     void AddTorque(float torque);
-    /// Immediate change of momentum through the centre of mass. Dynamic bodies only.
+    /// Immediate change of momentum (newton seconds) through the centre of mass. Dynamic bodies only.
     void AddImpulse(Vec2 impulse);
 
     /// Pose in the simulation (world units, degrees).
@@ -98,14 +102,14 @@ private:
     std::vector<Collider*> _colliders;  // attached now; each detaches itself before it goes
 
     BodyType _type = BodyType::Dynamic;
-    Vec2 _velocity{0, 0};  // kept while there is no Box2D body
-    float _angularVelocity = 0;
-    std::optional<float> _explicitMass;
-    float _levelMass = 0;  // from level data: > 0 becomes the explicit mass at creation
+    Vec2 _velocity{0, 0};        // world units per second; kept while there is no Box2D body
+    float _angularVelocity = 0;  // degrees per second
+    std::optional<float> _explicitMass;  // kilograms
+    float _levelMass = 0;  // kilograms, from level data: > 0 becomes the explicit mass at creation
     std::optional<Vec2> _explicitCenter;
     float _gravityScale = 1;
-    float _linearDrag = 0;
-    float _angularDrag = 0.05f;
+    float _linearDrag = 0;       // per second
+    float _angularDrag = 0.05f;  // per second
     bool _freezeRotation = false;
 
     uint64_t _syncedStamp = 0;  // transform stamp after the last sync either way

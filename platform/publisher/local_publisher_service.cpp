@@ -1,7 +1,7 @@
 #include "platform/publisher/local_publisher_service.h"
 
 #include "platform/core/engine.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/publisher/publisher_shell.h"
 
 namespace hk {

@@ -4,7 +4,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
-#include "platform/render/color.h"
+#include "platform/core/color.h"
 
 namespace hk {
 

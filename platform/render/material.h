@@ -4,7 +4,7 @@
 //   {"type": "Material", "_name": "glow", "_tint": [1, 0.8, 0.2, 1], "_texture": "sprites/glow.svg"}
 
 #include "platform/data/asset_ref.h"
-#include "platform/render/color.h"
+#include "platform/core/color.h"
 #include "platform/render/texture.h"
 
 #include <string>

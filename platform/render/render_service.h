@@ -18,7 +18,7 @@
 #include "platform/render/debug_shapes.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/fingerprint_painter.h"
-#include "platform/render/font_cache.h"
+#include "platform/text/font_cache.h"
 #include "platform/render/rect.h"
 #include "platform/render/screenshot_writer.h"
 #include "platform/render/sdl_painter.h"

@@ -1,6 +1,6 @@
 #include "platform/render/screenshot_writer.h"
 
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/settings/atomic_file.h"
 #include "platform/window/display.h"
 

@@ -1,6 +1,6 @@
 #include "platform/render/sdl_painter.h"
 
-#include "platform/render/font_cache.h"
+#include "platform/text/font_cache.h"
 #include "platform/render/sdl_draw.h"
 #include "platform/render/software_blitter.h"
 #include "platform/render/surface_pixels.h"

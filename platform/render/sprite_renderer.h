@@ -4,7 +4,7 @@
 // Sprites are shared assets: setting one from level data or an animation copies no pixels.
 
 #include "platform/data/asset_ref.h"
-#include "platform/render/color.h"
+#include "platform/core/color.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sprite.h"
 

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace hk {
@@ -36,15 +37,39 @@ struct BlendInto {
 };
 
 /// `r` (inside the target) filled with `color`, blended by its alpha as SDL's blended fill does.
-void FillPixels(SDL_Surface& target, const SDL_Rect& r, Color color);
+/// SDL's blended fill goes pixel by pixel through its generic code; this one the compiler can
+/// vectorise. Inline, as it runs for every fill of the blitter's run.
+inline void FillPixels(SDL_Surface& target, const SDL_Rect& r, Color color) {
+    const Uint32 c = SDL_MapRGBA(target.format, ColorByte(color.r), ColorByte(color.g), ColorByte(color.b), 255);
+    const Uint32 alpha = ColorByte(color.a);
+    const BlendInto blend(c, alpha);
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target.pixels) + y * target.pitch) + r.x;
+        if (alpha == 255) std::fill(row, row + r.w, c);
+        else
+            for (int x = 0; x < r.w; ++x) row[x] = blend(row[x]);
+    }
+}
 
 /// A surface's alpha, a byte a pixel, row by row.
 std::vector<Uint8> Coverage(const SDL_Surface& s);
 
 /// A coverage mask in one colour at `alpha` over `r` (the mask's place), within `clip`: what
-/// SDL does for a faded glyph, without its per-pixel modulation.
-void BlendCoverage(SDL_Surface& target, const std::vector<Uint8>& coverage, Uint32 rgb, const SDL_Rect& r,
-                   const SDL_Rect& clip, Uint32 alpha);
+/// SDL does for a faded glyph, without its per-pixel modulation. Inline, as FillPixels.
+inline void BlendCoverage(SDL_Surface& target, const std::vector<Uint8>& coverage, Uint32 rgb, const SDL_Rect& r,
+                          const SDL_Rect& clip, Uint32 alpha) {
+    const Uint32 c = SDL_MapRGBA(target.format, Uint8(rgb >> 16), Uint8(rgb >> 8), Uint8(rgb), 255);
+    const int x0 = std::max(r.x, clip.x), x1 = std::min(r.x + r.w, clip.x + clip.w);
+    const int y0 = std::max(r.y, clip.y), y1 = std::min(r.y + r.h, clip.y + clip.h);
+    for (int y = y0; y < y1; ++y) {
+        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target.pixels) + y * target.pitch);
+        const Uint8* from = coverage.data() + static_cast<size_t>((y - r.y) * r.w);
+        for (int x = x0; x < x1; ++x) {
+            const Uint32 a = from[x - r.x] * alpha / 255;
+            if (a) row[x] = BlendInto(c, a)(row[x]);
+        }
+    }
+}
 
 /// A white glyph's coverage in one colour (0xRRGGBB), run-length coded. With a rim radius: the
 /// glyph stamped at its eight neighbours that far away, one over the other, as one picture (what

@@ -6,11 +6,11 @@
 // layout and sizes are in canvas units.
 
 #include "platform/core/math.h"
-#include "platform/render/color.h"
+#include "platform/core/color.h"
 #include "platform/render/rect.h"
 #include "platform/render/renderer.h"
-#include "platform/render/rich_text.h"
-#include "platform/render/text_layout.h"
+#include "platform/text/rich_text.h"
+#include "platform/text/text_layout.h"
 
 #include <string>
 #include <string_view>

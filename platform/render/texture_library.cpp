@@ -1,6 +1,6 @@
 #include "platform/render/texture_library.h"
 
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/render/image_limits.h"
 #include "platform/render/surface_pixels.h"
 #include "platform/render/surface_ptr.h"

@@ -11,7 +11,7 @@
 
 #include "platform/core/math.h"
 #include "platform/data/asset_ref.h"
-#include "platform/render/color.h"
+#include "platform/core/color.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sprite.h"
 

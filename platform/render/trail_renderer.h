@@ -4,7 +4,7 @@
 // from the newest point (start) to the oldest (end). A material texture is stretched along it.
 
 #include "platform/core/math.h"
-#include "platform/render/color.h"
+#include "platform/core/color.h"
 #include "platform/render/renderer.h"
 
 #include <SDL.h>

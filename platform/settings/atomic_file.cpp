@@ -1,6 +1,6 @@
 #include "platform/settings/atomic_file.h"
 
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 
 #include <algorithm>
 #include <atomic>

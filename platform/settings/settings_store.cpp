@@ -1,6 +1,6 @@
 #include "platform/settings/settings_store.h"
 
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/settings/atomic_file.h"
 #include "platform/settings/settings_text.h"
 #include "platform/settings/user_dirs.h"

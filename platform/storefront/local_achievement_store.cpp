@@ -1,7 +1,7 @@
 #include "platform/storefront/local_achievement_store.h"
 
 #include "platform/core/engine.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/settings/atomic_file.h"
 
 #include <charconv>

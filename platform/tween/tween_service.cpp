@@ -14,7 +14,12 @@ constexpr double kClockTolerance = 1e-7;
 
 TweenService::~TweenService() = default;
 
-TweenService& Tweens() { return Engine::Current().tweens(); }
+TweenService& Tweens(Engine& engine) {
+    if (auto* tweens = engine.GetService<TweenService>()) return *tweens;
+    return *engine.AddService(std::make_unique<TweenService>(engine.clock()));
+}
+
+TweenService& Tweens() { return Tweens(Engine::Current()); }
 
 Tween& TweenService::Make(TweenKind kind, GameObject* target, float duration) {
     Tween* t;

@@ -14,6 +14,7 @@
 // - Cancelling with completion runs each cancelled completion in the cancel call, in the
 //   order the tweens were made; it does not jump the value to its end.
 
+#include "platform/core/engine_service.h"
 #include "platform/core/flat_index.h"
 #include "platform/tween/tween.h"
 
@@ -22,12 +23,13 @@
 
 namespace hk {
 
+class Engine;
 struct FrameClock;
 
-class TweenService {
+class TweenService : public EngineService {
 public:
     explicit TweenService(const FrameClock& clock) : _clock(clock) {}
-    ~TweenService();
+    ~TweenService() override;
 
     /// `owner` may be null; an owner ties the tween to an object for cancelling and lifetime.
     Tween& Value(GameObject* owner, float from, float to, float duration);
@@ -54,6 +56,7 @@ public:
     size_t count() const;
 
     void Update();
+    void AfterUpdate() override { Update(); }
 
 private:
     Tween& Make(TweenKind kind, GameObject* target, float duration);
@@ -80,6 +83,8 @@ private:
     int _updateDepth = 0;
 };
 
+/// `engine`'s tween service, added to it on first use.
+TweenService& Tweens(Engine& engine);
 /// The current engine's tween service.
 TweenService& Tweens();
 

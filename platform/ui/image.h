@@ -4,7 +4,7 @@
 
 #include "platform/core/component.h"
 #include "platform/data/asset_ref.h"
-#include "platform/render/color.h"
+#include "platform/core/color.h"
 #include "platform/render/sprite.h"
 
 namespace hk {

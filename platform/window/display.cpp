@@ -1,6 +1,6 @@
 #include "platform/window/display.h"
 
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/settings/settings_store.h"
 #include "platform/window/window_events.h"
 #include "platform/window/window_setup.h"

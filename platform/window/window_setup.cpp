@@ -1,6 +1,6 @@
 #include "platform/window/window_setup.h"
 
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 
 #include <SDL_opengl.h>
 

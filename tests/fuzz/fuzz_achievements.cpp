@@ -3,7 +3,7 @@
 
 #include "fuzz_check.h"
 #include "fuzz_scratch.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/storefront/local_achievement_store.h"
 
 #include <cstddef>

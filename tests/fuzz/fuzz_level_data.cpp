@@ -6,7 +6,7 @@
 #include "game/game_types.h"
 #include "platform/app/engine_types.h"
 #include "platform/core/engine.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/data/asset_library.h"
 #include "platform/data/object_dump.h"
 #include "platform/data/type_registry.h"

@@ -3,7 +3,7 @@
 
 #include "fuzz_check.h"
 #include "game/speedrun/live_split_link.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Rich-text markup: any bytes parse, and the runs are well formed.
 
 #include "fuzz_check.h"
-#include "platform/render/rich_text.h"
+#include "platform/text/rich_text.h"
 
 #include <cmath>
 #include <cstddef>

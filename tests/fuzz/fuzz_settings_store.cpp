@@ -4,7 +4,7 @@
 
 #include "fuzz_check.h"
 #include "fuzz_scratch.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/settings/settings_store.h"
 
 #include <cstddef>

@@ -6,6 +6,11 @@ them after a palette or shape change:  python3 tools/art/gen_sprites.py [OUT_DIR
 
 SDL_image's SVG reader has limits we stay inside: gradients use
 userSpaceOnUse coordinates, no filters, no text, no <use>, no external refs.
+
+Sections (each opens with a "# ----- name" banner): palette, then the drawing
+helpers; knight; sword; tiles; checkpoint; cave; UI; background; title logo and
+icon; dragon; dragon in parts; achievements and the finish; stage props;
+pick-ups and feedback; cave enemies; main (the list of files written).
 """
 import math
 import os
@@ -1256,7 +1261,6 @@ def trophy():
     return svg(W, H, b, defs)
 
 
-# ---------------------------------------------------------------- main
 # ---------------------------------------------------------------- stage props
 # Scenery that stands on the ground behind the knight (no colliders): a signpost with the
 # stage's number in pips and each stage's own plant or stone, so a player knows where they are.
@@ -1619,6 +1623,7 @@ def pickup_sprites():
             "item_heart": item_heart(), "item_crystal": item_crystal(), "particle_glow": particle_glow()}
 
 
+# ---------------------------------------------------------------- main
 def main():
     out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "sprites")

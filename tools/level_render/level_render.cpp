@@ -1,7 +1,7 @@
 // Draws a whole scene, or a region of it, to a PNG with its colliders outlined, for
 // reviewing level design:
-//   level_render scenes/level1.json level1.png [--region X0 Y0 X1 Y1] [--no-colliders] [--assets DIR]
-//                [--reach FORMS]
+//   level_render scenes/sandbox.json sandbox.png [--region X0 Y0 X1 Y1] [--stage N] [--no-colliders]
+//                [--assets DIR] [--reach FORMS]
 // --reach marks what each form of the sword reaches from every piece of ground: a line as high
 // above it as the highest ledge the form reliably climbs, and from each drop a line as long as
 // the widest gap it reliably crosses, both in the form's colour.
@@ -34,17 +34,18 @@ using namespace hk;
 
 constexpr const char* kUsage =
     "Usage: level_render SCENE OUT.png [--region X0 Y0 X1 Y1] [--stage N] [--no-colliders] [--assets DIR]\n"
-    "  SCENE is a path inside the asset folder, e.g. scenes/level1.json.\n"
+    "  SCENE is a path inside the asset folder, e.g. scenes/sandbox.json.\n"
     "  --stage N opens the stages up to N, with the dragon's room beyond it (default 0).\n"
     "  Without --region the view frames every collider and object of the scene.\n"
     "  --reach 2,3,4 marks those forms' reach (colours: 0 yellow, 1 orange, 2 pink, 3 cyan, 4 red).\n";
 
-// Measured by reach_sweep at the knight's walk of 6 (the worst of run-ups 2, 3 and 5).
+// World units, per form, measured by reach_sweep at the knight's walk of 6 units per second (the
+// worst of run-ups 2, 3 and 5 units).
 constexpr float kLedgeReach[] = {1.25f, 1.75f, 2.25f, 3.0f, 3.75f};
 constexpr float kGapReach[] = {3.0f, 3.5f, 4.0f, 4.5f, 4.0f};
 constexpr int kForms = 5;
-constexpr float kStepDown = 0.55f;  // a lower drop is a step, not a pit
-constexpr float kPitWidest = 6.5f;  // the ground must come back within this for a pit
+constexpr float kStepDown = 0.55f;  // world units: a lower drop is a step, not a pit
+constexpr float kPitWidest = 6.5f;  // world units: the ground must come back within this for a pit
 const Color kFormColors[kForms] = {Color::FromBytes(255, 230, 40), Color::FromBytes(255, 150, 30),
                                    Color::FromBytes(255, 90, 200), Color::FromBytes(60, 230, 255),
                                    Color::FromBytes(255, 50, 50)};

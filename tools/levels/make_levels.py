@@ -1,10 +1,26 @@
 #!/usr/bin/env python3
-"""Writes the level data (the animations in assets/animations are written by hand): assets/scenes/game.json (scene 0: Main, audio, camera, title, HUD,
-fader) and assets/scenes/sandbox.json (the first level: three stages along x, the dragon's room
-and the blacksmith, whose lines go to assets/dialog/blacksmith.json). Run from the repository
-root; the output is committed."""
+"""Writes the level data from the level map (assets/maps/level.tmj, read by tiled_map.py):
+assets/scenes/game.json (scene 0: Main, audio, camera, the knight and its sword, title, HUD,
+touch controls, pause and completion screens, achievements, the speedrun layer, the publisher's
+shell, the feedback managers and the fader), assets/scenes/sandbox.json (the level: the stages
+along x, the dragon's room and the blacksmith, whose lines go to assets/dialog/blacksmith.json),
+assets/scenes/side_cave.json, assets/scenes/sword_course.json (a station per form at its reach)
+and the pick-ups' and floating texts' templates. The animations in assets/animations are written
+by hand. Run from the repository root; the output is committed, and --verify only checks that
+it is what this would write.
+
+Objects that others name have named ids (G for scene 0's, Hud, Win, Toast, Run, Pause, Bursts,
+Room, FIRST_STAGE_ID); the six actions come from game/player/player_actions.h.
+
+Sections, each under a "# name ---" banner after the shared tables and helpers: scene 0; the
+run's clock, the vitals, the completion screen and the achievements; the pause and settings
+screen; the publisher's shell; pick-ups and feedback, then scene 0 written; the first level
+(checkpoints, cave mouths, props, tutorial prompts); the dragon, its room and the blacksmith,
+then the level written; the side cave; the sword course.
+"""
 import json
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -21,13 +37,42 @@ def _map_errors(kind, value, tb):
 
 sys.excepthook = _map_errors
 
-PLAYER, SWORD, TRIGGER, SWORD_TRIGGER = 1, 3, 4, 6
+PLAYER, SWORD, TRIGGER, SWORD_TRIGGER = 1, 3, 4, 6  # physics layers
+
+
+class G:
+    """Scene 0's objects that others name, by what they are (their level data ids)."""
+    MAIN, AUDIO, MUSIC_A, MUSIC_B, AMBIENCE, EFFECTS, CAMERA, DISPLAY, CAMERA_RIG = range(1, 10)
+    KNIGHT, SWORD, PLAYER, BLADE, TIP, BLADE_PICTURE, SPARKS = range(10, 17)
+    UI, TITLE, LOGO, START_PROMPT, START_PLATE = range(20, 25)
+    HUD, PAUSE_ICON, RESUME_ICON, MUTE_ICON, UNMUTE_ICON, PAUSE_TOGGLE, MUTE_TOGGLE = range(30, 37)
+    FADER = 40
+    PAUSE_SCREEN = 50
+    TOUCH_CONTROLS, TOUCH_BUTTONS, FIRST_HELD_BUTTON, CHECKPOINT_BUTTON = 70, 71, 72, 76
 # The sword's growth and its motor per form (see the sword's template below).
-SWORD_GROWTH, SWORD_LAST_GROWTH = 0.5, 0.55
-SWORD_TORQUE = [125, 125, 180, 240, 260]
-SWORD_SPEED_CAP = [0, 0, 200, 150, 120]
-STAGE_SPACING = 30
+SWORD_GROWTH, SWORD_LAST_GROWTH = 0.5, 0.55  # shares of the form-0 blade added a form, the last form's own
+SWORD_TORQUE = [125, 125, 180, 240, 260]     # the motor's most torque at each form, newton metres
+SWORD_SPEED_CAP = [0, 0, 200, 150, 120]      # its fastest turn at each form, degrees per second (0: as commanded)
+STAGE_SPACING = 30                           # world units
 next_id = [100]
+
+
+def read_player_actions(path=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "game", "player",
+                                          "player_actions.h")):
+    """The six actions' rows of kPlayerActions, in order: name, caption, the settings keys of the key
+    and the button, the controller operations a held on-screen button calls (empty: none)."""
+    row = re.compile(r'\{PlayerAction::(\w+), "(\w+)", "([^"]*)", "(\w+)", "(\w+)", KeyCode::\w+, KeyCode::\w+, '
+                     r'"(\w*)", "(\w*)"\},')
+    with open(path, encoding="utf-8") as f:
+        rows = [m.groups() for m in row.finditer(f.read())]
+    if len(rows) != 6 or any(action != name for action, name, *_ in rows):
+        sys.exit(f"{os.path.normpath(path)}: expected the six rows of kPlayerActions, one a line")
+    keys = ("name", "caption", "key_setting", "pad_setting", "press", "release")
+    return [dict(zip(keys, r[1:])) for r in rows]
+
+
+PLAYER_ACTIONS = read_player_actions()
+ACTION = {a["name"]: a for a in PLAYER_ACTIONS}
 try:
     LEVEL_MAP = tiled_map.TiledMap("assets/maps/level.tmj")
 except tiled_map.MapError as e:
@@ -38,8 +83,8 @@ SPAWN_X, SPAWN_Y = _spawn["x"], _spawn["y"] + 0.05
 # The game camera's half-height in world units: the one value that sets how large the knight
 # is on screen. The longest blade standing upright (its tip 4.24 above the feet) must fit under
 # the top of the view, which is CAMERA_LIFT + VIEW_HALF above the feet.
-VIEW_HALF = 6.0
-CAMERA_LIFT = 2.5  # the camera sits this far above its rig, which follows the knight's feet
+VIEW_HALF = 6.0  # world units
+CAMERA_LIFT = 2.5  # world units the camera sits above its rig, which follows the knight's feet
 VIEW_ASPECT = 16 / 9
 # Tile rows cut to fit a block's height use these slices of a tile (its top part).
 SLICES = (0.25, 0.5, 0.75)
@@ -188,8 +233,8 @@ def win_music_cue(delay=1.5):
 
 
 def touch_button(name, id_, anchor, at, icon, press=None, release=None, click=None):
-    """A 120-unit button of the on-screen controls: held ones bound to the player controller (12)."""
-    bind = lambda op: [{"target": 12, "component": "PlayerController", "operation": op}]
+    """A 120-unit button of the on-screen controls: held ones bound to the player controller."""
+    bind = lambda op: [{"target": G.PLAYER, "component": "PlayerController", "operation": op}]
     image = {"type": "Image", "_sprite": icon}
     if press:
         button = {"type": "HoldableButton", "onPointerDown": bind(press), "onPointerUp": bind(release)}
@@ -201,23 +246,29 @@ def touch_button(name, id_, anchor, at, icon, press=None, release=None, click=No
                            image, button]}
 
 
+# Where each action's on-screen button sits (anchor corner, offset in canvas units) and its icon:
+# walking under the left thumb, the sword under the right, the checkpoint above it.
+TOUCH_PLACES = {"MoveLeft": ([0, 0], [100, 100], "sprites/icon_walk_left.svg"),
+                "MoveRight": ([0, 0], [240, 100], "sprites/icon_walk_right.svg"),
+                "SwordLeft": ([1, 0], [-240, 100], "sprites/icon_sword_ccw.svg"),
+                "SwordRight": ([1, 0], [-100, 100], "sprites/icon_sword_cw.svg"),
+                "Checkpoint": ([1, 0], [-100, 240], "sprites/icon_checkpoint.svg")}
+
+
 def touch_controls():
     """Walking under the left thumb, the sword under the right, the checkpoint above it. Hidden
     until a touch arrives (or --touch)."""
-    return {"id": 70, "name": "Touch controls", "components": [{
-                "type": "MobileControlsUI", "_moveLeft": 72, "_moveRight": 73, "_swordLeft": 74,
-                "_swordRight": 75, "_panel": 71}],
-            "children": [{"id": 71, "name": "Buttons", "children": [
-                touch_button("Walk left", 72, [0, 0], [100, 100], "sprites/icon_walk_left.svg",
-                             "OnPressMoveLeft", "OnUpMoveLeft"),
-                touch_button("Walk right", 73, [0, 0], [240, 100], "sprites/icon_walk_right.svg",
-                             "OnPressMoveRight", "OnUpMoveRight"),
-                touch_button("Sword left", 74, [1, 0], [-240, 100], "sprites/icon_sword_ccw.svg",
-                             "OnPressMouseLeft", "OnUpMouseLeft"),
-                touch_button("Sword right", 75, [1, 0], [-100, 100], "sprites/icon_sword_cw.svg",
-                             "OnPressMouseRight", "OnUpMouseRight"),
-                touch_button("Checkpoint", 76, [1, 0], [-100, 240], "sprites/icon_checkpoint.svg",
-                             click=[{"target": 70, "component": "MobileControlsUI", "operation": "Checkpoint"}]),
+    held = [a for a in PLAYER_ACTIONS if a["press"]]
+    button_of = {a["name"]: G.FIRST_HELD_BUTTON + k for k, a in enumerate(held)}
+    return {"id": G.TOUCH_CONTROLS, "name": "Touch controls", "components": [{
+                "type": "MobileControlsUI",
+                **{"_" + name[0].lower() + name[1:]: id_ for name, id_ in button_of.items()}, "_panel": G.TOUCH_BUTTONS}],
+            "children": [{"id": G.TOUCH_BUTTONS, "name": "Buttons", "children": [
+                *(touch_button(a["caption"], button_of[a["name"]], *TOUCH_PLACES[a["name"]], a["press"], a["release"])
+                  for a in held),
+                touch_button(ACTION["Checkpoint"]["caption"], G.CHECKPOINT_BUTTON, *TOUCH_PLACES["Checkpoint"],
+                             click=[{"target": G.TOUCH_CONTROLS, "component": "MobileControlsUI",
+                                     "operation": "Checkpoint"}]),
             ]}]}
 
 
@@ -257,21 +308,27 @@ def panel(name, id_, color, anchors=((0, 0), (1, 1)), box=(0, 0), at=(0, 0), ext
             "children": list(children)}
 
 
+class Hud:
+    """The HUD's labels."""
+    TIMER, VITALS, HP, MP, POTIONS, ATTACK, MONEY = range(401, 408)
+
+
 def hud_component():
-    return {"type": "GameHUD", "_playtimeText": 401, "_hpText": 403, "_mpText": 404, "_potionsText": 405,
-            "_baseAtkText": 406, "_moneyText": 407}
+    return {"type": "GameHUD", "_playtimeText": Hud.TIMER, "_hpText": Hud.HP, "_mpText": Hud.MP,
+            "_potionsText": Hud.POTIONS, "_baseAtkText": Hud.ATTACK, "_moneyText": Hud.MONEY}
 
 
 def hud_labels():
     """The run's clock large at the top; the framework's vitals small in the top left corner."""
-    vitals = [("HP", 403, "<color=#E8705E>HP</color> {0}/{1}"), ("MP", 404, "<color=#7FB2F0>MP</color> {0}/{1}"),
-              ("Potions", 405, "<color=#C58BE8>Potions</color> {0}/{1}"),
-              ("Attack", 406, "<color=#F7D77A>Attack</color> {0}"), ("Money", 407, "<color=#F7D77A>Gold</color> {0}")]
+    vitals = [("HP", Hud.HP, "<color=#E8705E>HP</color> {0}/{1}"), ("MP", Hud.MP, "<color=#7FB2F0>MP</color> {0}/{1}"),
+              ("Potions", Hud.POTIONS, "<color=#C58BE8>Potions</color> {0}/{1}"),
+              ("Attack", Hud.ATTACK, "<color=#F7D77A>Attack</color> {0}"),
+              ("Money", Hud.MONEY, "<color=#F7D77A>Gold</color> {0}")]
     return [
         # The light rim keeps the dark clock readable in the dark cave as on the bright sky.
-        label("Timer", 401, "{0}", 46, INK, anchors=((0.5, 1), (0.5, 1)), box=(820, 64), at=(0, -44),
+        label("Timer", Hud.TIMER, "{0}", 46, INK, anchors=((0.5, 1), (0.5, 1)), box=(820, 64), at=(0, -44),
               extra=[{"type": "TextUI"}], outline=(0.96, 0.91, 0.8, 0.9)),
-        panel("Vitals", 402, (0.12, 0.08, 0.07, 0.45), anchors=((0, 1), (0, 1)), box=(124, 94), at=(72, -57),
+        panel("Vitals", Hud.VITALS, (0.12, 0.08, 0.07, 0.45), anchors=((0, 1), (0, 1)), box=(124, 94), at=(72, -57),
               children=[label(n, i, t, 14, CREAM, align="Left", anchors=((0, 1), (1, 1)), box=(-14, 17),
                                at=(0, -12 - 17.5 * k), extra=[{"type": "TextUI"}])
                         for k, (n, i, t) in enumerate(vitals)]),
@@ -292,41 +349,48 @@ OPAQUE_PANEL = PANEL[:3] + (1,)
 GOLD_DARK = (0.61, 0.42, 0.12, 1)
 
 
+class Win:
+    """The completion screen's objects."""
+    (SCREEN, BACKDROP, HEADER, HEADER_BAND, COMPLETION, TROPHY, CONGRATULATIONS, RUN_TIME, BEST_TIME, FOOTER,
+     FOOTER_BAND, RESTART, CONFETTI, CARD, CARD_FRAME) = range(450, 465)
+
+
 def win_screen():
     """Inactive until the run ends; Main switches it on under the fade."""
-    return {"id": 450, "name": "Completion screen", "active": False,
-            "components": [{"type": "WinUI", "_congratsImage": 455, "_congratsTexts": [456],
-                            "_headerScreen": 452, "_footerScreen": 459, "_completionText": 454,
-                            "_playtimeText": 457, "_bestTimeText": 458, "_restartText": 461, "_confetti": 462,
+    return {"id": Win.SCREEN, "name": "Completion screen", "active": False,
+            "components": [{"type": "WinUI", "_congratsImage": Win.TROPHY, "_congratsTexts": [Win.CONGRATULATIONS],
+                            "_headerScreen": Win.HEADER, "_footerScreen": Win.FOOTER, "_completionText": Win.COMPLETION,
+                            "_playtimeText": Win.RUN_TIME, "_bestTimeText": Win.BEST_TIME, "_restartText": Win.RESTART,
+                            "_confetti": Win.CONFETTI,
                             "_recordSfx": "sounds/new_record.wav", "_recordSfxVolume": 0.48, "_recordSfxDelay": 0.7},
                            win_music_cue()],
             "children": [
-                panel("Backdrop", 451, (0.08, 0.05, 0.04, 0.55)),
-                {"id": 452, "name": "Header", "transform": {"position": [0, -55, 0]},
+                panel("Backdrop", Win.BACKDROP, (0.08, 0.05, 0.04, 0.55)),
+                {"id": Win.HEADER, "name": "Header", "transform": {"position": [0, -55, 0]},
                  "components": [rect((0, 1), (1, 1), (0, 110)),
                                 {"type": "BaseScreenUI", "_outPos": [0, 1, 0], "_originalPos": [0, -55, 0]}],
-                 "children": [panel("Band", 453, OPAQUE_PANEL),
-                              label("Completion", 454, "The dragon is beaten!", 54, CREAM, extra=[{"type": "TextUI"}])]},
-                panel("Card frame", 464, GOLD_DARK, anchors=((0.5, 0.5), (0.5, 0.5)),
+                 "children": [panel("Band", Win.HEADER_BAND, OPAQUE_PANEL),
+                              label("Completion", Win.COMPLETION, "The dragon is beaten!", 54, CREAM, extra=[{"type": "TextUI"}])]},
+                panel("Card frame", Win.CARD_FRAME, GOLD_DARK, anchors=((0.5, 0.5), (0.5, 0.5)),
                       box=(CARD_SIZE[0] + 6, CARD_SIZE[1] + 6), at=CARD_AT),
-                panel("Card", 463, OPAQUE_PANEL, anchors=((0.5, 0.5), (0.5, 0.5)), box=CARD_SIZE, at=CARD_AT),
-                {"id": 455, "name": "Trophy", "transform": {"position": [0, 152, 0]},
+                panel("Card", Win.CARD, OPAQUE_PANEL, anchors=((0.5, 0.5), (0.5, 0.5)), box=CARD_SIZE, at=CARD_AT),
+                {"id": Win.TROPHY, "name": "Trophy", "transform": {"position": [0, 152, 0]},
                  "components": [rect((0.5, 0.5), (0.5, 0.5), (170, 156)),
                                 {"type": "Image", "_sprite": "sprites/trophy.svg", "_raycastTarget": False},
-                                {"type": "ImageUI", "_image": 455}]},
-                label("Congratulations", 456, "Congratulations!", 40, CREAM, anchors=((0.5, 0.5), (0.5, 0.5)),
+                                {"type": "ImageUI", "_image": Win.TROPHY}]},
+                label("Congratulations", Win.CONGRATULATIONS, "Congratulations!", 40, CREAM, anchors=((0.5, 0.5), (0.5, 0.5)),
                       box=(600, 56), at=(0, 45), extra=[{"type": "TextUI"}]),
-                label("Run time", 457, "<size=45%>Your time</size><br>{0}", 84, GOLD_TEXT,
+                label("Run time", Win.RUN_TIME, "<size=45%>Your time</size><br>{0}", 84, GOLD_TEXT,
                       anchors=((0.5, 0.5), (0.5, 0.5)), box=(600, 150), at=(0, -50), extra=[{"type": "TextUI"}]),
-                label("Best time", 458, "Best time  {0}", 26, CREAM, anchors=((0.5, 0.5), (0.5, 0.5)),
+                label("Best time", Win.BEST_TIME, "Best time  {0}", 26, CREAM, anchors=((0.5, 0.5), (0.5, 0.5)),
                       box=(600, 44), at=(0, -148), extra=[{"type": "TextUI"}]),
-                {"id": 459, "name": "Footer", "transform": {"position": [0, 40, 0]},
+                {"id": Win.FOOTER, "name": "Footer", "transform": {"position": [0, 40, 0]},
                  "components": [rect((0, 0), (1, 0), (0, 80)),
                                 {"type": "BaseScreenUI", "_outPos": [0, -1, 0], "_originalPos": [0, 40, 0]}],
-                 "children": [panel("Band", 460, OPAQUE_PANEL),
-                              label("Restart prompt", 461, "Click to run again", 34, CREAM,
+                 "children": [panel("Band", Win.FOOTER_BAND, OPAQUE_PANEL),
+                              label("Restart prompt", Win.RESTART, "Click to run again", 34, CREAM,
                                     extra=[{"type": "TextUI", "_visibleOnAwake": False}])]},
-                {"id": 462, "name": "Confetti",
+                {"id": Win.CONFETTI, "name": "Confetti",
                  "components": [rect((0, 0), (1, 1)),
                                 {"type": "ConfettiBurst", "_colors": CONFETTI_COLORS, "_delay": 0.7,
                                  "_pieces": ["sprites/confetti_strip.svg", "sprites/confetti_star.svg",
@@ -351,58 +415,82 @@ ACHIEVEMENTS = [
 ]
 
 
+class Toast:
+    """The achievements' manager and the toast that announces an unlock."""
+    OVERLAY, PLACE, TOAST, ICON, TITLE, DESCRIPTION = range(470, 476)
+    MANAGER = 480
+
+
 def achievements():
     """The manager with every achievement's title, description and icon, and the toast that
     announces an unlock, on its own canvas above the fader."""
-    manager = {"id": 480, "name": "Achievements", "components": [{
-        "type": "AchievementManager", "_toast": 472,
+    manager = {"id": Toast.MANAGER, "name": "Achievements", "components": [{
+        "type": "AchievementManager", "_toast": Toast.TOAST,
         "_achievements": [{"_id": i, "_title": t, "_description": d, "_icon": f"sprites/medal_{k}.svg"}
                           for i, t, d, k in ACHIEVEMENTS]}]}
-    toast = {"id": 470, "name": "Overlay", "components": [
+    toast = {"id": Toast.OVERLAY, "name": "Overlay", "components": [
         {"type": "Canvas", "_sortOrder": 2, "_referenceResolution": [1244.44, 700]}],
-        "children": [{"id": 471, "name": "Toast place", "transform": {"position": [-234, -166, 0]},
+        "children": [{"id": Toast.PLACE, "name": "Toast place", "transform": {"position": [-234, -166, 0]},
                       "components": [rect((1, 1), (1, 1), (440, 92))],
-                      "children": [panel("Toast", 472, PANEL, extra=[
+                      "children": [panel("Toast", Toast.TOAST, PANEL, extra=[
                           {"type": "AchievementToastUI", "_outPos": [0.75, 0, 0], "_originalPos": [0, 0, 0],
-                           "_icon": 473, "_titleText": 474, "_descriptionText": 475,
+                           "_icon": Toast.ICON, "_titleText": Toast.TITLE, "_descriptionText": Toast.DESCRIPTION,
                            "_transitionInTime": 0.4, "_transitionOutTime": 0.4,
                            "_moveAtEnd": True, "_endAnchor": [0.5, 0.5], "_endPosition": [*TOAST_END_AT, 0]}], children=[
-                          {"id": 473, "name": "Icon", "transform": {"position": [46, 0, 0]},
+                          {"id": Toast.ICON, "name": "Icon", "transform": {"position": [46, 0, 0]},
                            "components": [rect((0, 0.5), (0, 0.5), (72, 72)),
                                           {"type": "Image", "_sprite": "sprites/medal_time.svg",
                                            "_raycastTarget": False}]},
-                          label("Title", 474, "{0}", 25, GOLD_TEXT, align="Left", anchors=((0, 0.5), (1, 1)),
+                          label("Title", Toast.TITLE, "{0}", 25, GOLD_TEXT, align="Left", anchors=((0, 0.5), (1, 1)),
                                 box=(-112, 0), at=(40, -2), extra=[{"type": "TextUI"}]),
                           # Two lines' room: the longer descriptions wrap instead of running off.
-                          label("Description", 475, "{0}", 16, CREAM, align="Left", anchors=((0, 0), (1, 0.5)),
+                          label("Description", Toast.DESCRIPTION, "{0}", 16, CREAM, align="Left", anchors=((0, 0), (1, 0.5)),
                                 box=(-112, 0), at=(40, 4), extra=[{"type": "TextUI"}], wrap=True)])]}]}
     return [manager, toast]
+
+
+class Run:
+    """The speedrun layer's objects."""
+    MANAGER, OVERLAY, SPLITS, SPLITS_TEXT, INPUT_DISPLAY, INPUT_KEYS = range(490, 496)
 
 
 def speedrun():
     """The speedrun layer: it survives restarts, with its own overlay canvas: the splits panel
     on the right under the corner buttons, the input display at the bottom centre. Both start
     hidden; the settings switch them on."""
-    return {"id": 490, "name": "Speedrun", "components": [{
-        "type": "SpeedrunManager", "_splitsPanel": 492, "_splitsText": 493, "_inputPanel": 494, "_inputText": 495}],
+    return {"id": Run.MANAGER, "name": "Speedrun", "components": [{
+        "type": "SpeedrunManager", "_splitsPanel": Run.SPLITS, "_splitsText": Run.SPLITS_TEXT,
+        "_inputPanel": Run.INPUT_DISPLAY, "_inputText": Run.INPUT_KEYS}],
         # Under the game's own canvas: the pause screen, the completion screen and the fader cover it.
-        "children": [{"id": 491, "name": "Speedrun overlay", "components": [
+        "children": [{"id": Run.OVERLAY, "name": "Speedrun overlay", "components": [
             {"type": "Canvas", "_sortOrder": 0, "_referenceResolution": [1244.44, 700]}],
             "children": [
                 # Hung from its top edge: the manager fits its height to the rows.
-                {"id": 492, "name": "Splits", "active": False, "transform": {"position": [-166, -98, 0]},
+                {"id": Run.SPLITS, "name": "Splits", "active": False, "transform": {"position": [-166, -98, 0]},
                  "components": [rect((1, 1), (1, 1), (300, 196), pivot=(0.5, 1)),
                                 {"type": "Image", "_color": [0.12, 0.08, 0.07, 0.72], "_raycastTarget": False}],
-                 "children": [label("Splits text", 493, "", 16, CREAM, align="Left", valign="Top", box=(-20, -14))]},
-                {**panel("Input display", 494, (0.12, 0.08, 0.07, 0.6), anchors=((0.5, 0), (0.5, 0)), box=(560, 40),
-                         at=(0, 34), children=[label("Input keys", 495, "", 20, CREAM, box=(-16, 0))]), "active": False},
+                 "children": [label("Splits text", Run.SPLITS_TEXT, "", 16, CREAM, align="Left", valign="Top", box=(-20, -14))]},
+                {**panel("Input display", Run.INPUT_DISPLAY, (0.12, 0.08, 0.07, 0.6), anchors=((0.5, 0), (0.5, 0)), box=(560, 40),
+                         at=(0, 34), children=[label("Input keys", Run.INPUT_KEYS, "", 20, CREAM, box=(-16, 0))]), "active": False},
             ]}]}
 
 
-# The pause and settings screen (ids 500-799) --------------------------------------------------
-PAUSE, PLATE, PLATE_TEXT = 35, (0.29, 0.2, 0.15, 1), CREAM
+# The pause and settings screen (ids 500-899) --------------------------------------------------
+class Pause:
+    """The pause screen's pages and the widgets its behaviours name (a toggle's or a slider's
+    parts follow its id; a button's caption is the id after it)."""
+    WHERE, MAIN_PAGE, FIRST_MAIN_BUTTON, VERSION, SUB_PAGES = 507, 510, 513, 529, 599
+    SETTINGS, CONTROLS, STAGE_SELECT, ACHIEVEMENTS, QUIT = 530, 560, 740, 760, 660
+    MUSIC, EFFECTS, PREDICTIVE_CAMERA, CAMERA_SHAKE, TUTORIAL_PROMPTS = 535, 540, 546, 550, 724
+    MILLISECONDS, BEST_TIME, LAP_COUNTER, FULLSCREEN, VSYNC, WINDOW_SIZE = 700, 704, 708, 713, 717, 721
+    FIRST_STAGE, FIRST_ACHIEVEMENT, ACHIEVEMENT_SUMMARY = 746, 640, 764
+    GAME_SPEED, SPLITS_PANEL, GHOST, INPUT_DISPLAY, LIVE_SPLIT, EXPORT_SPLITS, LIVE_SPLIT_PRACTICE = (
+        869, 871, 875, 879, 883, 887, 891)
+
+
+PLATE, PLATE_TEXT = (0.29, 0.2, 0.15, 1), CREAM
 PAGE = (0.16, 0.11, 0.09, 1)  # opaque: the HUD's clock must not show through
-SCREEN = 50
+SCREEN = G.PAUSE_SCREEN
 
 
 def call(op, arg=None, target=SCREEN, component="PauseScreenUI"):
@@ -460,7 +548,8 @@ def slider(name, id_, text_, setter, at, drag_end=None):
 
 # A plate stands 30 below the view's top: a cap carries it up to the edge, so the HUD's clock
 # behind it is covered whole instead of peeking out over the plate's top.
-CAP_IDS = {510: 502, 530: 503, 560: 504, 740: 505, 760: 506}
+CAP_IDS = {Pause.MAIN_PAGE: 502, Pause.SETTINGS: 503, Pause.CONTROLS: 504, Pause.STAGE_SELECT: 505,
+           Pause.ACHIEVEMENTS: 506}
 
 
 def cap(page_id):
@@ -481,13 +570,10 @@ def page(name, id_, title, children, back_id):
                 button("Back", back_id, "Back", call("Back"), (0, 34 - PAGE_HEIGHT / 2), box=(240, 44))])]}
 
 
-KEY_ROWS = [("Walk left", "MoveLeft", "_moveLeft", "_padMoveLeft"),
-            ("Walk right", "MoveRight", "_moveRight", "_padMoveRight"),
-            ("Sword left", "SwordLeft", "_swordLeft", "_padSwordLeft"),
-            ("Sword right", "SwordRight", "_swordRight", "_padSwordRight"),
-            ("Checkpoint", "Checkpoint", "_checkpoint", "_padCheckpoint"),
-            ("Full reset", "FullReset", "_fullReset", "_padFullReset"),
-            ("Pause", None, None, "_padPause")]
+# The controls page's rows: the six actions (caption, the Assign operation's name, the pause
+# screen's label fields of its key and button), then the pause button, whose key is Escape.
+KEY_ROWS = [(a["caption"], a["name"], "_" + a["name"][0].lower() + a["name"][1:], "_pad" + a["name"])
+            for a in PLAYER_ACTIONS] + [("Pause", None, None, "_padPause")]
 
 
 def controls_page():
@@ -515,7 +601,7 @@ def controls_page():
                        box=(220, 40), size=22))
     rows.append(label("Hint", 634, "Choose an action, then press its new key or button. A left click cancels.",
                       18, CREAM, anchors=((0.5, 0.5), (0.5, 0.5)), box=(900, 28), at=(0, -222)))
-    return page("Controls", 560, "Controls", rows, 782), refs
+    return page("Controls", Pause.CONTROLS, "Controls", rows, 782), refs
 
 
 def settings_page():
@@ -525,25 +611,26 @@ def settings_page():
     def header(name, id_, text_, x, y):
         return label(name, id_, text_, 26, GOLD_TEXT, anchors=((0.5, 0.5), (0.5, 0.5)), box=(400, 32), at=(x, y))
     kids = [header("Sound", 534, "Sound", col_l, 236),
-            *slider("Music volume", 535, "Music", "SetMusicVolume", (col_l, 174)),
-            *slider("Effects volume", 540, "Effects", "SetSFXVolume", (col_l, 110), drag_end="OnSfxSliderDragEnd"),
+            *slider("Music volume", Pause.MUSIC, "Music", "SetMusicVolume", (col_l, 174)),
+            *slider("Effects volume", Pause.EFFECTS, "Effects", "SetSFXVolume", (col_l, 110), drag_end="OnSfxSliderDragEnd"),
             header("Camera", 545, "Play", col_l, 62),
-            toggle("Tutorial prompts", 724, "Tutorial prompts", "SetTutorialPrompts", (col_l, 20)),
-            toggle("Predictive camera", 546, "Camera looks ahead", "SetPredictiveCamera", (col_l, -25)),
-            toggle("Camera shake", 550, "Camera shake", "SetCameraShake", (col_l, -70)),
+            toggle("Tutorial prompts", Pause.TUTORIAL_PROMPTS, "Tutorial prompts", "SetTutorialPrompts", (col_l, 20)),
+            toggle("Predictive camera", Pause.PREDICTIVE_CAMERA, "Camera looks ahead", "SetPredictiveCamera", (col_l, -25)),
+            toggle("Camera shake", Pause.CAMERA_SHAKE, "Camera shake", "SetCameraShake", (col_l, -70)),
             header("Timer", 554, "Timer", col_r, 236),
-            toggle("Milliseconds", 700, "Thousandths", "SetShowMilliseconds", (col_r, 194)),
-            toggle("Best time", 704, "Best time", "SetShowBestTime", (col_r, 149)),
-            toggle("Lap counter", 708, "Lap counter", "SetShowLapCounter", (col_r, 104)),
+            toggle("Milliseconds", Pause.MILLISECONDS, "Thousandths", "SetShowMilliseconds", (col_r, 194)),
+            toggle("Best time", Pause.BEST_TIME, "Best time", "SetShowBestTime", (col_r, 149)),
+            toggle("Lap counter", Pause.LAP_COUNTER, "Lap counter", "SetShowLapCounter", (col_r, 104)),
             header("Display", 712, "Display", col_r, 62),
-            toggle("Fullscreen", 713, "Fullscreen", "SetFullscreen", (col_r, 20)),
-            toggle("Vsync", 717, "Vertical sync", "SetVSync", (col_r, -25)),
-            button("Window size", 721, "1280 x 720", call("NextWindowSize"), (col_r, -70), box=(400, 42), size=23),
+            toggle("Fullscreen", Pause.FULLSCREEN, "Fullscreen", "SetFullscreen", (col_r, 20)),
+            toggle("Vsync", Pause.VSYNC, "Vertical sync", "SetVSync", (col_r, -25)),
+            button("Window size", Pause.WINDOW_SIZE, "1280 x 720", call("NextWindowSize"), (col_r, -70), box=(400, 42), size=23),
             *speedrun_rows(col_l, col_r)]
-    settings = page("Settings", 530, "Settings", kids, 780)
-    settings["components"] = [{"type": "SpeedrunSettingsUI", "_splitsPanelToggle": 871, "_ghostToggle": 875,
-                               "_inputDisplayToggle": 879, "_liveSplitToggle": 883,
-                               "_liveSplitPracticeToggle": 891, "_assistSpeedText": 870}]
+    settings = page("Settings", Pause.SETTINGS, "Settings", kids, 780)
+    settings["components"] = [{"type": "SpeedrunSettingsUI", "_splitsPanelToggle": Pause.SPLITS_PANEL,
+                               "_ghostToggle": Pause.GHOST, "_inputDisplayToggle": Pause.INPUT_DISPLAY,
+                               "_liveSplitToggle": Pause.LIVE_SPLIT, "_liveSplitPracticeToggle": Pause.LIVE_SPLIT_PRACTICE,
+                               "_assistSpeedText": Pause.GAME_SPEED + 1}]
     return settings
 
 
@@ -551,38 +638,39 @@ def speedrun_rows(col_l, col_r):
     """The speedrun options along the page's foot, four rows in the two columns (the splits'
     own on the right); SpeedrunSettingsUI on the page shows and sets them."""
     def run_toggle(name, id_, text_, setter, at, width=400):
-        return toggle(name, id_, text_, setter, at, target=530, component="SpeedrunSettingsUI", width=width)
-    return [button("Game speed", 869, "Game speed 100 %", call("NextAssistSpeed", None, 530, "SpeedrunSettingsUI"),
+        return toggle(name, id_, text_, setter, at, target=Pause.SETTINGS, component="SpeedrunSettingsUI", width=width)
+    return [button("Game speed", Pause.GAME_SPEED, "Game speed 100 %", call("NextAssistSpeed", None, Pause.SETTINGS, "SpeedrunSettingsUI"),
                    (col_l, -118), box=(400, 42), size=23),
-            run_toggle("Splits panel", 871, "Splits panel", "SetSplitsPanel", (col_l, -163)),
-            run_toggle("Ghost", 875, "Ghost of the best run", "SetGhost", (col_l, -208)),
-            run_toggle("Input display", 879, "Input display", "SetInputDisplay", (col_l, -253)),
-            run_toggle("LiveSplit link", 883, "LiveSplit link", "SetLiveSplit", (col_r, -118)),
-            run_toggle("LiveSplit in practice", 891, "LiveSplit in practice", "SetLiveSplitPractice", (col_r, -163)),
-            button("Export splits", 887, "Export splits", call("ExportSplits", None, 530, "SpeedrunSettingsUI"),
+            run_toggle("Splits panel", Pause.SPLITS_PANEL, "Splits panel", "SetSplitsPanel", (col_l, -163)),
+            run_toggle("Ghost", Pause.GHOST, "Ghost of the best run", "SetGhost", (col_l, -208)),
+            run_toggle("Input display", Pause.INPUT_DISPLAY, "Input display", "SetInputDisplay", (col_l, -253)),
+            run_toggle("LiveSplit link", Pause.LIVE_SPLIT, "LiveSplit link", "SetLiveSplit", (col_r, -118)),
+            run_toggle("LiveSplit in practice", Pause.LIVE_SPLIT_PRACTICE, "LiveSplit in practice", "SetLiveSplitPractice", (col_r, -163)),
+            button("Export splits", Pause.EXPORT_SPLITS, "Export splits", call("ExportSplits", None, Pause.SETTINGS, "SpeedrunSettingsUI"),
                    (col_r, -208), box=(400, 42), size=23)]
 
 
 def stage_page():
     kids = [label("About", 744, "Practise from a later stage: the run starts again there, with the laps cleared.",
                   22, CREAM, anchors=((0.5, 0.5), (0.5, 0.5)), box=(900, 40), at=(0, 120))]
-    kids += [button(f"Stage {i + 1}", 746 + 2 * i, f"Stage {i + 1}", call("StageSelect", i), (-360 + 180 * i, 30),
+    kids += [button(f"Stage {i + 1}", Pause.FIRST_STAGE + 2 * i, f"Stage {i + 1}", call("StageSelect", i), (-360 + 180 * i, 30),
                     box=(160, 70), size=28) for i in range(5)]
-    return page("Stage select", 740, "Stage select", kids, 784)
+    return page("Stage select", Pause.STAGE_SELECT, "Stage select", kids, 784)
 
 
 def achievements_page():
-    rows = [label(f"Achievement {k + 1}", 640 + k, "", 21, CREAM, align="Left", anchors=((0.5, 0.5), (0.5, 0.5)),
+    rows = [label(f"Achievement {k + 1}", Pause.FIRST_ACHIEVEMENT + k, "", 21, CREAM, align="Left", anchors=((0.5, 0.5), (0.5, 0.5)),
                   box=(420, 56), at=(-220 + 440 * (k // 7), 200 - 62 * (k % 7))) for k in range(14)]
-    page_ = page("Achievements", 760, "Achievements", [
-        label("Summary", 764, "", 22, GOLD_TEXT, anchors=((0.5, 0.5), (0.5, 0.5)), box=(400, 30), at=(0, -222)),
+    page_ = page("Achievements", Pause.ACHIEVEMENTS, "Achievements", [
+        label("Summary", Pause.ACHIEVEMENT_SUMMARY, "", 22, GOLD_TEXT, anchors=((0.5, 0.5), (0.5, 0.5)), box=(400, 30), at=(0, -222)),
         *rows], 786)
-    page_["components"] = [{"type": "AchievementListUI", "_rows": [640 + k for k in range(14)], "_summaryText": 764}]
+    page_["components"] = [{"type": "AchievementListUI", "_rows": [Pause.FIRST_ACHIEVEMENT + k for k in range(14)],
+                            "_summaryText": Pause.ACHIEVEMENT_SUMMARY}]
     return page_
 
 
 def quit_page():
-    return {"id": 660, "name": "Quit to desktop", "active": False, "children": [
+    return {"id": Pause.QUIT, "name": "Quit to desktop", "active": False, "children": [
         panel("Plate", 661, PAGE, anchors=((0.5, 0.5), (0.5, 0.5)), box=(620, 300), children=[
             label("Question", 662, "Quit to desktop?", 42, GOLD_TEXT, anchors=((0.5, 0.5), (0.5, 0.5)),
                   box=(560, 60), at=(0, 80)),
@@ -593,7 +681,7 @@ def quit_page():
             button("Yes", 664, "Quit", call("QuitToDesktop"), (130, -70), box=(220, 50))])]}
 
 
-MAIN_BUTTONS = [("Resume", call("Toggle", None, PAUSE, "PauseButtonUI")),
+MAIN_BUTTONS = [("Resume", call("Toggle", None, G.PAUSE_TOGGLE, "PauseButtonUI")),
                 ("Settings", call("ShowSubmenu", 0)), ("Controls", call("ShowSubmenu", 1)),
                 ("Stage select", call("ShowSubmenu", 2)), ("Achievements", call("ShowSubmenu", 3)),
                 ("Back to checkpoint", call("QuitGame")),
@@ -606,32 +694,37 @@ def pause_screen():
     """Loads hidden where its slide starts (one screen up, switched off). The main page slides out
     to the left as a sub-page slides in from the right."""
     controls, key_refs = controls_page()
-    main_page = {"id": 510, "name": "Main page", "components": [
+    main_page = {"id": Pause.MAIN_PAGE, "name": "Main page", "components": [
         {"type": "BaseScreenUI", "_outPos": [-1, 0, 0], "_transitionInTime": 0.3, "_transitionOutTime": 0.3}],
         "children": [panel("Plate", 511, PAGE, anchors=((0.5, 0.5), (0.5, 0.5)), box=(460, 640), children=[
-            cap(510),
+            cap(Pause.MAIN_PAGE),
             label("Title", 512, "Paused", 56, GOLD_TEXT, anchors=((0, 1), (1, 1)), box=(0, 70), at=(0, -48)),
             # Where the run stands: the stage being played and the blade's form.
-            label("Where", 507, "{0}\nBlade: form {1} of {2}", 21, CREAM, anchors=((0, 1), (1, 1)), box=(0, 52),
+            label("Where", Pause.WHERE, "{0}\nBlade: form {1} of {2}", 21, CREAM, anchors=((0, 1), (1, 1)), box=(0, 52),
                   at=(0, -112), extra=[{"type": "TextUI"}]),
-            *[button(text_, 513 + 2 * k, text_, on_click, (0, 146 - 50 * k))
+            *[button(text_, Pause.FIRST_MAIN_BUTTON + 2 * k, text_, on_click, (0, 146 - 50 * k))
               for k, (text_, on_click) in enumerate(MAIN_BUTTONS)],
-            label("Version", 529, "Version {0}", 18, CREAM, anchors=((0, 0), (1, 0)), box=(0, 28), at=(0, 22),
+            label("Version", Pause.VERSION, "Version {0}", 18, CREAM, anchors=((0, 0), (1, 0)), box=(0, 28), at=(0, 22),
                   extra=[{"type": "TextUI"}])])]}
-    sub = {"id": 599, "name": "Sub-pages", "transform": {"position": [1244.44, 0, 0]}, "active": False,
+    sub = {"id": Pause.SUB_PAGES, "name": "Sub-pages", "transform": {"position": [1244.44, 0, 0]}, "active": False,
            "components": [{"type": "BaseScreenUI", "_outPos": [1.78, 0, 0], "_transitionInTime": 0.3,
                            "_transitionOutTime": 0.3}],
            "children": [settings_page(), controls, stage_page(), achievements_page(), quit_page()]}
-    screen = {"type": "PauseScreenUI", "_versionText": 529, "_mainMenu": 510, "_subMenu": 599,
-              "_subMenus": [530, 560, 740, 760, 660], "_quitButton": 523,
+    quit_button = Pause.FIRST_MAIN_BUTTON + 2 * [text_ for text_, _ in MAIN_BUTTONS].index("Back to checkpoint")
+    screen = {"type": "PauseScreenUI", "_versionText": Pause.VERSION, "_mainMenu": Pause.MAIN_PAGE,
+              "_subMenu": Pause.SUB_PAGES,
+              "_subMenus": [Pause.SETTINGS, Pause.CONTROLS, Pause.STAGE_SELECT, Pause.ACHIEVEMENTS, Pause.QUIT],
+              "_quitButton": quit_button,
               "_defaultKeyColor": list(CREAM), "_assignIndicatorColor": [1, 0.36, 0.3, 1],
               "_activeResetStageColor": [0.33, 0.6, 0.27, 1],
-              "_sfxSlider": 540, "_musicSlider": 535, "_predictiveCameraToggle": 546, "_cameraShakeToggle": 550,
-              "_showMillisecondsToggle": 700, "_tutorialPromptsToggle": 724, "_whereText": 507, "_showBestTimeToggle": 704, "_showLapCounterToggle": 708,
-              "_fullscreenToggle": 713, "_vsyncToggle": 717, "_windowSizeText": 722,
+              "_sfxSlider": Pause.EFFECTS, "_musicSlider": Pause.MUSIC, "_predictiveCameraToggle": Pause.PREDICTIVE_CAMERA,
+              "_cameraShakeToggle": Pause.CAMERA_SHAKE, "_showMillisecondsToggle": Pause.MILLISECONDS,
+              "_tutorialPromptsToggle": Pause.TUTORIAL_PROMPTS, "_whereText": Pause.WHERE,
+              "_showBestTimeToggle": Pause.BEST_TIME, "_showLapCounterToggle": Pause.LAP_COUNTER,
+              "_fullscreenToggle": Pause.FULLSCREEN, "_vsyncToggle": Pause.VSYNC, "_windowSizeText": Pause.WINDOW_SIZE + 1,
               "_keyBindSfx": "sounds/checkpoint.wav", "_restoreDefaultSfx": "sounds/restart.wav",
               "_sfxTestClips": ["sounds/sword_hit_1.wav", "sounds/sword_hit_2.wav"],
-              "_stageSelectButtons": [746 + 2 * i for i in range(5)], **{k: v for k, v in key_refs.items()}}
+              "_stageSelectButtons": [Pause.FIRST_STAGE + 2 * i for i in range(5)], **{k: v for k, v in key_refs.items()}}
     return {"id": SCREEN, "name": "Pause screen", "active": False, "transform": {"position": [0, 700, 0]},
             "components": [screen, {"type": "MenuNavigator", "_screen": SCREEN, "_focusColor": [0.7, 0.45, 0.15, 1]}],
             "children": [panel("Backdrop", 501, (0.05, 0.03, 0.02, 0.55)), main_page, sub]}
@@ -650,7 +743,7 @@ CONSENT_TEXT = ("This edition comes to you through a publisher. Its service show
 
 
 def main_call(op):
-    return [{"target": 1, "component": "Main", "operation": op}]
+    return [{"target": G.MAIN, "component": "Main", "operation": op}]
 
 
 def shell_button(name, id_, text_, on_click, at, box, size=24, anchors=((0.5, 0.5), (0.5, 0.5))):
@@ -758,17 +851,23 @@ def burst(id_, name, lifetime, speed, spread, size, colors, gravity, most):
             "_rate": 0, "_maxParticles": most}}]}
 
 
+class Bursts:
+    """The particle manager, its bursts, and the floating texts' manager."""
+    MANAGER, PLAYER_HIT, ENEMY_HIT, DEATH, HEAL = range(800, 805)
+    FLOATING_TEXTS = 810
+
+
 def feedback():
     """The particle bursts (hit, death, heal) and the floating texts, single for the whole game."""
-    return [{"id": 800, "name": "Particles", "components": [{
-                "type": "ParticleManager", "_playerHitParticles": 801, "_enemyHitParticles": 802,
-                "_deathParticles": 803, "_healParticles": 804}],
+    return [{"id": Bursts.MANAGER, "name": "Particles", "components": [{
+                "type": "ParticleManager", "_playerHitParticles": Bursts.PLAYER_HIT,
+                "_enemyHitParticles": Bursts.ENEMY_HIT, "_deathParticles": Bursts.DEATH, "_healParticles": Bursts.HEAL}],
              "children": [
-                 burst(801, "Player hit", 0.35, 4.5, 360, (0.16, 0.02), ([1, 0.95, 0.7, 1], [1, 0.55, 0.15, 0]), -6, 200),
-                 burst(802, "Enemy hit", 0.35, 4.5, 360, (0.16, 0.02), ([1, 0.6, 0.5, 1], [0.8, 0.15, 0.1, 0]), -6, 200),
-                 burst(803, "Death", 0.7, 1.8, 360, (0.34, 0.08), ([0.92, 0.9, 0.86, 0.9], [0.5, 0.46, 0.42, 0]), 1.2, 300),
-                 burst(804, "Heal", 0.8, 1.8, 140, (0.3, 0.05), ([0.75, 1, 0.7, 1], [1, 0.95, 0.45, 0]), 1.6, 400)]},
-            {"id": 810, "name": "Floating texts",
+                 burst(Bursts.PLAYER_HIT, "Player hit", 0.35, 4.5, 360, (0.16, 0.02), ([1, 0.95, 0.7, 1], [1, 0.55, 0.15, 0]), -6, 200),
+                 burst(Bursts.ENEMY_HIT, "Enemy hit", 0.35, 4.5, 360, (0.16, 0.02), ([1, 0.6, 0.5, 1], [0.8, 0.15, 0.1, 0]), -6, 200),
+                 burst(Bursts.DEATH, "Death", 0.7, 1.8, 360, (0.34, 0.08), ([0.92, 0.9, 0.86, 0.9], [0.5, 0.46, 0.42, 0]), 1.2, 300),
+                 burst(Bursts.HEAL, "Heal", 0.8, 1.8, 140, (0.3, 0.05), ([0.75, 1, 0.7, 1], [1, 0.95, 0.45, 0]), 1.6, 400)]},
+            {"id": Bursts.FLOATING_TEXTS, "name": "Floating texts",
              "components": [{"type": "TextDooberManager", "_dooberPrefab": "templates/text_doober.json"}]}]
 
 
@@ -1053,45 +1152,46 @@ def write_fight_assets():
 
 
 game = [
-    {"id": 1, "name": "Main", "components": [{
-        "type": "Main", "_titleScreen": 21, "_startLabel": 23, "_gameHUD": 30,
+    {"id": G.MAIN, "name": "Main", "components": [{
+        "type": "Main", "_titleScreen": G.TITLE, "_startLabel": G.START_PROMPT, "_gameHUD": G.HUD,
         "_startingScene": {"_scenePath": "scenes/sandbox.json", "_sceneName": "sandbox"},
         # The stings play over the music's cross-fades: at these volumes they ring out over it.
         "_gameStartSfx": "sounds/game_start.wav", "_gameStartSfcVolume": 0.2,
-        "_winSfx": "sounds/win.wav", "_winSfxVolume": 0.2, "_camController": 9,
-        "_winScreen": 450, "Menu": "shell_menu"}]},
-    {"id": 8, "name": "Display", "components": [{"type": "DisplaySettings"}]},
+        "_winSfx": "sounds/win.wav", "_winSfxVolume": 0.2, "_camController": G.CAMERA_RIG,
+        "_winScreen": Win.SCREEN, "Menu": "shell_menu"}]},
+    {"id": G.DISPLAY, "name": "Display", "components": [{"type": "DisplaySettings"}]},
     # Main plays the start and win stings itself, so the manager's own stock sequences carry
     # only the music; the level plays its own ambience, a loop for each stage. The output gain brings the stock volumes (music at 0.065)
     # up to a normal loudness in play.
-    {"id": 2, "name": "Audio", "components": [{
-        "type": "AudioManager", "_bgmSource": 3, "_crossfadeBGM": 4, "_ambientBgmSource": 5, "_sfxSource": 6,
+    {"id": G.AUDIO, "name": "Audio", "components": [{
+        "type": "AudioManager", "_bgmSource": G.MUSIC_A, "_crossfadeBGM": G.MUSIC_B, "_ambientBgmSource": G.AMBIENCE,
+        "_sfxSource": G.EFFECTS,
         "_restartSfx": "sounds/restart.wav",
         "_titleMusic": "music/music_title.wav", "_gameMusic": "music/music_game.wav",
         "_winMusic": "music/music_win.wav",
         "_uiClickSfx": ["sounds/ui_click.wav"], "_clickVolume": 0.16, "_outputGainDb": 15, "_resumeMusic": True,
         # No two plays of an effect alike: a little higher or lower, a little louder or softer.
         "_pitchVariation": 40, "_levelVariation": 1.5}],
-     "children": [source(3, "Music A", True), source(4, "Music B", True), source(5, "Ambience", True),
-                  source(6, "Effects", False),
+     "children": [source(G.MUSIC_A, "Music A", True), source(G.MUSIC_B, "Music B", True),
+                  source(G.AMBIENCE, "Ambience", True), source(G.EFFECTS, "Effects", False),
                   # Under the surviving manager, so it is there for every run after a restart too.
                   {"id": "game_music_cue", "name": "Game music cue", "components": [
                       {"type": "AudioCue", "_sequence": "GameStart", "_moment": "GameStarted"}]}]},
     # The rig follows the knight's feet and looks 3 units ahead; the camera sits above the rig,
     # so the view shows more sky than ground and the longest blade upright.
-    {"id": 9, "name": "Camera rig", "transform": {"position": [SPAWN_X, SPAWN_Y - 0.05, 0]},
-     "components": [{"type": "CameraController", "_cam": 7, "_lookAheadoffset": 3}],
-     "children": [{"id": 7, "name": "Camera", "transform": {"position": [0, CAMERA_LIFT, -10]},
+    {"id": G.CAMERA_RIG, "name": "Camera rig", "transform": {"position": [SPAWN_X, SPAWN_Y - 0.05, 0]},
+     "components": [{"type": "CameraController", "_cam": G.CAMERA, "_lookAheadoffset": 3}],
+     "children": [{"id": G.CAMERA, "name": "Camera", "transform": {"position": [0, CAMERA_LIFT, -10]},
                    "components": [{"type": "Camera", "_size": VIEW_HALF, "_background": [0.55, 0.72, 0.88, 1]}],
                    "children": backdrop()}]},
-    {"id": 12, "name": "Player", "components": [{
+    {"id": G.PLAYER, "name": "Player", "components": [{
         # Half the stock sword command (250 degrees a second, torque 125): the form-0 blade then
         # vaults the knight instead of flinging it, and still lifts it five times over.
-        "type": "PlayerController", "_playerActor": 10, "_sword": 11, "_swordTorque": 250,
+        "type": "PlayerController", "_playerActor": G.KNIGHT, "_sword": G.SWORD, "_swordTorque": 250,
         # Control begins with the run: Main's StartGame hands it over.
         "_allowControl": False,
         "_respawnPos": [SPAWN_X, SPAWN_Y, 0], "_checkPointPos": [SPAWN_X, SPAWN_Y, 0]}]},
-    {"id": 10, "name": "Knight", "layer": PLAYER, "transform": {"position": [SPAWN_X, SPAWN_Y, 0]},
+    {"id": G.KNIGHT, "name": "Knight", "layer": PLAYER, "transform": {"position": [SPAWN_X, SPAWN_Y, 0]},
      "components": [
          {"type": "RigidBody", "_mass": 2.5, "_freezeRotation": True, "_linearDrag": 0.5},
          # Rounded feet: a sharp corner catches on the seam where two floors meet.
@@ -1112,10 +1212,10 @@ game = [
           "_fallAnim": "animations/knight_fall.json",
           "_animations": ["animations/knight_idle.json", "animations/knight_walk.json", "animations/knight_fall.json",
                           *knight_fight_anims()]}]},
-    {"id": 11, "name": "Sword", "layer": SWORD, "transform": {"position": [SPAWN_X, SPAWN_Y + 0.4, 0]},
+    {"id": G.SWORD, "name": "Sword", "layer": SWORD, "transform": {"position": [SPAWN_X, SPAWN_Y + 0.4, 0]},
      "components": [
          {"type": "RigidBody", "_mass": 1},
-         {"type": "HingeJoint", "_connectedBody": 10, "_anchor": [0, 0], "_connectedAnchor": [0, 0.4],
+         {"type": "HingeJoint", "_connectedBody": G.KNIGHT, "_anchor": [0, 0], "_connectedAnchor": [0, 0.4],
           "_autoConfigureConnectedAnchor": False},
          # Our blade pictures have their pivot at the pommel, on the hinge, and stretch with the
         # blade: they need no shift per form.
@@ -1126,60 +1226,63 @@ game = [
         # takes, and from form 2 slow enough that the tip moves at about 8 units a second, so a
         # long blade lifts without flinging and climbs its highest ledge in one vault. Measured
         # with tools/reach_sweep.
-        {"type": "Sword", "_swordJoint": 11, "_model": 13, "_end": 14, "_swordSpriteRenderer": 15,
+        {"type": "Sword", "_swordJoint": G.SWORD, "_model": G.BLADE, "_end": G.TIP, "_swordSpriteRenderer": G.BLADE_PICTURE,
          "_graphicShiftIncrement": 0, "_lastFormGraphicShift": 0,
          "_swordGrowthIncrement": SWORD_GROWTH, "_lastFormIncrement": SWORD_LAST_GROWTH,
          "_formMotorTorque": SWORD_TORQUE, "_formMotorSpeedCap": SWORD_SPEED_CAP,
-          "_scrapParticles": 16, "_hitSfx": [f"sounds/sword_hit_{i}.wav" for i in (1, 2, 3)], "_hitVolume": 0.24,
+          "_scrapParticles": G.SPARKS, "_hitSfx": [f"sounds/sword_hit_{i}.wav" for i in (1, 2, 3)], "_hitVolume": 0.24,
           "_swordSprites": [f"sprites/sword_form_{i}.svg" for i in range(5)]},
          # The blade grinding along the ground under the motor's load.
          {"type": "BladeScrape", "_scrapeSfx": ["sounds/sword_scrape.wav"], "_volume": 0.14}],
-     "children": [{"id": 13, "name": "Blade", "layer": SWORD,
+     "children": [{"id": G.BLADE, "name": "Blade", "layer": SWORD,
                    # The blade is no weapon, but it sends back the shots it meets.
                    "components": [{"type": "BoxCollider", "_size": [0.1, 1.2], "_offset": [0, 0.6], "_friction": 2.0},
                                   {"type": "SwordDeflector", "_deflectForce": 11, "_shotLayer": PLAYER_SHOT,
                                    "_sfx": ["sounds/parry.wav"], "_volume": 0.5}],
-                   "children": [{"id": 14, "name": "Tip", "transform": {"position": [0, 1.2, 0]}},
-                                {"id": 15, "name": "Picture", "components": [sprite("sprites/sword_form_0.svg", 11)]}]}]},
-    {"id": 16, "name": "Sparks", "components": [{"type": "ParticleEmitter", "_emitting": False,
+                   "children": [{"id": G.TIP, "name": "Tip", "transform": {"position": [0, 1.2, 0]}},
+                                {"id": G.BLADE_PICTURE, "name": "Picture", "components": [sprite("sprites/sword_form_0.svg", 11)]}]}]},
+    {"id": G.SPARKS, "name": "Sparks", "components": [{"type": "ParticleEmitter", "_emitting": False,
         "_settings": {"_lifetime": 0.35, "_startSpeed": 3, "_spreadDegrees": 160, "_startSize": 0.08, "_endSize": 0.02,
                       "_startColor": [1, 0.85, 0.4, 1], "_endColor": [1, 0.4, 0.1, 0], "_gravity": [0, -9.8],
                       "_rate": 0, "_maxParticles": 80}}]},
-    {"id": 20, "name": "UI", "components": [{"type": "Canvas", "_sortOrder": 1, "_referenceResolution": [1244.44, 700]}],
+    {"id": G.UI, "name": "UI", "components": [{"type": "Canvas", "_sortOrder": 1, "_referenceResolution": [1244.44, 700]}],
      "children": [
          # The drawn logo (1200 x 300 pixels, shown 800 x 200) and the prompt on a dark plate.
-         {"id": 21, "name": "Title", "components": [{"type": "BaseScreenUI"}],
+         {"id": G.TITLE, "name": "Title", "components": [{"type": "BaseScreenUI"}],
           "children": [
-              {"id": 22, "name": "Logo", "components": [
+              {"id": G.LOGO, "name": "Logo", "components": [
                   {"type": "RectTransform", "_anchorMin": [0.5, 0.75], "_anchorMax": [0.5, 0.75], "_sizeDelta": [800, 200]},
                   {"type": "Image", "_sprite": "sprites/title_logo.svg", "_raycastTarget": False}]},
-              {"id": 24, "name": "Start plate", "components": [
+              {"id": G.START_PLATE, "name": "Start plate", "components": [
                   {"type": "RectTransform", "_anchorMin": [0.5, 0.5], "_anchorMax": [0.5, 0.5], "_sizeDelta": [400, 64]},
                   # Opaque: the plank in the level behind it must not show through the words.
                   {"type": "Image", "_color": [0.16, 0.11, 0.09, 1], "_raycastTarget": False}],
-               "children": [text("Start prompt", 23, "Press any key", 38, [0, 0], [1, 1], CREAM, [{"type": "TextUI"}])]},
+               "children": [text("Start prompt", G.START_PROMPT, "Press any key", 38, [0, 0], [1, 1], CREAM, [{"type": "TextUI"}])]},
               publisher_links(),
           ]},
          # The pause toggle sits outside the HUD (which Main hides at creation), so it is set up
          # with the scene: it hides the pause screen and restores the time scale at once.
-         {"id": 35, "name": "Pause toggle", "components": [
-             {"type": "PauseButtonUI", "_pauseButton": 31, "_unpauseButton": 32, "_pauseScreen": 50}]},
-         {"id": 30, "name": "HUD", "components": [hud_component()],
+         {"id": G.PAUSE_TOGGLE, "name": "Pause toggle", "components": [
+             {"type": "PauseButtonUI", "_pauseButton": G.PAUSE_ICON, "_unpauseButton": G.RESUME_ICON,
+              "_pauseScreen": G.PAUSE_SCREEN}]},
+         {"id": G.HUD, "name": "HUD", "components": [hud_component()],
           "children": [
               *hud_labels(),
-              corner_button("Pause", 31, -50, "sprites/icon_pause.svg", 35, "PauseButtonUI"),
+              corner_button("Pause", G.PAUSE_ICON, -50, "sprites/icon_pause.svg", G.PAUSE_TOGGLE, "PauseButtonUI"),
               # Only the icons for a fresh run (playing, sound on) start shown.
-              dict(corner_button("Resume", 32, -50, "sprites/icon_play.svg", 35, "PauseButtonUI"), active=False),
+              dict(corner_button("Resume", G.RESUME_ICON, -50, "sprites/icon_play.svg", G.PAUSE_TOGGLE, "PauseButtonUI"),
+                   active=False),
               # Each mute button shows the sound as it is: waves while on, crossed out while muted.
-              {"id": 36, "name": "Mute toggle", "components": [
-                  {"type": "MuteButtonUI", "_muteButton": 33, "_unmuteButton": 34}]},
-              corner_button("Mute", 33, -134, "sprites/icon_unmute.svg", 36, "MuteButtonUI"),
-              dict(corner_button("Unmute", 34, -134, "sprites/icon_mute.svg", 36, "MuteButtonUI"), active=False),
+              {"id": G.MUTE_TOGGLE, "name": "Mute toggle", "components": [
+                  {"type": "MuteButtonUI", "_muteButton": G.MUTE_ICON, "_unmuteButton": G.UNMUTE_ICON}]},
+              corner_button("Mute", G.MUTE_ICON, -134, "sprites/icon_unmute.svg", G.MUTE_TOGGLE, "MuteButtonUI"),
+              dict(corner_button("Unmute", G.UNMUTE_ICON, -134, "sprites/icon_mute.svg", G.MUTE_TOGGLE, "MuteButtonUI"),
+                   active=False),
           ]},
          touch_controls(),
          pause_screen(),
          win_screen(),
-         {"id": 40, "name": "Fader", "components": [
+         {"id": G.FADER, "name": "Fader", "components": [
              {"type": "Image", "_color": [0.05, 0.05, 0.08, 1]}, {"type": "Fader"}]},
      ]},
     *achievements(),
@@ -1193,8 +1296,11 @@ write_fight_assets()
 
 
 # The first level ----------------------------------------------------------------------------
+FIRST_STAGE_ID = 60  # stage N is object 60 + N: StageManager names them
+
+
 def stage(index, children):
-    return {"id": 60 + index, "name": f"Stage {index}", "children": children}
+    return {"id": FIRST_STAGE_ID + index, "name": f"Stage {index}", "children": children}
 
 
 # Level pieces shared by the level scenes.
@@ -1261,19 +1367,27 @@ def entry_point(name, x, y, id_):
 # Stage 0 teaches the four moves at form 0 (a blade 1.2 long): walk, get over a step, push
 # across a gap (its pit is shallow enough to climb out of) and climb a wall as high as the blade.
 # Later stages are built for the longer blades they are played with.
-BOTTOM = -10  # deeper than the camera ever looks
+BOTTOM = -10  # world y, deeper than the camera ever looks
 
 
 # The dragon, its room and the blacksmith (ids 9000-9099) -----------------------------------------
-# The blade's length at each form (the Sword's growth per form, the last form's own, times the
-# form-0 blade of 1.2); the hinge is 0.4 above the knight's feet.
+class Room:
+    """The dragon's room and the blacksmith: the objects their behaviours name."""
+    FIRST_SWORD_TRIGGER = 9000  # one a stage, in order
+    DRAGON, HEAD, EYE, FIRE, HEAD_PICTURE, GREETING, SPEECH = 9010, 9020, 9021, 9022, 9023, 9030, 9040
+    BLACKSMITH, BLACKSMITH_SPEECH = 9050, 9051
+    ROOM = 70  # the level's object StageManager moves
+
+
+# The blade's length at each form in world units (the Sword's growth per form, the last form's
+# own, times the form-0 blade of 1.2); the hinge is 0.4 above the knight's feet.
 SWORD_LENGTHS = [1.2 * (1 + SWORD_GROWTH * n) for n in range(4)] + [1.2 * (1 + SWORD_LAST_GROWTH * 4)]
 HINGE_HEIGHT = 0.4
 # The dragon's chest in its room, where the knight meets it: the map's Dragon point.
 _dragon = LEVEL_MAP.only("Dragon")
 DRAGON_X = _dragon["x"] - LEVEL_MAP.room_part.shift
-ROOM_WALL = 12   # the room ends in a wall the knight cannot pass
-HEAD_RISE = 4.0  # how far the head lifts when the dragon wakes
+ROOM_WALL = 12   # world units into the room: it ends in a wall the knight cannot pass
+HEAD_RISE = 4.0  # world units the head lifts when the dragon wakes
 
 GREETINGS = [
     "Who dares wake me? Oh.\nA knight with a toothpick.",
@@ -1333,7 +1447,7 @@ def sword_triggers(count):
         trigger = {"type": "SwordTrigger", "_achievementId": f"COMPLETE_STAGE_{i + 1}"}
         if dragon_tutorial() is not None:
             trigger["_tutorial"] = dragon_tutorial()
-        out.append({"id": 9000 + i, "name": f"Sword trigger {i}", "layer": SWORD_TRIGGER, "components": [
+        out.append({"id": Room.FIRST_SWORD_TRIGGER + i, "name": f"Sword trigger {i}", "layer": SWORD_TRIGGER, "components": [
             {"type": "BoxCollider", "_size": [x1 - x0, y1 - y0], "_offset": [(x0 + x1) / 2, (y0 + y1) / 2],
              "_isTrigger": True},
             {**trigger,
@@ -1364,24 +1478,24 @@ def dragon_room(stages, terrain):
     what stands in the room (`terrain`), the dragon lying with its chest at DRAGON_X, the
     greeting trigger in front. The map draws the floor, which hides the neck that hangs from the
     head, in front of the dragon."""
-    head, eyes, fire = 9020, 9021, 9022
-    greeting = {"id": 9030, "name": "Greeting", "layer": TRIGGER, "transform": {"position": [DRAGON_X - 6.5, 0, 0]},
+    head, eyes, fire = Room.HEAD, Room.EYE, Room.FIRE
+    greeting = {"id": Room.GREETING, "name": "Greeting", "layer": TRIGGER, "transform": {"position": [DRAGON_X - 6.5, 0, 0]},
                 "components": [{"type": "BoxCollider", "_size": [1, 12], "_offset": [0, 6], "_isTrigger": True},
                                {"type": "GreetingTrigger", "_greetingLines": GREETINGS[:stages - 1] + GREETINGS[-1:],
                                 "_greetingSfxVolume": 0.15,
                                 "_greetingSfx": [f"sounds/dragon_grumble_{i % 2 + 1}.wav" for i in range(stages)]},
                                # The room's own music from the greeting on, the game music again after the respawn.
                                {"type": "MusicZone", "_music": "music/music_dragon.wav", "_volume": 1.25}]}
-    dragon = {"id": 9010, "name": "Dragon", "layer": TRIGGER, "transform": {"position": [DRAGON_X, 0, 0]},
+    dragon = {"id": Room.DRAGON, "name": "Dragon", "layer": TRIGGER, "transform": {"position": [DRAGON_X, 0, 0]},
               "components": [
                   # Its range: the whole room, so walking back out of it closes its speech.
                   {"type": "BoxCollider", "_size": [ROOM_WALL + 1, 12], "_offset": [(ROOM_WALL - 1) / 2 - DRAGON_X, 6],
                    "_isTrigger": True},
-                  {"type": "Dragon", "_headSpriteRenderer": 9023, "_head": head, "_eyes": eyes, "_fireAnimator": fire,
+                  {"type": "Dragon", "_headSpriteRenderer": Room.HEAD_PICTURE, "_head": head, "_eyes": eyes, "_fireAnimator": fire,
                    "_asleepSprite": "sprites/dragon_head_asleep.svg", "_awakeSprite": "sprites/dragon_head_awake.svg",
                    "_headSleepPosition": -HEAD_RISE, "_eyesSleepScale": 0.04, "_wakeSfx": ["sounds/dragon_wake.wav"], "_wakeSfxVolume": 0.16,
-                   "_fireSfx": ["sounds/fire.wav"], "_fireSfxVolume": 0.24, "_dialogUI": 9040,
-                   "_swordTriggers": [9000 + i for i in range(stages)]}],
+                   "_fireSfx": ["sounds/fire.wav"], "_fireSfxVolume": 0.24, "_dialogUI": Room.SPEECH,
+                   "_swordTriggers": [Room.FIRST_SWORD_TRIGGER + i for i in range(stages)]}],
               "children": [
                   # Solid to the knight and its blade; low enough to climb with the longer forms.
                   {"id": oid(), "name": "Body", "components": [
@@ -1390,7 +1504,7 @@ def dragon_room(stages, terrain):
                   # The head's awake place; it lies HEAD_RISE lower, on the paw, while asleep.
                   {"id": oid(), "name": "Head place", "transform": {"position": [1.2, 0.35 + HEAD_RISE, 0]}, "children": [
                       {"id": head, "name": "Head", "transform": {"position": [0, -HEAD_RISE, 0]}, "children": [
-                          {"id": 9023, "name": "Head picture", "components": [sprite("sprites/dragon_head_asleep.svg", 6)]},
+                          {"id": Room.HEAD_PICTURE, "name": "Head picture", "components": [sprite("sprites/dragon_head_asleep.svg", 6)]},
                           {"id": oid(), "name": "Neck", "components": [sprite("sprites/dragon_neck.svg", 4)]},
                           {"id": eyes, "name": "Eye", "transform": {"position": [-0.78, 0.68, 0], "scale": [1, 0.1, 1]},
                            "components": [sprite("sprites/dragon_eye.svg", 7)]},
@@ -1401,9 +1515,9 @@ def dragon_room(stages, terrain):
                                           {"type": "SpriteAnimator", "_handleMovement": False, "_defaultAnim": "FireStart",
                                            "_animations": ["animations/dragon_fire_start.json",
                                                            "animations/dragon_fire_loop.json"]}]}]}]},
-                  speech(9040, -1.0, 6.9),
+                  speech(Room.SPEECH, -1.0, 6.9),
                   *sword_triggers(stages)]}
-    return {"id": 70, "name": "Dragon room", "children": [*terrain, greeting, dragon]}
+    return {"id": Room.ROOM, "name": "Dragon room", "children": [*terrain, greeting, dragon]}
 
 
 def blacksmith_dialog(path):
@@ -1417,16 +1531,16 @@ def blacksmith(x):
     """The blacksmith at his anvil near the start, facing the way the knight goes. His range
     takes in the start checkpoint but not the knight's start, so he is quiet under the title and
     talks when the knight walks over or comes back to the checkpoint."""
-    return {"id": 9050, "name": "Blacksmith", "layer": TRIGGER, "transform": {"position": [x, 0, 0]},
+    return {"id": Room.BLACKSMITH, "name": "Blacksmith", "layer": TRIGGER, "transform": {"position": [x, 0, 0]},
             "components": [
                 {"type": "BoxCollider", "_size": [4.1, 4], "_offset": [0.25, 2], "_isTrigger": True},
-                {"type": "BlackSmith", "_dialogUI": 9051, "_dialogData": "dialog/blacksmith.json",
+                {"type": "BlackSmith", "_dialogUI": Room.BLACKSMITH_SPEECH, "_dialogData": "dialog/blacksmith.json",
                  "_flavorAnims": ["animations/blacksmith_hammer.json"], "_minFlavorAnimTime": 2.5,
                  "_maxFlavorAnimTime": 6},
                 sprite("sprites/blacksmith_0.svg", 3),
                 {"type": "SpriteAnimator", "_handleMovement": False, "_defaultAnim": "idle",
                  "_animations": ["animations/blacksmith_idle.json", "animations/blacksmith_hammer.json"]}],
-            "children": [speech(9051, 0.6, 2.6)]}
+            "children": [speech(Room.BLACKSMITH_SPEECH, 0.6, 2.6)]}
 
 
 def one_way_platform(o):
@@ -1475,7 +1589,7 @@ def ambient_motion(p):
 # so that references between objects are known before either is made.
 PROMPT_FONT, PROMPT_LINE = 0.28, 0.4  # world units
 PROMPT_LAYER = 2  # a sorting layer above the whole world: the knight, the blade, the speech bubbles
-PROMPT_PLATE = (6.0, 1.5)  # the plate picture's size, stretched to the text
+PROMPT_PLATE = (6.0, 1.5)  # the plate picture's size in world units, stretched to the text
 PROMPT_KEY_CHARS = 6  # a key cap such as "[A]", "[RB]" or "[D-pad →]" counts as this many letters
 
 
@@ -1749,7 +1863,7 @@ CAMERA_MIN, CAMERA_MAX = camera_limits(LEVEL_MAP)
 # Past the map's left edge the world goes on as solid rock, out of the camera's sight: the
 # brick wall there is one tile thick, and a long blade swung hard against it pried the knight
 # through or over it into the void.
-WORLD_END_DEPTH, WORLD_END_TOP = 10, 40
+WORLD_END_DEPTH, WORLD_END_TOP = 10, 40  # world units
 
 
 def world_end(level_map):
@@ -1759,7 +1873,7 @@ def world_end(level_map):
          "_offset": [x1 - WORLD_END_DEPTH / 2, (BOTTOM + WORLD_END_TOP) / 2], "_friction": 1.0}]}
 
 
-stage_ids = [60 + s.index for s in LEVEL_MAP.parts if s.kind == "stage"]
+stage_ids = [FIRST_STAGE_ID + s.index for s in LEVEL_MAP.parts if s.kind == "stage"]
 # Each stage's air, by index, and its volume before the effects setting: each about 7.5 LU
 # under the game music (where the stock wind bed sat at the stock ambience volume of 0.1), so
 # the five are equally loud and walking on changes the colour of the air, not its level.
@@ -1810,7 +1924,7 @@ level = [
      "children": [{"id": 81, "name": "Camera min", "transform": {"position": [*CAMERA_MIN, 0]}},
                   {"id": 82, "name": "Camera max", "transform": {"position": [*CAMERA_MAX, 0]}}]},
     {"id": 50, "name": "Stages", "components": [{
-        "type": "StageManager", "_stages": stage_ids, "_dragonRoom": 70, "_stageSpacing": STAGE_SPACING}],
+        "type": "StageManager", "_stages": stage_ids, "_dragonRoom": Room.ROOM, "_stageSpacing": STAGE_SPACING}],
      "children": [*[stage(p.index, part_objects(LEVEL_MAP, p)) for p in LEVEL_MAP.parts if p.kind == "stage"],
                   own_ids(20000, lambda: dragon_room(len(stage_ids), part_objects(LEVEL_MAP, LEVEL_MAP.room_part)))]},
     {"id": 90, "name": "World", "children": [*part_objects(LEVEL_MAP, LEVEL_MAP.world), world_end(LEVEL_MAP)]},
@@ -1870,10 +1984,10 @@ write("assets/scenes/side_cave.json", cave)
 # Before the first station, a one-way plank to stand and walk on.
 # Counted ids start above the course's own (280-399), however few objects the scenes before made.
 next_id[0] = max(next_id[0], 1000)
-COURSE_LEDGES = [1.0, 2.0, 2.5, 3.0, 3.5]
-COURSE_GAPS = [2.0, 2.75, 3.25, 3.5, 4.0]
-COURSE_STATION = 40
-COURSE_LEDGE_AT, COURSE_LEDGE_TOP, COURSE_GAP_AT = 8, 6, 24  # offsets into a station and the top width
+COURSE_LEDGES = [1.0, 2.0, 2.5, 3.0, 3.5]  # each form's ledge height, world units
+COURSE_GAPS = [2.0, 2.75, 3.25, 3.5, 4.0]  # and gap width
+COURSE_STATION = 40                         # world units a station
+COURSE_LEDGE_AT, COURSE_LEDGE_TOP, COURSE_GAP_AT = 8, 6, 24  # world units: offsets into a station and the top width
 
 
 def course_station(k):

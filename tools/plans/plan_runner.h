@@ -1,6 +1,6 @@
 #pragma once
 // Plays a plan (tools/plans/plan.h) on a running game, frame by frame, and keeps the key events
-// it made as a replay that plays the same frames back exactly. The replay test records the
+// it made as a replay that plays the same frames back exactly. record_replay records the
 // committed replays with it; the route finder plays lines with it, with each moment's keys
 // moved a few frames as a player's would be.
 
@@ -30,7 +30,7 @@ public:
     std::function<std::optional<int>(const std::function<int()>& ahead)> lookAhead;
     /// Called after every frame played.
     std::function<void()> afterFrame;
-    /// Prints the knight's place every 15 frames (HK_REPLAY_TRACE).
+    /// Prints the knight's place every 15 frames (record_replay --trace).
     bool trace = false;
 
     /// Plays every move from the game's current frame on. False with `error` naming the plan's

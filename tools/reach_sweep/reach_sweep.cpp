@@ -15,6 +15,9 @@
 // attempts in the best one-unit window of press points cross it, running at it with the walk key
 // down and letting go on landing (at once or a moment later): a player learns where to press,
 // and hits that spot within about a sixth of a second either way.
+//
+// Sections: options; attempts (the test geometry and one scripted climb or vault); what the
+// attempts add up to (rows of one size, each form's reach); main (the sweep and its table).
 
 #include "game/game_types.h"
 #include "game/player/player_actor.h"
@@ -46,11 +49,14 @@ constexpr const char* kUsage =
     "                   [--torque T0,T1,..] [--cap C0,C1,..] [--growth X] [--last-growth X]\n"
     "                   [--command X] [--run-up X] [--csv FILE] [--assets DIR] [--trace]\n";
 
-constexpr float kX0 = 1000;      // far right of every level, where the test geometry goes
-constexpr float kHalfWidth = 0.4f;  // of the knight's box
-constexpr double kFps = 60;
-constexpr float kPitDepth = 4;
-constexpr float kTopWidth = 6;
+constexpr float kX0 = 1000;         // world units: far right of every level, where the test geometry goes
+constexpr float kHalfWidth = 0.4f;  // world units: half the knight's box
+constexpr double kFps = 60;         // frames per second
+constexpr float kPitDepth = 4;      // world units below the ground, for a gap
+constexpr float kTopWidth = 6;      // world units of ledge top or far bank to stand on
+
+// ---------------------------------------------------------------------------------------------
+// Options
 
 struct Options {
     std::vector<int> forms{0, 1, 2, 3, 4};
@@ -122,6 +128,9 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     }
     return true;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Attempts: the test geometry and one scripted climb or vault
 
 struct Attempt {
     std::string kind;  // "ledge" or "gap"
@@ -391,6 +400,9 @@ public:
     float runUp = 3;     // walk before the wall, or before the press point of a gap
 };
 
+// ---------------------------------------------------------------------------------------------
+// What the attempts add up to: rows of one size, each form's reach
+
 std::vector<float> Steps(float from, float to, float step) {
     std::vector<float> v;
     for (int i = 0; from + static_cast<float>(i) * step <= to + 1e-4f; ++i) v.push_back(from + static_cast<float>(i) * step);
@@ -485,6 +497,9 @@ struct Reach {
 };
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Main: the sweep, form by form, and its table
 
 int main(int argc, char** argv) {
     Options o;

@@ -1,5 +1,8 @@
 // sfx_synth: renders every sound effect and music loop of the game from the
 // descriptions below. Same input, same bytes: all noise is seeded.
+//
+// Sections: instruments; sequencing; catalogue (a piece and what it is made of, the cave's
+// fights); effects (the knight's moves, a run's events, the voices); music; ambience; main.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -251,10 +254,10 @@ void add_cave_fight(std::vector<Piece>& p) {
                .reverb = {0.5, 0.45, 0.14}});
 }
 
-std::vector<Piece> catalogue() {
-  std::vector<Piece> p;
-
-  // ---------------------------------------------------------------- effects
+// ------------------------------------------------------------------ effects
+// The click of the interface and the knight's own sounds: landings, lift-offs, the blade's
+// strikes and scrape, footsteps.
+void add_moves(std::vector<Piece>& p) {
   p.push_back({.name = "ui_click", .dir = "sounds", .about = "menu and button press", .build = [] {
                  static const Instrument i = {
                      {.wave = Wave::Square, .ratio = 2200, .ratio_end = 1300, .fixed_hz = true, .gain = 0.45,
@@ -390,7 +393,11 @@ std::vector<Piece> catalogue() {
                    return one(keep.back());
                  }});
   }
+}
 
+// What happens in a run: the checkpoint, pick-ups, damage and death, the stings of a run
+// begun, won, beaten and restarted.
+void add_events(std::vector<Piece>& p) {
   p.push_back({.name = "checkpoint", .dir = "sounds", .about = "checkpoint lit (rising chime)", .build = [] {
                  std::vector<Event> e;
                  Seq s{e, 150};
@@ -540,7 +547,10 @@ std::vector<Piece> catalogue() {
                  return e;
                },
                .reverb = {0.6, 0.5, 0.15}});
+}
 
+// The dragon's roar, fire, waking and speech, and the blacksmith's voice.
+void add_voices(std::vector<Piece>& p) {
   p.push_back({.name = "dragon_roar", .dir = "sounds", .about = "the dragon wakes (low growl)", .build = [] {
                  static const Instrument i = {
                      {.wave = Wave::Saw, .ratio = 95, .ratio_end = 62, .sweep_time = 1.6, .fixed_hz = true,
@@ -627,8 +637,11 @@ std::vector<Piece> catalogue() {
                    return e;
                  }});
   }
+}
 
-  // ---------------------------------------------------------------- music
+// ------------------------------------------------------------------ music
+// The title, game, win and dragon music.
+void add_music(std::vector<Piece>& p) {
   // Music is stereo at the mixer's own rate, so it loads untouched and loops without a seam;
   // loops are whole bars long.
   {
@@ -873,7 +886,11 @@ std::vector<Piece> catalogue() {
                  },
                  .reverb = {0.9, 0.5, 0.3}, .stereo = true, .rms_db = -14.0});
   }
-  // ---------------------------------------------------------------- ambience
+}
+
+// ------------------------------------------------------------------ ambience
+// The five stages' air.
+void add_ambience(std::vector<Piece>& p) {
   // One loop for each stage, under the music: a bed of filtered noise blended round its seam,
   // and sounds dotted over it that wrap round the loop. Each is about -26 dBFS RMS, like a quiet
   // room; the level sets how far under the music they sit.
@@ -1058,9 +1075,20 @@ std::vector<Piece> catalogue() {
                  },
                  .spot_reverb = {0.8, 0.5, 0.3}, .stereo = true, .rms_db = -26.0});
   }
+}
+
+// Everything sfx_synth renders, in the order --list shows it.
+std::vector<Piece> catalogue() {
+  std::vector<Piece> p;
+  add_moves(p);
+  add_events(p);
+  add_voices(p);
+  add_music(p);
+  add_ambience(p);
   return p;
 }
 
+// ------------------------------------------------------------------ main
 // Seeds come from the name (not std::hash, which differs between standard
 // libraries) so each sound keeps its own noise wherever it is rendered.
 std::uint32_t fnv1a(std::string_view text) {

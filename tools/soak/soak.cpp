@@ -17,7 +17,7 @@
 #include "game/flow/run_report.h"
 #include "platform/app/app_session.h"
 #include "platform/core/engine.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/core/ref.h"
 #include "platform/input/input_service.h"
 #include "platform/input/replay_file.h"

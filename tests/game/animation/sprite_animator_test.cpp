@@ -2,7 +2,7 @@
 #include "game/animation/sprite_anim_data.h"
 #include "game/animation/sprite_animator.h"
 #include "platform/core/engine.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/data/asset_library.h"
 #include "platform/data/type_registry.h"
 #include "platform/render/sprite_renderer.h"

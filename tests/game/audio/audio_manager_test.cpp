@@ -119,6 +119,27 @@ TEST_F(Music, ANewCrossFadeReplacesTheRunningOne) {
     EXPECT_TRUE(a.shared()->decoded());
 }
 
+// Cut short by another, a cross-fade's outgoing piece is given back at once, not only when a
+// fade runs to its end.
+TEST_F(Music, AnAbandonedCrossFadeGivesBackThePieceItWasFadingOut) {
+    test::WriteWav(dir / "c.wav", 30);
+    const SoundClip c = engine.GetService<AudioService>()->LoadClip(dir / "c.wav");
+    AudioManager* m = MakeManager();
+    m->CrossFadeMusic(a, 1, 1);
+    engine.RunFrames(60);
+    ASSERT_EQ(m->_bgmSource->clip(), a.shared());
+    m->CrossFadeMusic(b, 1, 1);
+    engine.RunFrames(24);
+    EXPECT_TRUE(a.shared()->decoded()) << "still fading out";
+    m->CrossFadeMusic(c, 1, 1);
+    EXPECT_FALSE(a.shared()->decoded()) << "the outgoing piece went with the abandoned fade";
+    EXPECT_EQ(m->_bgmSource->clip(), b.shared()) << "the piece that was coming in is the music now";
+    EXPECT_TRUE(b.shared()->decoded());
+    engine.RunFrames(60);
+    EXPECT_EQ(m->_bgmSource->clip(), c.shared());
+    EXPECT_FALSE(b.shared()->decoded());
+}
+
 TEST_F(Music, MuteSilencesEverySourceAndOneShotsStillDrawTheirPick) {
     AudioManager* m = MakeManager();
     m->ToggleMute();

@@ -6,7 +6,7 @@
 #include "game/ui/pause_button_ui.h"
 #include "game/ui/pause_screen_ui.h"
 #include "platform/app/app_options.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/core/time.h"
 #include "platform/publisher/local_publisher_service.h"
 #include "platform/publisher/publisher_shell.h"

@@ -4,7 +4,7 @@
 #include "game/flow/gameplay_utils.h"
 #include "game/flow/main.h"
 #include "platform/core/engine.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/core/timed_call_scheduler.h"
 #include "platform/input/input_service.h"
 #include "platform/publisher/publisher_service.h"

@@ -1,22 +1,16 @@
 // Every committed replay (tests/replays/*.txt) played headless through the real level data and
-// judged by the run report:
-// - "# crossing: stage S form F" plays a practice run begun at stage F (so the sword has grown F
-//   times and the stages up to F are open), with the knight put down at the start of stage S;
-//   it passes when the knight ends beyond the stage's end, the right edge of stage S in the
-//   level map. Frame 1 is the first frame after the knight stands there.
-// - "# full run" plays the game from its first frame, title and all; it passes when the run
-//   ended (the completion sequence started) within 3:00 of run time, or within the time the
-//   header names ("# full run, within 340 s").
-// - "# from the title" plays the game from its first frame like a full run, to show a place
-//   is reachable in a real run (achievements are not given in practice runs).
-// - "unlocks NAME, NAME..." on the header's line also asks that the replay unlock those
-//   achievements.
-// - "meets every enemy" on a from-the-title header asks that every enemy the replay comes upon
-//   (in the side cave) noticed the knight and gave chase, and that there were some.
-// - "through \"NAME\"" on a crossing's header line asks that the knight's body pass through the
-//   achievement place of that name in the map, and that the place be meant for the crossing's
-//   form (in a practice run the place gives no achievement, so this shows it is reachable).
+// judged by the run report, as its header asks (tools/plans/replay_header.h):
+// - a crossing passes when the knight ends beyond the stage's end, the right edge of stage S in
+//   the level map; frame 1 is the first frame after the knight stands at its start;
+// - a full run passes when the run ended (the completion sequence started) within its time;
+// - a replay "from the title" shows a place is reachable in a real run (achievements are not
+//   given in practice runs);
+// - "unlocks" asks that the replay unlock those achievements, and "through" that the knight's
+//   body pass through that achievement place, meant for the crossing's form;
+// - "meets every enemy" asks that every enemy the replay comes upon (in the side cave) noticed
+//   the knight and gave chase, and that there were some.
 // A failure names the replay, where the knight was at the end and the furthest it came.
+// The replays are recorded from their plans by tools/plans/record_replay.
 
 #include "game/characters/base_enemy_actor.h"
 #include "game/characters/base_enemy_controller.h"
@@ -34,8 +28,7 @@
 #include "support/booted_game.h"
 #include "tools/plans/crossing_start.h"
 #include "tools/plans/level_map.h"
-#include "tools/plans/plan.h"
-#include "tools/plans/plan_runner.h"
+#include "tools/plans/replay_header.h"
 
 #include <nlohmann/json.hpp>
 
@@ -45,7 +38,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -54,8 +46,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-constexpr double kFullRunLimit = 180;  // seconds: TIME_SUB_3 within reach
 
 LevelMap ReadLevelMap() {
     std::string error;
@@ -66,13 +56,7 @@ LevelMap ReadLevelMap() {
 struct ReplayCase {
     std::string name;  // the file's stem
     fs::path path;
-    bool fullRun = false;
-    bool fromTitle = false;  // played from the game's first frame (a full run is too)
-    std::vector<std::string> unlocks = {};  // achievements the replay must unlock
-    std::string through = "";               // an achievement place a crossing must pass through
-    bool meetsEnemies = false;              // every enemy met must have chased the knight
-    int stage = 0, form = 0;
-    double limit = kFullRunLimit;  // a full run's run time at most, seconds
+    ReplayHeader header;
 };
 
 std::vector<ReplayCase> FindReplays() {
@@ -80,41 +64,7 @@ std::vector<ReplayCase> FindReplays() {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(HK_REPLAY_DIR, ec)) {
         if (entry.path().extension() != ".txt") continue;
-        ReplayCase c{entry.path().stem().string(), entry.path()};
-        std::ifstream in(entry.path());
-        std::string line;
-        static const std::regex crossing(R"(#\s*crossing:\s*stage\s+(\d+)\s+form\s+(\d+))");
-        std::smatch m;
-        while (std::getline(in, line)) {
-            static const std::regex unlocks(R"(#.*\bunlocks\s+([A-Z0-9_]+(?:(?:\s*,\s*|\s+and\s+)[A-Z0-9_]+)*))");
-            if (std::regex_search(line, m, unlocks)) {
-                static const std::regex name(R"([A-Z][A-Z0-9_]+)");
-                const std::string names = m[1];
-                for (std::sregex_iterator i(names.begin(), names.end(), name), end; i != end; ++i)
-                    c.unlocks.push_back(i->str());
-            }
-            static const std::regex meets(R"(#.*\bmeets every enemy\b)");
-            if (std::regex_search(line, meets)) c.meetsEnemies = true;
-            static const std::regex through(R"re(#.*\bthrough\s+"([^"]+)")re");
-            if (std::regex_search(line, m, through)) c.through = m[1];
-            static const std::regex fromTitle(R"(#\s*from the title)");
-            if (std::regex_search(line, fromTitle)) {
-                c.fromTitle = true;
-                break;
-            }
-            if (std::regex_search(line, m, crossing)) {
-                c.stage = std::stoi(m[1]);
-                c.form = std::stoi(m[2]);
-                break;
-            }
-            static const std::regex fullRun(R"(#\s*full run(?:.*within\s+(\d+)\s*s)?)");
-            if (std::regex_search(line, m, fullRun)) {
-                c.fullRun = c.fromTitle = true;
-                if (m[1].matched) c.limit = std::stod(m[1]);
-                break;
-            }
-        }
-        out.push_back(std::move(c));
+        out.push_back({entry.path().stem().string(), entry.path(), ReplayHeader::Read(entry.path()).value_or(ReplayHeader{})});
     }
     std::sort(out.begin(), out.end(), [](const ReplayCase& a, const ReplayCase& b) { return a.name < b.name; });
     return out;
@@ -125,7 +75,7 @@ void PrintTo(const ReplayCase& c, std::ostream* os) { *os << c.path.filename().s
 class Replays : public BootedGame, public ::testing::WithParamInterface<ReplayCase> {
 protected:
     void SetUp() override {
-        if (!GetParam().fromTitle) StageManager::s_resetStage = GetParam().form;
+        if (!GetParam().header.fromTitle) StageManager::s_resetStage = GetParam().header.form;
         AchievementManager::s_unlockedNames.clear();
         BootedGame::SetUp();
     }
@@ -192,70 +142,42 @@ protected:
 
 TEST_P(Replays, ReachTheirEnd) {
     const ReplayCase& c = GetParam();
+    const ReplayHeader& h = c.header;
     std::string error;
     std::optional<ReplayFile> replay = ReplayFile::Load(c.path, error);
     ASSERT_TRUE(replay) << error;
     StageExtent stage;
-    if (!c.fromTitle) {
-        ASSERT_NO_FATAL_FAILURE(StartCrossing(c.stage, c.form, stage));
+    if (!h.fromTitle) {
+        ASSERT_NO_FATAL_FAILURE(StartCrossing(h.stage, h.form, stage));
     }
     std::optional<AchievementPlace> place;
-    if (!c.through.empty()) {
+    if (!h.through.empty()) {
         const LevelMap level = ReadLevelMap();
         for (const AchievementPlace& p : level.places)
-            if (p.name == c.through) place = p;
-        ASSERT_TRUE(place) << c.name << ": no achievement place \"" << c.through << "\" in the map";
-        EXPECT_EQ(place->form, c.form) << c.name << ": \"" << c.through << "\" asks for another form";
+            if (p.name == h.through) place = p;
+        ASSERT_TRUE(place) << c.name << ": no achievement place \"" << h.through << "\" in the map";
+        EXPECT_EQ(place->form, h.form) << c.name << ": \"" << h.through << "\" asks for another form";
     }
     Play(std::move(*replay), place ? &*place : nullptr);
     const json r = Report();
     if (place) {
-        EXPECT_TRUE(passedThrough) << Where(r) << "; it never passed through \"" << c.through << "\"";
+        EXPECT_TRUE(passedThrough) << Where(r) << "; it never passed through \"" << h.through << "\"";
     }
-    if (c.fullRun) {
+    if (h.fullRun) {
         EXPECT_TRUE(r["runEnded"].get<bool>()) << Where(r);
-        EXPECT_LE(r["runTime"].get<double>(), c.limit) << Where(r);
-    } else if (!c.fromTitle) {
+        EXPECT_LE(r["runTime"].get<double>(), h.limit) << Where(r);
+    } else if (!h.fromTitle) {
         EXPECT_GE(r["knight"][0].get<float>(), stage.x1) << Where(r) << "; the stage ends at x " << stage.x1;
     }
-    if (c.meetsEnemies) {
+    if (h.meetsEnemies) {
         EXPECT_FALSE(seenEnemies.empty()) << Where(r) << "; it met no enemy";
         for (const std::string& name : seenEnemies)
             EXPECT_TRUE(huntedBy.contains(name)) << Where(r) << "; \"" << name << "\" never noticed the knight";
     }
     const std::vector<std::string> unlocked = r["achievements"].get<std::vector<std::string>>();
-    for (const std::string& name : c.unlocks)
+    for (const std::string& name : h.unlocks)
         EXPECT_TRUE(std::find(unlocked.begin(), unlocked.end(), name) != unlocked.end())
             << Where(r) << "; " << name << " was not unlocked";
-}
-
-// Not a check: HK_REPLAY_RECORD=DIR records each replay again from its plan (tests/replays/plans/
-// <name>.plan; the plan language is described in tools/plans/plan.h) and writes DIR/<name>.txt,
-// which then replays the same frames exactly.
-TEST_P(Replays, RecordFromPlan) {
-    const char* out = std::getenv("HK_REPLAY_RECORD");
-    const ReplayCase& c = GetParam();
-    const fs::path planPath = fs::path(HK_REPLAY_DIR) / "plans" / (c.name + ".plan");
-    if (!out || !*out || !fs::exists(planPath)) GTEST_SKIP() << "only with HK_REPLAY_RECORD and a plan";
-    StageExtent stage;
-    if (!c.fromTitle) {
-        ASSERT_NO_FATAL_FAILURE(StartCrossing(c.stage, c.form, stage));
-    }
-    // A full run's plan begins at the game's first frame; the knight is there from the start.
-    ASSERT_TRUE(PlayerController::Instance && PlayerController::Instance->_playerActor);
-    std::string error;
-    const std::optional<Plan> plan = Plan::Load(planPath, error);
-    ASSERT_TRUE(plan) << error;
-    PlanRunner runner(session);
-    const char* trace = std::getenv("HK_REPLAY_TRACE");
-    runner.trace = trace && *trace;
-    ASSERT_TRUE(runner.Run(*plan, error)) << error;
-    const std::string text = runner.FinishRecording(*plan);
-    fs::create_directories(out);
-    std::ofstream(fs::path(out) / (c.name + ".txt")) << text;
-    const Vec3 at = PlayerController::Instance->_playerActor->transform().position();
-    std::printf("%s: %lld frames, the knight at %.2f, %.2f, run time %.2f\n", c.name.c_str(),
-                static_cast<long long>(runner.frame()), at.x, at.y, Report()["runTime"].get<double>());
 }
 
 INSTANTIATE_TEST_SUITE_P(Committed, Replays, ::testing::ValuesIn(FindReplays()),

@@ -1,7 +1,7 @@
 // The run timer's labels, the best time and the display options.
 
 #include "game/flow/main.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "game/flow/stage_manager.h"
 #include "platform/core/engine.h"
 #include "platform/settings/settings_store.h"

@@ -7,7 +7,7 @@
 #include "game/ui/fader.h"
 #include "game/ui/pause_button_ui.h"
 #include "platform/core/engine.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/core/time.h"
 #include "platform/input/input_service.h"
 #include "platform/physics/box_collider.h"

@@ -2,7 +2,7 @@
 // is not there, one that drops the connection, and one restarted mid-run.
 
 #include "game/speedrun/live_split_link.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "support/fake_live_split.h"
 
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 #include "game/speedrun/split_book.h"
 #include "platform/app/app_session.h"
 #include "platform/core/engine.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/input/input_service.h"
 #include "platform/settings/atomic_file.h"
 #include "platform/settings/file_commit.h"

@@ -24,7 +24,7 @@
 #include "game/ui/text_ui.h"
 #include "platform/app/app_session.h"
 #include "platform/core/engine.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/input/input_service.h"
 #include "platform/render/render_service.h"
 #include "platform/render/text_label.h"

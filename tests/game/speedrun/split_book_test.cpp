@@ -4,7 +4,7 @@
 #include "game/speedrun/lss_export.h"
 #include "game/speedrun/speedrun_manager.h"
 #include "game/speedrun/split_book.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "support/file_bytes.h"
 
 #include <gtest/gtest.h>

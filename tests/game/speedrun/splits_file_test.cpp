@@ -3,7 +3,7 @@
 
 #include "game/speedrun/split_book.h"
 #include "game/speedrun/splits_file.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "support/child_process.h"
 #include "support/file_bytes.h"
 
@@ -21,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Names;
+using test::UnreadableCase;
 using test::ReadBytes;
 using test::WriteBytes;
 
@@ -35,19 +36,9 @@ SplitBook TwoCategories() {
     return book;
 }
 
-class StoredSplits : public ::testing::Test {
+class StoredSplits : public ::testing::Test, protected test::ScratchDir {
 protected:
-    StoredSplits() {
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("hk_splits_" + std::to_string(::getpid()) + "_" + std::to_string(rd()));
-        fs::create_directories(dir);
-        file = dir / "splits.json";
-    }
-    ~StoredSplits() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    fs::path dir, file;
+    StoredSplits() : ScratchDir("hk_splits_", "splits.json") {}
 };
 
 TEST_F(StoredSplits, ADamagedFileIsCopiedAsideAndTheCategoriesThatParseAreKept) {
@@ -73,13 +64,6 @@ TEST_F(StoredSplits, ADamagedFileIsCopiedAsideAndTheCategoriesThatParseAreKept) 
     EXPECT_TRUE(book.categories().empty());
     EXPECT_EQ(ReadBytes(fs::path(file) += ".corrupt.1"), "{\"format\": \"hingeknight-spl") << "an earlier copy stays";
 }
-
-struct UnreadableCase {
-    const char* name;
-    void (*make)(const fs::path& file);
-    const char* reason;
-};
-void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
 
 class UnreadableSplits : public StoredSplits, public ::testing::WithParamInterface<UnreadableCase> {};
 
@@ -115,19 +99,7 @@ TEST_P(UnreadableSplits, AreReportedWithoutWaitingAndNeverWrittenOver) {
 
 INSTANTIATE_TEST_SUITE_P(
     StoredSplits, UnreadableSplits,
-    ::testing::Values(UnreadableCase{"NoReadPermission",
-                                     [](const fs::path& file) {
-                                         // root reads anyway, so the game runs as nobody then
-                                         fs::permissions(file, ::geteuid() == 0 ? fs::perms::owner_read | fs::perms::owner_write
-                                                                               : fs::perms::none);
-                                     },
-                                     "Permission denied"},
-                      UnreadableCase{"Fifo",
-                                     [](const fs::path& file) {
-                                         fs::remove(file);
-                                         ::mkfifo(file.c_str(), 0644);
-                                     },
-                                     "not a regular file"}),
+    ::testing::ValuesIn(test::kUnreadableCases),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A plain file where the speedrun folder should be: the splits are written once it is gone.

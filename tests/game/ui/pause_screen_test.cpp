@@ -356,7 +356,7 @@ TEST_F(PauseScreen, AControllerAloneOpensRebindsAndResumes) {
     Press({KeyCode::JoystickButton2});  // X
     EXPECT_EQ(pc()._pad._moveLeft, KeyCode::JoystickButton2);
     EXPECT_EQ(screen()._padMoveLeft->text(), "X");
-    EXPECT_EQ(Settings().GetInt(PadBindings::MOVE_LEFT_KEY, 0), static_cast<int>(KeyCode::JoystickButton2));
+    EXPECT_EQ(Settings().GetInt(std::string(ActionInfo(PlayerAction::MoveLeft).padSetting), 0), static_cast<int>(KeyCode::JoystickButton2));
     EXPECT_EQ(pc()._moveLeftKey, KeyCode::A) << "the keyboard set is its own";
 
     Press({KeyCode::JoystickButton1});  // B: back
@@ -445,7 +445,7 @@ TEST_F(PauseScreenAcrossRuns, ControllerBindingsAndDisplayOptionsSurviveTheProgr
     auto second = Run();
     EXPECT_EQ(PlayerController::Instance->_pad._checkpoint, KeyCode::JoystickButton9);
     EXPECT_EQ(PauseScreenUI::Instance->_padCheckpoint->text(), "Right Stick");
-    EXPECT_EQ(PlayerController::Instance->_pad._moveLeft, PadBindings::DEFAULT_MOVE_LEFT);
+    EXPECT_EQ(PlayerController::Instance->_pad._moveLeft, ActionInfo(PlayerAction::MoveLeft).defaultButton);
     EXPECT_TRUE(DisplaySettings::Instance->_fullscreen);
     EXPECT_FALSE(DisplaySettings::Instance->_vsync);
     EXPECT_TRUE(PauseScreenUI::Instance->_fullscreenToggle->isOn());

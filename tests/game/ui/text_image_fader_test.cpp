@@ -2,7 +2,7 @@
 #include "game/ui/image_ui.h"
 #include "game/ui/text_ui.h"
 #include "platform/core/engine.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/render/text_label.h"
 #include "platform/ui/image.h"
 

@@ -3,7 +3,7 @@
 #include "platform/app/app_options.h"
 #include "platform/app/app_session.h"
 #include "platform/core/engine.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/settings/settings_store.h"
 
 #include <gtest/gtest.h>

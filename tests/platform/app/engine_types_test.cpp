@@ -1,6 +1,6 @@
 #include "platform/app/engine_types.h"
 
-#include "platform/app/sprite_sheet.h"
+#include "platform/render/sprite_sheet.h"
 #include "platform/audio/audio_service.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"

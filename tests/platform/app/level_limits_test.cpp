@@ -6,7 +6,7 @@
 #include "platform/app/engine_types.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/engine.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/data/asset_library.h"
 #include "platform/data/template_ref.h"
 #include "platform/data/type_registry.h"

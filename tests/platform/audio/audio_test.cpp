@@ -3,7 +3,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "support/wav_writer.h"
 
 #include <gmock/gmock.h>

@@ -1,5 +1,5 @@
 #include "platform/core/engine.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/core/timed_call_scheduler.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "data_test_types.h"
 
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/data/level_check.h"
 #include "platform/data/level_check_stamp.h"
 #include "platform/data/tiled_map_check.h"

@@ -1,7 +1,7 @@
 #include "data_test_types.h"
 
 #include "platform/core/engine.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/data/asset_library.h"
 #include "platform/data/level_check.h"
 #include "platform/data/object_dump.h"

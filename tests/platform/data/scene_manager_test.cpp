@@ -1,7 +1,7 @@
 #include "data_test_types.h"
 
 #include "platform/core/engine.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/core/time.h"
 #include "platform/data/scene_manager.h"
 

@@ -1,6 +1,6 @@
 #include "platform/input/web_page.h"
 
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 
 #include <gmock/gmock.h>
 #include <filesystem>

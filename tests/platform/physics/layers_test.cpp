@@ -1,6 +1,6 @@
 #include "physics_fixture.h"
 
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 
 namespace hk::test {
 namespace {

@@ -1,6 +1,6 @@
 #include "physics_fixture.h"
 
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/physics/capsule_collider.h"
 #include "platform/physics/edge_collider.h"
 #include "platform/physics/polygon_collider.h"

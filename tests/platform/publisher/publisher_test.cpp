@@ -7,7 +7,7 @@
 #include "platform/publisher/publisher_shell.h"
 
 #include "platform/core/engine.h"
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/render/text_label.h"
 
 #include <gtest/gtest.h>

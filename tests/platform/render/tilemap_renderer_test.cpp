@@ -6,23 +6,12 @@
 #include "platform/render/camera.h"
 #include "platform/render/render_service.h"
 #include "platform/render/tilemap_renderer.h"
+#include "support/headless_view.h"
 
 #include <gtest/gtest.h>
 
 namespace hk::test {
 namespace {
-
-struct Rgb {
-    int r, g, b;
-};
-
-std::shared_ptr<Texture> Texture2(RenderService& rs, int w, int h, Rgb left, Rgb right) {
-    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
-    SDL_FillRect(s.get(), nullptr, SDL_MapRGBA(s->format, Uint8(left.r), Uint8(left.g), Uint8(left.b), 255));
-    const SDL_Rect half{w / 2, 0, w - w / 2, h};
-    SDL_FillRect(s.get(), &half, SDL_MapRGBA(s->format, Uint8(right.r), Uint8(right.g), Uint8(right.b), 255));
-    return rs.textures().Create(s.get(), "tile");
-}
 
 AssetRef<Sprite> TileSprite(std::shared_ptr<Texture> t, float heightFraction) {
     Sprite s;
@@ -32,19 +21,6 @@ AssetRef<Sprite> TileSprite(std::shared_ptr<Texture> t, float heightFraction) {
     return std::make_shared<Sprite>(std::move(s));
 }
 
-Rgb PixelAt(const SDL_Surface& s, int x, int y) {
-    const auto* p = static_cast<const Uint8*>(s.pixels) + y * s.pitch + x * 4;
-    return {p[0], p[1], p[2]};
-}
-
-::testing::AssertionResult Is(const SDL_Surface& s, int x, int y, Rgb want) {
-    const Rgb got = PixelAt(s, x, y);
-    if (std::abs(got.r - want.r) <= 8 && std::abs(got.g - want.g) <= 8 && std::abs(got.b - want.b) <= 8)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << got.r << "," << got.g << ","
-                                         << got.b << ", expected " << want.r << "," << want.g << "," << want.b;
-}
-
 constexpr Rgb kBackground{0, 0, 64}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kWhite{255, 255, 255};
 
 class TilemapTest : public ::testing::Test {
@@ -52,20 +28,13 @@ protected:
     // 320 x 180 headless view, camera half-height 1.8 at the origin: 50 pixels a unit, the
     // world's origin at pixel (160, 90).
     void SetUp() override {
-        RenderOptions o;
-        o.headless = true;
-        o.width = 320;
-        o.height = 180;
-        rs = engine.AddService(std::make_unique<RenderService>(o));
+        rs = AddHeadlessView(engine, 320, 180);
         ASSERT_TRUE(rs->ok());
-        auto* cam = engine.CreateObject("camera")->AddComponent<Camera>();
-        cam->SetSize(1.8f);
-        cam->SetBackground(Color::FromBytes(0, 0, 64));
-        camera = cam;
+        camera = AddCamera(engine, 1.8f, Color::FromBytes(0, 0, 64));
         GameObject* go = engine.CreateObject("layer");
         map = go->AddComponent<TilemapRenderer>();
-        const auto tex = Texture2(*rs, 10, 10, kRed, kGreen);
-        map->SetTiles({TileSprite(tex, 1), TileSprite(Texture2(*rs, 10, 10, kWhite, kWhite), 0.5f)});
+        const auto tex = SolidTexture(*rs, 10, 10, kRed, kGreen);
+        map->SetTiles({TileSprite(tex, 1), TileSprite(SolidTexture(*rs, 10, 10, kWhite), 0.5f)});
     }
     SurfacePtr Frame() {
         engine.RunFrame(1.0 / 60);
@@ -85,16 +54,16 @@ TEST_F(TilemapTest, CellsLandOnTheGridSlicesStandOnTheirBottomAndMirroredCellsFl
     SurfacePtr f = Frame();
     ASSERT_TRUE(f);
     // Top row: cell (0, 0) spans x -2..-1 (pixels 60..110), y 0..1 (pixels 40..90), red then green.
-    EXPECT_TRUE(Is(*f, 70, 65, kRed));
-    EXPECT_TRUE(Is(*f, 100, 65, kGreen));
-    EXPECT_TRUE(Is(*f, 135, 65, kBackground)) << "an empty cell";
+    EXPECT_TRUE(Near(*f, 70, 65, kRed));
+    EXPECT_TRUE(Near(*f, 100, 65, kGreen));
+    EXPECT_TRUE(Near(*f, 135, 65, kBackground)) << "an empty cell";
     // The mirrored cell at x 0..1 shows green on its left.
-    EXPECT_TRUE(Is(*f, 170, 65, kGreen));
-    EXPECT_TRUE(Is(*f, 200, 65, kRed));
+    EXPECT_TRUE(Near(*f, 170, 65, kGreen));
+    EXPECT_TRUE(Near(*f, 200, 65, kRed));
     // Bottom row, y -1..0 (pixels 90..140): the half-high slice fills the lower half only.
-    EXPECT_TRUE(Is(*f, 85, 130, kWhite));
-    EXPECT_TRUE(Is(*f, 85, 100, kBackground)) << "above the slice";
-    EXPECT_TRUE(Is(*f, 120, 100, kRed));
+    EXPECT_TRUE(Near(*f, 85, 130, kWhite));
+    EXPECT_TRUE(Near(*f, 85, 100, kBackground)) << "above the slice";
+    EXPECT_TRUE(Near(*f, 120, 100, kRed));
     EXPECT_EQ(map->cellsDrawn(), 4);
 }
 
@@ -104,14 +73,14 @@ TEST_F(TilemapTest, OnlyTheCellsInViewAreVisited) {
     map->transform().SetPosition({-500, -10, 0});
     map->SetCells(1000, 20, std::move(cells));
     SurfacePtr f = Frame();
-    EXPECT_TRUE(Is(*f, 30, 5, kRed)) << "x -2.6 is in the red half of its cell";
+    EXPECT_TRUE(Near(*f, 30, 5, kRed)) << "x -2.6 is in the red half of its cell";
     EXPECT_GT(map->cellsDrawn(), 6 * 3);
     EXPECT_LT(map->cellsDrawn(), 10 * 7) << "a few cells of slack around the view, no more";
     // Beyond the grid's end nothing is visited.
     camera->transform().SetPosition({600, 0, 0});
     f = Frame();
     EXPECT_EQ(map->cellsDrawn(), 0);
-    EXPECT_TRUE(Is(*f, 160, 90, kBackground));
+    EXPECT_TRUE(Near(*f, 160, 90, kBackground));
 }
 
 TEST_F(TilemapTest, ATintFadesOutCellByCellTowardsItsEdges) {
@@ -129,11 +98,11 @@ TEST_F(TilemapTest, ATintFadesOutCellByCellTowardsItsEdges) {
     SurfacePtr f = Frame();
     ASSERT_TRUE(f);
     // The half-high slices fill y 0..0.5: pixels 65..90. Columns at x -2.5 and -0.5.
-    EXPECT_TRUE(Is(*f, 35, 85, {255, 223, 223}));
-    EXPECT_TRUE(Is(*f, 135, 85, {255, 128, 128}));
+    EXPECT_TRUE(Near(*f, 35, 85, {255, 223, 223}));
+    EXPECT_TRUE(Near(*f, 135, 85, {255, 128, 128}));
     map->SetTintFade({-3, 3}, 0);
     f = Frame();
-    EXPECT_TRUE(Is(*f, 35, 85, {255, 128, 128})) << "no fade width: the tint throughout";
+    EXPECT_TRUE(Near(*f, 35, 85, {255, 128, 128})) << "no fade width: the tint throughout";
 }
 
 }  // namespace

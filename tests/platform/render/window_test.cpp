@@ -7,6 +7,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/render_service.h"
 #include "platform/render/screen_layer.h"
+#include "support/headless_view.h"
 
 #include <gtest/gtest.h>
 
@@ -89,11 +90,7 @@ TEST_F(GameWindow, NothingIsDrawnWhileMinimised) {
 // While time stands still only a frame that would look different is drawn.
 TEST(StillFrames, AreNotDrawnAgainWhileTimeStandsStill) {
     Engine engine;
-    RenderOptions o;
-    o.headless = true;
-    o.width = 160;
-    o.height = 90;
-    auto* rs = engine.AddService(std::make_unique<RenderService>(o));
+    auto* rs = AddHeadlessView(engine, 160, 90);
     auto* swatch = engine.CreateObject("swatch")->AddComponent<Swatch>();
     engine.RunFrame(1.0 / 60);
     engine.RunFrame(1.0 / 60);

@@ -1,7 +1,7 @@
 #include "platform/settings/settings_store.h"
 #include "platform/settings/user_dirs.h"
 
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/settings/atomic_file.h"
 #include "support/child_process.h"
 #include "support/file_bytes.h"
@@ -39,20 +39,10 @@ using test::WriteBytes;
 
 int Warnings(const ScopedLogCapture& log) { return log.Count(LogLevel::Warning); }
 
-class ScratchDir {
+// A scratch folder for settings.cfg.
+class SettingsDir : public test::ScratchDir {
 public:
-    ScratchDir() {
-        std::random_device rd;
-        dir = fs::temp_directory_path() /
-              ("hk_settings_" + std::to_string(::getpid()) + "_" + std::to_string(rd()));
-        fs::create_directories(dir);
-        file = dir / "settings.cfg";
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    fs::path dir, file;
+    SettingsDir() : ScratchDir("hk_settings_", "settings.cfg") {}
 };
 
 class EnvVar {
@@ -72,7 +62,7 @@ private:
     std::optional<std::string> _old;
 };
 
-class SettingsStoreTest : public ::testing::Test, protected ScratchDir {};
+class SettingsStoreTest : public ::testing::Test, protected SettingsDir {};
 
 using Value = std::variant<int, float, std::string>;
 
@@ -126,7 +116,7 @@ TEST_F(SettingsStoreTest, EveryTypeRoundTripsExactlyAcrossARestart) {
 }
 
 TEST_F(SettingsStoreTest, FileIsReadableAndIndependentOfInsertionOrder) {
-    ScratchDir other;
+    SettingsDir other;
     SettingsStore a(file), b(other.file);
     a.SetInt("b", 2);
     a.SetString("a b", "x%");
@@ -416,36 +406,35 @@ TEST_F(SettingsStoreTest, TempFilesOfWritersThatAreGoneAreRemoved) {
     EXPECT_TRUE(fs::exists(live)) << "its writer may still rename it";
 }
 
-TEST_F(SettingsStoreTest, AnUnreadableFileIsNeverSavedOver) {
+// A file the game cannot read now may be sound: it is reported, the game plays on defaults, and
+// nothing is written over it or beside it.
+class UnreadableSettings : public SettingsStoreTest, public ::testing::WithParamInterface<test::UnreadableCase> {};
+
+TEST_P(UnreadableSettings, AreReportedWithoutWaitingAndNeverSavedOver) {
     const std::string original = "# Hinge Knight settings 1\ni best_time_ms 65300\n";
     WriteBytes(file, original);
-    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    GetParam().make(file);
     fs::permissions(dir, fs::perms::all);  // anyone could replace the file, so only the store holds back
-    if (::geteuid() != 0) fs::permissions(file, fs::perms::none);
     const int result = test::RunInChild([&] {
         ScopedLogCapture log;
-        SettingsStore s(file);
-        if (s.GetInt("best_time_ms", -1) != -1 || log.Count(LogLevel::Warning, "Permission denied") != 1) return 1;
+        SettingsStore s(file);  // a FIFO used to wait for a writer forever
+        if (s.GetInt("best_time_ms", -1) != -1 || log.Count(LogLevel::Warning, GetParam().reason) != 1) return 1;
         s.SetInt("best_time_ms", 1);
         if (s.Flush()) return 2;
         return s.Flush() || log.Count(LogLevel::Warning, "not saved") != 1 ? 3 : 0;
     }, test::RunAs::Unprivileged);
     EXPECT_EQ(result, 0);
-    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(ReadBytes(file), original);
     EXPECT_EQ(Names(dir), std::set<std::string>{"settings.cfg"});
+    if (fs::is_regular_file(file)) {
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(ReadBytes(file), original);
+    } else {
+        EXPECT_TRUE(fs::is_fifo(file));
+    }
 }
 
-TEST_F(SettingsStoreTest, AFifoInPlaceOfTheFileIsRefusedWithoutWaiting) {
-    ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
-    ScopedLogCapture log;
-    SettingsStore s(file);  // used to wait for a writer forever
-    EXPECT_EQ(log.Count(LogLevel::Warning, "not a regular file"), 1);
-    s.SetInt("x", 1);
-    EXPECT_FALSE(s.Flush());
-    EXPECT_TRUE(fs::is_fifo(file));
-    EXPECT_EQ(Names(dir), std::set<std::string>{"settings.cfg"});
-}
+INSTANTIATE_TEST_SUITE_P(SettingsStoreTest, UnreadableSettings, ::testing::ValuesIn(test::kUnreadableCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A store that found no file at start keeps this session's changes and writes them at the
 // first flush after the way is clear; a file that appeared there meanwhile keeps what the
@@ -496,7 +485,7 @@ TEST_F(SettingsStoreTest, ChangesMadeWhileTheFileCouldNotBeThereAreWrittenOnceIt
     }
 }
 
-class BadLineTest : public ::testing::TestWithParam<std::string>, protected ScratchDir {};
+class BadLineTest : public ::testing::TestWithParam<std::string>, protected SettingsDir {};
 
 TEST_P(BadLineTest, IsDroppedAloneAndReportedOnce) {
     WriteBytes(file, "# Hinge Knight settings 1\ni keep_a 1\n" + GetParam() + "\ns keep_b hello\n");
@@ -524,7 +513,7 @@ TEST(SettingsDefaultPath, OverrideWinsOverTheEnvironment) {
 
 #ifdef __linux__
 TEST(SettingsDefaultPath, FallsBackToThePerUserFolder) {
-    ScratchDir home;
+    SettingsDir home;
     EnvVar env("HINGEKNIGHT_SETTINGS_DIR", "");
     EnvVar xdg("XDG_DATA_HOME", home.dir.c_str());
     EXPECT_EQ(SettingsStore::DefaultPath("").lexically_normal(),

@@ -1,6 +1,6 @@
 #include "platform/storefront/local_achievement_store.h"
 
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "support/child_process.h"
 #include "support/file_bytes.h"
 
@@ -20,31 +20,22 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Names;
+using test::UnreadableCase;
 using test::ReadBytes;
 using test::WriteBytes;
 
-class LocalAchievements : public ::testing::Test {
+class LocalAchievements : public ::testing::Test, protected test::ScratchDir {
 protected:
-    LocalAchievements() {
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("hk_achievements_" + std::to_string(::getpid()) + "_" + std::to_string(rd()));
-        fs::create_directories(dir);
-        file = LocalAchievementStore::PathBeside(dir / "settings.cfg");
-    }
-    ~LocalAchievements() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    LocalAchievements() : ScratchDir("hk_achievements_", "achievements.cfg") {}
     static bool Has(LocalAchievementStore& store, std::string_view name) {
         bool achieved = true;
         EXPECT_TRUE(store.GetAchievement(name, achieved));
         return achieved;
     }
-    fs::path dir, file;
 };
 
 TEST_F(LocalAchievements, UnlocksSurviveARestartOfTheProgram) {
-    EXPECT_EQ(file, dir / "achievements.cfg") << "beside the settings";
+    EXPECT_EQ(LocalAchievementStore::PathBeside(dir / "settings.cfg"), file) << "beside the settings";
     {
         LocalAchievementStore store(file);
         store.SetClock([] { return int64_t{1766570400}; });
@@ -137,17 +128,11 @@ TEST_F(LocalAchievements, AFileCutOffMidLineDropsItsLastLine) {
 
 // A file the game cannot read now may be sound: it is reported and left alone, and the run's
 // unlocks live in memory only.
-struct UnreadableCase {
-    const char* name;
-    void (*make)(const fs::path& file);
-    const char* reason;
-};
-void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
-
 class UnreadableAchievements : public LocalAchievements, public ::testing::WithParamInterface<UnreadableCase> {};
 
 TEST_P(UnreadableAchievements, AreReportedWithoutWaitingAndNeverWrittenOver) {
     const std::string original = "# Hinge Knight achievements 1\nTIME_SUB_10 100\n";
+    WriteBytes(file, original);
     GetParam().make(file);
     fs::permissions(dir, fs::perms::all);  // anyone could replace the file, so only the store holds back
     const int result = test::RunInChild(
@@ -171,16 +156,7 @@ TEST_P(UnreadableAchievements, AreReportedWithoutWaitingAndNeverWrittenOver) {
 
 INSTANTIATE_TEST_SUITE_P(
     LocalAchievements, UnreadableAchievements,
-    ::testing::Values(UnreadableCase{"NoReadPermission",
-                                     [](const fs::path& file) {
-                                         WriteBytes(file, "# Hinge Knight achievements 1\nTIME_SUB_10 100\n");
-                                         // root reads anyway, so the store runs as nobody then
-                                         fs::permissions(file, ::geteuid() == 0 ? fs::perms::owner_read | fs::perms::owner_write
-                                                                               : fs::perms::none);
-                                     },
-                                     "Permission denied"},
-                      UnreadableCase{"Fifo", [](const fs::path& file) { ::mkfifo(file.c_str(), 0644); },
-                                     "not a regular file"}),
+    ::testing::ValuesIn(test::kUnreadableCases),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LocalAchievements, ADirectoryInPlaceOfTheFileIsMovedAsideAndTheUnlocksGoBesideIt) {

@@ -16,7 +16,7 @@ class Tweening : public ::testing::Test {
 protected:
     Tweening() : engine(Config()) { go = engine.CreateObject("panel"); }
     static EngineConfig Config() { return test::FixedFrames(0.1); }
-    TweenService& tw() { return engine.tweens(); }
+    TweenService& tw() { return Tweens(engine); }
     std::vector<std::string> log;  // outlives the engine
     Engine engine;
     GameObject* go;

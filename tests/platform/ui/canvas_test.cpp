@@ -94,10 +94,8 @@ TEST_F(CanvasTest, HitTestsFindTheTopmostActiveImage) {
 TEST_F(CanvasTest, ScreenUiCoversTheWorldAndTheOverlayCoversTheHud) {
     auto* cam = engine.CreateObject("camera")->AddComponent<Camera>();
     cam->SetBackground(Color::Black());
-    SurfacePtr pixel(SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32));
-    SDL_FillRect(pixel.get(), nullptr, SDL_MapRGBA(pixel->format, 255, 0, 0, 255));
     Sprite s;
-    s.texture = render->textures().Create(pixel.get(), "red");
+    s.texture = SolidTexture(*render, 1, 1, {255, 0, 0});
     s.rect = {0, 0, 1, 1};
     s.pixelsPerUnit = 0.1f;  // 10 units: covers the whole view
     engine.CreateObject("world")->AddComponent<SpriteRenderer>(s);
@@ -162,10 +160,8 @@ TEST_F(CanvasTest, ALabelTurnsWithItsElementsZRotation) {
 // rectangle of its own) slides, grows and fades every kind of widget below it.
 TEST_F(CanvasTest, APanelWithoutItsOwnRectangleMovesScalesAndFadesWhatItDraws) {
     enum class Kind { Plain, Sprite, Label };
-    SurfacePtr pixel(SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32));
-    SDL_FillRect(pixel.get(), nullptr, SDL_MapRGBA(pixel->format, 255, 255, 255, 255));
     Sprite white;
-    white.texture = render->textures().Create(pixel.get(), "white");
+    white.texture = SolidTexture(*render, 1, 1, {255, 255, 255});
     white.rect = {0, 0, 1, 1};
     for (Kind kind : {Kind::Plain, Kind::Sprite, Kind::Label}) {
         SCOPED_TRACE(static_cast<int>(kind));

@@ -7,6 +7,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_event_system.h"
+#include "support/headless_view.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +22,7 @@ public:
 class UiFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        RenderOptions o;
-        o.headless = true;
-        o.width = 960;
-        o.height = 540;
-        render = engine.AddService(std::make_unique<RenderService>(o));
+        render = AddHeadlessView(engine, 960, 540);
         auto source = std::make_unique<ScriptedPointers>();
         pointers = source.get();
         ui = engine.AddService(std::make_unique<UiEventSystem>(std::move(source)));

@@ -1,4 +1,4 @@
-#include "platform/app/physics_settings.h"
+#include "platform/physics/physics_settings.h"
 
 #include "platform/data/type_registry.h"
 #include "platform/physics/layers.h"

@@ -1,5 +1,5 @@
-#include "platform/render/rich_text.h"
-#include "platform/render/utf8.h"
+#include "platform/text/rich_text.h"
+#include "platform/text/utf8.h"
 
 #include <gtest/gtest.h>
 

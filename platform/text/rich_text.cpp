@@ -1,4 +1,4 @@
-#include "platform/render/rich_text.h"
+#include "platform/text/rich_text.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,5 +1,5 @@
 // Must not compile: the condition owns a shared_ptr and is a temporary of the co_await.
-#include "platform/routine/routine.h"
+#include "platform/core/routine.h"
 
 #include <memory>
 

@@ -7,8 +7,8 @@
 // furthest pen position reached, <pos> jumps included; <pos> measures from the rectangle's
 // left edge. No kerning is applied.
 
-#include "platform/render/color.h"
-#include "platform/render/rich_text.h"
+#include "platform/core/color.h"
+#include "platform/text/rich_text.h"
 
 #include <vector>
 
@@ -48,6 +48,10 @@ private:
         float height = 0;
         int ascent = 0;
     };
+    class Flow;  // puts the runs' glyphs on lines, breaking and wrapping them
+    /// Measures the lines and moves each into place: aligned across, stacked down from the top
+    /// as `valign` puts the block, every glyph's y made its top in the rectangle.
+    void Align(float width, float height, TextAlignment align, TextVerticalAlignment valign);
     std::vector<PlacedGlyph> _glyphs;
     std::vector<Line> _lines;
     float _width = 0;

@@ -1,6 +1,6 @@
-#include "platform/render/font_cache.h"
+#include "platform/text/font_cache.h"
 
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 #include "platform/settings/atomic_file.h"
 
 #include <SDL.h>

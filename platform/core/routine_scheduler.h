@@ -2,7 +2,7 @@
 // Runs the frame routines of all behaviours.
 
 #include "platform/core/object.h"
-#include "platform/routine/routine.h"
+#include "platform/core/routine.h"
 
 #include <memory>
 #include <vector>

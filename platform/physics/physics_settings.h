@@ -22,7 +22,7 @@ struct LayerPair {
 };
 
 struct PhysicsSettings {
-    Vec2 _gravity{0, -9.81f};
+    Vec2 _gravity{0, -9.81f};  // world units per second squared
     std::vector<std::string> _layers{"Default"};
     std::vector<LayerPair> _ignoredPairs;
 

@@ -1,4 +1,4 @@
-#include "platform/core/log.h"
+#include "platform/log/log.h"
 
 #include <cstdio>
 

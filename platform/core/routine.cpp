@@ -1,4 +1,4 @@
-#include "platform/routine/routine.h"
+#include "platform/core/routine.h"
 
 #include "platform/core/engine.h"
 

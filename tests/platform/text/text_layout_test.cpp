@@ -1,6 +1,6 @@
-#include "platform/render/font_cache.h"
-#include "platform/render/rich_text.h"
-#include "platform/render/text_layout.h"
+#include "platform/text/font_cache.h"
+#include "platform/text/rich_text.h"
+#include "platform/text/text_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/routine/routine_scheduler.h"
+#include "platform/core/routine_scheduler.h"
 
 #include "platform/core/behaviour.h"
 #include "platform/core/game_object.h"

@@ -1,6 +1,6 @@
 #include "platform/core/behaviour.h"
 #include "platform/core/engine.h"
-#include "platform/routine/routine_scheduler.h"
+#include "platform/core/routine_scheduler.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 // angle brackets, including a malformed value, is shown as text; an unmatched closing
 // tag is dropped.
 
-#include "platform/render/color.h"
+#include "platform/core/color.h"
 
 #include <optional>
 #include <string>

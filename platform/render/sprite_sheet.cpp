@@ -1,4 +1,4 @@
-#include "platform/app/sprite_sheet.h"
+#include "platform/render/sprite_sheet.h"
 
 #include "platform/data/json_text.h"
 
