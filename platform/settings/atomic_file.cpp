@@ -152,36 +152,23 @@ bool WriteOutputFile(const std::filesystem::path& target, std::string_view conte
             return false;
         }
     }
-    const fs::file_status st = fs::symlink_status(path, ec);
+    // Only a regular file is ever replaced: a file renamed over a device or a FIFO would take its
+    // place, and writing into one in place could wait for good.
     const char* what = nullptr;
-    switch (st.type()) {
+    switch (fs::symlink_status(path, ec).type()) {
         case fs::file_type::not_found:
         case fs::file_type::regular:
             if (WriteFileAtomically(path, contents, ec)) return true;
             error = "cannot write '" + target.string() + "': " + ec.message();
             return false;
-        case fs::file_type::fifo:
-        case fs::file_type::character: break;
+        case fs::file_type::fifo: what = "a FIFO"; break;
+        case fs::file_type::character:
+        case fs::file_type::block: what = "a device"; break;
         case fs::file_type::directory: what = "a directory"; break;
-        case fs::file_type::block: what = "a disk device"; break;
         case fs::file_type::socket: what = "a socket"; break;
-        default: what = "not a file"; break;
+        default: what = "not a regular file"; break;
     }
-    if (what) {
-        error = "cannot write '" + target.string() + "': it is " + what;
-        return false;
-    }
-    // A pipe or a terminal is written in place (a temporary beside it must not take its place),
-    // but never waited on: a FIFO that nothing reads would hold the game for good.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        error = "cannot write '" + target.string() + "': " +
-                (errno == ENXIO ? std::string("it is a FIFO that nothing reads") : std::strerror(errno));
-        return false;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (WriteSyncClose(fd, path, contents, false, ec)) return true;
-    error = "cannot write '" + target.string() + "': " + ec.message();
+    error = "cannot write '" + target.string() + "': it is " + what;
     return false;
 }
 

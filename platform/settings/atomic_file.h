@@ -28,10 +28,9 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view c
                          const std::function<bool()>& beforeRename = {});
 
 /// Writes `contents` to `target`, an output the player named (a report, a screenshot, an export):
-/// a regular file there, or none, is replaced atomically as above; a pipe or a terminal is
-/// written in place (never replaced, and never waited on: a FIFO that nothing reads is an
-/// error). A symbolic link is followed and what it leads to written the same way. A directory,
-/// a disk device or a socket at the path is refused. False with `error` naming the path and why.
+/// a regular file there, or none, is replaced atomically as above. A symbolic link is followed
+/// and what it leads to written the same way. A FIFO, a device, a directory or a socket at the
+/// path is refused and left as it was. False with `error` naming the path and why.
 bool WriteOutputFile(const std::filesystem::path& target, std::string_view contents, std::string& error);
 
 enum class FileReadResult { Ok, Missing, Directory, Failed };

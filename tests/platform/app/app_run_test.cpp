@@ -92,13 +92,14 @@ TEST_F(AppRunTest, EveryRequestedOutputThatIsNotWrittenFailsTheRun) {
 }
 
 // The run report and a screenshot replace a regular file at the path named (or the file a
-// link leads to), and write a pipe or a terminal in place: a device, a FIFO or a link used to be
-// replaced by a file renamed over it. A directory there, or a FIFO that nothing reads (which
-// would hold the game for good), is an error naming it, and everything is left as it was.
+// link leads to), and only that: a device, a FIFO or a link used to be replaced by a file renamed
+// over it. A device, a FIFO or a directory there is an error naming it, and is left as it was.
 TEST_F(AppRunTest, OutputsNeverReplaceWhatIsNoRegularFileAndNeverWait) {
-    const fs::path device = dir / "null", fifo = dir / "fifo", folder = dir / "folder", target = dir / "target",
-                   link = dir / "link";
-    const bool haveDevice = ::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;  // as root only
+    const fs::path fifo = dir / "fifo", folder = dir / "folder", target = dir / "target", link = dir / "link";
+    // A device node of its own needs root; the system's null device serves otherwise, as it is
+    // never touched.
+    const bool ownDevice = ::mknod((dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    const fs::path device = ownDevice ? dir / "null" : fs::path("/dev/null");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     fs::create_directories(folder);
     std::ofstream(target) << "old";
@@ -109,13 +110,12 @@ TEST_F(AppRunTest, OutputsNeverReplaceWhatIsNoRegularFileAndNeverWait) {
         const char* error;  // empty: written
     };
     const Case cases[] = {
-        {"a device", device, ""},
-        {"a FIFO that nothing reads", fifo, "it is a FIFO that nothing reads"},
+        {"a device", device, "it is a device"},
+        {"a FIFO", fifo, "it is a FIFO"},
         {"a directory", folder, "it is a directory"},
         {"a link to a file", link, ""},
     };
     for (const Case& c : cases) {
-        if (c.path == device && !haveDevice) continue;
         for (const bool report : {true, false}) {
             SCOPED_TRACE(std::string(c.what) + (report ? " as the report" : " as a screenshot"));
             AppOptions o = options;
@@ -145,9 +145,7 @@ TEST_F(AppRunTest, OutputsNeverReplaceWhatIsNoRegularFileAndNeverWait) {
             }
         }
     }
-    if (haveDevice) {
-        EXPECT_TRUE(fs::is_character_file(device));
-    }
+    EXPECT_TRUE(fs::is_character_file(device));
     EXPECT_TRUE(fs::is_fifo(fifo));
     EXPECT_TRUE(fs::is_empty(folder));
     for (const auto& e : fs::directory_iterator(dir))
