@@ -33,7 +33,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -287,6 +289,44 @@ TEST_F(SpeedrunScenario, AnExitRightAfterTheLastDragonKeepsTheBestTimeAndAStartC
     const std::optional<double> pb = book.FindCategory(SplitBook::kFullRun)->PersonalBestTime();
     ASSERT_TRUE(pb);
     EXPECT_NEAR(SettingsStore(dir / "settings" / "settings.cfg").GetFloat(Main::BEST_TIME_VALUE_KEY), *pb, 1e-4);
+}
+
+// A stop signal mid-run ends the program in order, the attempt recorded: SIGHUP (the terminal
+// went away) used to end it on the spot and lose the attempt, as SIGTERM and SIGINT never did.
+TEST_F(SpeedrunScenario, AStopSignalMidRunRecordsTheAttempt) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        fs::remove_all(dir);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const ScopedLogCapture quiet;
+            GameHooks hooks = Hooks();
+            int frame = 0, played = 0;
+            hooks.runFrame = [&](Engine& engine) {
+                InputService* input = engine.GetService<InputService>();
+                if (frame == 75) input->Inject(InputEvent::KeyDown(KeyCode::Space));
+                if (frame == 76) input->Inject(InputEvent::KeyUp(KeyCode::Space));
+                engine.RunFrame();
+                ++frame;
+                if (Main::Instance && Main::Instance->_state == Main::GameState::Game && ++played == 60) ::raise(signal);
+                return frame < 1000;
+            };
+            ::_exit(RunApp(Options(), hooks));
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+        SplitBook book;
+        std::string error;
+        ASSERT_TRUE(book.Load(Speedrun() / "splits.json", error)) << error;
+        const SplitCategory* full = book.FindCategory(SplitBook::kFullRun);
+        ASSERT_NE(full, nullptr);
+        EXPECT_EQ(full->attemptCount, 1);
+        ASSERT_EQ(full->attempts.size(), 1u);
+        EXPECT_FALSE(full->attempts[0].time) << "an attempt that did not finish";
+    }
 }
 
 // A restart plays as the program's start: the run after it keeps only its own game, from the
