@@ -9,15 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
-#include <iterator>
 #include <string>
-
-namespace {
-std::string Bytes(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const hk::ScopedLogCapture quiet;
@@ -28,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool damaged = quiet.Count(hk::LogLevel::Warning, "damaged") > 0;
     std::filesystem::path aside = file;
     aside += ".corrupt";
-    if (damaged) HK_FUZZ_CHECK(Bytes(aside) == input, "the damaged original is not kept aside whole");
-    else HK_FUZZ_CHECK(Bytes(file) == input, "a sound file was rewritten at load");
+    if (damaged) HK_FUZZ_CHECK(hk::fuzz::Bytes(aside) == input, "the damaged original is not kept aside whole");
+    else HK_FUZZ_CHECK(hk::fuzz::Bytes(file) == input, "a sound file was rewritten at load");
     hk::LocalAchievementStore again(file);
     HK_FUZZ_CHECK(again.unlocked() == store.unlocked(), "what was kept does not read back the same");
     store.SetAchievement("TIME_SUB_3");

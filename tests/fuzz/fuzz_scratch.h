@@ -1,9 +1,12 @@
 #pragma once
 // A folder of its own for a fuzz target that goes through files: in memory (/dev/shm) when
-// there is one, so millions of runs cost no disk, and emptied before each input.
+// there is one, so millions of runs cost no disk, and emptied before each input; and what a file
+// in it holds.
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <unistd.h>
@@ -33,6 +36,12 @@ inline std::filesystem::path FreshScratch() {
     std::filesystem::remove_all(dir, ec);
     std::filesystem::create_directories(dir, ec);
     return dir;
+}
+
+/// What `file` holds now (empty when it cannot be read).
+inline std::string Bytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace hk::fuzz

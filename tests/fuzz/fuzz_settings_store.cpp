@@ -10,15 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
-#include <iterator>
 #include <string>
-
-namespace {
-std::string Bytes(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const hk::ScopedLogCapture quiet;
@@ -29,10 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::filesystem::path aside = file;
     aside += ".corrupt";
     if (quiet.Count(hk::LogLevel::Warning, "is damaged") > 0)
-        HK_FUZZ_CHECK(Bytes(aside) == input, "the damaged original is not kept aside whole");
-    const std::string kept = Bytes(file);
+        HK_FUZZ_CHECK(hk::fuzz::Bytes(aside) == input, "the damaged original is not kept aside whole");
+    const std::string kept = hk::fuzz::Bytes(file);
     hk::SettingsStore again(file);
-    HK_FUZZ_CHECK(Bytes(file) == kept, "what was kept was rewritten at the next load");
+    HK_FUZZ_CHECK(hk::fuzz::Bytes(file) == kept, "what was kept was rewritten at the next load");
     store.SetInt("fuzz key", 7);
     HK_FUZZ_CHECK(store.Flush(), "the store could not be saved");
     hk::SettingsStore after(file);
