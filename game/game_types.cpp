@@ -14,6 +14,9 @@
 #include "game/audio/stage_ambience.h"
 #include "game/camera/camera_controller.h"
 #include "game/characters/black_smith.h"
+#include "game/characters/shop_point.h"
+#include "game/items/trail_reward.h"
+#include "game/player/blade_trail.h"
 #include "game/characters/dialog_data.h"
 #include "game/characters/dialog_ui.h"
 #include "game/characters/greeting_trigger.h"
@@ -29,6 +32,10 @@
 #include "game/combat/base_projectile_launcher.h"
 #include "game/combat/weapon_trigger.h"
 #include "game/combat/aim_at_player.h"
+#include "game/combat/cut_ability.h"
+#include "game/combat/destroy_on_cut.h"
+#include "game/combat/hazard_area.h"
+#include "game/combat/stroke_ability.h"
 #include "game/characters/base_enemy_actor.h"
 #include "game/characters/base_enemy_controller.h"
 #include "game/player/sword_deflector.h"
@@ -131,6 +138,7 @@ void RegisterAreaTypes(TypeRegistry& r) {
 void RegisterCharacters(TypeRegistry& r) {
     BaseNpcActor::RegisterType(r);
     BlackSmith::RegisterType(r);
+    ShopPoint::RegisterType(r);
     Dragon::RegisterType(r);
     SwordTrigger::RegisterType(r);
     GreetingTrigger::RegisterType(r);
@@ -148,6 +156,10 @@ void RegisterComingAndGoing(TypeRegistry& r) {
     BaseProjectileLauncher::RegisterType(r);
     WeaponTrigger::RegisterType(r);
     AimAtPlayer::RegisterType(r);
+    CutAbility::RegisterType(r);
+    DestroyOnCut::RegisterType(r);
+    StrokeAbility::RegisterType(r);
+    HazardArea::RegisterType(r);
     BaseEnemyActor::RegisterType(r);
     BaseEnemyController::RegisterType(r);
     SwordDeflector::RegisterType(r);
@@ -159,6 +171,7 @@ void RegisterComingAndGoing(TypeRegistry& r) {
     RecoveryItem::RegisterType(r);
     StatIncreaseItem::RegisterType(r);
     AbilityUnlock::RegisterType(r);
+    TrailReward::RegisterType(r);
 }
 
 void RegisterWidgets(TypeRegistry& r) {
@@ -208,6 +221,7 @@ void RegisterGameTypes(TypeRegistry& r) {
     BaseActor::RegisterType(r);
     PlayerActor::RegisterType(r);
     Sword::RegisterType(r);
+    BladeTrail::RegisterType(r);
     PlayerController::RegisterType(r);
     MobileControlsUI::RegisterType(r);
     SpriteFrameData::RegisterType(r);

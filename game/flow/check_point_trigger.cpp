@@ -1,5 +1,6 @@
 #include "game/flow/check_point_trigger.h"
 
+#include "game/flow/main.h"
 #include "game/player/player_controller.h"
 #include "game/ui/text_ui.h"
 #include "platform/core/game_object.h"
@@ -27,6 +28,7 @@ void CheckPointTrigger::RegisterType(TypeRegistry& r) {
         .Field("_lightFlash", &CheckPointTrigger::_lightFlash)
         .Field("_lightText", &CheckPointTrigger::_lightText)
         .Field("_lightCueTime", &CheckPointTrigger::_lightCueTime)
+        .Field("_entryPointId", &CheckPointTrigger::_entryPointId).AtLeast(-1).AtMost(1e6f)
         .Operation("Activate", &CheckPointTrigger::Activate)
         .Operation("Deactivate", &CheckPointTrigger::Deactivate);
 }
@@ -55,6 +57,7 @@ void CheckPointTrigger::OnTriggerEnter(Collider&) { Activate(); }
 void CheckPointTrigger::Activate() {
     if (s_activeCheckPoint.get() == this) return;
     if (PlayerController* pc = PlayerController::Instance.get()) pc->_checkPointPos = transform().position();
+    if (Main* main = Main::Instance.get(); main && _entryPointId >= 0) main->_entryPointId = _entryPointId;
 
     bool cue = true;
     if (!_isStart || _startSfxSkipComplete) {

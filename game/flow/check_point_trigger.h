@@ -16,6 +16,10 @@
 //   silent first lighting) also throws `_burstParticles` embers and plays the cue a player
 //   notices: `_lightFlash` swells and fades over `_lightCueTime`, and `_lightText` rises over
 //   the brazier and fades. Both are optional.
+// - A checkpoint with an `_entryPointId` of its own (0 or more; an area entry point of that id
+//   stands by it) makes it Main's entry point when it lights: a respawn (a hazard's) then brings
+//   the knight back to the brazier lit last instead of the area's way in. Leaving the area sets
+//   the entry point anew.
 
 #include "game/audio/audio_manager.h"
 #include "platform/core/behaviour.h"
@@ -57,6 +61,8 @@ public:
     Ref<SpriteRenderer> _lightFlash;
     Ref<TextUI> _lightText;
     float _lightCueTime = 0.8f;
+    /// The entry point a respawn uses once this is lit; -1: none (the area's way in stays).
+    int _entryPointId = -1;
 
     /// Makes this the active checkpoint: the checkpoint position, a sound, the burst.
     void Activate();

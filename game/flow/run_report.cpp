@@ -3,6 +3,7 @@
 #include "game/flow/achievement_manager.h"
 #include "game/flow/main.h"
 #include "game/flow/stage_manager.h"
+#include "game/player/blade_trail.h"
 #include "game/player/player_actor.h"
 #include "game/player/player_controller.h"
 #include "game/player/sword.h"
@@ -47,6 +48,11 @@ void AddRunReport(Engine&, nlohmann::ordered_json& report) {
     report["laps"] = Main::_lapCount;
     report["totalLapTime"] = Main::_totalLapTime;
     report["achievements"] = AchievementManager::s_unlockedNames;
+    // Where the knight is (the level scene's place in the scene list: 1 the open level, 2 the
+    // side cave), what it carries, and whether the cave's reward has been earned.
+    report["scene"] = main ? nlohmann::ordered_json(main->loadedSceneIndex()) : nullptr;
+    report["money"] = pc ? nlohmann::ordered_json(pc->_money) : nullptr;
+    report["bladeTrail"] = BladeTrail::Unlocked();
 }
 
 }  // namespace hk

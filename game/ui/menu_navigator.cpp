@@ -106,8 +106,40 @@ void MenuNavigator::Submit() {
     else if (auto* toggle = dynamic_cast<Toggle*>(item)) toggle->SetIsOn(!toggle->isOn());
 }
 
+bool MenuNavigator::BoundToPlay(KeyCode key) {
+    const PlayerController* pc = PlayerController::Instance.get();
+    if (!pc) return false;
+    const PadBindings& pad = pc->_pad;
+    for (KeyCode bound : {pc->_moveLeftKey, pc->_moveRightKey, pc->_swordLeftKey, pc->_swordRightKey, pc->_checkPointKey,
+                          pc->_fullResetKey, pad._moveLeft, pad._moveRight, pad._swordLeft, pad._swordRight,
+                          pad._checkpoint, pad._fullReset, pad._pause})
+        if (bound == key) return true;
+    return false;
+}
+
+void MenuNavigator::UpdateInPlay() {
+    const bool paused = PauseButtonUI::Instance && PauseButtonUI::Instance->_isPaused;
+    if (paused) {
+        Focus(nullptr);
+        return;
+    }
+    Collect(gameObject());
+    if (std::find(_items.begin(), _items.end(), _focused.get()) == _items.end())
+        Focus(_items.empty() ? nullptr : _items.front());
+    if (_items.empty()) return;
+    const auto pressed = [](KeyCode k) { return Input::GetKeyDown(k) && !BoundToPlay(k); };
+    if (pressed(KeyCode::Tab)) Step(Held(KeyCode::LeftShift, KeyCode::RightShift) ? -1 : 1);
+    else if ((pressed(KeyCode::Return) && !Held(KeyCode::LeftAlt, KeyCode::RightAlt)) || pressed(KeyCode::KeypadEnter) ||
+             pressed(KeyCode::Space) || pressed(KeyCode::JoystickButton0))
+        Submit();
+}
+
 void MenuNavigator::OnUpdate() {
     PauseScreenUI* screen = _screen.get();
+    if (!screen) {
+        UpdateInPlay();
+        return;
+    }
     const bool paused = PauseButtonUI::Instance && PauseButtonUI::Instance->_isPaused;
     GameObject* page = screen && paused ? screen->ActivePage() : nullptr;
     if (!page || !page->activeInHierarchy()) {

@@ -15,10 +15,15 @@
 // - Left and right on a slider move it by `_sliderStep` and count as a drag's end.
 // - Nothing is read while a key capture runs: that press is the capture's.
 // - Alt+Enter belongs to the window (fullscreen), never to the focused widget.
+// - Without a `_screen` it serves a panel shown during play (the shop's "Buy"): its own object's
+//   widgets, while the game is not paused. The arrows and the d-pad drive the knight there, so
+//   only Tab moves the focus; Enter, Space or A press the focused widget, unless the player has
+//   bound that key or button to one of the knight's actions.
 
 #include "platform/core/behaviour.h"
 #include "platform/core/color.h"
 #include "platform/core/ref.h"
+#include "platform/input/key_code.h"
 
 #include <vector>
 
@@ -51,6 +56,10 @@ private:
     void MoveSpatial(float dx, float dy);
     void Step(int by);
     void Submit();
+    /// The panel of play: its widgets, the focus, Tab and the press keys.
+    void UpdateInPlay();
+    /// `key` is one of the player's action bindings (keyboard or controller).
+    static bool BoundToPlay(KeyCode key);
 
     std::vector<Selectable*> _items;  // this frame's focusable widgets, in page order
     Ref<Selectable> _focused;

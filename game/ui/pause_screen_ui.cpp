@@ -6,6 +6,7 @@
 #include "game/audio/volume_curve.h"
 #include "game/camera/camera_controller.h"
 #include "game/characters/tutorial_prompts.h"
+#include "game/player/blade_trail.h"
 #include "game/flow/gameplay_utils.h"
 #include "game/flow/main.h"
 #include "game/flow/stage_manager.h"
@@ -95,6 +96,7 @@ void PauseScreenUI::RegisterType(TypeRegistry& r) {
         .Field("_vsyncToggle", &PauseScreenUI::_vsyncToggle)
         .Field("_windowSizeText", &PauseScreenUI::_windowSizeText)
         .Field("_tutorialPromptsToggle", &PauseScreenUI::_tutorialPromptsToggle)
+        .Field("_bladeTrailToggle", &PauseScreenUI::_bladeTrailToggle)
         .Field("_whereText", &PauseScreenUI::_whereText)
         .Operation("OnClickReturnMenu", &PauseScreenUI::OnClickReturnMenu)
         .Operation("QuitGame", &PauseScreenUI::QuitGame)
@@ -123,6 +125,7 @@ void PauseScreenUI::RegisterType(TypeRegistry& r) {
         .Operation("SetShowBestTime", &PauseScreenUI::SetShowBestTime)
         .Operation("SetShowLapCounter", &PauseScreenUI::SetShowLapCounter)
         .Operation("SetTutorialPrompts", &PauseScreenUI::SetTutorialPrompts)
+        .Operation("SetBladeTrail", &PauseScreenUI::SetBladeTrail)
         .Operation("SetFullscreen", &PauseScreenUI::SetFullscreen)
         .Operation("SetVSync", &PauseScreenUI::SetVSync)
         .Operation("NextWindowSize", &PauseScreenUI::NextWindowSize)
@@ -394,6 +397,10 @@ void PauseScreenUI::UpdateMiscSettings() {
         SetToggle(_showLapCounterToggle, main->_showLapCounter);
     }
     SetToggle(_tutorialPromptsToggle, TutorialPrompts::Enabled());
+    if (Toggle* trail = _bladeTrailToggle.get()) {
+        trail->SetInteractable(BladeTrail::Unlocked());
+        SetToggle(_bladeTrailToggle, BladeTrail::Shown());
+    }
 }
 
 void PauseScreenUI::SetPredictiveCamera(bool b) {
@@ -428,6 +435,11 @@ void PauseScreenUI::SetShowLapCounter(bool b) {
 
 void PauseScreenUI::SetTutorialPrompts(bool b) {
     OptionChange([b] { TutorialPrompts::SetEnabled(b); });
+}
+
+void PauseScreenUI::SetBladeTrail(bool b) {
+    if (!BladeTrail::Unlocked()) return;
+    OptionChange([b] { BladeTrail::SetEnabled(b); });
 }
 
 void PauseScreenUI::UpdateWhereText() {

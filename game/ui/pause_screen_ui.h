@@ -71,6 +71,8 @@ public:
     Ref<Toggle> _fullscreenToggle, _vsyncToggle;
     Ref<TextLabel> _windowSizeText;
     Ref<Toggle> _tutorialPromptsToggle;
+    /// Takes presses only once the cave's ember has been earned.
+    Ref<Toggle> _bladeTrailToggle;
     /// Where the run is: "{0}" the stage being played, "{1}" and "{2}" the blade's form and forms.
     Ref<TextUI> _whereText;
 
@@ -119,6 +121,7 @@ public:
     void SetShowBestTime(bool b);
     void SetShowLapCounter(bool b);
     void SetTutorialPrompts(bool b);
+    void SetBladeTrail(bool b);
 
     /// Fills `_whereText` with the stage being played (in the side cave too) and the blade's form.
     void UpdateWhereText();

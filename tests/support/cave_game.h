@@ -2,6 +2,8 @@
 // The game booted from the real level data and played into the side cave, for the cave's
 // scenario tests: a press on the title, then the cave loaded as a cave mouth loads it.
 
+#include "game/characters/base_enemy_actor.h"
+#include "game/characters/base_enemy_controller.h"
 #include "game/flow/main.h"
 #include "game/player/player_actor.h"
 #include "game/player/player_controller.h"
@@ -13,6 +15,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <string>
 
 namespace hk::test {
 
@@ -58,6 +61,14 @@ protected:
     }
     PlayerController& pc() { return *PlayerController::Instance; }
     PlayerActor& knight() { return *pc()._playerActor; }
+    Vec3 knightAt() { return knight().transform().position(); }
+    /// The cave's creature of that name, if it is there.
+    BaseEnemyActor* EnemyNamed(const std::string& name) {
+        for (BaseEnemyActor* e : BaseEnemyActor::_enemyActors)
+            if (e->gameObject().name() == name) return e;
+        return nullptr;
+    }
+    BaseEnemyController& AiOf(BaseEnemyActor& e) { return *e.gameObject().GetComponent<BaseEnemyController>(); }
 };
 
 }  // namespace hk::test

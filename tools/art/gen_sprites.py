@@ -1618,6 +1618,316 @@ def enemy_sprites():
     return out
 
 
+# ---------------------------------------------------------------- the trial cave's own look
+# Deep rock of cold blue-grey lit by pale crystals (tiles 100x100, pivot centre), its hazards,
+# vines, the mantis that cuts, the wisp that conjures slabs, the peddler and his wares, and the
+# reward at the end.
+DEEP_HI = "#7d8aa3"
+DEEP = "#4f5a70"
+DEEP_DK = "#323a4b"
+DEEP_DKR = "#1f2430"
+CRYST_HI = "#e4fbff"
+CRYST = "#8fe0f0"
+CRYST_DK = "#3f8ea8"
+VINE_HI = "#8fc458"
+VINE = "#527e2e"
+VINE_DK = "#2f4d1a"
+THORN = "#d9cf9a"
+MANTIS_HI = "#c6e07a"
+MANTIS = "#8cae3e"
+MANTIS_DK = "#52701f"
+WISP_HI = "#fff7d6"
+WISP = "#ffd37a"
+WISP_DK = "#d98a2b"
+MOLE_HI = "#9c8474"
+MOLE = "#6f5a4c"
+MOLE_DK = "#46372e"
+CLOAK = "#5a3f7a"
+CLOAK_DK = "#3a2750"
+EMBER_HI = "#fff2c2"
+EMBER = "#ff9a3c"
+EMBER_DK = "#c2461b"
+
+
+def cave_pebbles(seed, n, y0, y1, cols):
+    out = ""
+    for i in range(n):
+        k = (seed * 97 + i * 53) % 1000
+        x = 8 + (k * 7) % 84
+        y = y0 + (k * 13) % max(1, y1 - y0)
+        r = 2.5 + (k % 4)
+        out += ellipse(x, y, r + 1.5, r, cols[i % len(cols)], stroke=None)
+    return out
+
+
+def tile_cave_fill():
+    b = rect(0, 0, T, T, DEEP_DK, stroke=None)
+    b += cave_pebbles(3, 9, 8, 92, (DEEP_DKR, DEEP, "#2a3140"))
+    b += path("M8,30 Q30,40 52,28 Q70,20 92,34", "none", stroke=DEEP_DKR, sw=2)
+    b += path("M12,74 Q34,64 60,76 Q78,84 96,70", "none", stroke=DEEP_DKR, sw=2)
+    return svg(T, T, b)
+
+
+def tile_cave_top():
+    defs = vgrad("deeptop", 0, 40, DEEP_HI, DEEP_DK, DEEP)
+    b = rect(0, 0, T, T, DEEP_DK, stroke=None)
+    b += cave_pebbles(7, 6, 44, 94, (DEEP_DKR, DEEP, "#2a3140"))
+    b += path("M0,0 L100,0 L100,26 Q84,34 70,26 Q52,36 34,26 Q18,34 0,26 Z", "url(#deeptop)", stroke=None)
+    b += line(0, 1.5, 100, 1.5, DEEP_DKR, 3)
+    # a crust of pale crystals along the top
+    for x, h in ((14, 10), (38, 7), (63, 12), (86, 8)):
+        b += poly([(x - 5, 3), (x, 3 + h), (x + 5, 3)], CRYST, stroke=CRYST_DK, sw=1.2)
+    return svg(T, T, b, defs)
+
+
+def tile_cave_wall():
+    defs = vgrad("deepwall", 0, 100, DEEP, DEEP_DK)
+    b = rect(0, 0, T, T, DEEP_DKR, stroke=None)
+    for row, y in enumerate((0, 50)):
+        off = 0 if row == 0 else -30
+        for x in range(off, T, 60):
+            b += rect(x + 3, y + 3, 54, 44, "url(#deepwall)", stroke=DEEP_DKR, sw=2, rx=7)
+            b += path(f"M{x + 10},{y + 12} L{x + 30},{y + 10}", "none", stroke=DEEP_HI, sw=2, extra=' opacity="0.5"')
+    return svg(T, T, b, defs)
+
+
+def hazard_spikes():
+    """100x50, pivot bottom centre: a row of rusty iron spikes one tile wide."""
+    defs = vgrad("spike", 0, 50, "#e8e2d4", "#6f5a4a", "#a89a88")
+    b = rect(0, 40, 100, 10, "#4a3a30", sw=2)
+    for x in range(0, 100, 20):
+        b += poly([(x + 1, 42), (x + 10, 2), (x + 19, 42)], "url(#spike)", sw=2)
+        b += line(x + 10, 6, x + 7, 36, "#ffffff", 1.5, extra=' opacity="0.6"')
+    return svg(100, 50, b, defs)
+
+
+def hazard_fire(frame):
+    """100x90, pivot bottom centre: a vent of fire in the rock, two frames of flicker."""
+    defs = (rad("ventglow", 50, 80, 60, [(0, FIRE_HI, 0.7), (0.5, FIRE, 0.3), (1, FIRE_DK, 0)])
+            + vgrad("ventfire", 10, 90, FIRE_HI, FIRE_DK, FIRE))
+    b = ellipse(50, 80, 60, 30, "url(#ventglow)", stroke=None)
+    sway = 6 if frame else -6
+    for x, h in ((20, 48), (50, 70), (80, 52)):
+        top = 88 - h
+        b += path(f"M{x - 14},88 Q{x - 16},{top + 30} {x + sway / 2},{top} Q{x + 4},{top + 22} {x + 14},88 Z",
+                  "url(#ventfire)", stroke=FIRE_DK, sw=1.8)
+        b += path(f"M{x - 6},88 Q{x - 6},{top + 40} {x + sway / 3},{top + 20} Q{x + 4},{top + 44} {x + 6},88 Z",
+                  FIRE_HI, stroke=None)
+    b += rect(0, 84, 100, 6, "#2a1c16", stroke=None)
+    return svg(100, 90, b, defs)
+
+
+def vine_curtain():
+    """100x100, pivot centre: hanging vines thick with thorns, laid one above another."""
+    b = ""
+    for i, x in enumerate((16, 38, 60, 84)):
+        w = 5 if i % 2 else 6
+        b += path(f"M{x},0 Q{x + 8},25 {x},50 Q{x - 8},75 {x},100", "none", stroke=VINE_DK, sw=w + 3)
+        b += path(f"M{x},0 Q{x + 8},25 {x},50 Q{x - 8},75 {x},100", "none", stroke=VINE, sw=w)
+        for y in (18, 46, 78):
+            yy = y + (i * 7) % 12
+            b += poly([(x + 2, yy), (x + 11, yy - 4), (x + 3, yy + 4)], THORN, stroke=INK, sw=1)
+            b += ellipse(x - 7, yy + 10, 6, 3, VINE_HI, stroke=VINE_DK, sw=1.2)
+    return svg(100, 100, b)
+
+
+def vine_stump():
+    """100x30, pivot bottom centre: the cut ends a severed curtain leaves in the rock."""
+    b = ""
+    for x in (16, 38, 60, 84):
+        b += path(f"M{x - 4},0 L{x + 4},0 L{x + 2},24 L{x - 3},18 Z", VINE, stroke=VINE_DK, sw=2)
+    return svg(100, 30, b)
+
+
+def mantis(pose, step=0):
+    """110x130: a tall cave mantis with a sickle arm that cuts; the sickle is raised and glowing
+    in the tell, swept through in the attack."""
+    defs = rad("mantis", 50, 60, 70, [(0, MANTIS_HI), (0.6, MANTIS), (1, MANTIS_DK)])
+    if pose == "death":
+        b = ellipse(55, 118, 44, 10, "url(#mantis)")
+        b += path("M30,112 L18,96 M80,112 L94,98", "none", stroke=MANTIS_DK, sw=4)
+        return svg(110, 130, b, defs)
+    bob = (step % 2) * 2
+    lean = {"idle": 0, "move": 4, "tell": -10, "attack": 14, "hurt": -6}[pose]
+    b = ellipse(55, 127, 34, 3.5, INK, stroke=None, extra=' opacity="0.35"')
+    for i, x in enumerate((36, 50, 64)):
+        swing = (6 if (i + step) % 2 else -6) if pose == "move" else 0
+        b += path(f"M{x},96 L{x - 10 + swing},112 L{x - 6 + swing},129", "none", stroke=MANTIS_DK, sw=4)
+    body = ellipse(48, 92 - bob, 26, 12, "url(#mantis)")
+    body += path(f"M60,{88 - bob} Q70,{60 - bob} 72,{42 - bob}", "none", stroke=INK, sw=13)
+    body += path(f"M60,{88 - bob} Q70,{60 - bob} 72,{42 - bob}", "none", stroke=MANTIS, sw=8)
+    body += path(f"M64,{40 - bob} L88,{28 - bob} L80,{48 - bob} Z", "url(#mantis)", sw=2)
+    eye = WARN if pose in ("tell", "attack") else "#fff4a0"
+    body += circle(80, 34 - bob, 4, eye, sw=1.2)
+    body += path(f"M70,{30 - bob} Q66,{14 - bob} 56,{8 - bob}", "none", stroke=MANTIS_DK, sw=2)
+    arm = {"tell": -70, "attack": 40}.get(pose, -20)
+    sickle = path("M0,0 L26,0 Q46,2 52,22 Q40,10 26,10 L0,8 Z", THORN, sw=2)
+    body += g(path("M0,0 L22,0", "none", stroke=MANTIS_DK, sw=7) + g(sickle, transform="translate(18,-4)"),
+              transform=f"translate(68,{56 - bob}) rotate({arm})")
+    if pose == "tell":
+        body += circle(96, 14 - bob, 9, WARN, stroke=None, extra=' opacity="0.5"')
+    core = g(body, transform=f"rotate({lean} 50 110)")
+    if pose == "hurt":
+        core = g(core, opacity=0.7) + g(body.replace("url(#mantis)", "#ffffff"), opacity=0.4)
+    return svg(110, 130, b + core, defs)
+
+
+def mantis_slash():
+    """150x110, pivot (10, 60): the arc a sickle cuts through the air."""
+    defs = lin("slash", 0, 0, 150, 0, [(0, "#ffffff", 0), (0.5, CRYST_HI, 0.6), (1, "#ffffff", 0.95)])
+    b = path("M10,100 Q90,110 140,40 Q120,4 70,4 Q120,20 118,50 Q100,92 10,84 Z", "url(#slash)", stroke=None)
+    b += path("M20,94 Q96,98 130,44", "none", stroke="#ffffff", sw=2.5, extra=' opacity="0.7"')
+    return svg(150, 110, b, defs)
+
+
+def wisp(pose, step=0):
+    """90x100, pivot bottom centre: a floating lantern wisp of warm light that draws slabs in the
+    air with its tail; brighter in the tell, flared in the attack."""
+    glow = {"tell": 46, "attack": 50}.get(pose, 38)
+    defs = (rad("wisp", 45, 48, glow, [(0, WISP_HI, 0.95), (0.45, WISP, 0.6), (1, WISP_DK, 0)])
+            + rad("wispcore", 45, 46, 18, [(0, "#ffffff"), (1, WISP)]))
+    if pose == "death":
+        b = circle(45, 80, 14, "url(#wisp)", stroke=None)
+        return svg(90, 100, b, defs)
+    bob = (step % 2) * 3
+    b = circle(45, 48 - bob, glow, "url(#wisp)", stroke=None)
+    b += path(f"M34,{62 - bob} Q30,{84 - bob} 44,{96 - bob} Q40,{80 - bob} 52,{64 - bob} Z", WISP, stroke=WISP_DK, sw=1.5)
+    b += circle(45, 46 - bob, 17, "url(#wispcore)", stroke=WISP_DK, sw=2)
+    eye = WARN if pose in ("tell", "attack") else INK
+    b += circle(40, 44 - bob, 3, eye, stroke=None) + circle(52, 44 - bob, 3, eye, stroke=None)
+    if pose == "hurt":
+        b = g(b, opacity=0.6)
+    return svg(90, 100, b, defs)
+
+
+def stroke_platform():
+    """200x100, pivot bottom centre: a block of light the wisp draws, solid while it glows."""
+    defs = (vgrad("slab", 0, 100, WISP_HI, WISP_DK, WISP)
+            + rad("slabglow", 100, 50, 120, [(0, WISP_HI, 0.45), (1, WISP, 0)]))
+    b = rect(0, 0, 200, 100, "url(#slabglow)", stroke=None)
+    b += rect(5, 5, 190, 92, "url(#slab)", stroke=WISP_DK, sw=3, rx=12)
+    b += path("M20,16 Q100,8 180,16", "none", stroke="#ffffff", sw=3, extra=' opacity="0.85"')
+    for x, y in ((46, 50), (100, 64), (150, 44), (70, 80), (130, 82)):
+        b += circle(x, y, 4, WISP_HI, stroke=None, extra=' opacity="0.7"')
+    b += path("M30,60 Q60,40 96,58 Q130,76 170,54", "none", stroke=WISP_HI, sw=2.5, extra=' opacity="0.6"')
+    return svg(200, 100, b, defs)
+
+
+def merchant(frame):
+    """130x140, pivot bottom centre: the peddler, a mole in a violet cloak with a lantern and a
+    heavy pack, blinking in the second frame."""
+    defs = (rad("mole", 64, 60, 60, [(0, MOLE_HI), (0.6, MOLE), (1, MOLE_DK)])
+            + vgrad("cloak", 60, 140, CLOAK, CLOAK_DK)
+            + rad("lamp", 104, 74, 24, [(0, FIRE_HI, 0.9), (1, FIRE, 0)]))
+    b = ellipse(64, 137, 44, 4, INK, stroke=None, extra=' opacity="0.35"')
+    b += rect(12, 54, 40, 56, LEATHER, rx=10) + line(18, 70, 46, 70, LEATHER_HI, 3)
+    b += path("M30,138 Q22,96 40,70 L88,70 Q104,96 96,138 Z", "url(#cloak)")
+    b += ellipse(64, 52, 30, 26, "url(#mole)")
+    b += ellipse(88, 60, 10, 7, "#e9a0a0", sw=2)
+    if frame == 0:
+        b += path("M66,44 Q70,40 74,44", "none", stroke=INK, sw=3) + circle(70, 46, 2.5, INK, stroke=None)
+    else:
+        b += path("M66,46 L74,46", "none", stroke=INK, sw=3)
+    b += path("M40,36 Q64,14 90,34 Q66,26 40,36 Z", CLOAK_DK, sw=2)
+    b += line(96, 90, 104, 66, INK, 3) + circle(104, 74, 22, "url(#lamp)", stroke=None)
+    b += rect(98, 66, 12, 16, GOLD, stroke=GOLD_DK, sw=2, rx=3)
+    b += path("M78,88 Q86,96 96,90", "none", stroke=MOLE_DK, sw=6)
+    return svg(130, 140, b, defs)
+
+
+def shop_stall():
+    """220x120, pivot bottom centre: the peddler's trestle with a cloth, where his ware lies."""
+    b = rect(10, 50, 200, 14, WOOD, rx=4) + rect(24, 62, 12, 58, WOOD_DK) + rect(184, 62, 12, 58, WOOD_DK)
+    b += path("M14,56 L206,56 L196,88 Q110,96 24,88 Z", CLOAK, stroke=CLOAK_DK, sw=2)
+    for x in range(34, 190, 26):
+        b += circle(x, 86, 3, GOLD, stroke=None)
+    return svg(220, 120, b)
+
+
+def sold_out_plate():
+    """220x60, pivot centre: the board the peddler hangs where a ware sold out."""
+    b = rect(6, 6, 208, 48, WOOD, stroke=WOOD_DK, sw=3, rx=8)
+    b += line(20, 14, 200, 14, WOOD_HI, 2.5, extra=' opacity="0.6"')
+    b += circle(18, 30, 4, STEEL_DK, stroke=None) + circle(202, 30, 4, STEEL_DK, stroke=None)
+    return svg(220, 60, b)
+
+
+def item_whetstone():
+    """64x40, pivot centre: a grey whetstone with an oiled shine, for a keener edge."""
+    defs = vgrad("whet", 8, 34, STONE_HI, STONE_DK, STONE)
+    b = path("M6,26 Q8,10 28,8 L58,10 Q60,26 42,32 L12,34 Z", "url(#whet)", sw=2.5)
+    b += path("M14,16 Q30,12 50,14", "none", stroke="#ffffff", sw=2.5, extra=' opacity="0.7"')
+    b += circle(46, 22, 2.5, CRYST, stroke=None)
+    return svg(64, 40, b, defs)
+
+
+def item_ember():
+    """60x60, pivot centre: the ember of the deep, the cave's reward: a coal that never cools."""
+    defs = (rad("ember", 30, 30, 30, [(0, EMBER_HI), (0.45, EMBER), (1, EMBER_DK, 0)])
+            + rad("embercore", 28, 28, 12, [(0, "#ffffff"), (1, EMBER_HI)]))
+    b = circle(30, 30, 30, "url(#ember)", stroke=None)
+    b += poly([(30, 10), (44, 30), (30, 50), (16, 30)], EMBER, stroke=EMBER_DK, sw=2)
+    b += circle(29, 29, 8, "url(#embercore)", stroke=None)
+    return svg(60, 60, b, defs)
+
+
+def reward_pedestal():
+    """120x110, pivot bottom centre: the old altar the ember rests on."""
+    defs = vgrad("altar", 0, 110, DEEP_HI, DEEP_DKR, DEEP)
+    b = path("M20,108 L28,40 L92,40 L100,108 Z", "url(#altar)")
+    b += rect(10, 28, 100, 14, DEEP_HI, stroke=DEEP_DKR, sw=2.5, rx=4)
+    for y in (60, 84):
+        b += line(30, y, 90, y, DEEP_DKR, 2)
+    b += path("M52,52 L60,44 L68,52 L60,60 Z", CRYST, stroke=CRYST_DK, sw=1.5)
+    return svg(120, 110, b, defs)
+
+
+def prop_crystal():
+    """70x90, pivot bottom centre: a cluster of pale crystals that lights the rock round it."""
+    defs = (rad("crystglow", 35, 60, 40, [(0, CRYST_HI, 0.55), (1, CRYST, 0)])
+            + lin("cryst", 0, 0, 70, 90, [(0, CRYST_HI), (0.5, CRYST), (1, CRYST_DK)]))
+    b = circle(35, 60, 40, "url(#crystglow)", stroke=None)
+    for x, h, lean in ((22, 50, -12), (36, 76, 0), (50, 44, 14)):
+        b += g(poly([(x - 7, 90), (x - 6, 90 - h * 0.8), (x, 90 - h), (x + 6, 90 - h * 0.8), (x + 7, 90)],
+                    "url(#cryst)", stroke=CRYST_DK, sw=1.8), transform=f"rotate({lean} {x} 90)")
+    return svg(70, 90, b, defs)
+
+
+def cave_deep_backdrop():
+    w, h = 1920, 1080
+    defs = (vgrad("deepcave", 0, h, "#27304a", "#0d1018", "#171c2a")
+            + rad("deepglow", 960, 700, 700, [(0, "#3a5a78", 0.35), (1, "#3a5a78", 0)]))
+    b = rect(0, 0, w, h, "url(#deepcave)", stroke=None)
+    b += rect(0, 0, w, h, "url(#deepglow)", stroke=None)
+    for i, (x, r) in enumerate(((180, 170), (560, 220), (980, 160), (1340, 240), (1760, 190))):
+        b += ellipse(x, 660 + (i % 2) * 70, r * 1.6, r, "#1c2233", stroke=None)
+    for x in range(40, w, 120):
+        d = 70 + (x * 41) % 140
+        b += poly([(x - 30, 0), (x + 30, 0), (x + 6, d)], "#121622", stroke=None)
+    for x, y in ((240, 380), (700, 250), (1130, 420), (1500, 300), (1800, 460), (420, 540)):
+        b += circle(x, y, 5, CRYST, stroke=None, extra=' opacity="0.4"')
+        b += circle(x, y, 16, CRYST, stroke=None, extra=' opacity="0.08"')
+    return svg(w, h, b, defs)
+
+
+def cave_sprites():
+    out = {"tile_cave_top": tile_cave_top(), "tile_cave_fill": tile_cave_fill(), "tile_cave_wall": tile_cave_wall(),
+           "hazard_spikes": hazard_spikes(), "hazard_fire_0": hazard_fire(0), "hazard_fire_1": hazard_fire(1),
+           "vine_curtain": vine_curtain(), "vine_stump": vine_stump(),
+           "enemy_mantis_slash": mantis_slash(), "stroke_platform": stroke_platform(),
+           "merchant_0": merchant(0), "merchant_1": merchant(1), "shop_stall": shop_stall(),
+           "sold_out_plate": sold_out_plate(), "item_whetstone": item_whetstone(), "item_ember": item_ember(),
+           "reward_pedestal": reward_pedestal(), "prop_crystal": prop_crystal(),
+           "cave_deep_backdrop": cave_deep_backdrop()}
+    for kind, draw in (("mantis", mantis), ("wisp", wisp)):
+        for pose in ("idle", "move"):
+            for step in (0, 1):
+                out[f"enemy_{kind}_{pose}_{step}"] = draw(pose, step)
+        for pose in ("tell", "attack", "hurt", "death"):
+            out[f"enemy_{kind}_{pose}"] = draw(pose)
+    return out
+
+
 def pickup_sprites():
     return {"item_coin": item_coin(), "item_coin_pouch": item_coin_pouch(), "item_potion": item_potion(),
             "item_heart": item_heart(), "item_crystal": item_crystal(), "particle_glow": particle_glow()}
@@ -1675,6 +1985,7 @@ def main():
     files.update(prop_sprites())
     files.update(pickup_sprites())
     files.update(enemy_sprites())
+    files.update(cave_sprites())
     files["trophy"] = trophy()
     for name, text in files.items():
         with open(os.path.join(out_dir, name + ".svg"), "w", encoding="utf-8") as fh:

@@ -486,6 +486,7 @@ class Pause:
     FIRST_STAGE, FIRST_ACHIEVEMENT, ACHIEVEMENT_SUMMARY = 746, 640, 764
     GAME_SPEED, SPLITS_PANEL, GHOST, INPUT_DISPLAY, LIVE_SPLIT, EXPORT_SPLITS, LIVE_SPLIT_PRACTICE = (
         869, 871, 875, 879, 883, 887, 891)
+    BLADE_TRAIL = 895
 
 
 PLATE, PLATE_TEXT = (0.29, 0.2, 0.15, 1), CREAM
@@ -647,7 +648,13 @@ def speedrun_rows(col_l, col_r):
             run_toggle("LiveSplit link", Pause.LIVE_SPLIT, "LiveSplit link", "SetLiveSplit", (col_r, -118)),
             run_toggle("LiveSplit in practice", Pause.LIVE_SPLIT_PRACTICE, "LiveSplit in practice", "SetLiveSplitPractice", (col_r, -163)),
             button("Export splits", Pause.EXPORT_SPLITS, "Export splits", call("ExportSplits", None, Pause.SETTINGS, "SpeedrunSettingsUI"),
-                   (col_r, -208), box=(400, 42), size=23)]
+                   (col_r, -208), box=(400, 42), size=23),
+            blade_trail_toggle((col_r, -253))]
+
+
+def blade_trail_toggle(at):
+    """The side cave's reward, switched on and off here once it is earned (dim until then)."""
+    return toggle("Ember trail", Pause.BLADE_TRAIL, "Ember trail (the cave's)", "SetBladeTrail", at)
 
 
 def stage_page():
@@ -719,7 +726,7 @@ def pause_screen():
               "_activeResetStageColor": [0.33, 0.6, 0.27, 1],
               "_sfxSlider": Pause.EFFECTS, "_musicSlider": Pause.MUSIC, "_predictiveCameraToggle": Pause.PREDICTIVE_CAMERA,
               "_cameraShakeToggle": Pause.CAMERA_SHAKE, "_showMillisecondsToggle": Pause.MILLISECONDS,
-              "_tutorialPromptsToggle": Pause.TUTORIAL_PROMPTS, "_whereText": Pause.WHERE,
+              "_tutorialPromptsToggle": Pause.TUTORIAL_PROMPTS, "_bladeTrailToggle": Pause.BLADE_TRAIL, "_whereText": Pause.WHERE,
               "_showBestTimeToggle": Pause.BEST_TIME, "_showLapCounterToggle": Pause.LAP_COUNTER,
               "_fullscreenToggle": Pause.FULLSCREEN, "_vsyncToggle": Pause.VSYNC, "_windowSizeText": Pause.WINDOW_SIZE + 1,
               "_keyBindSfx": "sounds/checkpoint.wav", "_restoreDefaultSfx": "sounds/restart.wav",
@@ -1060,8 +1067,8 @@ def enemy_values(kind, props, where):
     """The kind's actor, controller and weapon values, with a map object's overrides (refused
     naming the place when a name is unknown or its value of another kind)."""
     k = ENEMY_KINDS[kind]
-    parts = {"actor": dict(k["actor"]), "controller": dict(k["controller"]),
-             "weapon": dict(k.get("weapon") or {n: v for n, v in k["launcher"].items() if n != "at"})}
+    weapon = k.get("weapon") or k.get("ability") or {n: v for n, v in k["launcher"].items() if n != "at"}
+    parts = {"actor": dict(k["actor"]), "controller": dict(k["controller"]), "weapon": dict(weapon)}
     for name, value in props.items():
         if name == "kind":
             continue
@@ -1087,12 +1094,16 @@ def cave_enemy(o, x, y, new_id=None):
     kind = o["props"].get("kind")
     if kind not in ENEMY_KINDS:
         raise tiled_map.MapError(f"{o['where']}: an Enemy's kind is one of {', '.join(ENEMY_KINDS)}, not {kind!r}")
-    k, values = ENEMY_KINDS[kind], enemy_values(kind, o["props"], o["where"])
+    own = {n: v for n, v in o["props"].items() if n in ENEMY_MAP_ONLY}
+    props = {n: v for n, v in o["props"].items() if n not in ENEMY_MAP_ONLY}
+    k, values = ENEMY_KINDS[kind], enemy_values(kind, props, o["where"])
     root, weapon_id, glow_id = new_id(), new_id(), new_id()
     anims = creature_anims(k["art"], values["controller"]["_attackTellTime"])
     w, h = k["size"]
     glow = signal_glow(glow_id, *k["glow"])
-    if "launcher" in k:
+    if "ability" in k:
+        weapon = cave_ability(k, values, own, weapon_id, glow, new_id, o["where"])
+    elif "launcher" in k:
         weapon = {"id": weapon_id, "name": "Throat", "layer": ENEMY_WEAPON,
                   "transform": {"position": k["launcher"]["at"]},
                   "components": [{"type": "BaseProjectileLauncher", **values["weapon"], "_signalParticles": glow_id},
@@ -1106,11 +1117,12 @@ def cave_enemy(o, x, y, new_id=None):
                  "children": [{"id": art_id, "name": "Picture", "transform": {"position": strike["art_at"]},
                                "components": [sprite(strike["art"], ENEMY_ORDER)]}]}
         weapon = {"id": weapon_id, "name": "Weapon", "layer": ENEMY_WEAPON,
-                  "components": [{"type": "BaseWeapon", **values["weapon"], "_model": model_id,
+                  "components": [{"type": k.get("weapon_type", "BaseWeapon"), **values["weapon"], "_model": model_id,
                                   "_signalParticles": glow_id}],
                   "children": [model, glow]}
+    body = {"type": "RigidBody", "_mass": k["mass"], "_freezeRotation": True, "_linearDrag": 0.5, **k.get("body", {})}
     return {"id": root, "name": o["name"], "layer": ENEMY, "transform": {"position": [x, y, 0]}, "components": [
-                {"type": "RigidBody", "_mass": k["mass"], "_freezeRotation": True, "_linearDrag": 0.5},
+                body,
                 # No friction, as the knight: the actor's own idle damping stops it.
                 {"type": "BoxCollider", "_size": [w, h], "_offset": [0, h / 2], "_friction": 0, "_edgeRadius": 0.04},
                 {"type": "BaseEnemyActor", **values["actor"], **FIGHT_SOUNDS, "_dropTable": CREATURE_DROPS,
@@ -1149,6 +1161,293 @@ def write_fight_assets():
             # On the glob itself: an object with children allocates when it is switched on or off.
             {"type": "TrailRenderer", "_time": 0.25, "_startWidth": 0.32, "_endWidth": 0, "_order": SHOT_ORDER - 1,
              "_startColor": [0.85, 1, 0.5, 0.7], "_endColor": [0.5, 0.9, 0.2, 0]}]}])
+
+
+
+# The trial cave's mechanics: hazards, vines a cut severs, the mantis that cuts them, the wisp whose
+# slabs the knight climbs, the peddler's wares and the reward at the end (ids 27000-29999) ------
+HAZARD, VINE = 10, 11  # physics layers: a hazard meets the knight and the creatures; a vine blocks them
+cave_ids = iter(range(29000, 30000))
+ENEMY_MAP_ONLY = {"platformX", "platformY"}  # a stroker's slab, from its feet; not an actor's value
+PLATFORM_TEMPLATE = "templates/stroke_platform.json"
+HAZARD_LOOKS = {"spikes": ("sprites/hazard_spikes.svg", "sounds/spikes_hit.wav"),
+                "fire": ("sprites/hazard_fire_0.svg", "sounds/fire_vent.wav")}
+SHOP_TOSS = 2.4  # impulse, N s, on a ware of 0.3 kg
+SHOP_WARES = {"templates/potion.json", "templates/heart.json", "templates/whetstone.json"}
+ENEMY_KINDS.update({
+    # Walks the floor and sweeps its sickle at the knight: the sweep cuts what it meets (vines).
+    "cutter": {
+        "art": "mantis", "size": [0.7, 1.25], "mass": 2,
+        "actor": {"_maxHP": 2, "_moveForce": 14, "_maxMoveSpeed": 2.2, "_damageStunTime": 0.3, "_invulTime": 0.3},
+        # It sees the knight through the vines from anywhere in its tunnel, and slashes at it
+        # from afar: held back by the vines, it cuts them.
+        "controller": {"_minDetectionRange": 11, "_maxDetectionRange": 14, "_minAttackRange": 1.0,
+                       "_maxAttackRange": 9.5, "_attackTellTime": 0.6, "_minAttackDelay": 1.2, "_maxAttackDelay": 2,
+                       "_postAttackStun": 0.4, "_allowJumping": False, "_state": "Wander"},
+        "weapon_type": "CutAbility",
+        "weapon": {"_cutLevel": 1, "_attackPower": 1, "_attackImpulseForce": 7, "_attackUpImpulseForce": 1,
+                   "_animTime": 0.35, "_autoAnimTime": False, "_cooldownTime": 0.5, "_hitKnockback": 10,
+                   "_hitUpKnockback": 4, "_ownerHitKnockback": 2, "_ownerAnimId": "attack",
+                   "_sfx": ["sounds/sickle_swish.wav"], "_volume": 0.5,
+                   "_screenShakeDuration": 0.15, "_screenShakeIntensity": 0.08},
+        "strike": {"size": [1.3, 1.1], "offset": [0.9, 0.6], "art": "sprites/enemy_mantis_slash.svg",
+                   "art_at": [0.3, 0.05, 0]},
+        "glow": ([0.3, 1.35, 0], [0.9, 1, 0.6, 1], [0.5, 0.8, 0.2, 0]),
+    },
+    # A lantern wisp that hangs in the air and, when the knight comes near, draws a block of light
+    # where its map object says (platformX, platformY from its feet): one at a time, each lasting
+    # a few seconds. It has no hit points and nothing moves it.
+    "stroker": {
+        "art": "wisp", "size": [0.7, 0.8], "mass": 1, "body": {"_bodyType": "Kinematic", "_gravityScale": 0},
+        "actor": {"_maxHP": -1, "_moveForce": 0, "_maxMoveSpeed": 0},
+        # Its sight reaches no further than its attack: cast longer, from high up, it would meet the
+        # floor behind the knight and count the knight hidden.
+        "controller": {"_minDetectionRange": 11, "_maxDetectionRange": 14, "_minAttackRange": 0,
+                       "_maxAttackRange": 11, "_attackTellTime": 0.5, "_minAttackDelay": 1.5, "_maxAttackDelay": 2.5,
+                       "_postAttackStun": 0, "_allowJumping": False, "_avoidLedges": False},
+        "ability": {"_platformPrefab": PLATFORM_TEMPLATE, "_animTime": 0, "_autoAnimTime": False, "_cooldownTime": 0.5,
+                    "_attackPower": 0, "_attackImpulseForce": 0, "_attackUpImpulseForce": 0, "_ownerAnimId": "attack",
+                    "_sfx": ["sounds/slab_appear.wav"], "_volume": 0.45,
+                    "_screenShakeDuration": 0, "_screenShakeIntensity": 0},
+        "glow": ([0, 0.5, 0], [1, 0.95, 0.7, 1], [1, 0.7, 0.3, 0]),
+    },
+})
+TELL.update({"cutter": 0.6, "stroker": 0.5})
+
+
+def cave_ability(k, values, own, weapon_id, glow, new_id, where):
+    """A stroker's ability: no strike of its own; its slab appears at the point set by the map
+    (platformX, platformY from the creature's feet; one step ahead of it, on its floor, without)."""
+    for name in own:
+        if not isinstance(own[name], (int, float)) or isinstance(own[name], bool):
+            raise tiled_map.MapError(f"{where}: {name} must be a number")
+    spawn_id = new_id()
+    at = [float(own.get("platformX", 1.5)), float(own.get("platformY", 0)), 0]
+    return {"id": weapon_id, "name": "Brush", "layer": ENEMY_WEAPON,
+            "components": [{"type": "StrokeAbility", **values["weapon"], "_platformSpawnPoint": spawn_id,
+                            "_signalParticles": glow["id"]}],
+            "children": [glow, {"id": spawn_id, "name": "Slab point", "transform": {"position": at}}]}
+
+
+def stroke_platform_template():
+    """The wisp's block of light, 2 wide and 1 high, standing on its point: a projectile that does
+    not move and lives six seconds, solid ground for the knight (Default layer) meanwhile."""
+    return [{"id": 1, "name": "Slab of light", "components": [
+        {"type": "RigidBody", "_bodyType": "Kinematic", "_gravityScale": 0},
+        {"type": "BoxCollider", "_size": [2, 1], "_offset": [0, 0.5], "_friction": 1.0},
+        {"type": "GroundSurface", "_surface": "Stone"},
+        sprite("sprites/stroke_platform.svg", 2),
+        {"type": "BaseProjectile", "_lifeTime": 6, "_attackPower": 0, "_animTime": 0, "_autoAnimTime": False,
+         "_cooldownTime": 0, "_attackImpulseForce": 0, "_attackUpImpulseForce": 0, "_ownerHitKnockback": 0,
+         "_hitKnockback": 0, "_hitUpKnockback": 0}]}]
+
+
+def write_cave_templates():
+    """The slab, and the peddler's wares as the pool throws them out of his stall."""
+    def counter():
+        n = iter(range(1, 100))
+        return lambda: next(n)
+    write("assets/" + PLATFORM_TEMPLATE, stroke_platform_template())
+    write("assets/templates/heart.json", [pickup("StatIncreaseItem", "Heart", 0, 0, {"_maxHp": 2}, oid_=counter(),
+                                                 dropped=True)])
+    write("assets/templates/whetstone.json", [pickup("StatIncreaseItem", "Whetstone", 0, 0, {"_baseAtk": 1},
+                                                     "sprites/item_whetstone.svg", oid_=counter(), dropped=True)])
+
+
+def map_number(o, key, default, kind=int, least=None):
+    """A map object's numeric property, refused naming the place when of another kind or below
+    `least` (the game checks the ranges too)."""
+    v = o["props"].get(key, default)
+    if isinstance(v, bool) or not isinstance(v, (int, float)) or (kind is int and not isinstance(v, int)):
+        raise tiled_map.MapError(f"{o['where']}: {key} must be {'a whole number' if kind is int else 'a number'}")
+    if least is not None and v < least:
+        raise tiled_map.MapError(f"{o['where']}: {key} must be at least {least}, not {v}")
+    return v
+
+
+def map_area(o):
+    if o["w"] <= 0 or o["h"] <= 0:
+        raise tiled_map.MapError(f"{o['where']}: a {o['class']} is a rectangle: its area")
+    return o["w"], o["h"]
+
+
+def hazard_area(o, x, y):
+    """Spikes or a fire vent along the rectangle's bottom: the rectangle is the area that hurts
+    (`damage` per entry) and sends the knight back."""
+    w, h = map_area(o)
+    look = o["props"].get("look", "spikes")
+    if look not in HAZARD_LOOKS:
+        raise tiled_map.MapError(f"{o['where']}: a HazardArea's look is one of {', '.join(HAZARD_LOOKS)}, not {look!r}")
+    art, sfx = HAZARD_LOOKS[look]
+    kids = []
+    for i in range(int(round(w))):
+        cell = {"id": next(cave_ids), "name": f"{look} {i}", "transform": {"position": [i + 0.5, 0, 0]},
+                "components": [sprite(art, 3)]}
+        if look == "fire":
+            cell["components"].append({"type": "Shaker", "_shakeIntensity": 0.02})
+            cell["children"] = [{"id": next(cave_ids), "name": "Embers", "transform": {"position": [0, 0.5, 0]},
+                                 "components": [{"type": "ParticleEmitter", "_emitting": True, "_sprite": GLOW, "_order": 4,
+                                                 "_settings": {"_lifetime": 0.9, "_startSpeed": 1.2, "_spreadDegrees": 40,
+                                                               "_startSize": 0.12, "_endSize": 0.02,
+                                                               "_startColor": [1, 0.85, 0.4, 1],
+                                                               "_endColor": [1, 0.3, 0.05, 0], "_gravity": [0, 1.2],
+                                                               "_rate": 6, "_maxParticles": 20}}]}]
+        kids.append(cell)
+    return {"id": next(cave_ids), "name": o["name"], "layer": HAZARD, "transform": {"position": [x, y, 0]},
+            "components": [{"type": "BoxCollider", "_size": [w, h], "_offset": [w / 2, h / 2], "_isTrigger": True},
+                           {"type": "HazardArea", "_damage": map_number(o, "damage", 1, least=0), "_sfx": [sfx],
+                            "_volume": 0.5}],
+            "children": kids}
+
+
+def cut_vine(o, x, y):
+    """A curtain of thorny vines filling the rectangle: it stops the knight, its blade and the
+    creatures, but not their sight (its layer is not the ground's); a cut of `requiredCutLevel`
+    or more severs it, leaving stumps under the rock it hung from."""
+    w, h = map_area(o)
+    vine_id = next(cave_ids)
+    cells = [{"id": next(cave_ids), "name": f"vine {i} {j}", "transform": {"position": [i + 0.5, j + 0.5, 0]},
+              "components": [sprite("sprites/vine_curtain.svg", 2)]} for i in range(int(round(w))) for j in range(int(round(h)))]
+    vine = {"id": vine_id, "name": o["name"], "layer": VINE, "components": [
+                {"type": "BoxCollider", "_size": [w, h], "_offset": [w / 2, h / 2], "_friction": 0.5},
+                {"type": "DestroyOnCut", "_requiredCutLevel": map_number(o, "requiredCutLevel", 1, least=0),
+                 "_cutSfx": ["sounds/vine_snap.wav"], "_cutVolume": 0.55}],
+            "children": cells}
+    stumps = [{"id": next(cave_ids), "name": f"stump {i}", "transform": {"position": [i + 0.5, h - 0.3, 0]},
+               "components": [sprite("sprites/vine_stump.svg", 1)]} for i in range(int(round(w)))]
+    return {"id": next(cave_ids), "name": o["name"] + " (place)", "transform": {"position": [x, y, 0]},
+            "children": [vine, *stumps]}
+
+
+def shop_id(map_object_id):
+    return 27000 + 20 * map_object_id
+
+
+def shop_point(o, x, y):
+    """One of the peddler's wares on its stall: its preview over the stall (swapped for the
+    sold-out board after the last sale), the name and price in a bubble while the knight is in
+    range, and the Buy panel (shop_panels) shown meanwhile."""
+    p = o["props"]
+    base = shop_id(o["id"])
+    name, item, art = p.get("itemName"), p.get("item"), p.get("itemSprite")
+    if not isinstance(name, str) or not name.strip():
+        raise tiled_map.MapError(f"{o['where']}: a ShopPoint needs its itemName")
+    if item not in SHOP_WARES:
+        raise tiled_map.MapError(f"{o['where']}: a ShopPoint's item is one of {', '.join(sorted(SHOP_WARES))}, not {item!r}")
+    if not isinstance(art, str) or not art.startswith("sprites/"):
+        raise tiled_map.MapError(f"{o['where']}: a ShopPoint needs its itemSprite (sprites/...)")
+    preview, sold = base + 3, base + 6
+    return {"id": base, "name": o["name"], "layer": TRIGGER, "transform": {"position": [x, y, 0]},
+            "components": [
+                {"type": "BoxCollider", "_size": [2.0, 3], "_offset": [0, 1.5], "_isTrigger": True},
+                {"type": "ShopPoint", "_dialogUI": base + 1, "_itemName": name, "_itemSprite": art,
+                 "_cost": map_number(o, "cost", 0, least=0), "_itemPrefab": item,
+                 "_stock": map_number(o, "stock", -1, least=-10000), "_itemPreviewGroup": preview,
+                 # A light pick-up: tossed a few units up, under the cave's roof, back to the knight.
+                 "_itemSpawnForce": [0, SHOP_TOSS, 0],
+                 "_itemPreviewRenderer": preview + 1, "_soldOutIndicator": sold,
+                 "_buyPanel": base + 10, "_buyButton": base + 11,
+                 "_purchaseSfx": ["sounds/purchase.wav"], "_purchaseVolume": 0.4,
+                 "_voiceSfx": [f"sounds/merchant_voice_{i}.wav" for i in (1, 2, 3)], "_voiceVolume": 0.32}],
+            "children": [
+                speech(base + 1, 0, 2.7),
+                {"id": next(cave_ids), "name": "Stall", "components": [sprite("sprites/shop_stall.svg", 1)]},
+                {"id": preview, "name": "Preview", "transform": {"position": [0, 1.05, 0]},
+                 "components": [{"type": "ScaleInUI", "_transitionInTime": 0.3, "_transitionOutTime": 0.3}],
+                 "children": [{"id": preview + 1, "name": "Ware", "components": [
+                     sprite(art, 5), {"type": "Bobble", "_bobbleHeight": 0.06, "_bobbleSpeed": 3}]}]},
+                {"id": sold, "name": "Sold out", "active": False, "transform": {"position": [0, 1.05, 0]},
+                 "components": [{"type": "ScaleInUI", "_transitionInTime": 0.35, "_transitionOutTime": 0.2}],
+                 "children": [{"id": sold + 1, "name": "Board", "components": [sprite("sprites/sold_out_plate.svg", 5)]},
+                              {"id": sold + 2, "name": "Words", "components": [
+                                  {"type": "TextLabel", "_text": "SOLD OUT", "_fontSize": 0.3, "_rectSize": [2.1, 0.5],
+                                   "_alignment": "Center", "_verticalAlignment": "Middle", "_color": list(CREAM),
+                                   "_outlineColor": list(INK), "_order": 6}]}]}]}
+
+
+def shop_panels(level_map):
+    """The Buy panel of each ware, low in the view on the level's own canvas: shown while the
+    knight is at that ware; its button buys (mouse, touch), and its navigator lets Enter, Space or
+    a controller's A press it."""
+    panels = []
+    for o in level_map.objects_of("ShopPoint"):
+        base = shop_id(o["id"])
+        panels.append({"id": base + 10, "name": f"Buy: {o['props'].get('itemName', '')}", "active": False,
+                       "transform": {"position": [0, 196, 0]},
+                       "components": [rect((0.5, 0), (0.5, 0), (300, 100)),
+                                      {"type": "Image", "_color": list(PANEL), "_raycastTarget": False},
+                                      {"type": "BaseUI", "_transitionInTime": 0, "_transitionOutTime": 0},
+                                      {"type": "MenuNavigator"}],
+                       "children": [
+                           {"id": base + 11, "name": "Buy", "transform": {"position": [0, 12, 0]},
+                            "components": [rect((0.5, 0.5), (0.5, 0.5), (200, 50)), {"type": "Image", "_color": list(PLATE)},
+                                           {"type": "Button", "onClick": call("TryToPurchase", None, base, "ShopPoint")}],
+                            "children": [label("Caption", base + 12, "Buy", 28, PLATE_TEXT)]},
+                           label("Keys", base + 13, "Enter, Space or (A)", 17, CREAM, anchors=((0.5, 0.5), (0.5, 0.5)),
+                                 box=(300, 24), at=(0, -32))]})
+    if not panels:
+        return []
+    return [{"id": 27990, "name": "Shop panels", "components": [
+        {"type": "Canvas", "_sortOrder": 0, "_referenceResolution": [1244.44, 700]}], "children": panels}]
+
+
+def trail_reward(o, x, y):
+    """The cave's reward on its altar: the ember of the deep, which earns the ember trail."""
+    name = o["props"].get("rewardName", "Ember trail")
+    if not isinstance(name, str) or not name.strip():
+        raise tiled_map.MapError(f"{o['where']}: rewardName must be a text")
+    # The ember hops on a place of its own over the altar's top: a hop owns the whole local position.
+    ember = {"id": next(cave_ids), "name": o["name"], "layer": TRIGGER,
+             "components": [{"type": "CircleCollider", "_radius": 0.4, "_isTrigger": True},
+                            {"type": "TrailReward", "_collectSfx": ["sounds/reward_ember.wav"], "_rewardName": name},
+                            sprite("sprites/item_ember.svg", ITEM_SPRITE_ORDER),
+                            {"type": "Bobble", "_bobbleHeight": 0.08, "_bobbleSpeed": 2.5}],
+             "children": [{"id": next(cave_ids), "name": "Glow", "components": [
+                 {"type": "ParticleEmitter", "_emitting": True, "_sprite": GLOW, "_order": ITEM_SPRITE_ORDER + 1,
+                  "_settings": {"_lifetime": 1.2, "_startSpeed": 0.5, "_spreadDegrees": 360, "_startSize": 0.16,
+                                "_endSize": 0.02, "_startColor": [1, 0.8, 0.4, 1], "_endColor": [1, 0.4, 0.1, 0],
+                                "_gravity": [0, 0.4], "_rate": 10, "_maxParticles": 30}}]}]}
+    altar = {"id": next(cave_ids), "name": "Altar", "transform": {"position": [x, y, 0]},
+             "components": [sprite("sprites/reward_pedestal.svg", 0)]}
+    altar["children"] = [{"id": next(cave_ids), "name": "Ember's place", "transform": {"position": [0, 1.35, 0]},
+                          "children": [ember]}]
+    return altar
+
+
+def cave_checkpoint(o, x, y):
+    """A brazier; one with an `entry` (an entry point id of its own) is where a hazard sends the
+    knight back to once it is lit."""
+    c = checkpoint(o["name"], x, y, start=tiled_map.prop(o, "start", "bool", False))
+    if "entry" in o["props"]:
+        entry = map_number(o, "entry", 0, least=1)
+        c["components"][1]["_entryPointId"] = entry
+        c["children"].append({"id": next(cave_ids), "name": "Way back", "transform": {"position": [0, 0.05, 0]},
+                              "components": [{"type": "AreaEntryPoint", "_id": entry}]})
+    return c
+
+
+def blade_trail():
+    """The ember trail behind the blade's tip: the cave's reward, drawn only once it is earned
+    and chosen (BladeTrail switches the trail on and off)."""
+    return [{"type": "TrailRenderer", "_time": 0.3, "_startWidth": 0.22, "_endWidth": 0, "_order": 10,
+             "_startColor": [1, 0.78, 0.35, 0.85], "_endColor": [1, 0.3, 0.08, 0], "_minVertexDistance": 0.05},
+            {"type": "BladeTrail"}]
+
+
+CAVE_CLASSES = {"HazardArea": hazard_area, "DestroyOnCut": cut_vine, "ShopPoint": shop_point,
+                "TrailReward": trail_reward}
+
+
+def map_tint(objs, level_map):
+    """The map's `tint` (a colour) laid over its world's tiles: the cave's own light."""
+    if "tint" not in level_map.properties:
+        return objs
+    tint = level_map._color({"props": level_map.properties, "where": "properties"}, "tint")
+    for obj in objs:
+        for c in obj.get("components", []):
+            if c["type"] == "TilemapRenderer":
+                c["_color"] = tint
+    return objs
 
 
 game = [
@@ -1239,7 +1538,8 @@ game = [
                    "components": [{"type": "BoxCollider", "_size": [0.1, 1.2], "_offset": [0, 0.6], "_friction": 2.0},
                                   {"type": "SwordDeflector", "_deflectForce": 11, "_shotLayer": PLAYER_SHOT,
                                    "_sfx": ["sounds/parry.wav"], "_volume": 0.5}],
-                   "children": [{"id": G.TIP, "name": "Tip", "transform": {"position": [0, 1.2, 0]}},
+                   "children": [{"id": G.TIP, "name": "Tip", "transform": {"position": [0, 1.2, 0]},
+                                 "components": blade_trail()},
                                 {"id": G.BLADE_PICTURE, "name": "Picture", "components": [sprite("sprites/sword_form_0.svg", 11)]}]}]},
     {"id": G.SPARKS, "name": "Sparks", "components": [{"type": "ParticleEmitter", "_emitting": False,
         "_settings": {"_lifetime": 0.35, "_startSpeed": 3, "_spreadDegrees": 160, "_startSize": 0.08, "_endSize": 0.02,
@@ -1293,6 +1593,7 @@ game = [
 write("assets/scenes/game.json", game)
 write_item_templates()
 write_fight_assets()
+write_cave_templates()
 
 
 # The first level ----------------------------------------------------------------------------
@@ -1347,10 +1648,10 @@ def checkpoint(name, x, y, start=False):
                                 {"type": "TextUI", "_visibleOnAwake": False}]}]}
 
 
-def cave_mouth(name, x, scene_path, scene_name, entry_id):
+def cave_mouth(name, x, scene_path, scene_name, entry_id, y=0):
     """The way into (or out of) the side cave: its picture and an exit trigger reached by the
     knight's body only."""
-    return {"id": oid(), "name": name, "layer": TRIGGER, "transform": {"position": [x, 0, 0]},
+    return {"id": oid(), "name": name, "layer": TRIGGER, "transform": {"position": [x, y, 0]},
             "components": [
                 {"type": "BoxCollider", "_size": [1.0, 2.4], "_offset": [0, 1.2], "_isTrigger": True},
                 {"type": "AreaExitPoint", "_scene": {"_scenePath": scene_path, "_sceneName": scene_name},
@@ -1691,7 +1992,7 @@ def check_prompt_plates(level_map):
     for i, (a, oa) in enumerate(plates):
         for b, ob in plates[i + 1:]:
             if a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]:
-                map_error(ob, f"its prompt's plate covers that of {oa['name']!r} ({oa['where']})")
+                sys.exit(f"{level_map.path}: {ob['where']}: its prompt's plate covers that of {oa['name']!r} ({oa['where']})")
 
 
 def dragon_tutorial():
@@ -1706,9 +2007,12 @@ def map_object(o, shift):
     kind = o["class"]
     need = tiled_map.prop
     if kind == "Checkpoint":
-        return checkpoint(o["name"], x, y, start=need(o, "start", "bool", False))
+        return cave_checkpoint(o, x, y)
+    if kind in CAVE_CLASSES:
+        return CAVE_CLASSES[kind](o, x, y)
     if kind == "CaveMouth":
-        return cave_mouth(o["name"], x, need(o, "scene", "string"), need(o, "sceneName", "string"), need(o, "entry", "whole"))
+        return cave_mouth(o["name"], x, need(o, "scene", "string"), need(o, "sceneName", "string"), need(o, "entry", "whole"),
+                          y or 0)
     if kind == "EntryPoint":
         return entry_point(o["name"], x, y, need(o, "id", "whole"))
     if kind == "OneWayPlatform":
@@ -1946,16 +2250,17 @@ try:
 except tiled_map.MapError as e:
     sys.exit(str(e))
 CAVE_X0, CAVE_X1 = CAVE_MAP.origin_x, CAVE_MAP.origin_x + CAVE_MAP.width
+check_prompt_plates(CAVE_MAP)
 CAVE_HALF_WIDTH = round(VIEW_HALF * VIEW_ASPECT + 0.08, 2)
 
 
-def cave_backdrops(x0, x1):
+def cave_backdrops(x0, x1, art="sprites/cave_backdrop.svg"):
     """The dark rock behind the cave, one picture per 40 units or so of cave, side by side."""
     copies = max(1, round((x1 - x0) / 40))
     width = (x1 - x0) / copies
-    return [{"id": [85, 88, 89][k], "name": "Cave rock behind" + (f" {k + 1}" if k else ""),
+    return [{"id": [85, 88, 89, 29990, 29991, 29992][k], "name": "Cave rock behind" + (f" {k + 1}" if k else ""),
              "transform": {"position": [x0 + width * (k + 0.5), 2, 0], "scale": [round(width * 0.055, 3), 2.4, 1]},
-             "components": [sprite("sprites/cave_backdrop.svg", -90, -1)]} for k in range(copies)]
+             "components": [sprite(art, -90, -1)]} for k in range(copies)]
 
 
 cave = [
@@ -1968,8 +2273,9 @@ cave = [
      "components": [{"type": "CompositeCollider", "_isTrigger": True}, {"type": "CameraBounds"}],
      "children": [{"id": 84, "name": "Area", "components": [
          {"type": "BoxCollider", "_size": [CAVE_X1 - CAVE_X0, 20], "_offset": [(CAVE_X0 + CAVE_X1) / 2, 0]}]}]},
-    *cave_backdrops(CAVE_X0, CAVE_X1),
-    *part_objects(CAVE_MAP, CAVE_MAP.world),
+    *cave_backdrops(CAVE_X0, CAVE_X1, CAVE_MAP.properties.get("backdrop", "sprites/cave_backdrop.svg")),
+    *map_tint(part_objects(CAVE_MAP, CAVE_MAP.world), CAVE_MAP),
+    *shop_panels(CAVE_MAP),
     # Drops in the dark, like the mushroom grotto's.
     ambience([CAVE_X0], [("grotto", dict(STAGE_AMBIENCE)["grotto"])]),
     stage_banner(CAVE_MAP, CAVE_MAP.properties.get("title", "")),

@@ -43,6 +43,18 @@ Conventions of our maps (the level's author keeps to them in Tiled):
   (`charger`, `spitter` or `warden`) picks one, and any of its actor's, AI's or weapon's values
   may be set by its name without the underscore (`maxHP`, `minDetectionRange`, `state`,
   `attackPower`, ...).
+- The trial cave's classes (tools/levels/make_levels.py turns them into game objects):
+  rectangles of class `HazardArea` hurt whatever enters them (`damage` per entry, a whole number
+  from 0) and send the knight back to the last brazier lit; their `look` is `spikes` or `fire`.
+  Rectangles of class `DestroyOnCut` are curtains of vines that stop the knight and the creatures
+  until a cut of `requiredCutLevel` (default 1) severs them. Points of class `ShopPoint` are the
+  peddler's wares: `itemName`, `cost` (from 0), `stock` (negative for unlimited), `item` (the template
+  thrown out on a sale: templates/potion.json, heart.json or whetstone.json) and `itemSprite`.
+  A point of class `TrailReward` is the cave's reward on its altar (`rewardName`). A `Checkpoint`
+  may have an `entry` (a whole number from 1): once lit it is where a hazard sends the knight back.
+  `Enemy` kinds also include `cutter` (the mantis, whose sickle cuts) and `stroker` (the wisp,
+  whose block of light appears `platformX`, `platformY` from its feet). The map's own `tint` (a
+  colour) lies over its tiles and `backdrop` names the picture behind them.
 Objects are returned as plain records (class, name, world position and size, properties) for
 the level script to turn into game objects.
 

@@ -12,6 +12,7 @@ ReplayHeader ReplayHeader::Read(std::istream& in) {
     static const std::regex name(R"([A-Z][A-Z0-9_]+)");
     static const std::regex through(R"re(#.*\bthrough\s+"([^"]+)")re");
     static const std::regex meets(R"(#.*\bmeets every enemy\b)");
+    static const std::regex rewardOut(R"(#.*\bto its reward and back out\b)");
     static const std::regex fromTitle(R"(#\s*from the title)");
     static const std::regex fullRun(R"(#\s*full run(?:.*within\s+(\d+)\s*s)?)");
     std::smatch m;
@@ -22,6 +23,7 @@ ReplayHeader ReplayHeader::Read(std::istream& in) {
             for (std::sregex_iterator i(names.begin(), names.end(), name), end; i != end; ++i) h.unlocks.push_back(i->str());
         }
         if (std::regex_search(line, meets)) h.meetsEnemies = true;
+        if (std::regex_search(line, rewardOut)) h.rewardAndOut = true;
         if (std::regex_search(line, m, through)) h.through = m[1];
         if (std::regex_search(line, fromTitle)) {
             h.fromTitle = true;

@@ -7,7 +7,9 @@
 // - "# from the title": the game from its first frame, to show a place is reachable;
 // - "unlocks NAME, NAME..." on that line: achievements the replay must unlock;
 // - "through \"NAME\"": an achievement place of the level map a crossing's knight passes through;
-// - "meets every enemy": every enemy the replay comes upon must notice the knight and give chase.
+// - "meets every enemy": every enemy the replay comes upon must notice the knight and give chase;
+// - "to its reward and back out": the side cave's reward (the ember trail) earned, and the knight
+//   back in the open level on the stage it went in from.
 
 #include <filesystem>
 #include <istream>
@@ -27,6 +29,7 @@ struct ReplayHeader {
     std::vector<std::string> unlocks;
     std::string through;
     bool meetsEnemies = false;
+    bool rewardAndOut = false;
 
     /// Reads lines up to the first that names the kind of replay; a crossing of stage 0 with
     /// form 0 when none does.

@@ -2,7 +2,8 @@
 // descriptions below. Same input, same bytes: all noise is seeded.
 //
 // Sections: instruments; sequencing; catalogue (a piece and what it is made of, the cave's
-// fights); effects (the knight's moves, a run's events, the voices); music; ambience; main.
+// fights, the trial cave's things); effects (the knight's moves, a run's events, the voices);
+// music; ambience; main.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -254,6 +255,110 @@ void add_cave_fight(std::vector<Piece>& p) {
                .reverb = {0.5, 0.45, 0.14}});
 }
 
+// The trial cave's own things: its hazards, the mantis's cut and the vine it severs, the wisp's
+// slab, the peddler's voice and till, and the ember at the end.
+void add_trial_cave(std::vector<Piece>& p) {
+  p.push_back({.name = "spikes_hit", .dir = "sounds", .about = "something lands on the spikes (iron stab and rattle)",
+               .build = [] {
+                 static const Instrument stab = clink(1.93, 3.17, 4.66, 0.18);
+                 static const Instrument rattle = {
+                     {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.5, .env = {0.001, 0.09, 0.0, 0.04},
+                      .hold = 0.03, .lp = 4200, .hp = 700},
+                 };
+                 return std::vector<Event>{{&stab, 690, 0.0, 0.08, 0.8}, {&stab, 610, 0.045, 0.08, 0.6},
+                                           {&rattle, 1, 0.0, 0.1, 0.8}};
+               },
+               .reverb = {0.4, 0.35, 0.12}});
+  p.push_back({.name = "fire_vent", .dir = "sounds", .about = "something steps into a fire vent (whoomph and crackle)",
+               .build = [] {
+                 static const Instrument whoomph = {
+                     {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.7, .env = {0.02, 0.3, 0.2, 0.2},
+                      .hold = 0.2, .lp = 900, .hp = 60},
+                     {.wave = Wave::Sine, .ratio = 80, .ratio_end = 45, .sweep_time = 0.3, .fixed_hz = true,
+                      .gain = 0.6, .env = {0.01, 0.3, 0.0, 0.1}, .hold = 0.15},
+                 };
+                 static const Instrument crackle = {
+                     {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.45, .env = {0.0, 0.015, 0.0, 0.01},
+                      .hold = 0.004, .hp = 3000},
+                 };
+                 std::vector<Event> e{{&whoomph, 1, 0.0, 0.35, 1.0}};
+                 for (int i = 0; i < 6; ++i) e.push_back({&crackle, 1, 0.08 + i * 0.07 + (i % 2) * 0.02, 0.01, 0.7});
+                 return e;
+               },
+               .reverb = {0.45, 0.4, 0.14}});
+  p.push_back({.name = "sickle_swish", .dir = "sounds", .about = "the mantis sweeps its sickle (airy swish)",
+               .build = [] {
+                 static const Instrument swish = {
+                     {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.6, .env = {0.03, 0.14, 0.0, 0.05},
+                      .hold = 0.08, .lp = 7000, .hp = 2400},
+                     {.wave = Wave::Sine, .ratio = 900, .ratio_end = 1500, .sweep_time = 0.15, .fixed_hz = true,
+                      .gain = 0.15, .env = {0.03, 0.12, 0.0, 0.05}, .hold = 0.05},
+                 };
+                 return one(swish, 1, 0.18);
+               },
+               .reverb = {0.35, 0.3, 0.12}});
+  p.push_back({.name = "vine_snap", .dir = "sounds", .about = "a curtain of vines is cut through (snaps and a rustle)",
+               .build = [] {
+                 static const Instrument snap = {
+                     {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.8, .env = {0.0, 0.025, 0.0, 0.01},
+                      .hold = 0.005, .lp = 6000, .hp = 1200},
+                     {.wave = Wave::Square, .ratio = 380, .ratio_end = 160, .sweep_time = 0.03, .fixed_hz = true,
+                      .gain = 0.3, .env = {0.0, 0.03, 0.0, 0.01}, .hold = 0.01, .lp = 2000},
+                 };
+                 static const Instrument rustle = {
+                     {.wave = Wave::Noise, .ratio = 0, .fixed_hz = true, .gain = 0.35, .env = {0.05, 0.3, 0.2, 0.25},
+                      .hold = 0.25, .lp = 3800, .hp = 900},
+                 };
+                 return std::vector<Event>{{&snap, 1, 0.0, 0.02, 1.0}, {&snap, 1, 0.07, 0.02, 0.8},
+                                           {&snap, 1, 0.16, 0.02, 0.6}, {&rustle, 1, 0.05, 0.45, 0.8}};
+               },
+               .reverb = {0.45, 0.35, 0.14}});
+  p.push_back({.name = "slab_appear", .dir = "sounds", .about = "the wisp draws a slab of light (soft rising shimmer)",
+               .build = [] {
+                 std::vector<Event> e;
+                 Seq s{e, 720};
+                 s.line(kBell, "E5:0.5 B5:0.5 E6:0.5 G#6:2", 0, 0.45, 0.5);
+                 return e;
+               },
+               .delay = {0.12, 0.25, 0.2}, .reverb = {0.6, 0.4, 0.18}});
+  p.push_back({.name = "purchase", .dir = "sounds", .about = "a ware bought from the peddler (till and coins)",
+               .build = [] {
+                 static const Instrument till = clink(2.4, 4.1, 6.3, 0.35);
+                 std::vector<Event> e{{&till, 1320, 0.0, 0.1, 0.6}};
+                 Seq s{e, 600};
+                 s.line(kBell, "r:0.5 G6:0.5 C7:0.5 E7:2", 0, 0.5, 0.35);
+                 return e;
+               },
+               .reverb = {0.35, 0.25, 0.12}});
+  // The peddler: a low, hoarse mumble, slower than the blacksmith's blips.
+  for (int take = 1; take <= 3; ++take) {
+    p.push_back({.name = "merchant_voice_" + std::to_string(take), .dir = "sounds",
+                 .about = "the cave peddler talks (hoarse mumble, take " + std::to_string(take) + ")", .build = [take] {
+                   static const Instrument mumble = {
+                       {.wave = Wave::Saw, .gain = 0.4, .env = {0.02, 0.08, 0.5, 0.05}, .lp = 1100, .vib_rate = 9,
+                        .vib_depth = 0.3},
+                       {.wave = Wave::Noise, .ratio = 1.0, .gain = 0.2, .env = {0.02, 0.08, 0.4, 0.05}, .lp = 1600},
+                   };
+                   static const char* tunes[] = {"A2:0.5 C3:0.5 B2:0.5 G2:1", "E3:0.5 D3:0.5 C3:0.5 D3:0.5 A2:1",
+                                                 "G2:0.5 B2:0.5 D3:1 C3:1"};
+                   std::vector<Event> e;
+                   Seq s{e, 300};
+                   s.line(mumble, tunes[take - 1], 0, 0.9, 0.7);
+                   return e;
+                 },
+                 .reverb = {0.5, 0.4, 0.16}});
+  }
+  p.push_back({.name = "reward_ember", .dir = "sounds", .about = "the ember of the deep is taken (glowing chime)",
+               .build = [] {
+                 std::vector<Event> e;
+                 Seq s{e, 240};
+                 s.line(kBell, "A5:0.5 C#6:0.5 E6:0.5 A6+E6:3", 0, 0.6, 0.6);
+                 s.line(kPad, "A4+E5:4", 0, 0.25);
+                 return e;
+               },
+               .delay = {0.2, 0.3, 0.25}, .reverb = {0.8, 0.45, 0.22}});
+}
+
 // ------------------------------------------------------------------ effects
 // The click of the interface and the knight's own sounds: landings, lift-offs, the blade's
 // strikes and scrape, footsteps.
@@ -449,6 +554,7 @@ void add_events(std::vector<Piece>& p) {
                .peak_db = kPickupPeakDb - 2});  // its long bright run sounds louder at the same peak
 
   add_cave_fight(p);
+  add_trial_cave(p);
 
   p.push_back({.name = "damage", .dir = "sounds", .about = "knight takes a hit", .build = [] {
                  static const Instrument i = {

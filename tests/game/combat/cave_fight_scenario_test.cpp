@@ -32,16 +32,13 @@ using State = BaseEnemyController::EnemyState;
 // The HUD's hit-point row in the 1920 x 1080 frame (see the trial cave's pick-up test).
 constexpr float kPx = 1080.0f / 700.0f;
 const Rect kHpRow{16, (10 + 12) * kPx - 8.5f * kPx, 190, 17 * kPx};
+// The cave's first floor, by its way in (flat from x 270 to 284, the way out at 282.5), where the
+// fights are staged, and the brazier before the spikes beyond it.
+constexpr float kFloorX = 271;
+constexpr float kBrazierX = 268.5f;
 
 class CaveFights : public test::CaveGame {
 protected:
-    Vec3 knightAt() { return knight().transform().position(); }
-    BaseEnemyActor* EnemyNamed(const std::string& name) {
-        for (BaseEnemyActor* e : BaseEnemyActor::_enemyActors)
-            if (e->gameObject().name() == name) return e;
-        return nullptr;
-    }
-    BaseEnemyController& AiOf(BaseEnemyActor& e) { return *e.gameObject().GetComponent<BaseEnemyController>(); }
     BaseProjectile* FlyingShot() {
         for (BaseEntity* e : BaseEntity::s_allEntities)
             if (auto* p = dynamic_cast<BaseProjectile*>(e); p && p->_isAlive()) return p;
@@ -54,16 +51,18 @@ TEST_F(CaveFights, TheBeetleHuntsTheKnightDownAndTheKnightComesBackAtTheBrazier)
     BaseEnemyActor* beetle = EnemyNamed("Cave beetle");
     ASSERT_TRUE(beetle);
     BaseEnemyController& ai = AiOf(*beetle);
-    // By the pit's brazier first: it becomes the last lit.
-    pc().TeleportPlayer({177.5f, 0.05f, 0});
+    // By the brazier before the spikes first: it becomes the last lit.
+    pc().TeleportPlayer({kBrazierX, 1.05f, 0});
     Frames(0.5);
-    ASSERT_NEAR(pc()._checkPointPos.x, 177, 0.6f) << "the pit's brazier is lit";
+    ASSERT_NEAR(pc()._checkPointPos.x, kBrazierX, 0.1f) << "the brazier is lit";
     GameHUD& hud = dynamic_cast<GameHUD&>(*Main::Instance->_gameHUD);
     const SurfacePtr before = Drawn();
     ASSERT_TRUE(before);
 
-    // A few steps from the beetle on the floor it patrols, and stand there.
-    pc().TeleportPlayer({beetle->transform().position().x + 3.0f, 0.05f, 0});
+    // On the cave's first floor, a few steps from the beetle (its charges push the knight away
+    // from the way out), and stand there.
+    beetle->transform().SetPosition({kFloorX + 6, 0.05f, 0});
+    pc().TeleportPlayer({kFloorX + 3.0f, 0.05f, 0});
     ASSERT_TRUE(Until([&] { return ai._state == State::Chase || ai._state == State::Attack; }, 3.0)) << "noticed";
     ASSERT_TRUE(Until([&] { return ai._state == State::Attack; }, 4.0)) << "tells its attack";
     Shot("cave_beetle_tell");
@@ -87,7 +86,7 @@ TEST_F(CaveFights, TheBeetleHuntsTheKnightDownAndTheKnightComesBackAtTheBrazier)
     Shot("cave_knight_death");
     ASSERT_TRUE(Until([&] { return knight()._isAlive(); }, 4.0)) << "comes back";
     EXPECT_NEAR(knightAt().x, pc()._checkPointPos.x, 0.3f);
-    EXPECT_NEAR(knightAt().x, 177, 0.6f) << "at the brazier it lit last";
+    EXPECT_NEAR(knightAt().x, kBrazierX, 0.1f) << "at the brazier it lit last";
     EXPECT_EQ(knight()._hp, knight()._maxHP);
     EXPECT_EQ(knight().transform().localScale(), Vec3(1, 1, 1));
     Frames(0.8);
@@ -102,10 +101,11 @@ TEST_F(CaveFights, AGlobSentBackByTheBladeHitsTheToadThatSpatIt) {
     BaseEnemyActor* toad = EnemyNamed("Spitting toad");
     BaseEnemyActor* warden = EnemyNamed("Stone warden");
     ASSERT_TRUE(toad && warden);
-    // The warden stands aside, behind the toad.
+    // The toad on the cave's first floor; the warden stands aside, far behind it.
     AiOf(*warden)._behavior = BaseEnemyController::EncounterBehavior::Ignore;
-    warden->transform().SetPosition({150.6f, 0.05f, 0});
-    pc().TeleportPlayer({159.5f, 0.05f, 0});  // the blade stands upright on its hinge
+    warden->transform().SetPosition({kFloorX - 30, 1.05f, 0});
+    toad->transform().SetPosition({kFloorX, 0.05f, 0});
+    pc().TeleportPlayer({kFloorX + 3.6f, 0.05f, 0});  // the blade stands upright on its hinge
     ASSERT_TRUE(Until([&] { return AiOf(*toad)._state == State::Attack; }, 6.0)) << "the toad announces it";
     Frames(0.4);
     Shot("cave_toad_tell");
@@ -139,9 +139,10 @@ TEST_F(CaveFights, TheWardensShieldTurnsBackAGlobTheKnightSentBack) {
     guard._behavior = BaseEnemyController::EncounterBehavior::Ignore;
     guard._minIdleTime = guard._maxIdleTime = 100;
     guard.SetState(State::Idle);
-    warden->transform().SetPosition({156.5f, 0.05f, 0});
+    toad->transform().SetPosition({kFloorX, 0.05f, 0});
+    warden->transform().SetPosition({kFloorX + 0.6f, 0.05f, 0});
     warden->Face(1);
-    pc().TeleportPlayer({160.5f, 0.05f, 0});
+    pc().TeleportPlayer({kFloorX + 4.6f, 0.05f, 0});
     BaseProjectile* shot = nullptr;
     ASSERT_TRUE(Until([&] { return (shot = FlyingShot()) != nullptr; }, 6.0)) << "the toad spits";
     ASSERT_TRUE(Until([&] { return shot->transform().position().x > knightAt().x - 2.5f; }, 3.0))
@@ -166,9 +167,10 @@ TEST_F(CaveFights, TheWardenAnnouncesAndShovesWithItsShield) {
     BaseEnemyActor* beetle = EnemyNamed("Cave beetle");
     ASSERT_TRUE(beetle);
     AiOf(*beetle)._behavior = BaseEnemyController::EncounterBehavior::Ignore;  // nor a charge
-    beetle->transform().SetPosition({187, -0.95f, 0});
+    beetle->transform().SetPosition({kFloorX - 30, 1.05f, 0});
     BaseEnemyController& ai = AiOf(*warden);
-    pc().TeleportPlayer({warden->transform().position().x + 3.5f, 0.05f, 0});
+    warden->transform().SetPosition({kFloorX, 0.05f, 0});
+    pc().TeleportPlayer({kFloorX + 3.5f, 0.05f, 0});
     ASSERT_TRUE(Until([&] { return ai._state == State::Attack; }, 5.0)) << "noticed, chased, announced";
     Frames(0.3);
     Shot("cave_warden_tell");

@@ -5,6 +5,7 @@
 #include "game/combat/base_projectile.h"
 #include "game/combat/base_projectile_launcher.h"
 #include "game/combat/combat_world.h"
+#include "game/combat/refused_data.h"
 #include "game/events/event_manager.h"
 #include "game/player/sword_deflector.h"
 #include "platform/render/sprite_renderer.h"
@@ -186,12 +187,8 @@ TEST_F(Projectiles, ASceneChangeRemovesFlyingAndPooledShots) {
 }
 
 // Level data that a launcher, a projectile or a usable refuses, with the file and the place.
-struct BadData {
-    std::string component;
-    std::string error;
-};
-
-class RefusedData : public Projectiles, public ::testing::WithParamInterface<BadData> {};
+using test::BadData;
+using test::RefusedData;
 
 TEST_P(RefusedData, NamesTheFileAndThePlace) {
     Write("templates/not_a_shot.json", R"({"objects": [{"id": 1, "components": [{"type": "BaseEntity"}]}]})");
@@ -214,7 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadData{R"({"type": "BaseUsable", "_queueCancelTime": 1e12})", "_queueCancelTime: expected at most"},
         BadData{R"({"type": "BaseEnemyController", "_attackTellTime": -1})", "_attackTellTime: expected at least 0"},
         BadData{R"({"type": "BaseEnemyController", "_maxDetectionRange": 1e30})", "_maxDetectionRange: expected at most"},
-        BadData{R"({"type": "BaseEnemyController", "_state": "Sleep"})", "EnemyState has no member"}));
+        BadData{R"({"type": "BaseEnemyController", "_state": "Sleep"})", "EnemyState has no member"}),
+    test::BadDataName);
 
 TEST_F(Projectiles, AProjectileTemplateIsAccepted) {
     EXPECT_EQ(CheckError("scenes/good.json", R"({"objects": [{"id": 1, "components": [

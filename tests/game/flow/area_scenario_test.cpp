@@ -27,7 +27,7 @@ namespace hk {
 namespace {
 
 constexpr int kSideCave = 2;
-constexpr float kCaveEntryX = 231;     // entry point 0 of the side cave
+constexpr float kCaveEntryX = 280;     // entry point 0 of the side cave, at its right end
 constexpr float kMouthEntryX = -10;    // entry point 1 of the first level, beside the cave mouth
 
 class Areas : public test::BootedGame {
@@ -80,7 +80,7 @@ TEST_F(Areas, WalkIntoTheCaveAndBackOut) {
     Shot("side_cave");
 
     // R in the cave returns to the cave's checkpoint, not to the open level.
-    PlayerController::Instance->TeleportPlayer({220, 0.05f, 0});
+    PlayerController::Instance->TeleportPlayer({274, 0.05f, 0});
     Tap(KeyCode::R);
     Frames(0.8);
     EXPECT_NEAR(knightX(), CheckPointTrigger::s_activeCheckPoint->transform().position().x, 0.05f);

@@ -8,7 +8,9 @@
 // - "unlocks" asks that the replay unlock those achievements, and "through" that the knight's
 //   body pass through that achievement place, meant for the crossing's form;
 // - "meets every enemy" asks that every enemy the replay comes upon (in the side cave) noticed
-//   the knight and gave chase, and that there were some.
+//   the knight and gave chase, and that there were some;
+// - "to its reward and back out" asks that the side cave's reward (the ember trail) was earned
+//   and that the knight ends back in the open level, on the stage it went in from.
 // A failure names the replay, where the knight was at the end and the furthest it came.
 // The replays are recorded from their plans by tools/plans/record_replay.
 
@@ -173,6 +175,11 @@ TEST_P(Replays, ReachTheirEnd) {
         EXPECT_FALSE(seenEnemies.empty()) << Where(r) << "; it met no enemy";
         for (const std::string& name : seenEnemies)
             EXPECT_TRUE(huntedBy.contains(name)) << Where(r) << "; \"" << name << "\" never noticed the knight";
+    }
+    if (h.rewardAndOut) {
+        EXPECT_TRUE(r["bladeTrail"].get<bool>()) << Where(r) << "; the cave's reward was not taken";
+        EXPECT_EQ(r["scene"], 1) << Where(r) << "; not back in the open level";
+        EXPECT_EQ(r["activeStage"], 0) << Where(r) << "; the stage went in from is kept";
     }
     const std::vector<std::string> unlocked = r["achievements"].get<std::vector<std::string>>();
     for (const std::string& name : h.unlocks)

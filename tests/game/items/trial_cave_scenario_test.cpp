@@ -4,6 +4,8 @@
 #include "game/characters/text_doober.h"
 #include "game/characters/text_doober_manager.h"
 #include "game/flow/main.h"
+#include "game/characters/base_enemy_actor.h"
+#include "game/entities/entity_spawner.h"
 #include "game/items/ability_unlock.h"
 #include "game/items/base_collectable.h"
 #include "game/items/money_item.h"
@@ -63,13 +65,14 @@ protected:
 
 TEST_F(TrialCave, WalkingThroughThePickUpsFillsThePurseAndTheVitals) {
     EnterCave();
-    ASSERT_NEAR(knightX(), 231, 0.2f) << "at the cave's way in";
+    ASSERT_NEAR(knightX(), 280, 0.2f) << "at the cave's way in";
+    for (BaseEnemyActor* e : BaseEnemyActor::_enemyActors) e->gameObject().SetActive(false);  // pick-ups alone
     const auto placed = [this] {
         int n = 0;
         for (MoneyItem* m : Items<MoneyItem>()) n += !m->_prefab;
         return n;
     };
-    ASSERT_EQ(placed(), 3) << "two coins and a purse stand in the cave";
+    ASSERT_EQ(placed(), 4) << "two coins and two purses stand in the cave";
     ASSERT_EQ(Items<AbilityUnlock>().size(), 1u);
     Shot("trial_cave_pickups");
     const SurfacePtr before = Drawn();
@@ -86,10 +89,18 @@ TEST_F(TrialCave, WalkingThroughThePickUpsFillsThePurseAndTheVitals) {
     TextDoober* text = Items<TextDoober>().front();
     EXPECT_EQ(text->_text->gameObject().GetComponent<TextLabel>()->text(), "+$5");
 
-    // On through the rest to the crystal, past the last pick-up.
+    // On through the second coin to the step; then each of the others, walked through from beside it:
+    // the purse past the spikes, the heart on the wall's top, the potion by the fire, the crystal
+    // in the mantis's tunnel.
     session.input().Inject(InputEvent::KeyDown(KeyCode::A));
-    ASSERT_TRUE(Until([&] { return knightX() < 219.8f; }, 8.0)) << "walked past the crystal";
+    ASSERT_TRUE(Until([&] { return knightX() < 271.f; }, 6.0)) << "walked past the coins to the step";
     session.input().Inject(InputEvent::KeyUp(KeyCode::A));
+    for (const Vec3 from : {Vec3(261.5f, 1.05f, 0), Vec3(213.2f, 3.05f, 0), Vec3(198, 1.05f, 0), Vec3(229, 1.05f, 0)}) {
+        pc().TeleportPlayer(from);
+        Hold(KeyCode::A, 0.35);
+    }
+    // Back where the first picture was taken: the rock behind the HUD is the same.
+    pc().TeleportPlayer({280, 0.05f, 0});
     Frames(2.5);  // every animation, text and burst is over
 
     EXPECT_EQ(pc()._money, money0 + 30) << "two coins of 5 and a purse of 20";
@@ -99,7 +110,7 @@ TEST_F(TrialCave, WalkingThroughThePickUpsFillsThePurseAndTheVitals) {
     EXPECT_EQ(knight()._hp, 12);
     EXPECT_FLOAT_EQ(knight()._maxMp, 120);
     EXPECT_TRUE(pc()._unlockedAbilities.contains(AbilityId::Cut1));
-    EXPECT_EQ(placed(), 0) << "the placed coins are gone";
+    EXPECT_EQ(placed(), 1) << "the placed coins are gone but the purse on the pillar, for a longer blade";
     EXPECT_EQ(LiveTexts(), 0);
 
     const SurfacePtr after = Drawn();
@@ -108,7 +119,8 @@ TEST_F(TrialCave, WalkingThroughThePickUpsFillsThePurseAndTheVitals) {
     GameHUD& hud = dynamic_cast<GameHUD&>(*Main::Instance->_gameHUD);
     for (Row row : {kHp, kMp, kPotions, kMoney})
         EXPECT_GT(test::Differing(*before, *after, VitalsRow(row)), 20) << "row " << row << " changed as drawn";
-    EXPECT_EQ(test::Differing(*before, *after, VitalsRow(kAttack)), 0) << "nothing raised the attack";
+    // The cave's rock shows faintly through the panel, so the attack's row is read as drawn.
+    ExpectRowShows(hud._baseAtkText.get(), kAttack, *after, "<color=#F7D77A>Attack</color> 0");
     ExpectRowShows(hud._moneyText.get(), kMoney, *after,
                    "<color=#F7D77A>Gold</color> " + std::to_string(money0 + 30));
     ExpectRowShows(hud._hpText.get(), kHp, *after, "<color=#E8705E>HP</color> 12/12");
@@ -118,8 +130,12 @@ TEST_F(TrialCave, WalkingThroughThePickUpsFillsThePurseAndTheVitals) {
 
 TEST_F(TrialCave, TheCoinSpringGivesAgainAndTheCrystalStaysTaken) {
     EnterCave();
-    // The spring's coin falls to the floor under it; the knight is put beside it.
-    PlayerController::Instance->TeleportPlayer({219, 0.05f, 0});
+    for (BaseEnemyActor* e : BaseEnemyActor::_enemyActors) e->gameObject().SetActive(false);
+    // The spring's coin falls to the floor under it (at the mantis's tunnel's end); the knight is
+    // put beside it, and the spring, slow in the level, is made quick for the test.
+    for (BaseEntity* e : BaseEntity::s_allEntities)
+        if (auto* spring = dynamic_cast<EntitySpawner*>(e)) spring->_spawnDelay = spring->_spawnDelayTimer = 5;
+    PlayerController::Instance->TeleportPlayer({227.4f, 1.05f, 0});
     Frames(0.5);
     const int money0 = pc()._money;
     session.input().Inject(InputEvent::KeyDown(KeyCode::A));
