@@ -2,6 +2,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/log/log.h"
+#include "platform/settings/atomic_file.h"
 #include "platform/input/sdl_input_map.h"
 
 #include <SDL2/SDL.h>
@@ -58,7 +59,12 @@ void InputService::Inject(const InputEvent& event) { _injected.push_back(event);
 
 bool InputService::StartRecording(const std::filesystem::path& path, std::string& error) {
     StopRecording();
-    _record.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
+    std::filesystem::path file;
+    if (const std::string problem = OutputFileProblem(path, file); !problem.empty()) {
+        error = fmt::format("cannot write the replay file '{}': {}", path.string(), problem);
+        return false;
+    }
+    _record.open(file, std::ios::out | std::ios::trunc | std::ios::binary);
     if (!_record) {
         _record = std::ofstream();
         error = fmt::format("{}: cannot write the replay file", path.string());

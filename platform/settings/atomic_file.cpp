@@ -140,35 +140,38 @@ std::error_code CheckFileStep(FileStep step, const std::filesystem::path& path) 
     return Hook() ? Hook()(step, path) : std::error_code();
 }
 
-bool WriteOutputFile(const std::filesystem::path& target, std::string_view contents, std::string& error) {
+std::string OutputFileProblem(const std::filesystem::path& target, std::filesystem::path& resolved) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    fs::path path = target;
+    resolved = target;
     // A link is kept and what it leads to written, as writing through it would.
     if (fs::is_symlink(fs::symlink_status(target, ec))) {
-        path = fs::weakly_canonical(target, ec);
-        if (ec) {
-            error = "cannot write '" + target.string() + "': " + ec.message();
-            return false;
-        }
+        resolved = fs::weakly_canonical(target, ec);
+        if (ec) return ec.message();
     }
     // Only a regular file is ever replaced: a file renamed over a device or a FIFO would take its
     // place, and writing into one in place could wait for good.
-    const char* what = nullptr;
-    switch (fs::symlink_status(path, ec).type()) {
+    switch (fs::symlink_status(resolved, ec).type()) {
         case fs::file_type::not_found:
-        case fs::file_type::regular:
-            if (WriteFileAtomically(path, contents, ec)) return true;
-            error = "cannot write '" + target.string() + "': " + ec.message();
-            return false;
-        case fs::file_type::fifo: what = "a FIFO"; break;
+        case fs::file_type::regular: return {};
+        case fs::file_type::fifo: return "it is a FIFO";
         case fs::file_type::character:
-        case fs::file_type::block: what = "a device"; break;
-        case fs::file_type::directory: what = "a directory"; break;
-        case fs::file_type::socket: what = "a socket"; break;
-        default: what = "not a regular file"; break;
+        case fs::file_type::block: return "it is a device";
+        case fs::file_type::directory: return "it is a directory";
+        case fs::file_type::socket: return "it is a socket";
+        default: return ec ? ec.message() : "it is not a regular file";
     }
-    error = "cannot write '" + target.string() + "': it is " + what;
+}
+
+bool WriteOutputFile(const std::filesystem::path& target, std::string_view contents, std::string& error) {
+    std::filesystem::path path;
+    if (const std::string problem = OutputFileProblem(target, path); !problem.empty()) {
+        error = "cannot write '" + target.string() + "': " + problem;
+        return false;
+    }
+    std::error_code ec;
+    if (WriteFileAtomically(path, contents, ec)) return true;
+    error = "cannot write '" + target.string() + "': " + ec.message();
     return false;
 }
 

@@ -32,6 +32,10 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view c
 /// and what it leads to written the same way. A FIFO, a device, a directory or a socket at the
 /// path is refused and left as it was. False with `error` naming the path and why.
 bool WriteOutputFile(const std::filesystem::path& target, std::string_view contents, std::string& error);
+/// Why `target` cannot be an output as above ("it is a FIFO"), or empty when it can: then
+/// `resolved` is the file to write (what a link there leads to). Outputs written as they go (a
+/// recording) check with this first.
+std::string OutputFileProblem(const std::filesystem::path& target, std::filesystem::path& resolved);
 
 enum class FileReadResult { Ok, Missing, Directory, Failed };
 

@@ -21,6 +21,7 @@
 
 #include "support/child_process.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -62,13 +63,14 @@ TEST_F(AppRunTest, EveryRequestedOutputThatIsNotWrittenFailsTheRun) {
         const char* name;
         std::vector<std::pair<int64_t, std::string>> screenshots;
         std::string record;
+        bool fullDisk;  // no file may grow past a few bytes, as on a disk with no room left
         const char* message;
     };
     const Case cases[] = {
-        {"full disk", {{2, "/dev/full"}}, "", "1 screenshot could not be written"},
-        {"unwritable path", {{2, (dir / "missing/shot.png").string()}}, "", "1 screenshot could not be written"},
-        {"frame never reached", {{9, (dir / "late.png").string()}}, "", "was not taken: the run ended after frame 3"},
-        {"recording on a full disk", {}, "/dev/full", "writing the replay file failed"},
+        {"full disk", {{2, (dir / "shot.png").string()}}, "", true, "1 screenshot could not be written"},
+        {"unwritable path", {{2, (dir / "missing/shot.png").string()}}, "", false, "1 screenshot could not be written"},
+        {"frame never reached", {{9, (dir / "late.png").string()}}, "", false, "was not taken: the run ended after frame 3"},
+        {"recording on a full disk", {}, (dir / "run.replay").string(), true, "writing the replay file failed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -76,9 +78,17 @@ TEST_F(AppRunTest, EveryRequestedOutputThatIsNotWrittenFailsTheRun) {
         o.frames = 3;
         o.screenshots = c.screenshots;
         o.recordFile = c.record;
-        ScopedLogCapture log;
-        EXPECT_EQ(RunApp(o), 1);
-        EXPECT_GE(log.Count(LogLevel::Error, c.message), 1);
+        const int result = test::RunInChild([&] {
+            if (c.fullDisk) {
+                std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+                const rlimit limit{16, 16};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            ScopedLogCapture log;
+            if (RunApp(o) != 1) return 1;
+            return log.Count(LogLevel::Error, c.message) >= 1 ? 0 : 2;
+        });
+        EXPECT_EQ(result, 0) << "1: the run did not fail, 2: it did not say why";
     }
     EXPECT_FALSE(fs::exists(dir / "missing"));
 
@@ -93,7 +103,8 @@ TEST_F(AppRunTest, EveryRequestedOutputThatIsNotWrittenFailsTheRun) {
 
 // The run report and a screenshot replace a regular file at the path named (or the file a
 // link leads to), and only that: a device, a FIFO or a link used to be replaced by a file renamed
-// over it. A device, a FIFO or a directory there is an error naming it, and is left as it was.
+// over it. The recording, written as the run goes, held the start for good on a FIFO. A device,
+// a FIFO or a directory there is an error naming it, and is left as it was.
 TEST_F(AppRunTest, OutputsNeverReplaceWhatIsNoRegularFileAndNeverWait) {
     const fs::path fifo = dir / "fifo", folder = dir / "folder", target = dir / "target", link = dir / "link";
     // A device node of its own needs root; the system's null device serves otherwise, as it is
@@ -116,12 +127,13 @@ TEST_F(AppRunTest, OutputsNeverReplaceWhatIsNoRegularFileAndNeverWait) {
         {"a link to a file", link, ""},
     };
     for (const Case& c : cases) {
-        for (const bool report : {true, false}) {
-            SCOPED_TRACE(std::string(c.what) + (report ? " as the report" : " as a screenshot"));
+        for (const char* output : {"the report", "a screenshot", "the recording"}) {
+            SCOPED_TRACE(std::string(c.what) + " as " + output);
             AppOptions o = options;
             o.frames = 2;
-            if (report) o.reportFile = c.path.string();
-            else o.screenshots = {{2, c.path.string()}};
+            if (output == std::string("the report")) o.reportFile = c.path.string();
+            else if (output == std::string("a screenshot")) o.screenshots = {{2, c.path.string()}};
+            else o.recordFile = c.path.string();
             const fs::path said = dir / "said.txt";
             const int result = test::RunInChild([&] {
                 ScopedLogCapture log;
