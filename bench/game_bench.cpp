@@ -8,13 +8,16 @@
 // the frame should cost about the same.
 // BM_StageCrossing: each stage crossed by its committed replay with its own sword form, every
 // frame drawn, fast path, three times over: what the third crossing's frames cost and allocate
-// ("allocating_frames": frames whose own code allocated, SDL's apart).
+// ("allocating_frames": frames whose own code allocated, SDL's apart; "drawn_share": how much of
+// the picture a frame drew, on average, what had not changed being kept).
 // BM_FeedbackStorm: on the first level, an actor beside the knight drops 1,000 coins a second
 // from its drop table (the pool's), and each is collected half a second later, which throws its
-// "+$5" floating text: 1,000 drops and 1,000 texts a second for 10 s, every frame drawn. Frames
+// "+$5" floating text at the end of its collect animation: 1,000 drops and 1,000 texts a second
+// for 10 s (the coins begin that long before), every frame drawn. Frames
 // and allocations (the drops' and collections' with the frame's) are counted after the first
-// second; "feedback_ms" is the drops and collections themselves, the rest of the frame is the
-// game's usual logic, physics and drawing.
+// second; "feedback_ms" is the drops and collections themselves (the calls into the game, the
+// bench's bookkeeping of which coin is due left out), the rest of the frame is the game's usual
+// logic, physics and drawing.
 // BM_CombatCrowd: the side cave with 50 beetles from the pool all chasing the knight (their
 // attacks held off) and 200 pooled globs in flight, a lost one replaced by a new launch each
 // frame; drawing off, as headless: the frame is the game's logic and physics. Counted after the
@@ -24,11 +27,13 @@
 // BM_PacedFrame: BM_GameFrame's walk as a player's window runs it: a window (on the video
 // driver SDL_VIDEODRIVER names: offscreen here, x11 under a virtual display), 1920 x 1080,
 // frames presented and paced to 60 Hz, so each frame starts with the caches gone cold.
-// "cpu_median_ms" is the main thread's work per frame, the sleep left out.
+// "cpu_median_ms" is the main thread's work per frame, the sleep left out. "retained" 0 draws
+// every frame whole, as before only what changed was drawn and sent to the window.
 // BM_WindowedStart: launch to the first frame presented in a window, timed in the process from
 // before the session starts; "warm" as for BM_StartToFirstFrame.
 // BM_HeadlessReplay: the game executable plays the committed full run headless, start to exit,
-// in a fresh settings folder: how many times real time, and its peak memory.
+// in a fresh settings folder with the cache an earlier start left: how many times real time,
+// and its peak memory.
 // BM_WindowedMemory: the game executable in a window plays 60 s of the full run at real time,
 // started before in the same settings folder (a returning player); its resident memory at the end.
 // Counters: median frame time (wall clock, and the frame thread's CPU time, which leaves out
@@ -47,6 +52,7 @@
 #include "game/flow/stage_manager.h"
 #include "game/flow/main.h"
 #include "game/characters/text_doober_manager.h"
+#include "game/items/base_collectable.h"
 #include "game/items/money_item.h"
 #include "game/player/player_actor.h"
 #include "platform/data/template.h"
@@ -70,6 +76,7 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,6 +84,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <ctime>
 #include <cstdlib>
@@ -217,7 +225,7 @@ public:
         _cpuTimes.reserve(frames);
         _otherBefore = g_otherThreadAllocations.load();
         t_frameThread = true;
-        g_traceAllocs = getenv("HK_TRACE_ALLOCS") != nullptr;
+        _trace = getenv("HK_TRACE_ALLOCS") != nullptr;
     }
     void Frame(Engine& engine) {
         Frame([&] { engine.RunFrame(); });
@@ -226,11 +234,13 @@ public:
     template <class F>
     long Frame(F&& frame) {
         const long before = g_allocations.load(), sdlBefore = g_sdlAllocations.load();
+        g_traceAllocs = _trace;  // the counted frames only, not the warm-up between them
         const double cpuStart = ThreadCpuMs();
         const auto start = std::chrono::steady_clock::now();
         frame();
         _times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         _cpuTimes.push_back(ThreadCpuMs() - cpuStart);
+        g_traceAllocs = false;
         const long made = g_allocations.load() - before, sdl = g_sdlAllocations.load() - sdlBefore;
         _allocations += made;
         _sdl += sdl;
@@ -266,6 +276,7 @@ private:
     }
     std::vector<double> _times, _cpuTimes;
     long _allocations = 0, _sdl = 0, _otherBefore = 0;
+    bool _trace = false;
 };
 
 void RunFrames(benchmark::State& state, Engine& engine) {
@@ -363,6 +374,7 @@ void BM_StageCrossing(benchmark::State& state) {
     constexpr int kCrossings = 3;
     FrameCounts counts(static_cast<size_t>(frames));
     long allocatingFrames = 0;
+    double drawnShare = 0;
     for (auto _ : state)
         for (int crossing = 0; crossing < kCrossings; ++crossing) {
             if (crossing > 0) replay = ReplayFile::Load(path, error);
@@ -375,11 +387,14 @@ void BM_StageCrossing(benchmark::State& state) {
             }
             if (const char* shot = getenv("HK_BENCH_SCREENSHOT"))
                 session.render().screenshots().Request(engine.clock().frameCount + frames / 2, shot);
-            for (int64_t i = 0; i < frames; ++i)
+            for (int64_t i = 0; i < frames; ++i) {
                 if (counts.Frame([&] { engine.RunFrame(); }) > 0) ++allocatingFrames;
+                drawnShare += session.render().drawnShare();
+            }
         }
     counts.Report(state);
     state.counters["allocating_frames"] = static_cast<double>(allocatingFrames);
+    state.counters["drawn_share"] = drawnShare / static_cast<double>(std::max<int64_t>(frames, 1));
 }
 BENCHMARK(BM_StageCrossing)->DenseRange(0, 4)->ArgName("stage")->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -427,30 +442,44 @@ void BM_FeedbackStorm(benchmark::State& state) {
     session.render().SetDrawOnlyScreenshots(false);
 
     constexpr int kPerSecond = 1000, kFrames = 600, kWarmUp = 60, kCollectAfter = 30;
-    std::vector<int> born;  // the frame each pooled coin was dropped at, -1 while it waits in the pool
+    // The first texts come with the first coins' collections: the coins fall for this long before
+    // the storm's 10 s, so that both run at their rate all through them.
+    const int lead = kCollectAfter + static_cast<int>(std::ceil(BaseCollectable::COLLECT_TIME * 60));
+    std::vector<int> born;  // the frame (from the lead's start) each pooled coin was dropped at, -1 while not waiting
     born.reserve(8192);
+    std::vector<MoneyItem*> due;  // this frame's coins to collect
+    due.reserve(8192);
     std::vector<double> feedbackMs;
     feedbackMs.reserve(kFrames);
     FrameCounts counts(kFrames - kWarmUp);
     long lastAllocatingFrame = -1, allocatingFrames = 0;
     for (auto _ : state) {
-        for (int frame = 0; frame < kFrames; ++frame) {
+        for (int frame = -lead; frame < kFrames; ++frame) {
             // The drops and collections are the frame's game logic, as an actor's update would
             // run them: their allocations count with the frame's.
+            // Timed: the game's own calls, not the bookkeeping that stands in for the knight
+            // touching each coin (a walk of every coin made, its state looked at).
             const auto feedback = [&] {
-                const auto start = std::chrono::steady_clock::now();
+                using Clock = std::chrono::steady_clock;
+                auto start = Clock::now();
                 const int drops = (frame + 1) * kPerSecond / 60 - frame * kPerSecond / 60;
                 for (int i = 0; i < drops; ++i) actor->HandleDrops();
+                Clock::duration spent = Clock::now() - start;
+                due.clear();
                 const std::vector<Ref<BaseEntity>>& made = EntityPool::_entityMapping[coin];
                 if (born.size() < made.size()) born.resize(made.size(), -1);
                 for (size_t i = 0; i < made.size(); ++i) {
                     auto* m = static_cast<MoneyItem*>(made[i].get());
-                    if (!m || !m->_isAlive()) born[i] = -1;
-                    else if (m->_collected) continue;
-                    else if (born[i] < 0) born[i] = frame;
-                    else if (frame - born[i] >= kCollectAfter) m->Collect();
+                    // Dead or on its way (a collected coin is seen so for its whole animation):
+                    // when the pool hands it out again, its wait starts afresh.
+                    if (!m || !m->_isAlive() || m->_collected) born[i] = -1;
+                    else if (born[i] < 0) born[i] = frame + lead;
+                    else if (frame + lead - born[i] >= kCollectAfter) due.push_back(m);
                 }
-                return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                start = Clock::now();
+                for (MoneyItem* m : due) m->Collect();
+                spent += Clock::now() - start;
+                return std::chrono::duration<double, std::milli>(spent).count();
             };
             if (frame < kWarmUp) {
                 feedback();
@@ -507,6 +536,7 @@ void BM_PacedFrame(benchmark::State& state) {
     }
     // The size the game measures its frames at, whatever the desktop the window was fitted to.
     SDL_SetWindowSize(session.render().display().sdlWindow(), 1920, 1080);
+    session.render().SetRetainedFrames(state.range(0) != 0);
     Engine& engine = session.engine();
     PressStart(session);
     session.input().Inject(InputEvent::KeyDown(KeyCode::D));
@@ -519,21 +549,22 @@ void BM_PacedFrame(benchmark::State& state) {
     state.counters["drawn"] = static_cast<double>(session.render().framesDrawn() - drawn);
     state.counters["paced"] = session.render().display().pacer().pacing() ? 1 : 0;
 }
-BENCHMARK(BM_PacedFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_PacedFrame)->Arg(1)->Arg(0)->ArgName("retained")->Unit(benchmark::kMillisecond)->Iterations(300);
 
 
 struct ChildRun {
     double seconds = 0;
     double cpuSeconds = 0;   // user and system time of the child's threads: what load leaves alone
-    double peakMiB = 0;      // the child's peak resident memory
+    double peakMiB = 0;      // the child's peak resident memory, as its own process last showed it
     double residentMiB = 0;  // its resident memory when last looked at, just before it ended
     int status = -1;
 };
 
-double ResidentMiB(pid_t pid) {
+// A line of the child's /proc status in MiB ("VmRSS:" now, "VmHWM:" its peak), 0 when gone.
+double StatusMiB(pid_t pid, const std::string& field) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(in, line);)
-        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(field, 0) == 0) return std::stod(line.substr(field.size())) / 1024.0;
     return 0;
 }
 
@@ -543,6 +574,10 @@ ChildRun RunGame(const std::vector<std::string>& args) {
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     ChildRun run;
+    // A pipe closed by the child's exec: its memory is the game's from then on, before it the
+    // forked copy of this process's.
+    int execed[2];
+    if (pipe2(execed, O_CLOEXEC) != 0) return run;
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -551,18 +586,28 @@ ChildRun RunGame(const std::vector<std::string>& args) {
         execv(HK_GAME_EXE, argv.data());
         _exit(127);
     }
+    close(execed[1]);
+    if (pid > 0) {
+        char byte;
+        while (read(execed[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+    }
+    close(execed[0]);
     if (pid < 0) return run;
     rusage usage{};
-    // Waits in steps of 2 ms (the end is timed to within them), looking at memory every 100 ms.
+    // Waits in steps of 2 ms (the end is timed to within them), looking at the peak each step and
+    // at memory every 100 ms. The peak is the game's own (VmHWM, from its exec on): the kernel's
+    // ru_maxrss also keeps what the forked copy of this process held, which after the other
+    // cases is several times the game's.
     for (int step = 0;; ++step) {
         const pid_t done = wait4(pid, &run.status, WNOHANG, &usage);
         if (done == pid || done < 0) break;
         if (step % 50 == 0)
-            if (const double now = ResidentMiB(pid); now > 0) run.residentMiB = now;
+            if (const double now = StatusMiB(pid, "VmRSS:"); now > 0) run.residentMiB = now;
+        run.peakMiB = std::max(run.peakMiB, StatusMiB(pid, "VmHWM:"));
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
     const auto secs = [](timeval t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
     run.cpuSeconds = secs(usage.ru_utime) + secs(usage.ru_stime);
     return run;
@@ -571,6 +616,13 @@ ChildRun RunGame(const std::vector<std::string>& args) {
 void BM_HeadlessReplay(benchmark::State& state) {
     const std::filesystem::path replay = std::filesystem::path(HK_REPLAY_DIR) / "full_run.txt";
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("hk_bench_replay_" + std::to_string(getpid()));
+    // A cache folder of its own, filled by an untimed first start, as a returning player's: the
+    // user's own is shared with every other run of any build, so whether its level check stamp
+    // is fresh would depend on what ran last.
+    const std::filesystem::path cache = dir.string() + "_cache";
+    std::filesystem::remove_all(cache);
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    RunGame({"--headless", "--frames", "2", "--settings-dir", (cache / "settings").string()});
     std::vector<double> seconds, cpu, peaks;
     double gameTime = 0;
     for (auto _ : state) {
@@ -589,6 +641,8 @@ void BM_HeadlessReplay(benchmark::State& state) {
         peaks.push_back(run.peakMiB);
     }
     std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(cache);
+    unsetenv("XDG_CACHE_HOME");
     std::sort(seconds.begin(), seconds.end());
     std::sort(cpu.begin(), cpu.end());
     std::sort(peaks.begin(), peaks.end());

@@ -108,7 +108,7 @@ void AudioManager::ToggleMute() {
 
 void AudioManager::PlayOneShot(const SoundClip& clip, float volume) {
     if (_mute || !clip || !_sfxSource) return;
-    // Pitch in steps of 5 cents (finer is not heard), so the mixer's resampled copies are reused.
+    // Pitch in steps of 5 cents: finer is not heard.
     const float cents = _pitchVariation > 0 ? std::round(_variation.Range(-_pitchVariation, _pitchVariation) / 5) * 5 : 0.0f;
     const float db = _levelVariation > 0 ? _variation.Range(-_levelVariation, _levelVariation) : 0.0f;
     const float pitch = std::exp2(cents / 1200), level = _globalSfxVolume * volume * std::pow(10.0f, db / 20);

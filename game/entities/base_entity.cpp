@@ -1,5 +1,7 @@
 #include "game/entities/base_entity.h"
 
+#include "game/entities/entity_pool.h"
+
 #include "game/animation/sprite_animator.h"
 #include "platform/core/engine.h"
 #include "platform/data/type_registry.h"
@@ -39,6 +41,7 @@ void BaseEntity::OnCreate() {
 void BaseEntity::OnDestroy() {
     auto it = std::find(s_allEntities.begin(), s_allEntities.end(), this);
     if (it != s_allEntities.end()) s_allEntities.erase(it);
+    EntityPool::NoteDeath(*this);  // so that the pool's next walk meets it and forgets it
 }
 
 void BaseEntity::Init() {
@@ -55,7 +58,10 @@ void BaseEntity::Revive() {
     _hp = _maxHP;
 }
 
-void BaseEntity::Kill() { _alive = false; }
+void BaseEntity::Kill() {
+    _alive = false;
+    EntityPool::NoteDeath(*this);
+}
 
 bool BaseEntity::WillDie(int damageAmount) { return damageAmount >= _hp; }
 

@@ -85,9 +85,11 @@ protected:
     void OnDestroy() override;
 
 private:
+    friend class EntityPool;
     bool _firstUpdate = true;
     bool _isInitialized = false;
     bool _alive = false;
+    size_t _poolIndex = 0;  // where the pool keeps it in its template's list
 };
 
 /// An empty base for state objects.

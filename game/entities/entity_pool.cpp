@@ -4,19 +4,38 @@
 #include "platform/log/log.h"
 #include "platform/data/template.h"
 
+#include <algorithm>
+
 namespace hk {
 
-BaseEntity* EntityPool::Reuse(std::vector<Ref<BaseEntity>>& list) {
-    for (size_t i = 0; i < list.size();) {
+BaseEntity* EntityPool::Reuse(std::vector<Ref<BaseEntity>>& list, size_t& from) {
+    for (size_t i = std::min(from, list.size()); i < list.size();) {
         BaseEntity* e = list[i].get();
         if (!e || e->gameObject().isDestroying()) {
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            for (size_t j = i; j < list.size(); ++j)
+                if (BaseEntity* later = list[j].get()) later->_poolIndex = j;
             continue;
         }
-        if (!e->_isAlive()) return e;
+        if (!e->_isAlive()) {
+            from = i;  // revived next, but only then known alive
+            return e;
+        }
         ++i;
     }
+    from = list.size();
     return nullptr;
+}
+
+void EntityPool::NoteDeath(const BaseEntity& entity) {
+    if (!entity._prefab) return;
+    auto it = s_firstMaybeDead.find(entity._prefab);
+    if (it == s_firstMaybeDead.end()) return;
+    const auto list = _entityMapping.find(entity._prefab);
+    const size_t at = entity._poolIndex;
+    // Not where it was put (a list changed by hand): walk it all again.
+    const bool found = list != _entityMapping.end() && at < list->second.size() && list->second[at].get() == &entity;
+    it->second = found ? std::min(it->second, at) : 0;
 }
 
 BaseEntity* EntityPool::Clone(const TemplateRef& prefab, std::vector<Ref<BaseEntity>>& list, const Vec3* pos,
@@ -30,6 +49,7 @@ BaseEntity* EntityPool::Clone(const TemplateRef& prefab, std::vector<Ref<BaseEnt
         return nullptr;
     }
     e->_prefab = prefab;
+    e->_poolIndex = list.size();
     list.emplace_back(e);
     return e;
 }
@@ -37,7 +57,7 @@ BaseEntity* EntityPool::Clone(const TemplateRef& prefab, std::vector<Ref<BaseEnt
 BaseEntity* EntityPool::Spawn(const TemplateRef& prefab) {
     if (!prefab) return nullptr;
     std::vector<Ref<BaseEntity>>& list = _entityMapping[prefab];
-    BaseEntity* e = Reuse(list);
+    BaseEntity* e = Reuse(list, s_firstMaybeDead[prefab]);
     if (!e) return Clone(prefab, list, nullptr, nullptr, nullptr);
     e->TriggerRevive();
     return e;
@@ -46,7 +66,7 @@ BaseEntity* EntityPool::Spawn(const TemplateRef& prefab) {
 BaseEntity* EntityPool::Spawn(const TemplateRef& prefab, Vec3 pos, Quat rot, Transform* parent) {
     if (!prefab) return nullptr;
     std::vector<Ref<BaseEntity>>& list = _entityMapping[prefab];
-    BaseEntity* e = Reuse(list);
+    BaseEntity* e = Reuse(list, s_firstMaybeDead[prefab]);
     // A new clone is made in place, so its creation steps already see where it stands.
     if (!e) return Clone(prefab, list, &pos, &rot, parent);
     e->TriggerRevive();

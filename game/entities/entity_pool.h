@@ -35,10 +35,20 @@ public:
     /// How many entities of `prefab` the pool holds, living or dead.
     static size_t Count(const TemplateRef& prefab);
     /// Forgets every entity (tests; a new engine).
-    static void Clear() { _entityMapping.clear(); }
+    static void Clear() {
+        _entityMapping.clear();
+        s_firstMaybeDead.clear();
+    }
+    /// `entity` has just died or is being destroyed: the next walk of its template's list starts
+    /// no later than it.
+    static void NoteDeath(const BaseEntity& entity);
 
 private:
-    static BaseEntity* Reuse(std::vector<Ref<BaseEntity>>& list);
+    // Per template, an index before which every entry is alive: a storm of drops keeps
+    // hundreds alive, and each spawn would walk past them all.
+    static inline std::unordered_map<TemplateRef, size_t> s_firstMaybeDead;
+
+    static BaseEntity* Reuse(std::vector<Ref<BaseEntity>>& list, size_t& from);
     static BaseEntity* Clone(const TemplateRef& prefab, std::vector<Ref<BaseEntity>>& list, const Vec3* pos,
                              const Quat* rot, Transform* parent);
 };

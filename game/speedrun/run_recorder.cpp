@@ -2,6 +2,7 @@
 
 #include "platform/settings/atomic_file.h"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
@@ -118,20 +119,26 @@ bool RunRecorder::Files(const RunEnd& end, uint64_t seed, bool editor, const std
         if (e.frame <= end.frame) replay.Add(e.frame, e.event);
     out.replay = replay.ToText();
 
+    // Formatted straight into one text each, the formats compiled: a line apiece for every frame
+    // of the run.
     std::string& verify = out.verify;
-    verify = fmt::format("{}\nseed {}\neditor {}\nend-frame {}\nrun-time {}\nphysics-hash {:016x}\n", kVerifyHeader, seed,
-                         editor ? 1 : 0, end.frame, end.runTime, end.hash);
-    if (!keys.empty()) verify += fmt::format("keys {}\n", fmt::join(keys, " "));
-    verify += fmt::format("frames {}\n", end.frame);
-    for (int64_t f = 0; f < end.frame; ++f)
-        fmt::format_to(std::back_inserter(verify), "{} {:016x}\n", _frames[static_cast<size_t>(f)].realDelta,
+    auto to = std::back_inserter(verify);
+    const int64_t frames = end.frame;  // all recorded, as checked above
+    verify.reserve(static_cast<size_t>(frames) * 40 + 256);
+    fmt::format_to(to, FMT_STRING("{}\nseed {}\neditor {}\nend-frame {}\nrun-time {}\nphysics-hash {:016x}\n"),
+                   kVerifyHeader, seed, editor ? 1 : 0, end.frame, end.runTime, end.hash);
+    if (!keys.empty()) fmt::format_to(to, "keys {}\n", fmt::join(keys, " "));
+    fmt::format_to(to, FMT_STRING("frames {}\n"), frames);
+    for (int64_t f = 0; f < frames; ++f)
+        fmt::format_to(to, FMT_COMPILE("{} {:016x}\n"), _frames[static_cast<size_t>(f)].realDelta,
                        _frames[static_cast<size_t>(f)].hash);
 
     std::string& ghost = out.ghost;
     ghost = std::string(kGhostHeader) + "\n";
+    ghost.reserve(_ghost.size() * 80 + 32);
     for (const GhostSample& g : _ghost)
-        fmt::format_to(std::back_inserter(ghost), "{} {} {} {} {} {} {} {}\n", g.segment, g.x, g.y, g.swordX, g.swordY,
-                       g.swordDegrees, g.form, g.flip ? 1 : 0);
+        fmt::format_to(std::back_inserter(ghost), FMT_COMPILE("{} {} {} {} {} {} {} {}\n"), g.segment, g.x, g.y, g.swordX,
+                       g.swordY, g.swordDegrees, g.form, g.flip ? 1 : 0);
     return true;
 }
 

@@ -235,7 +235,7 @@ bool AppSession::Start(const AppOptions& options, const GameHooks& hooks, std::s
     audioConfig.dummyDriver = options.headless;
     // Closing, SDL lets the device drain two buffers: small ones end a headless run 40 ms sooner.
     if (options.headless) audioConfig.chunkSize = 256;
-    audioConfig.silentLongClips = options.silentMusic;
+    audioConfig.silentClips = options.silentMusic;
     if (options.headless && options.audioLockStep) audioConfig.lockStepSeconds = config.fixedFrameTime;
     engine.AddService(std::make_unique<AudioService>(audioConfig));
     _scenes = engine.AddService(std::make_unique<SceneManager>(engine, *_assets));

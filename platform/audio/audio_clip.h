@@ -32,26 +32,15 @@ public:
     Mix_Chunk* chunk() const;
     /// The sample data is in memory.
     bool decoded() const { return _chunk != nullptr; }
-    /// The clip played `pitch` times faster (and higher), resampled once; pitches are told apart
-    /// to a twentieth of a cent. The last few pitches used are kept (older ones go once nothing
-    /// plays them), all of them until the samples are released. Null if the clip cannot be
-    /// decoded or resampled.
-    Mix_Chunk* Variant(float pitch) const;
-    static constexpr size_t kKeptVariants = 3;
-    /// Copies at other pitches kept now.
-    size_t variantCount() const { return _variants.size(); }
 private:
     friend class AudioService;
     AudioClip(std::string path, Mix_Chunk* chunk, float length);
 
     std::string _path;
-    void FreeVariants() const;
-    void ForgetOldVariants() const;
 
     mutable Mix_Chunk* _chunk;  // owned; null until decoded
-    mutable std::vector<std::pair<int, Mix_Chunk*>> _variants;  // owned, by pitch in steps, last used last
     mutable bool _failed = false;
-    bool _silent = false;  // plays zeroes of its length (see AudioConfig::silentLongClips)
+    bool _silent = false;  // plays zeroes of its length (see AudioConfig::silentClips)
     float _length;
 };
 

@@ -42,12 +42,13 @@ uint32_t LittleEndian(const unsigned char* p, int bytes) {
     return v;
 }
 
-// The length of a long PCM or float WAV file from its header, or 0 when it is short, not such
-// a file, or its header does not add up (such files are decoded at once, which reports errors).
-float WavSeconds(const std::filesystem::path& path) {
+// The length of a PCM or float WAV file of at least `minBytes` from its header, or 0 when it is
+// shorter, not such a file, or its header does not add up (such files are decoded at once,
+// which reports errors).
+float WavSeconds(const std::filesystem::path& path, std::uintmax_t minBytes) {
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec || size < kDecodeLaterBytes) return 0;
+    if (ec || size < minBytes) return 0;
     std::ifstream in(path, std::ios::binary);
     unsigned char riff[12];
     if (!in.read(reinterpret_cast<char*>(riff), 12) || std::memcmp(riff, "RIFF", 4) != 0 ||
@@ -77,7 +78,7 @@ float WavSeconds(const std::filesystem::path& path) {
 
 }  // namespace
 
-AudioService::AudioService(const AudioConfig& config) : _silentLongClips(config.silentLongClips) {
+AudioService::AudioService(const AudioConfig& config) : _silentClips(config.silentClips) {
     std::string why;
     if (config.lockStepSeconds > 0) {
         if (!OpenLockStep(config, why)) {
@@ -120,11 +121,12 @@ bool AudioService::Open(const AudioConfig& config, const char* driver, std::stri
     _frequency = config.frequency;
     _outputChannels = config.outputChannels;
     _limiter = std::make_unique<OutputLimiter>(_frequency, _outputChannels);
+    _mixer.SetFrameChannels(_outputChannels);
     Mix_SetPostMix(&AudioService::PostMix, this);
     if (const char* name = SDL_GetCurrentAudioDriver()) _driver = name;
     if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0) Log::Warning("OGG clips cannot be decoded: {}", Mix_GetError());
-    _slots.assign(static_cast<size_t>(Mix_AllocateChannels(kInitialChannels)), ChannelSlot{});
-    GrowGains();
+    _slots.assign(kInitialChannels, ChannelSlot{});
+    _mixer.Grow(kInitialChannels);
     return true;
 }
 
@@ -193,7 +195,7 @@ void AudioService::Close() {
         });
     if (_open) {
         Mix_SetPostMix(nullptr, nullptr);
-        Mix_HaltChannel(-1);
+        _mixer.Halt(-1);
         _clips.clear();
         Mix_CloseAudio();
         Mix_Quit();
@@ -203,7 +205,6 @@ void AudioService::Close() {
     _pipe = -1;
     _clips.clear();
     _slots.clear();
-    _gains.clear();
     _limiter.reset();
     _open = false;
     _driver.clear();
@@ -224,10 +225,11 @@ std::shared_ptr<AudioClip> AudioService::LoadClip(const std::filesystem::path& p
         Log::Error("{}", error);
         return nullptr;
     }
-    if (const float seconds = WavSeconds(path); seconds > 0) {
-        // Long enough to be worth leaving until it is played; the header vouches for the file.
+    // Long enough to be worth leaving until it is played, or never to be heard; the header
+    // vouches for the file.
+    if (const float seconds = WavSeconds(path, _silentClips ? 0 : kDecodeLaterBytes); seconds > 0) {
         std::shared_ptr<AudioClip> clip(new AudioClip(path.string(), nullptr, seconds));
-        clip->_silent = _silentLongClips;
+        clip->_silent = _silentClips;
         _clips.emplace(key, clip);
         return clip;
     }
@@ -242,20 +244,14 @@ std::shared_ptr<AudioClip> AudioService::LoadClip(const std::filesystem::path& p
         return nullptr;
     }
     std::shared_ptr<AudioClip> clip(new AudioClip(path.string(), chunk, ChunkSeconds(*chunk)));
+
     _clips.emplace(key, clip);
     return clip;
 }
 
 bool AudioService::ReleaseSamples(const AudioClip& clip) {
     if (!clip._chunk) return true;
-    for (int channel = 0; channel < channelCount(); ++channel) {
-        if (!Mix_Playing(channel)) continue;
-        const Mix_Chunk* playing = Mix_GetChunk(channel);
-        if (playing == clip._chunk) return false;
-        for (const auto& [step, variant] : clip._variants)
-            if (playing == variant) return false;
-    }
-    clip.FreeVariants();
+    if (_mixer.Plays(clip._chunk)) return false;
     Mix_FreeChunk(clip._chunk);
     clip._chunk = nullptr;
     return true;
@@ -263,23 +259,19 @@ bool AudioService::ReleaseSamples(const AudioClip& clip) {
 
 int AudioService::AcquireChannel(bool transient, uint64_t& token) {
     if (!_open) return -1;
-    auto reusable = [](const ChannelSlot& slot, int channel) {
-        return slot.token == 0 || (slot.transient && !Mix_Playing(channel));
-    };
-    int channel = -1;
-    for (size_t i = 0; i < _slots.size() && channel < 0; ++i)
-        if (reusable(_slots[i], static_cast<int>(i))) channel = static_cast<int>(i);
+    int channel = _mixer.Find([this](int i, bool playing) {
+        if (static_cast<size_t>(i) >= _slots.size()) return false;
+        const ChannelSlot& slot = _slots[static_cast<size_t>(i)];
+        return slot.token == 0 || (slot.transient && !playing);
+    });
     if (channel < 0) {
         // Growing keeps the channels that play; only shrinking would stop any.
         const int wanted = std::max(kInitialChannels, channelCount() * 2);
-        const int allocated = Mix_AllocateChannels(wanted);
-        if (allocated <= channelCount()) return -1;
         channel = channelCount();
-        _slots.resize(static_cast<size_t>(allocated));
-        GrowGains();
+        _slots.resize(static_cast<size_t>(wanted));
+        _mixer.Grow(wanted);
     }
-    Mix_HaltChannel(channel);
-    Mix_Volume(channel, MIX_MAX_VOLUME);
+    _mixer.Halt(channel);
     token = _nextToken++;
     _slots[static_cast<size_t>(channel)] = {token, transient};
     return channel;
@@ -291,15 +283,8 @@ bool AudioService::OwnsChannel(int channel, uint64_t token) const {
 
 void AudioService::ReleaseChannel(int channel, uint64_t token) {
     if (!OwnsChannel(channel, token)) return;
-    Mix_HaltChannel(channel);
+    _mixer.Halt(channel);
     _slots[static_cast<size_t>(channel)] = {};
-}
-
-void AudioService::GrowGains() {
-    while (_gains.size() < _slots.size()) {
-        _gains.push_back(std::make_unique<Gain>());
-        _gains.back()->owner = this;
-    }
 }
 
 namespace {
@@ -308,71 +293,26 @@ float CleanGain(float gain) { return gain > 0 ? std::min(gain, 16.0f) : 0.0f; } 
 
 bool AudioService::PlayOnChannel(int channel, const AudioClip& clip, bool loop, float gain, float pitch) {
     if (!_open || channel < 0 || channel >= channelCount()) return false;
-    // Unheard (a headless game run), a pitched copy would only cost its memory.
-    Mix_Chunk* chunk = pitch == 1 || _silentLongClips ? clip.chunk() : clip.Variant(pitch);
+    Mix_Chunk* chunk = clip.chunk();
     if (!chunk) return false;
-    // A halt drops the channel's effects, so the gain is registered afresh for each play.
-    Mix_HaltChannel(channel);
-    Gain& g = *_gains[static_cast<size_t>(channel)];
-    // Halted, the channel runs no effect; registering it hands the values over to the mixer.
-    g.current = CleanGain(gain);
-    g.target.store(g.current, std::memory_order_relaxed);
-    Mix_Volume(channel, MIX_MAX_VOLUME);
-    if (Mix_RegisterEffect(channel, &AudioService::ApplyGain, nullptr, &g) == 0) return false;
-    return Mix_PlayChannel(channel, chunk, loop ? -1 : 0) >= 0;
+    // Unheard (a headless game run), another pitch would only cost the resampling.
+    _mixer.Play(channel, chunk, loop, CleanGain(gain), _silentClips ? 1 : pitch);
+    return true;
 }
 
-void AudioService::SetChannelGain(int channel, float gain) {
-    if (channel < 0 || channel >= static_cast<int>(_gains.size())) return;
-    _gains[static_cast<size_t>(channel)]->target.store(CleanGain(gain), std::memory_order_relaxed);
-}
+void AudioService::SetChannelGain(int channel, float gain) { _mixer.SetGain(channel, CleanGain(gain)); }
 
-float AudioService::ChannelGain(int channel) const {
-    if (channel < 0 || channel >= static_cast<int>(_gains.size())) return 0;
-    return _gains[static_cast<size_t>(channel)]->target.load(std::memory_order_relaxed);
-}
-
-void AudioService::ApplyGain(int, void* stream, int bytes, void* user) {
-    Gain& g = *static_cast<Gain*>(user);
-    auto* s = static_cast<float*>(stream);
-    const size_t n = static_cast<size_t>(bytes) / sizeof(float);
-    const float target = g.target.load(std::memory_order_relaxed);
-    if (target == g.current) {
-        for (size_t i = 0; i < n; ++i) s[i] *= target;
-        g.AddToStem(s, n);
-        return;
-    }
-    // A straight ramp over the buffer: a fade made of per-frame steps has no zipper in it.
-    const float step = (target - g.current) / static_cast<float>(std::max<size_t>(n, 1));
-    float now = g.current;
-    for (size_t i = 0; i < n; ++i) {
-        now += step;
-        s[i] *= now;
-    }
-    g.current = target;
-    g.AddToStem(s, n);
-}
-
-void AudioService::Gain::AddToStem(const float* samples, size_t n) {
-    // A looping clip comes in pieces within one buffer; each piece follows the last.
-    if (stemBuffer != owner->_buffersMastered) {
-        stemBuffer = owner->_buffersMastered;
-        stemAt = 0;
-    }
-    const size_t at = stemAt;
-    stemAt += n;
-    const int k = stem.load(std::memory_order_relaxed);
-    if (k < 1 || k > kStems) return;
-    std::vector<float>& mix = owner->_stemMix[k - 1];
-    if (mix.size() < stemAt) mix.resize(stemAt, 0.0f);
-    for (size_t i = 0; i < n; ++i) mix[at + i] += samples[i];
-}
+float AudioService::ChannelGain(int channel) const { return _mixer.Gain(channel); }
 
 void AudioService::SetMasterGain(float gain) { _masterGain.store(CleanGain(gain), std::memory_order_relaxed); }
 
 void AudioService::PostMix(void* self, uint8_t* stream, int bytes) {
     auto& service = *static_cast<AudioService*>(self);
     const size_t frames = static_cast<size_t>(bytes) / (sizeof(float) * static_cast<size_t>(service._outputChannels));
+    const size_t n = frames * static_cast<size_t>(service._outputChannels);
+    // SDL_mixer's own channels play nothing: the stream is silence, and our channels go into it.
+    for (std::vector<float>& stem : service._stemMix) stem.resize(n, 0.0f);
+    service._mixer.Mix(reinterpret_cast<float*>(stream), n, service._stemMix, kStems);
     service.Master(reinterpret_cast<float*>(stream), frames);
 }
 
@@ -380,14 +320,12 @@ void AudioService::Master(float* samples, size_t frames) {
     const size_t n = frames * static_cast<size_t>(_outputChannels);
     const float target = _masterGain.load(std::memory_order_relaxed);
     const float step = (target - _masterNow) / static_cast<float>(std::max<size_t>(n, 1));
-    for (std::vector<float>& stem : _stemMix) stem.resize(n, 0.0f);
     for (size_t i = 0; i < n; ++i) {
         samples[i] *= (_masterNow += step);
         for (std::vector<float>& stem : _stemMix) stem[i] *= _masterNow;
     }
     _masterNow = target;
     _limiter->Process(samples, frames);
-    ++_buffersMastered;
     {
         std::lock_guard lock(_captureMutex);
         if (_capturing) {
@@ -427,9 +365,6 @@ std::vector<float> AudioService::TakeStemCapture(int stem) {
     return std::exchange(_stemCapture[stem - 1], {});
 }
 
-void AudioService::SetCaptureStem(int channel, int stem) {
-    if (channel < 0 || channel >= static_cast<int>(_gains.size())) return;
-    _gains[static_cast<size_t>(channel)]->stem.store(stem, std::memory_order_relaxed);
-}
+void AudioService::SetCaptureStem(int channel, int stem) { _mixer.SetStem(channel, stem); }
 
 }  // namespace hk

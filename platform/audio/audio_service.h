@@ -3,15 +3,16 @@
 // audio sources. Audio runs on real time; the time scale never touches it.
 //
 // The mixer works in float at a fixed rate and channel count (SDL converts for the device, on
-// the whole stream), so clips at that rate load untouched and loop without a seam. Each channel
-// has a real gain, ramped over a mixing buffer, instead of the mixer's 129 volume steps; after
-// the mix comes the master gain and a peak limiter, so the sum never clips.
+// the whole stream), so clips at that rate load untouched and loop without a seam. The channels
+// are ours (ChannelMixer), each with a real gain; after the mix comes the master gain and a
+// peak limiter, so the sum never clips.
 //
 // With no usable sound device it falls back to SDL's dummy driver by itself (one log line)
 // and everything else behaves the same. If even that fails, audio is off: clips fail to load
 // (null) and sources stay silent.
 
 #include "platform/audio/audio_clip.h"
+#include "platform/audio/channel_mixer.h"
 #include "platform/core/engine_service.h"
 
 #include <atomic>
@@ -31,10 +32,10 @@ struct AudioConfig {
     int frequency = 44100;
     int outputChannels = 2;
     int chunkSize = 1024;  // samples per mixing buffer
-    /// A run nobody hears (headless): long clips (music, ambience) play silence of their length
+    /// A run nobody hears (headless): WAV clips, short and long, play silence of their length
     /// instead of being decoded, which costs neither the time nor the memory, and clips play at
     /// their own pitch (no pitched copies are made).
-    bool silentLongClips = false;
+    bool silentClips = false;
     /// > 0: no device at all; the mixer runs this many seconds of sound per engine frame, as
     /// fast as the frames come. A headless capture of a whole run then takes as long as its
     /// frames do, and the sound lines up with them as played at that frame rate.
@@ -82,6 +83,15 @@ public:
     void SetChannelGain(int channel, float gain);
     /// The gain last set on the channel (0 for a channel that does not exist).
     float ChannelGain(int channel) const;
+    /// Stops the channel; it stays the holder's.
+    void HaltChannel(int channel) { _mixer.Halt(channel); }
+    void PauseChannel(int channel) { _mixer.Pause(channel); }
+    void ResumeChannel(int channel) { _mixer.Resume(channel); }
+    /// A sound is on the channel (paused counts).
+    bool ChannelPlaying(int channel) const { return _mixer.Playing(channel); }
+    bool ChannelPaused(int channel) const { return _mixer.Paused(channel); }
+    /// What the channel plays (the clip's chunk or a pitched variant), null when nothing.
+    const Mix_Chunk* ChannelChunk(int channel) const { return _mixer.Chunk(channel); }
 
     /// Linear gain after the mix, before the limiter.
     void SetMasterGain(float gain);
@@ -112,33 +122,20 @@ private:
         uint64_t token = 0;  // 0: free
         bool transient = false;
     };
-    /// Shared with the mixing thread through the effect's pointer; never moves.
-    struct Gain {
-        AudioService* owner = nullptr;
-        std::atomic<float> target{1};
-        std::atomic<int> stem{0};
-        float current = 1;  // mixing thread only
-        size_t stemAt = 0;  // mixing thread only: samples of this buffer already added to the stem
-        uint64_t stemBuffer = 0;  // mixing thread only: the buffer stemAt counts in
-        void AddToStem(const float* samples, size_t n);
-    };
-
     bool Open(const AudioConfig& config, const char* driver, std::string& why);
     bool OpenLockStep(const AudioConfig& config, std::string& why);
     void Close();
-    void GrowGains();
-    static void ApplyGain(int channel, void* stream, int bytes, void* gain);
     static void PostMix(void* self, uint8_t* stream, int bytes);
     void Master(float* samples, size_t frames);
 
     bool _open = false;
-    bool _silentLongClips = false;
+    bool _silentClips = false;
     bool _audioSubsystem = false;  // we initialised SDL's audio subsystem
     std::string _driver;
     std::vector<ChannelSlot> _slots;
     uint64_t _nextToken = 1;
     std::unordered_map<std::string, std::shared_ptr<AudioClip>> _clips;  // by normalised path
-    std::vector<std::unique_ptr<Gain>> _gains;  // one per channel
+    ChannelMixer _mixer;
     int _frequency = 0;
     int _outputChannels = 0;
     std::atomic<float> _masterGain{1};
@@ -149,7 +146,6 @@ private:
     std::vector<float> _capture;
     std::vector<float> _stemCapture[kStems];
     std::vector<float> _stemMix[kStems];  // mixing thread only: this buffer's stems so far
-    uint64_t _buffersMastered = 0;        // mixing thread only
 
     // Lock-step: SDL's file driver writes each mixed buffer into a pipe of ours that holds less
     // than one; reading a buffer out lets the mixer make the next, and the frame waits for that

@@ -64,40 +64,43 @@ void AudioSource::StartClip() {
 
 void AudioSource::HaltClip() {
     AudioService* service = Service();
-    if (service && service->OwnsChannel(_channel, _channelToken)) Mix_HaltChannel(_channel);
+    if (service && service->OwnsChannel(_channel, _channelToken)) service->HaltChannel(_channel);
 }
 
 void AudioSource::Pause() {
     if (!isActiveAndEnabled()) return;
     if (_state == State::Playing) _state = State::Paused;
     AudioService* service = Service();
-    if (service && service->OwnsChannel(_channel, _channelToken)) Mix_Pause(_channel);
+    if (!service) return;
+    if (service->OwnsChannel(_channel, _channelToken)) service->PauseChannel(_channel);
     PruneOneShots();
-    for (const OneShot& shot : _oneShots) Mix_Pause(shot.channel);
+    for (const OneShot& shot : _oneShots) service->PauseChannel(shot.channel);
 }
 
 void AudioSource::UnPause() {
     if (!isActiveAndEnabled()) return;
     if (_state == State::Paused) _state = State::Playing;
     AudioService* service = Service();
-    if (service && service->OwnsChannel(_channel, _channelToken)) Mix_Resume(_channel);
+    if (!service) return;
+    if (service->OwnsChannel(_channel, _channelToken)) service->ResumeChannel(_channel);
     PruneOneShots();
-    for (const OneShot& shot : _oneShots) Mix_Resume(shot.channel);
+    for (const OneShot& shot : _oneShots) service->ResumeChannel(shot.channel);
 }
 
 void AudioSource::Stop() {
     _state = State::Stopped;
     HaltClip();
     PruneOneShots();
-    for (const OneShot& shot : _oneShots) Mix_HaltChannel(shot.channel);
+    if (AudioService* service = Service())
+        for (const OneShot& shot : _oneShots) service->HaltChannel(shot.channel);
     _oneShots.clear();
 }
 
 bool AudioSource::isPlaying() const {
     if (_state != State::Playing || !_clip || !isActiveAndEnabled()) return false;
     AudioService* service = Service();
-    return service && service->OwnsChannel(_channel, _channelToken) && Mix_Playing(_channel) &&
-           !Mix_Paused(_channel) && Mix_GetChunk(_channel) == _clip->chunk();
+    return service && service->OwnsChannel(_channel, _channelToken) && service->ChannelPlaying(_channel) &&
+           !service->ChannelPaused(_channel) && service->ChannelChunk(_channel) == _clip->chunk();
 }
 
 void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volumeScale, float pitch) {
@@ -120,13 +123,12 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volu
         service->ReleaseChannel(channel, token);
         return;
     }
-    _oneShots.push_back({channel, token, scale, clip, Mix_GetChunk(channel)});
+    _oneShots.push_back({channel, token, scale, clip, service->ChannelChunk(channel)});
 }
 
 bool AudioSource::OneShotLive(const OneShot& shot) const {
     AudioService* service = Service();
-    return service && service->OwnsChannel(shot.channel, shot.token) && Mix_Playing(shot.channel) &&
-           Mix_GetChunk(shot.channel) == shot.chunk;
+    return service && service->OwnsChannel(shot.channel, shot.token) && service->ChannelChunk(shot.channel) == shot.chunk;
 }
 
 void AudioSource::PruneOneShots() {

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -49,6 +50,22 @@ void CutLinks(const TypeRegistry& registry, const FieldType& type, void* value) 
 
 }  // namespace
 
+namespace {
+
+// Relative and in normal form already (folders and a name, none empty, "." or ".."): the usual
+// path, looked up again by every clone, needs no trip through fs::path.
+bool AlreadyNormal(std::string_view p) {
+    for (size_t start = 0;;) {
+        const size_t end = std::min(p.find('/', start), p.size());
+        const std::string_view part = p.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        if (end == p.size()) return true;
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
 bool AssetLibrary::State::Normalize(std::string_view relative, std::string& normal, std::string& error) const {
     if (relative.empty()) {
         error = "empty asset path";
@@ -57,6 +74,10 @@ bool AssetLibrary::State::Normalize(std::string_view relative, std::string& norm
     if (relative.find('\\') != std::string_view::npos) {
         error = fmt::format("asset path \"{}\" must use / between folders", relative);
         return false;
+    }
+    if (AlreadyNormal(relative)) {
+        normal.assign(relative);
+        return true;
     }
     const fs::path p{std::string(relative)};
     if (p.has_root_name() || p.has_root_directory()) {

@@ -88,31 +88,35 @@ std::vector<const FieldInfo*> TypeRegistry::FieldsOf(const TypeInfo& type) const
     return out;
 }
 
+namespace {
+
+// The last of `list` named `name` in the most derived type that has one, walking up from
+// `type` without building the chain (a clone looks up every field it sets). A chain that loops
+// is walked a bounded number of steps.
+template <class Info, class List>
+const Info* FindUpChain(const TypeRegistry& r, const TypeInfo& type, std::string_view name, List TypeInfo::*list) {
+    int steps = 64;
+    for (const TypeInfo* t = &type; t && steps-- > 0; t = t->base ? r.Find(*t->base) : nullptr) {
+        const Info* found = nullptr;
+        for (const Info& i : t->*list)
+            if (i.name == name) found = &i;  // the later registration wins
+        if (found) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 const FieldInfo* TypeRegistry::FindField(const TypeInfo& type, std::string_view name) const {
-    const FieldInfo* found = nullptr;
-    ForEachInChain(*this, type, [&](const TypeInfo& t) {
-        for (const FieldInfo& f : t.fields)
-            if (f.name == name) found = &f;  // the most derived registration wins
-    });
-    return found;
+    return FindUpChain<FieldInfo>(*this, type, name, &TypeInfo::fields);
 }
 
 const OperationInfo* TypeRegistry::FindOperation(const TypeInfo& type, std::string_view name) const {
-    const OperationInfo* found = nullptr;
-    ForEachInChain(*this, type, [&](const TypeInfo& t) {
-        for (const OperationInfo& o : t.operations)
-            if (o.name == name) found = &o;
-    });
-    return found;
+    return FindUpChain<OperationInfo>(*this, type, name, &TypeInfo::operations);
 }
 
 const EventInfo* TypeRegistry::FindEvent(const TypeInfo& type, std::string_view name) const {
-    const EventInfo* found = nullptr;
-    ForEachInChain(*this, type, [&](const TypeInfo& t) {
-        for (const EventInfo& e : t.events)
-            if (e.name == name) found = &e;
-    });
-    return found;
+    return FindUpChain<EventInfo>(*this, type, name, &TypeInfo::events);
 }
 
 const hk::Component* TypeRegistry::Probe(const TypeInfo& type) const {

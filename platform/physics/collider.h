@@ -6,10 +6,12 @@
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/core/ref.h"
 #include "platform/physics/bounds.h"
 #include "platform/physics/affine2.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class b2Body;
@@ -18,6 +20,8 @@ class b2Fixture;
 namespace hk {
 
 class CompositeCollider;
+class ICollisionListener;
+class ITriggerListener;
 class OneWayEffector;
 class PhysicsWorld;
 class RigidBody;
@@ -120,6 +124,9 @@ private:
     const RigidBody* _heardBody = nullptr;
     bool _triggersHeard = false;
     bool _collisionsHeard = false;
+    // Who hears them then: the listeners on its object (and, for collisions, on its body's).
+    std::vector<std::pair<Ref<Component>, ITriggerListener*>> _triggerListeners;
+    std::vector<std::pair<Ref<Component>, ICollisionListener*>> _collisionListeners;
     Affine2 _builtFrame;  // object space to body frame when the fixtures were made
 };
 

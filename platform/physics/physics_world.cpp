@@ -162,7 +162,9 @@ PhysicsWorld::PhysicsWorld(const PhysicsWorldConfig& config)
     MakeWorld();
     _events.reserve(256);
     _pairs.reserve(256);
-    _receivers.reserve(16);
+    _triggerReceivers.reserve(16);
+    _shifted.reserve(256);
+    _collisionReceivers.reserve(16);
     _layerRevision = Layers::revision();
 }
 
@@ -198,6 +200,7 @@ void PhysicsWorld::StartAfresh() {
     _lastStep = 0;
     _layersAt = UINT64_MAX;
     _inStepAt = UINT64_MAX;
+    _queriedAt = 0;
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -243,7 +246,10 @@ void PhysicsWorld::SetGravity(Vec2 gravity) {
 
 bool PhysicsWorld::CanEdit() const { return !_world->IsLocked(); }
 
-void PhysicsWorld::AddBody(RigidBody& body) { _bodies.push_back(&body); }
+void PhysicsWorld::AddBody(RigidBody& body) {
+    _bodies.push_back(&body);
+    _queriedAt = 0;  // a body the casts have not looked at yet
+}
 
 void PhysicsWorld::RemoveBody(RigidBody& body) { std::erase(_bodies, &body); }
 
@@ -251,6 +257,10 @@ void PhysicsWorld::AddCollider(Collider& collider) {
     if (collider._registered) return;
     collider._registered = true;
     _colliders.push_back(&collider);
+    _queriedAt = 0;
+    // Room for its listeners now, as it is made, rather than at its first contact in play.
+    collider._triggerListeners.reserve(4);
+    collider._collisionListeners.reserve(4);
 }
 
 void PhysicsWorld::RemoveCollider(Collider& collider) {
@@ -307,11 +317,17 @@ void PhysicsWorld::SyncTransforms() {
 
 void PhysicsWorld::SyncForQuery() {
     if (!CanEdit()) return;
-    SyncBodyPoses(nullptr);
-    for (RigidBody* rb : _bodies) {
-        if (!rb->_body) continue;
-        for (Collider* c : rb->_colliders)
-            if (c->_syncedStamp != c->transform().changeStamp()) c->SyncFromTransform();
+    // Casts come by the hundred a step (every actor's ground checks): with nothing written to any
+    // transform since the last look, every body is where its transform says.
+    if (Transform::latestStamp() != _queriedAt) {
+        SyncBodyPoses(nullptr);
+        const uint64_t posed = Transform::latestStamp();
+        for (RigidBody* rb : _bodies) {
+            if (!rb->_body) continue;
+            for (Collider* c : rb->_colliders)
+                if (c->_syncedStamp != c->transform().changeStamp()) c->SyncFromTransform();
+        }
+        _queriedAt = Transform::latestStamp() == posed ? posed : 0;
     }
     ApplyPendingBuilds();
 }
@@ -525,11 +541,15 @@ bool PhysicsWorld::Heard(Collider& c, bool trigger) {
         _triggerScratch.clear();
         c.gameObject().GetComponents(_triggerScratch);
         c._triggersHeard = !_triggerScratch.empty();
+        c._triggerListeners.clear();
+        for (ITriggerListener* l : _triggerScratch) c._triggerListeners.emplace_back(dynamic_cast<Component*>(l), l);
         _collisionScratch.clear();
         c.gameObject().GetComponents(_collisionScratch);
         if (const RigidBody* rb = c._rigidBody; rb && &rb->gameObject() != &c.gameObject())
             rb->gameObject().GetComponents(_collisionScratch);
         c._collisionsHeard = !_collisionScratch.empty();
+        c._collisionListeners.clear();
+        for (ICollisionListener* l : _collisionScratch) c._collisionListeners.emplace_back(dynamic_cast<Component*>(l), l);
     }
     return trigger ? c._triggersHeard : c._collisionsHeard;
 }
@@ -580,19 +600,11 @@ void PhysicsWorld::Deliver(PendingEvent& e) {
         Collider* self = selfRef.get();
         if (!self || !otherRef) return;
 
-        _receivers.clear();
-        if (e.trigger) {
-            _triggerScratch.clear();
-            self->gameObject().GetComponents(_triggerScratch);
-            for (ITriggerListener* l : _triggerScratch) _receivers.emplace_back(dynamic_cast<Component*>(l));
-        } else {
-            _collisionScratch.clear();
-            self->gameObject().GetComponents(_collisionScratch);
-            if (RigidBody* rb = self->_rigidBody; rb && &rb->gameObject() != &self->gameObject())
-                rb->gameObject().GetComponents(_collisionScratch);
-            for (ICollisionListener* l : _collisionScratch) _receivers.emplace_back(dynamic_cast<Component*>(l));
-        }
-        if (_receivers.empty()) continue;
+        // Looked up once per change of anyone's components, not per event.
+        Heard(*self, e.trigger);
+        if (e.trigger) _triggerReceivers = self->_triggerListeners;
+        else _collisionReceivers = self->_collisionListeners;
+        if (e.trigger ? _triggerReceivers.empty() : _collisionReceivers.empty()) continue;
 
         Collision collision;
         if (!e.trigger) {
@@ -608,18 +620,19 @@ void PhysicsWorld::Deliver(PendingEvent& e) {
                 collision.contacts[static_cast<size_t>(i)] = cp;
             }
         }
-        for (size_t r = 0; r < _receivers.size(); ++r) {
-            Component* c = _receivers[r].get();
+        const size_t receivers = e.trigger ? _triggerReceivers.size() : _collisionReceivers.size();
+        for (size_t r = 0; r < receivers; ++r) {
             Collider* other = otherRef.get();
             if (!other) return;
-            if (!Receives(c)) continue;
             if (e.trigger) {
-                auto* l = dynamic_cast<ITriggerListener*>(c);
+                const auto& [c, l] = _triggerReceivers[r];
+                if (!Receives(c.get())) continue;
                 if (e.kind == PairEvent::Enter) l->OnTriggerEnter(*other);
                 else if (e.kind == PairEvent::Stay) l->OnTriggerStay(*other);
                 else l->OnTriggerExit(*other);
             } else {
-                auto* l = dynamic_cast<ICollisionListener*>(c);
+                const auto& [c, l] = _collisionReceivers[r];
+                if (!Receives(c.get())) continue;
                 if (e.kind == PairEvent::Enter) l->OnCollisionEnter(collision);
                 else if (e.kind == PairEvent::Stay) l->OnCollisionStay(collision);
                 else l->OnCollisionExit(collision);

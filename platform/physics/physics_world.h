@@ -164,6 +164,7 @@ private:
     uint64_t _layerRevision = 0;
     uint64_t _layersAt = UINT64_MAX;  // GameObject::layerEpoch() at the last refilter
     uint64_t _inStepAt = UINT64_MAX;  // Transform::latestStamp() when every pose was last in step
+    uint64_t _queriedAt = 0;  // Transform::latestStamp() when casts last found every body in step
     uint32_t _lastColliderId = 0;
     uint64_t _stepIndex = 0;
     float _lastStep = 0;
@@ -172,7 +173,9 @@ private:
     FlatIndex _pairIndex{256};
     std::vector<PendingEvent> _events;
     bool _dispatching = false;
-    std::vector<Ref<Component>> _receivers;  // scratch for one delivery
+    // Scratch for one delivery: the listeners as they were when it began.
+    std::vector<std::pair<Ref<Component>, ITriggerListener*>> _triggerReceivers;
+    std::vector<std::pair<Ref<Component>, ICollisionListener*>> _collisionReceivers;
     std::vector<ITriggerListener*> _triggerScratch;
     std::vector<ICollisionListener*> _collisionScratch;
     std::vector<std::pair<int, RigidBody*>> _writeOrder;  // scratch: (depth, body)

@@ -55,7 +55,9 @@ bool Affine2::NearlyEquals(const Affine2& o) const {
 }
 
 void ShapeBuilder::AddPolygon(const Vec2* points, int count) {
-    std::vector<Vec2> p;
+    // Kept: a pooled entity's collider is built again each time it comes back.
+    static thread_local std::vector<Vec2> p;
+    p.clear();
     p.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         const Vec2 q = _frame.Apply(points[i]);

@@ -22,6 +22,7 @@ RenderService::RenderService(const RenderOptions& options)
       _fonts(std::make_unique<FontCache>(_display.sdlRenderer())),
       _blitter(_display, *_fonts),
       _sdlPainter(_display.sdlRenderer(), *_fonts, _blitter),
+      _damagePainter(_damage, *_fonts),
       _painter(&_sdlPainter),
       _screenshots(_display) {
     static_cast<DisplayOptions&>(_options) = _display.options();
@@ -36,6 +37,12 @@ void RenderService::SetFastSoftwarePath(bool on) {
     _textures.SetFastPath(fast);
     _sdlPainter.SetFastPath(fast);
     _blitter.EvictAll();
+    _damage.Invalidate();
+}
+
+void RenderService::SetRetainedFrames(bool on) {
+    _retainedFrames = on;
+    _damage.Invalidate();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -136,7 +143,8 @@ void RenderService::Render() {
     Engine* engine = Engine::CurrentOrNull();
     if (!_display.ok() || !engine) return;
     if (!_display.BeginFrame()) return SkipFrame();  // hidden: nobody would see it
-    if (_display.TakeRedraw()) _drawnHashValid = false;
+    const bool redraw = _display.TakeRedraw();
+    if (redraw) _drawnHashValid = false;
     _inFrame = false;
     _viewport = viewport();
     const Vec2 out = outputSize();
@@ -145,8 +153,9 @@ void RenderService::Render() {
     AdoptEnabled();
     _drawList.Refresh();
 
-    const float dt = engine->clock().deltaTime;
-    for (const DrawList::WorldItem& item : _drawList.world()) item.renderer->Advance(dt);
+    const float dt = _redrawing ? 0.0f : engine->clock().deltaTime;
+    if (!_redrawing)
+        for (const DrawList::WorldItem& item : _drawList.world()) item.renderer->Advance(dt);
 
     const int64_t frame = engine->clock().frameCount;
     if (_options.headless && _options.drawOnlyScreenshots && !_screenshots.Wants(frame)) {
@@ -162,25 +171,68 @@ void RenderService::Render() {
         return;
     }
     const Color background = camera ? camera->background() : kNoCamera;
-    if (_sdlPainter.fastPath()) _blitter.BeginFrame(_viewport, background, _framesDrawn);
-    _sdlPainter.BeginFrame(_viewport, out, background);
     if (camera) {
         _framePpu = PixelsPerUnit(*camera);
         _frameCentre = Vec2(camera->transform().position());
         _frameCamera = camera;
-        for (const DrawList::WorldItem& item : _drawList.world()) item.renderer->Draw(*this, *camera);
-        if (_options.debugDraw) DrawDebugShapes(_sdlPainter, *camera);
     }
-    _frameCamera = nullptr;
-    _debug.Clear();
-    for (const DrawList::ScreenItem& item : _drawList.screen()) item.layer->DrawScreen(*this);
+    // Drawn whole to compare with, the grid keeps the last frame's cells: the picture is the same.
+    const bool retained = _sdlPainter.fastPath() && _retainedFrames && !_redrawWhole;
+    if (retained) FindDamage(camera, background, redraw);
+    DamageGrid* damage = retained && !_damage.everything() ? &_damage : nullptr;
+    _blitter.SetDamage(damage);
+    _sdlPainter.SetDamage(damage);
+    if (_sdlPainter.fastPath()) _blitter.BeginFrame(_viewport, background, _framesDrawn);
+    _sdlPainter.BeginFrame(_viewport, out, background);
+    DrawCalls(_sdlPainter, camera);
     _sdlPainter.EndFrame();
+    _blitter.SetDamage(nullptr);
+    _sdlPainter.SetDamage(nullptr);
     _inFrame = false;
 
     ++_framesDrawn;
     if (_sdlPainter.fastPath()) _blitter.EndFrame(_framesDrawn);
     _screenshots.SaveFrame(frame);
-    _display.Present();
+    // The window is sent only what changed.
+    _display.Present(damage ? &_damage.changedRects() : nullptr);
+}
+
+void RenderService::Redraw(bool whole) {
+    _redrawing = true;
+    _redrawWhole = whole;
+    _drawnHashValid = false;
+    Render();
+    _redrawing = _redrawWhole = false;
+}
+
+// Every draw call of the frame, in order, into `painter`.
+void RenderService::DrawCalls(Painter& painter, Camera* camera) {
+    if (camera) {
+        for (const DrawList::WorldItem& item : _drawList.world()) item.renderer->Draw(*this, *camera);
+        if (_options.debugDraw) DrawDebugShapes(painter, *camera);
+    }
+    const Camera* drawn = _frameCamera;
+    _frameCamera = nullptr;
+    for (const DrawList::ScreenItem& item : _drawList.screen()) item.layer->DrawScreen(*this);
+    // Looking first, the calls are made again to draw them.
+    if (&painter == &_sdlPainter) _debug.Clear();
+    else _frameCamera = drawn;
+}
+
+// The frame's calls looked at first: which cells of the picture they change.
+void RenderService::FindDamage(Camera* camera, Color background, bool redraw) {
+    const SDL_Surface* target = _display.softwareTarget();
+    const Vec2 out = outputSize();
+    FingerprintPainter seed;
+    seed.Mix(_viewport, out, background);
+    // A new window surface, or one the window system lost, holds nothing of the last frame.
+    _damage.Begin(static_cast<int>(out.x), static_cast<int>(out.y), seed.hash(),
+                  redraw || target != _retainedTarget || !target);
+    _retainedTarget = target;
+    _painter = &_damagePainter;
+    DrawCalls(_damagePainter, camera);
+    _painter = &_sdlPainter;
+    _damage.Finish();
 }
 
 }  // namespace hk

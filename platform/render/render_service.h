@@ -11,10 +11,13 @@
 // Idle rules: while the window is minimised or hidden nothing is drawn and the frame sleeps;
 // while game time stands still (time scale 0) a frame whose draw calls are all the same as
 // the last drawn one's (see FingerprintPainter) is not drawn again (the window keeps its
-// picture, the frame sleeps).
+// picture, the frame sleeps). With the software fast path, only the parts of the picture whose
+// draw calls changed are drawn and sent to the window (see DamageGrid).
 
 #include "platform/core/engine_service.h"
 #include "platform/core/math.h"
+#include "platform/render/damage_grid.h"
+#include "platform/render/damage_painter.h"
 #include "platform/render/debug_shapes.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/fingerprint_painter.h"
@@ -95,6 +98,17 @@ public:
     void SetDrawOnlyScreenshots(bool on) { _options.drawOnlyScreenshots = on; }
     /// Switches the software fast path; textures keep the form they were made in.
     void SetFastSoftwarePath(bool on);
+    /// Fast path: draw only what changed since the last drawn frame (on by default); off draws
+    /// every frame whole, to compare against.
+    void SetRetainedFrames(bool on);
+    /// Cells (DamageGrid) the last drawn frame drew, of all its cells.
+    size_t changedCells() const { return _damage.changedCells(); }
+    /// The share of the picture the last drawn frame drew (1: whole).
+    double drawnShare() const {
+        return _damage.cells() && _damage.changedCells() < _damage.cells()
+                   ? static_cast<double>(_damage.changedCells()) / static_cast<double>(_damage.cells())
+                   : 1.0;
+    }
 
     /// A copy of the last drawn frame (RGBA8888, output size), or null.
     SurfacePtr CaptureFrame() const { return _screenshots.CaptureFrame(); }
@@ -104,12 +118,18 @@ public:
     int64_t framesSkipped() const { return _framesSkipped; }
 
     void Render() override;
+    /// Draws the frame again as it stands, nothing advanced (particles, trails): the picture
+    /// Render gave, made anew; `whole`, every part of it, as if nothing were kept from the last
+    /// frame (what drawing only the changes must equal).
+    void Redraw(bool whole);
 
 private:
     void AdoptEnabled();
     bool SkipUnchangedFrame(const Camera* camera, int64_t frame);
     void SkipFrame();
     void DrawDebugShapes(Painter& painter, const Camera& camera);
+    void DrawCalls(Painter& painter, Camera* camera);
+    void FindDamage(Camera* camera, Color background, bool redraw);
 
     // Destroyed in reverse: what draws goes before the fonts and textures, and they before the display.
     RenderOptions _options;
@@ -119,7 +139,12 @@ private:
     SoftwareBlitter _blitter;
     SdlPainter _sdlPainter;
     FingerprintPainter _fingerprint;
-    Painter* _painter;  // _sdlPainter, or _fingerprint while a still frame is fingerprinted
+    DamageGrid _damage;
+    DamagePainter _damagePainter;
+    bool _retainedFrames = true;
+    bool _redrawing = false, _redrawWhole = false;
+    const SDL_Surface* _retainedTarget = nullptr;  // what the last drawn frame went into
+    Painter* _painter;  // _sdlPainter, or one that only looks at the frame's calls
     DrawList _drawList;
     ScreenshotWriter _screenshots;
     DebugShapes _debug;

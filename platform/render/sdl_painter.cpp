@@ -1,11 +1,14 @@
 #include "platform/render/sdl_painter.h"
 
-#include "platform/text/font_cache.h"
+#include "platform/render/damage_grid.h"
+#include "platform/render/damage_painter.h"
 #include "platform/render/sdl_draw.h"
 #include "platform/render/software_blitter.h"
 #include "platform/render/surface_pixels.h"
 #include "platform/render/texture.h"
+#include "platform/text/font_cache.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -20,14 +23,28 @@ bool Near(float a, float b) { return std::fabs(a - b) < 0.01f; }
 SdlPainter::SdlPainter(SDL_Renderer* renderer, FontCache& fonts, SoftwareBlitter& blitter)
     : _renderer(renderer), _fonts(fonts), _blitter(blitter) {}
 
+bool SdlPainter::Due(const SDL_Rect& box) {
+    if (!_damage || _damage->AllChanged(box)) return true;
+    if (_damage->Unchanged(box)) return false;
+    // Partly changed (a draw the grid took for the blitter's): drawn, and the next frame drawn whole.
+    _damage->Invalidate();
+    return true;
+}
+
 void SdlPainter::BeginFrame(const Rect& viewport, Vec2 out, Color background) {
     _viewport = viewport;
     SDL_RenderSetClipRect(_renderer, nullptr);
     if (_fast) {
-        // The bars only; the blitter fills the view before the first thing drawn, unless that covers it.
+        // The bars only, beside the view (the window keeps what the view showed); the blitter
+        // fills the view before the first thing drawn, unless that covers it.
         if (viewport.x > 0 || viewport.y > 0 || viewport.w < out.x || viewport.h < out.y) {
             SetDrawColor(_renderer, kLetterbox);
-            SDL_RenderClear(_renderer);
+            const SDL_FRect bars[4] = {{0, 0, out.x, viewport.y},
+                                       {0, viewport.yMax(), out.x, out.y - viewport.yMax()},
+                                       {0, viewport.y, viewport.x, viewport.h},
+                                       {viewport.xMax(), viewport.y, out.x - viewport.xMax(), viewport.h}};
+            for (const SDL_FRect& bar : bars)
+                if (bar.w > 0 && bar.h > 0) SDL_RenderFillRectF(_renderer, &bar);
         }
     } else {
         SetDrawColor(_renderer, kLetterbox);
@@ -55,7 +72,10 @@ void SdlPainter::DrawQuad(const Texture* texture, const Rect& src, Vec2 bl, Vec2
     if (_viewport.w > 0 && (hi.x < _viewport.x || hi.y < _viewport.y || lo.x > _viewport.xMax() || lo.y > _viewport.yMax()))
         return;
     const bool axisAligned = Near(bl.y, br.y) && Near(bl.x, tl.x);
+    // The blitter draws a turned picture through SDL, whole: drawn again over itself it would blend twice.
+    if (tex && !axisAligned && !Due(DamagePainter::QuadBox(bl, br, tl))) return;
     if (tex && _fast && _blitter.DrawTexture(*texture, src, bl, br, tl, color, axisAligned)) return;
+    if (tex && axisAligned && !Due(DamagePainter::QuadBox(bl, br, tl))) return;
     if (axisAligned) {
         const SDL_FRect dst = PixelEdges(bl, br, tl);
         if (dst.w <= 0 || dst.h <= 0) return;
@@ -92,6 +112,7 @@ void SdlPainter::DrawQuad(const Texture* texture, const Rect& src, Vec2 bl, Vec2
 void SdlPainter::FillRect(const Rect& r, Color color) {
     if (!_renderer || color.a <= 0 || r.w <= 0 || r.h <= 0) return;
     if (_fast && _blitter.Fill(r, color)) return;
+    if (!Due(SoftwareRect(r.x - 1, r.y - 1, r.w + 2, r.h + 2))) return;
     _blitter.Flush();
     SetDrawColor(_renderer, color);
     const SDL_FRect f{r.x, r.y, r.w, r.h};
@@ -101,6 +122,7 @@ void SdlPainter::FillRect(const Rect& r, Color color) {
 void SdlPainter::DrawTriangles(const Texture* texture, std::span<const SDL_Vertex> vertices,
                                std::span<const int> indices) {
     if (!_renderer || vertices.empty()) return;
+    if (_damage && !Due(DamagePainter::TrianglesBox(vertices))) return;
     _blitter.Flush();
     SDL_Texture* tex = texture ? texture->sdl() : nullptr;
     if (tex) {
@@ -116,6 +138,7 @@ void SdlPainter::DrawGlyph(char32_t codepoint, int pixelSize, Vec2 topLeft, Colo
     if (_fast && degrees == 0 && _blitter.DrawTinted(codepoint, pixelSize, 0, topLeft, color)) return;
     const Glyph& g = _fonts.GetGlyph(pixelSize, codepoint);
     if (!g.texture) return;
+    if (_damage && !Due(DamagePainter::GlyphBox(_fonts, codepoint, pixelSize, 0, topLeft, degrees, pivot))) return;
     _blitter.Flush();
     SDL_SetTextureColorMod(g.texture, ColorByte(color.r), ColorByte(color.g), ColorByte(color.b));
     SDL_SetTextureAlphaMod(g.texture, ColorByte(color.a));
@@ -148,6 +171,9 @@ void SdlPainter::DrawGlyphRim(char32_t codepoint, int pixelSize, int radius, Vec
 
 void SdlPainter::DrawLine(Vec2 a, Vec2 b, Color color) {
     if (!_renderer) return;
+    if (!Due(DamagePainter::QuadBox({std::min(a.x, b.x), std::max(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)},
+                                    {std::min(a.x, b.x), std::min(a.y, b.y)})))
+        return;
     _blitter.Flush();
     SetDrawColor(_renderer, color);
     SDL_RenderDrawLineF(_renderer, a.x, a.y, b.x, b.y);

@@ -7,6 +7,7 @@
 
 namespace hk {
 
+class DamageGrid;
 class FontCache;
 class SoftwareBlitter;
 
@@ -17,6 +18,9 @@ public:
 
     void SetFastPath(bool on) { _fast = on; }
     bool fastPath() const { return _fast; }
+    /// This frame's changed cells (fast path only), or null to draw everything: what SDL would
+    /// draw only into cells that did not change is left as the window has it.
+    void SetDamage(DamageGrid* grid) { _damage = grid; }
 
     /// A frame into `viewport` inside an output of `outputSize` pixels: the letterbox bars
     /// black, the view `background` (in the fast path the blitter fills it, see there), and
@@ -36,10 +40,14 @@ public:
     void DrawLine(Vec2 a, Vec2 b, Color color) override;
 
 private:
+    // False when SDL's draw over `box` would only repeat what the window shows.
+    bool Due(const SDL_Rect& box);
+
     SDL_Renderer* _renderer;
     FontCache& _fonts;
     SoftwareBlitter& _blitter;
     bool _fast = false;
+    DamageGrid* _damage = nullptr;
     Rect _viewport;  // the last frame's; empty before the first
 };
 

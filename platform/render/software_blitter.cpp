@@ -1,6 +1,7 @@
 #include "platform/render/software_blitter.h"
 
 #include "platform/text/font_cache.h"
+#include "platform/render/damage_grid.h"
 #include "platform/render/sdl_draw.h"
 #include "platform/render/surface_pixels.h"
 #include "platform/render/surface_ptr.h"
@@ -29,7 +30,7 @@ constexpr size_t kTintedKept = 1024;
 
 size_t SoftwareBlitter::ScaledKeyHash::operator()(const ScaledKey& k) const {
     uint64_t h = k.texture * 0x9E3779B97F4A7C15ULL;
-    for (int v : {k.x, k.y, k.w, k.h, k.width, k.height, k.flip})
+    for (int v : {k.x, k.y, k.w, k.h, k.width, k.height, k.flip, static_cast<int>(k.rgb)})
         h = (h ^ static_cast<uint32_t>(v)) * 0x100000001B3ULL;
     return static_cast<size_t>(h ^ (h >> 29));
 }
@@ -112,12 +113,15 @@ bool SoftwareBlitter::DrawTexture(const Texture& texture, const Rect& src, Vec2 
         const SDL_Rect dst{static_cast<int>(edges.x), static_cast<int>(edges.y), static_cast<int>(edges.w),
                            static_cast<int>(edges.h)};
         if (dst.w <= 0 || dst.h <= 0) return true;
-        Scaled* copy = ScaledCopy(texture, s, dst.w, dst.h, QuadFlip(bl, br, tl));
+        // Tinted (a stage's ground): a copy made in the tint, so that it is copied straight rather
+        // than through SDL's modulating blit, pixel by pixel every frame.
+        const uint32_t rgb = Uint32(ColorByte(color.r)) << 16 | Uint32(ColorByte(color.g)) << 8 | ColorByte(color.b);
+        Scaled* copy = ScaledCopy(texture, s, dst.w, dst.h, QuadFlip(bl, br, tl), rgb);
         if (!copy) return false;
         const bool opaque = copy->opaque && alpha == 255;
         if (opaque && CoversView(dst)) _backgroundPending = false;
         FlushBackground();
-        QueueCopy(*copy, dst, color);
+        QueueCopy(*copy, dst, Color{1, 1, 1, color.a});
         return true;
     }
     // Turned: the triangles sample a copy at the size it has on screen.
@@ -161,12 +165,12 @@ bool SoftwareBlitter::DrawTinted(char32_t codepoint, int pixelSize, int rim, Vec
     pixelSize = std::clamp(pixelSize, FontCache::kMinPixelSize, FontCache::kMaxPixelSize);
     const Uint32 rgb = Uint32(ColorByte(color.r)) << 16 | Uint32(ColorByte(color.g)) << 8 | ColorByte(color.b);
     const TintKey key{static_cast<uint64_t>(pixelSize) << 32 | codepoint, rim, rgb};
+    if (_tintedFrame != _frame) {
+        _tintedFrame = _frame;
+        _tintedMade = 0;
+    }
     auto it = _tinted.find(key);
     if (it == _tinted.end()) {
-        if (_tintedFrame != _frame) {
-            _tintedFrame = _frame;
-            _tintedMade = 0;
-        }
         const Glyph& g = _fonts.GetGlyph(pixelSize, codepoint);
         if (!g.texture) return true;  // nothing to draw (a space)
         if (!g.pixels || _tintedMade >= kTintedPerFrame) return false;
@@ -249,19 +253,19 @@ void SoftwareBlitter::Flush() {
 // Pre-scaled copies
 
 SoftwareBlitter::Scaled* SoftwareBlitter::ScaledCopy(const Texture& texture, const SDL_Rect& s, int width, int height,
-                                                     int flip) {
-    const ScaledKey key{texture.id(), s.x, s.y, s.w, s.h, width, height, flip};
+                                                     int flip, uint32_t rgb) {
+    const ScaledKey key{texture.id(), s.x, s.y, s.w, s.h, width, height, flip, rgb};
     if (auto it = _scaled.find(key); it != _scaled.end()) {
         it->second.lastUsed = _frame;
         return &it->second;
     }
-    // A size that changes from one frame to the next (a tween) would make a copy per frame: such
-    // a sprite goes through SDL until its size settles.
-    const ScaledKey source{texture.id(), s.x, s.y, s.w, s.h, 0, 0, 0};
-    auto [miss, first] = _scaledMisses.try_emplace(source, ScaledMiss{-1, width, height});
+    // A size or a tint that changes from one frame to the next (a tween) would make a copy per
+    // frame: such a sprite goes through SDL until it settles.
+    const ScaledKey source{texture.id(), s.x, s.y, s.w, s.h, 0, 0, 0, 0};
+    auto [miss, first] = _scaledMisses.try_emplace(source, ScaledMiss{-1, width, height, rgb});
     const bool changing = !first && miss->second.frame == _frame - 1 &&
-                          (miss->second.width != width || miss->second.height != height);
-    miss->second = {_frame, width, height};
+                          (miss->second.width != width || miss->second.height != height || miss->second.rgb != rgb);
+    miss->second = {_frame, width, height, rgb};
     if (changing) return nullptr;
     // A huge zoom is cheaper to clip than to copy whole.
     const Vec2 out = _scaledFor;
@@ -286,6 +290,7 @@ SoftwareBlitter::Scaled* SoftwareBlitter::ScaledCopy(const Texture& texture, con
     SDL_UnlockTexture(texture.sdl());
     if (!made) return nullptr;
     FlipPixels(*scaled, flip);
+    if (rgb != kUntinted) ModulatePixels(*scaled, rgb);
     const bool opaque = AllOpaque(*scaled);
     std::vector<int> solidFrom;
     std::vector<Scaled::Tile> tiles;
@@ -420,45 +425,51 @@ void SoftwareBlitter::FlushBlits() {
     const bool direct = !SDL_MUSTLOCK(target) && target->format->BytesPerPixel == 4;
     for (const Blit& b : _blits) {
         if (b.visibleBottom <= b.dst.y) continue;
-        if (!b.surface) {
-            if (const SDL_Rect seen = Seen(b, clip); seen.w > 0 && seen.h > 0) FillPixels(*target, seen, b.color);
-            continue;
-        }
-        SDL_Surface& from = *b.surface;
-        if (direct && b.coverage && ColorByte(b.color.a) != 255) {
-            const SDL_Rect seen{clip.x, clip.y, clip.w, std::min(clip.h, b.visibleBottom - clip.y)};
-            BlendCoverage(*target, *b.coverage, b.rgb, b.dst, seen, ColorByte(b.color.a));
-            continue;
-        }
-        const bool untinted = ColorByte(b.color.r) == 255 && ColorByte(b.color.g) == 255 && ColorByte(b.color.b) == 255;
-        if (direct && b.opaque && untinted && from.format->format == target->format->format && !SDL_MUSTLOCK(&from)) {
-            // SDL's own copy moves 8 bytes at a time unless both rows are 16-byte aligned.
-            const SDL_Rect seen = Seen(b, clip);
-            if (seen.w <= 0 || seen.h <= 0) continue;
-            const auto* src = static_cast<const Uint8*>(from.pixels) + (seen.y - b.dst.y) * from.pitch +
-                              (b.sourceX + seen.x - b.dst.x) * 4;
-            auto* dst = static_cast<Uint8*>(target->pixels) + seen.y * target->pitch + seen.x * 4;
-            const size_t bytes = static_cast<size_t>(seen.w) * 4;
-            for (int y = 0; y < seen.h; ++y, src += from.pitch, dst += target->pitch) std::memcpy(dst, src, bytes);
-            continue;
-        }
-        SDL_SetSurfaceBlendMode(&from, b.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_SetSurfaceColorMod(&from, ColorByte(b.color.r), ColorByte(b.color.g), ColorByte(b.color.b));
-        SDL_SetSurfaceAlphaMod(&from, ColorByte(b.color.a));
-        SDL_Rect source{b.sourceX, 0, b.dst.w, b.visibleBottom - b.dst.y};
-        SDL_Rect to{b.dst.x, b.dst.y, source.w, source.h};
-        SDL_BlitSurface(&from, &source, target, &to);
+        const int y1 = std::min(b.visibleBottom, clip.y + clip.h);
+        const int x0 = std::max(b.dst.x, clip.x), x1 = std::min(b.dst.x + b.dst.w, clip.x + clip.w);
+        const SDL_Rect seen{x0, std::max(b.dst.y, clip.y), x1 - x0, y1 - std::max(b.dst.y, clip.y)};
+        if (seen.w <= 0 || seen.h <= 0) continue;
+        if (!_damage) DrawBlit(*target, b, clip, seen, direct);
+        else _damage->ForEachChanged(seen, [&](const SDL_Rect& part) { DrawBlit(*target, b, clip, part, direct); });
     }
     SDL_SetClipRect(target, &before);
     _blits.clear();
 }
 
-// What of a queued copy or fill lands inside `clip`, down to where later opaque copies cover it;
-// empty (w or h at most 0) when nothing does.
-SDL_Rect SoftwareBlitter::Seen(const Blit& b, const SDL_Rect& clip) {
-    const int x0 = std::max(b.dst.x, clip.x), x1 = std::min(b.dst.x + b.dst.w, clip.x + clip.w);
-    const int y0 = std::max(b.dst.y, clip.y), y1 = std::min(b.visibleBottom, clip.y + clip.h);
-    return {x0, y0, x1 - x0, y1 - y0};
+// `part` of the copy or fill: inside the view, above what later opaque copies cover.
+void SoftwareBlitter::DrawBlit(SDL_Surface& target, const Blit& b, const SDL_Rect& clip, const SDL_Rect& part,
+                               bool direct) {
+    if (!b.surface) {
+        FillPixels(target, part, b.color);
+        return;
+    }
+    SDL_Surface& from = *b.surface;
+    if (direct && b.coverage && ColorByte(b.color.a) != 255) {
+        BlendCoverage(target, *b.coverage, b.rgb, b.dst, part, ColorByte(b.color.a));
+        return;
+    }
+    const bool untinted = ColorByte(b.color.r) == 255 && ColorByte(b.color.g) == 255 && ColorByte(b.color.b) == 255;
+    if (direct && b.opaque && untinted && from.format->format == target.format->format && !SDL_MUSTLOCK(&from)) {
+        // SDL's own copy moves 8 bytes at a time unless both rows are 16-byte aligned.
+        const auto* src = static_cast<const Uint8*>(from.pixels) + (part.y - b.dst.y) * from.pitch +
+                          (b.sourceX + part.x - b.dst.x) * 4;
+        auto* dst = static_cast<Uint8*>(target.pixels) + part.y * target.pitch + part.x * 4;
+        const size_t bytes = static_cast<size_t>(part.w) * 4;
+        for (int y = 0; y < part.h; ++y, src += from.pitch, dst += target.pitch) std::memcpy(dst, src, bytes);
+        return;
+    }
+    SDL_SetSurfaceBlendMode(&from, b.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetSurfaceColorMod(&from, ColorByte(b.color.r), ColorByte(b.color.g), ColorByte(b.color.b));
+    SDL_SetSurfaceAlphaMod(&from, ColorByte(b.color.a));
+    // SDL clips to the target's clip: the part, or the whole view.
+    const bool whole = part.x == std::max(b.dst.x, clip.x) && part.w == std::min(b.dst.x + b.dst.w, clip.x + clip.w) - part.x &&
+                       part.y == std::max(b.dst.y, clip.y);
+    if (!whole) SDL_SetClipRect(&target, &part);
+    SDL_Rect source{b.sourceX, 0, b.dst.w, std::min(b.visibleBottom, part.y + part.h) - b.dst.y};
+    SDL_Rect to{b.dst.x, b.dst.y, source.w, source.h};
+    SDL_BlitSurface(&from, &source, &target, &to);
+    if (!whole) SDL_SetClipRect(&target, &clip);
 }
+
 
 }  // namespace hk

@@ -23,6 +23,7 @@
 
 namespace hk {
 
+class DamageGrid;
 class Display;
 class FontCache;
 class Texture;
@@ -56,6 +57,8 @@ public:
     bool Fill(const Rect& output, Color color);
     /// Draws the background if it is still due, then the run of copies.
     void Flush();
+    /// This frame's changed cells, or null for all: copies and fills go only into those.
+    void SetDamage(const DamageGrid* grid) { _damage = grid; }
 
     /// Pre-scaled copies kept.
     size_t scaledCopyCount() const { return _scaled.size(); }
@@ -63,11 +66,13 @@ public:
     size_t tintedGlyphCount() const { return _tinted.size(); }
 
 private:
+    static constexpr uint32_t kUntinted = 0xFFFFFF;
     struct ScaledKey {
         uint64_t texture;
         int x, y, w, h;     // source rect
         int width, height;  // on screen
         int flip;
+        uint32_t rgb;  // the tint it was made in (0xRRGGBB), white for none
         bool operator==(const ScaledKey&) const = default;
     };
     struct ScaledKeyHash {
@@ -125,6 +130,7 @@ private:
     struct ScaledMiss {
         int64_t frame;
         int width, height;
+        uint32_t rgb;
     };
 
     SDL_Surface* Target() const;
@@ -132,15 +138,18 @@ private:
     bool QueueFill(const Rect& output, Color color);
     void FlushBackground();
     void FlushBlits();
-    static SDL_Rect Seen(const Blit& b, const SDL_Rect& clip);
-    Scaled* ScaledCopy(const Texture& texture, const SDL_Rect& source, int width, int height, int flip);
+    Scaled* ScaledCopy(const Texture& texture, const SDL_Rect& source, int width, int height, int flip,
+                       uint32_t rgb = kUntinted);
     SDL_Texture* ScaledTexture(Scaled& copy);
     static void FreeTiles(const std::vector<Scaled::Tile>& tiles);
     void Evict(bool all, int64_t framesDrawn);
     void QueueCopy(const Scaled& copy, const SDL_Rect& dst, Color color);
     SDL_Surface* MakeTinted(const TintKey& key, const SDL_Surface& glyph, Color color);
 
+    void DrawBlit(SDL_Surface& target, const Blit& b, const SDL_Rect& clip, const SDL_Rect& part, bool direct);
+
     const Display& _display;
+    const DamageGrid* _damage = nullptr;
     SDL_Renderer* _renderer;
     FontCache& _fonts;
     Rect _viewport;
@@ -148,7 +157,7 @@ private:
     Color _background;
     bool _backgroundPending = false;
     std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> _scaled;
-    std::unordered_map<ScaledKey, ScaledMiss, ScaledKeyHash> _scaledMisses;  // by source, size and flip zeroed
+    std::unordered_map<ScaledKey, ScaledMiss, ScaledKeyHash> _scaledMisses;  // by source, size, flip and tint zeroed
     Vec2 _scaledFor{0, 0};  // output size the copies were made for
     std::unordered_map<TintKey, Tinted, TintKeyHash> _tinted;
     int _tintedMade = 0;  // this frame: a colour tween makes no copy per frame past a few

@@ -17,6 +17,23 @@ bool AllOpaque(const SDL_Surface& s) {
     return true;
 }
 
+SDL_Rect SeenBounds(const SDL_Surface& s, const SDL_Rect& area) {
+    if (!SDL_ISPIXELFORMAT_ALPHA(s.format->format) || s.format->BytesPerPixel != 4 || !s.format->Amask) return area;
+    const Uint32 mask = s.format->Amask;
+    int x0 = area.x + area.w, x1 = area.x - 1, y0 = area.y + area.h, y1 = area.y - 1;
+    for (int y = std::max(area.y, 0); y < std::min(area.y + area.h, s.h); ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) + y * s.pitch);
+        for (int x = std::max(area.x, 0); x < std::min(area.x + area.w, s.w); ++x)
+            if (row[x] & mask) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = y;
+            }
+    }
+    return x1 < x0 ? SDL_Rect{area.x, area.y, 0, 0} : SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
 std::vector<int> SolidFrom(const SDL_Surface& s) {
     std::vector<int> from(static_cast<size_t>(s.w), s.h);
     if (s.format->BytesPerPixel != 4 || !s.format->Amask) return from;
@@ -50,6 +67,24 @@ void FlipPixels(SDL_Surface& s, int flip) {
     if (flip & SDL_FLIP_VERTICAL) {
         for (int y = 0; y < s.h / 2; ++y)
             std::swap_ranges(base + y * s.pitch, base + y * s.pitch + s.w * 4, base + (s.h - 1 - y) * s.pitch);
+    }
+}
+
+void ModulatePixels(SDL_Surface& s, Uint32 rgb) {
+    const SDL_PixelFormat& f = *s.format;
+    const Uint32 m[3] = {rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF};
+    const Uint32 masks[3] = {f.Rmask, f.Gmask, f.Bmask};
+    const Uint8 shifts[3] = {f.Rshift, f.Gshift, f.Bshift};
+    for (int y = 0; y < s.h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s.pixels) + y * s.pitch);
+        for (int x = 0; x < s.w; ++x) {
+            Uint32 p = row[x];
+            for (int c = 0; c < 3; ++c) {
+                const Uint32 v = (p & masks[c]) >> shifts[c];
+                p = (p & ~masks[c]) | ((v * m[c] / 255) << shifts[c] & masks[c]);
+            }
+            row[x] = p;
+        }
     }
 }
 

@@ -18,11 +18,19 @@ inline constexpr Vec2 kGlyphRimStamps[8] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},
 /// Every pixel is fully opaque (a format without alpha always is).
 bool AllOpaque(const SDL_Surface& s);
 
+/// The smallest rectangle of `area` holding every pixel that is not fully clear (w 0 if none;
+/// `area` itself for a format without alpha).
+SDL_Rect SeenBounds(const SDL_Surface& s, const SDL_Rect& area);
+
 /// Per column, the first row from which every pixel down to the bottom is opaque (s.h if none).
 std::vector<int> SolidFrom(const SDL_Surface& s);
 
 /// Mirrors a 32-bit surface in place by SDL_RendererFlip bits.
 void FlipPixels(SDL_Surface& s, int flip);
+
+/// Every pixel's colour times `rgb` (0xRRGGBB), alpha kept: what SDL's colour modulation does
+/// to each pixel it blits.
+void ModulatePixels(SDL_Surface& s, Uint32 rgb);
 
 /// `color` (the target's own packing) over a pixel at `alpha`, two channels at a time, each
 /// share divided by 255 and truncated as SDL's own blended fill does.

@@ -219,10 +219,16 @@ void Display::Pace() {
     if (sleep > 0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
 }
 
-void Display::Present() {
+void Display::Present(const std::vector<SDL_Rect>* changed) {
     if (!_renderer) return;
     if (_window) {
-        SDL_RenderPresent(_renderer);
+        // SDL's software renderer presents by sending its window surface whole.
+        if (changed && _software) {
+            SDL_RenderFlush(_renderer);
+            if (!changed->empty()) SDL_UpdateWindowSurfaceRects(_window, changed->data(), static_cast<int>(changed->size()));
+        } else {
+            SDL_RenderPresent(_renderer);
+        }
         Pace();
         _lastFrameEnd = SDL_GetPerformanceCounter();
     } else {

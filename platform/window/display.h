@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace hk {
 
@@ -78,8 +79,9 @@ public:
     /// The picture on screen may be stale or lost (shown, exposed, resized, fullscreen
     /// switched, renderer reset); true once per happening.
     bool TakeRedraw();
-    /// Shows the drawn frame and paces a windowed run; headless, finishes the drawing.
-    void Present();
+    /// Shows the drawn frame and paces a windowed run; headless, finishes the drawing. With
+    /// `changed` (software renderer only), only those parts of the window are sent again.
+    void Present(const std::vector<SDL_Rect>* changed = nullptr);
     /// A frame left undrawn: nothing presented, so no vsync wait holds it; a window sleeps out the rest of it.
     void SleepOutFrame();
 

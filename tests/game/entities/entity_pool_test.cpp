@@ -47,8 +47,29 @@ TEST_F(Pool, HandsOutTheFirstDeadOneOfItsTemplateBeforeMakingANewOne) {
     EXPECT_EQ(a->_hp, 2) << "revived to full";
     EXPECT_EQ(EntityPool::Spawn(thing), b);
     EXPECT_EQ(EntityPool::Count(thing), 2u);
-    EXPECT_NE(EntityPool::Spawn(thing), nullptr);
+    BaseEntity* e = EntityPool::Spawn(thing);
+    ASSERT_NE(e, nullptr);
     EXPECT_EQ(EntityPool::Count(thing), 3u) << "none dead: a new one";
+    e->TriggerKill();
+    b->TriggerKill();
+    EXPECT_EQ(EntityPool::Spawn(thing), b) << "a death behind the last walk is still the first found";
+    EXPECT_EQ(EntityPool::Spawn(thing), e);
+}
+
+TEST_F(Pool, AfterADestroyedOneIsForgottenTheFirstDeadIsStillFound) {
+    BaseEntity* a = EntityPool::Spawn(thing);
+    BaseEntity* b = EntityPool::Spawn(thing);
+    BaseEntity* c = EntityPool::Spawn(thing);
+    ASSERT_TRUE(a && b && c);
+    GameObject::Destroy(&a->gameObject());
+    engine.RunFrame();
+    b->TriggerKill();
+    EXPECT_EQ(EntityPool::Spawn(thing), b) << "the walk steps over the destroyed one";
+    EXPECT_EQ(EntityPool::Count(thing), 2u);
+    c->TriggerKill();
+    b->TriggerKill();
+    EXPECT_EQ(EntityPool::Spawn(thing), b) << "the lists' places moved up with it";
+    EXPECT_EQ(EntityPool::Spawn(thing), c);
 }
 
 TEST_F(Pool, PlacesUnderTheParentAndForgetsDestroyedOnes) {

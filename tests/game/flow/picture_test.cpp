@@ -1,16 +1,23 @@
 // The software renderer's fast path draws the game as SDL's own scaling does, within a small
-// tolerance: the title, and the knight walking with the sword turned (a rotated sprite).
+// tolerance: the title, and the knight walking with the sword turned (a rotated sprite). Drawing
+// only what changed gives the very picture that drawing every frame whole gives.
 
+#include "platform/input/input_service.h"
+#include "platform/input/replay_file.h"
 #include "platform/render/render_service.h"
 #include "support/booted_game.h"
+#include "support/headless_game.h"
 
 #include <SDL_image.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace hk {
 namespace {
@@ -78,6 +85,75 @@ TEST_F(Picture, TheFastSoftwarePathDrawsTheTitleAndTheGameAsBefore) {
     session.input().Inject(InputEvent::KeyDown(KeyCode::LeftArrow));
     Frames(0.2);
     ExpectSameFrame("walking");
+}
+
+// Where two pictures differ: a box round every pixel that is not the same; empty when none.
+SDL_Rect Differing(const SDL_Surface& a, const SDL_Surface& b) {
+    int x0 = a.w, x1 = -1, y0 = a.h, y1 = -1;
+    const size_t bytes = static_cast<size_t>(a.w) * 4;
+    for (int y = 0; y < a.h; ++y) {
+        const auto* pa = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(a.pixels) + y * a.pitch);
+        const auto* pb = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(b.pixels) + y * b.pitch);
+        if (std::memcmp(pa, pb, bytes) == 0) continue;
+        y0 = std::min(y0, y);
+        y1 = y;
+        for (int x = 0; x < a.w; ++x)
+            if (pa[x] != pb[x]) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+            }
+    }
+    return y1 < 0 ? SDL_Rect{0, 0, 0, 0} : SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+// Every frame drawn only where it changed, then the same state drawn again whole: the two
+// pictures are the same, pixel for pixel, on the still title, through the key that starts the
+// run (the panels sliding) and over the first stage's committed crossing (the view scrolling,
+// the knight stopping, the sword turning, prompts fading).
+TEST(RetainedFrames, DrawingOnlyWhatChangedGivesTheWholeFramesPicture) {
+    std::string error;
+    std::optional<ReplayFile> replay = ReplayFile::Load(std::filesystem::path(HK_REPLAY_DIR) / "stage0_form0.txt", error);
+    ASSERT_TRUE(replay) << error;
+    AppSession session;
+    ASSERT_TRUE(test::StartHeadlessGame(session, error)) << error;
+    Engine& engine = session.engine();
+    RenderService& render = session.render();
+    engine.RunFrames(60);
+    render.SetDrawOnlyScreenshots(false);
+    size_t leastChanged = SIZE_MAX, frames = 0;
+    const auto compare = [&](int count, const char* where) {
+        for (int i = 0; i < count; ++i) {
+            engine.RunFrame();
+            ++frames;
+            leastChanged = std::min(leastChanged, render.changedCells());
+            SurfacePtr retained = render.CaptureFrame();
+            render.Redraw(true);
+            SurfacePtr whole = render.CaptureFrame();
+            ASSERT_TRUE(retained && whole);
+            ASSERT_EQ(retained->w, whole->w);
+            ASSERT_EQ(retained->h, whole->h);
+            const SDL_Rect off = Differing(*retained, *whole);
+            if (off.w == 0) continue;
+            if (const char* dir = std::getenv("HK_SCENARIO_SHOTS"); dir && *dir) {
+                std::filesystem::create_directories(dir);
+                const std::string name = "retained_" + std::to_string(frames);
+                IMG_SavePNG(retained.get(), (std::filesystem::path(dir) / (name + ".png")).c_str());
+                IMG_SavePNG(whole.get(), (std::filesystem::path(dir) / (name + "_whole.png")).c_str());
+            }
+            FAIL() << where << ", frame " << i << ": differs within x " << off.x << " + " << off.w << ", y " << off.y
+                   << " + " << off.h;
+        }
+    };
+    compare(20, "title");
+    session.input().Inject(InputEvent::KeyDown(KeyCode::Space));
+    compare(1, "key");
+    session.input().Inject(InputEvent::KeyUp(KeyCode::Space));
+    compare(30, "title leaving");
+    // The crossing's first seconds (the whole of it passes too, but takes long under the sanitizers).
+    const int crossing = std::min(static_cast<int>(replay->lastFrame()), 200);
+    session.input().PlayReplay(std::move(*replay));
+    compare(crossing, "crossing");
+    EXPECT_LT(leastChanged, static_cast<size_t>(60 * 34 / 10)) << "the still title should change almost nothing";
 }
 
 }  // namespace

@@ -93,13 +93,13 @@ TEST_F(AudioTest, source_plays_pauses_resumes_and_stops) {
     source->Pause();
     EXPECT_FALSE(source->isPlaying());
     EXPECT_TRUE(source->isPaused());
-    EXPECT_TRUE(Mix_Paused(source->channel()));
+    EXPECT_TRUE(audio->ChannelPaused(source->channel()));
     source->UnPause();
     EXPECT_TRUE(source->isPlaying());
-    EXPECT_FALSE(Mix_Paused(source->channel()));
+    EXPECT_FALSE(audio->ChannelPaused(source->channel()));
     source->Stop();
     EXPECT_FALSE(source->isPlaying());
-    EXPECT_FALSE(Mix_Playing(source->channel()));
+    EXPECT_FALSE(audio->ChannelPlaying(source->channel()));
     source->UnPause();  // nothing to resume after a stop
     EXPECT_FALSE(source->isPlaying());
 }
@@ -126,7 +126,7 @@ TEST_F(AudioTest, long_clips_are_decoded_only_when_first_played) {
     EXPECT_TRUE(!cut || cut->decoded());
 }
 
-TEST(AudioSilence, a_run_nobody_hears_plays_long_clips_as_silence_of_their_length) {
+TEST(AudioSilence, a_run_nobody_hears_plays_clips_as_silence_of_their_length) {
     const fs::path dir = fs::temp_directory_path() / fmt::format("hk_audio_silence_{}", ::getpid());
     fs::create_directories(dir);
     WriteWav(dir / "music.wav", 60);
@@ -134,7 +134,7 @@ TEST(AudioSilence, a_run_nobody_hears_plays_long_clips_as_silence_of_their_lengt
     {
         AudioConfig config;
         config.dummyDriver = true;
-        config.silentLongClips = true;
+        config.silentClips = true;
         Engine engine;
         auto* audio = engine.AddService(std::make_unique<AudioService>(config));
         auto music = audio->LoadClip(dir / "music.wav");
@@ -152,7 +152,12 @@ TEST(AudioSilence, a_run_nobody_hears_plays_long_clips_as_silence_of_their_lengt
         source->SetClip(music);
         source->Play();
         EXPECT_TRUE(source->isPlaying());
-        EXPECT_TRUE(audio->LoadClip(dir / "tone.wav")->decoded()) << "short clips are decoded as always";
+        auto tone = audio->LoadClip(dir / "tone.wav");
+        ASSERT_NE(tone, nullptr);
+        EXPECT_FALSE(tone->decoded()) << "short clips are not decoded either";
+        EXPECT_NEAR(tone->length(), 1, 0.001);
+        ASSERT_NE(tone->chunk(), nullptr);
+        EXPECT_NEAR(tone->chunk()->alen / bytesPerSecond, 1, 0.001);
     }
     fs::remove_all(dir);
 }
@@ -223,7 +228,7 @@ TEST_F(AudioTest, one_shots_overlap_and_keep_their_factor) {
     EXPECT_FLOAT_EQ(ChannelGain(shots[1]), 0.1f);
     source->Stop();
     EXPECT_TRUE(source->oneShotChannels().empty());
-    EXPECT_FALSE(Mix_Playing(shots[0]));
+    EXPECT_FALSE(audio->ChannelPlaying(shots[0]));
 }
 
 TEST_F(AudioTest, channels_grow_as_one_shots_pile_up) {
@@ -240,7 +245,7 @@ TEST_F(AudioTest, disabling_silences_the_clip_but_not_its_one_shots) {
     source->PlayOneShot(audio->LoadClip(dir / "click.wav"));
     source->SetEnabled(false);
     EXPECT_FALSE(source->isPlaying());
-    EXPECT_FALSE(Mix_Playing(source->channel()));
+    EXPECT_FALSE(audio->ChannelPlaying(source->channel()));
     EXPECT_THAT(source->oneShotChannels(), SizeIs(1));
     source->PlayOneShot(audio->LoadClip(dir / "click.wav"));  // a silenced source starts nothing
     EXPECT_THAT(source->oneShotChannels(), SizeIs(1));
@@ -286,8 +291,8 @@ TEST_F(AudioTest, destroying_a_source_frees_its_channels) {
     const int shot = source->oneShotChannels().at(0);
     GameObject::Destroy(&source->gameObject());
     engine.RunFrame();
-    EXPECT_FALSE(Mix_Playing(channel));
-    EXPECT_FALSE(Mix_Playing(shot));
+    EXPECT_FALSE(audio->ChannelPlaying(channel));
+    EXPECT_FALSE(audio->ChannelPlaying(shot));
     AudioSource* next = MakeSource(1, true);
     next->Play();
     EXPECT_EQ(next->channel(), channel);

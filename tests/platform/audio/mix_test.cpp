@@ -113,37 +113,32 @@ TEST_F(MixTest, TheMixerRunsAtTheFilesRateInStereo) {
     EXPECT_EQ(clip->chunk()->alen, static_cast<Uint32>(kRate * 2 * sizeof(float))) << "loaded as it is, not resampled";
 }
 
-TEST_F(MixTest, AOneShotAtAPitchPlaysHigherAndShorterFromACopyKeptForLater) {
+TEST_F(MixTest, AOneShotAtAPitchPlaysHigherAndShorterWithoutACopy) {
     // A second of 441 Hz; a semitone up it is 467 Hz and lasts 0.944 s.
     std::vector<float> tone;
     for (int f = 0; f < kRate; ++f) tone.push_back(0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * 441.0 * f / kRate)));
     auto clip = Clip("tone.wav", tone);
     const float semitone = std::exp2(1.0f / 12);
-    Mix_Chunk* up = clip->Variant(semitone);
-    ASSERT_NE(up, nullptr);
-    EXPECT_NEAR(static_cast<double>(up->alen) / clip->chunk()->alen, 1 / semitone, 0.002);
-    EXPECT_EQ(clip->Variant(semitone), up) << "made once";
-    EXPECT_EQ(clip->Variant(1), clip->chunk()) << "no copy for the clip's own pitch";
 
     AudioSource* source = Source(nullptr, 1, false);
     SDL_Delay(60);
     audio->StartCapture();
     source->PlayOneShot(clip, 1, semitone);
-    const std::vector<float> heard = Listen(400);
-    size_t first = 0;
+    EXPECT_FALSE(audio->ReleaseSamples(*clip)) << "it plays from the clip's own samples";
+    const std::vector<float> heard = Listen(1300);
+    size_t first = 0, last = heard.size();
     while (first < heard.size() && std::abs(heard[first]) < 0.01f) ++first;
+    while (last > first && std::abs(heard[last - 1]) < 0.01f) --last;
     ASSERT_LT(first + kRate / 5, heard.size()) << "it played";
     int crossings = 0;
     for (size_t i = first + 1; i < first + kRate / 5; ++i) crossings += (heard[i - 1] < 0) != (heard[i] < 0);
     EXPECT_NEAR(crossings / 2.0 * 5, 441 * semitone, 6) << "Hz";
-
-    // Many pitches: only a few copies are kept, and never the one playing thrown away.
-    for (int cents = 10; cents <= 100; cents += 10) ASSERT_NE(clip->Variant(std::exp2(cents / 1200.0f)), nullptr);
-    EXPECT_LE(clip->variantCount(), AudioClip::kKeptVariants + 1);
-    EXPECT_FALSE(audio->ReleaseSamples(*clip)) << "the semitone up still plays";
-    SDL_Delay(700);
-    EXPECT_TRUE(audio->ReleaseSamples(*clip));
-    EXPECT_EQ(clip->variantCount(), 0u);
+    EXPECT_NEAR(static_cast<double>(last - first) / kRate, 1 / semitone, 0.003) << "seconds";
+    // As clean as the tone itself: a steady 0.5 peak, no bumps where samples are interpolated.
+    float peak = 0;
+    for (size_t i = first + kRate / 10; i < last - kRate / 10; ++i) peak = std::max(peak, std::abs(heard[i]));
+    EXPECT_NEAR(peak, 0.5f, 0.005f);
+    EXPECT_TRUE(audio->ReleaseSamples(*clip)) << "and lets them go when it ends";
 }
 
 TEST_F(MixTest, AFadeMovesInFarMoreThanNineSteps) {
@@ -160,6 +155,33 @@ TEST_F(MixTest, AFadeMovesInFarMoreThanNineSteps) {
     for (float v : heard) levels.insert(std::lround(v * 1e5));
     EXPECT_GT(levels.size(), 100u) << "the mixer's own volume would give 9 levels";
     EXPECT_NEAR(heard.back(), 0.5f * 0.065f, 1e-4) << "and it ends at the exact gain";
+}
+
+TEST_F(MixTest, EachSoundOnAChannelStartsAtItsOwnGain) {
+    // 50 ms blips, one after another on the channels that come free: each is heard at its own
+    // gain from its first sample to its last, whatever the one before it was played at.
+    auto blip = Clip("blip.wav", std::vector<float>(kRate / 20, 0.5f));
+    AudioSource* source = Source(nullptr, 1, false);
+    SDL_Delay(60);
+    audio->StartCapture();
+    for (float scale : {0.2f, 0.6f, 0.2f, 0.6f}) {
+        source->PlayOneShot(blip, scale);
+        SDL_Delay(120);
+    }
+    const std::vector<float> heard = Listen(60);
+    std::vector<std::pair<float, float>> blips;  // each run of sound: its lowest and highest sample
+    for (size_t i = 0; i < heard.size(); ++i) {
+        if (std::abs(heard[i]) < 1e-6f) continue;
+        if (i == 0 || std::abs(heard[i - 1]) < 1e-6f) blips.emplace_back(heard[i], heard[i]);
+        blips.back().first = std::min(blips.back().first, heard[i]);
+        blips.back().second = std::max(blips.back().second, heard[i]);
+    }
+    ASSERT_EQ(blips.size(), 4u);
+    for (size_t k = 0; k < blips.size(); ++k) {
+        const float want = k % 2 == 0 ? 0.1f : 0.3f;
+        EXPECT_NEAR(blips[k].first, want, 1e-3) << "blip " << k;
+        EXPECT_NEAR(blips[k].second, want, 1e-3) << "blip " << k;
+    }
 }
 
 TEST_F(MixTest, ALoopingClipJoinsWithoutAJump) {

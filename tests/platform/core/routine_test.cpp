@@ -182,5 +182,25 @@ TEST_F(Routines, RoutinesMayStartRoutines) {
     EXPECT_EQ(log.size(), 4u);
 }
 
+Routine CountTo(int& out, int n) {
+    int counted = 0;  // lives in the frame: a frame handed on must start it afresh
+    for (int i = 0; i < n; ++i) {
+        ++counted;
+        co_await WaitForNextFrame();
+    }
+    out = counted;
+}
+
+// Frames of ended routines are handed to later ones: each keeps its own state all the same.
+TEST_F(Routines, RoutinesThatComeAndGoKeepTheirOwnState) {
+    for (int round = 0; round < 3; ++round) {
+        std::vector<int> results(100, -1);
+        for (int i = 0; i < 100; ++i) host->StartRoutine(CountTo(results[static_cast<size_t>(i)], i % 7));
+        for (int f = 0; f < 7; ++f) engine.RunFrame();
+        for (int i = 0; i < 100; ++i) EXPECT_EQ(results[static_cast<size_t>(i)], i % 7) << "round " << round << ", routine " << i;
+        EXPECT_EQ(engine.routines().count(), 0u);
+    }
+}
+
 }  // namespace
 }  // namespace hk

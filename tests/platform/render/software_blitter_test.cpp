@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 namespace hk::test {
@@ -20,7 +21,8 @@ namespace fs = std::filesystem;
 
 // Scaled, mirrored, faded, turned and partly transparent sprites over an opaque backdrop
 // bigger than the view, partly under opaque ground, and outlined, tagged and faded text: the
-// fast path's picture is SDL's own within a small tolerance.
+// fast path's picture is SDL's own within a small tolerance, and drawn again unchanged it stays
+// the same picture.
 TEST_F(RenderServiceTest, TheFastSoftwarePathDrawsWhatSdlDraws) {
     SurfacePtr gradient(SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32));
     for (int y = 0; y < 64; ++y)
@@ -95,8 +97,18 @@ TEST_F(RenderServiceTest, TheFastSoftwarePathDrawsWhatSdlDraws) {
     addLabel("plain", {1.5f, -1.5f, 0}, Color::FromBytes(255, 220, 0), Color::Clear());
 
     Frame();
+    SurfacePtr first = rs->CaptureFrame();
+    // Nothing changed: the frame is drawn only where it changed, which is nowhere; nothing is
+    // drawn over itself (a faded or turned picture would darken).
     rs->Render();
     SurfacePtr fast = rs->CaptureFrame();
+    ASSERT_TRUE(first && fast);
+    EXPECT_LT(rs->changedCells(), 4u) << "the frame did not change";
+    for (int y = 0; y < fast->h; ++y)
+        ASSERT_EQ(std::memcmp(static_cast<const Uint8*>(first->pixels) + y * first->pitch,
+                              static_cast<const Uint8*>(fast->pixels) + y * fast->pitch, static_cast<size_t>(fast->w) * 4),
+                  0)
+            << "row " << y << " changed, drawn again unchanged";
     EXPECT_GT(rs->blitter().scaledCopyCount(), 0u);
     EXPECT_GT(rs->blitter().tintedGlyphCount(), 0u);
     rs->SetFastSoftwarePath(false);
