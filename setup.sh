@@ -6,6 +6,7 @@
 #   ./setup.sh fuzz [seconds]        builds the fuzz targets with clang and runs each for that long (60)
 #   ./setup.sh soak [minutes]        builds and plays the full run over and over for that long (60),
 #                                    sampling memory and open files every 10 s
+#   ./setup.sh routes [options]      builds in Release and runs the route finder's report (build/routes/)
 # HK_JOBS=N sets the build's parallel jobs (default: one per core).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -80,6 +81,13 @@ case "$mode" in
         build build/bench -DCMAKE_BUILD_TYPE=Release -DHK_BUILD_TESTS=OFF -DHK_BUILD_BENCH=ON
         for b in build/bench/bench/*_bench; do "$b" "$@"; done
         ;;
+    routes)
+        # Every crossing found from nothing and measured, and the fastest full run: build/routes/
+        # gets routes.md, routes.json and each line's plan and replay. Options go to route_finder.
+        build build/release -DCMAKE_BUILD_TYPE=Release -DHK_BUILD_TESTS=OFF
+        mkdir -p build/routes
+        exec ./build/release/tools/route_finder/route_finder --report build/routes/routes.md --out build/routes "$@"
+        ;;
     fuzz)
         seconds=${1:-60}
         CC=clang CXX=clang++ build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHK_BUILD_TESTS=OFF -DHK_FUZZ=ON
@@ -112,7 +120,7 @@ case "$mode" in
             --assets assets --samples build/soak/samples.csv
         ;;
     *)
-        echo "usage: $0 play|test|bench|fuzz|soak [args]" >&2
+        echo "usage: $0 play|test|bench|fuzz|soak|routes [args]" >&2
         exit 2
         ;;
 esac

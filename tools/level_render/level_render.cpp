@@ -1,10 +1,13 @@
 // Draws a whole scene, or a region of it, to a PNG with its colliders outlined, for
 // reviewing level design:
 //   level_render scenes/sandbox.json sandbox.png [--region X0 Y0 X1 Y1] [--stage N] [--no-colliders]
-//                [--assets DIR] [--reach FORMS]
+//                [--assets DIR] [--reach FORMS | --reach ROUTES.json]
 // --reach marks what each form of the sword reaches from every piece of ground: a line as high
 // above it as the highest ledge the form reliably climbs, and from each drop a line as long as
-// the widest gap it reliably crosses, both in the form's colour.
+// the widest gap it reliably crosses, both in the form's colour. Given the route finder's report
+// (route_finder --report writes ROUTES.json beside its Markdown) it marks instead each press
+// window of the forgiving lines of the open stages' crossings: where the knight is over the
+// frames the press may come in, above the ground, with a tick where it comes on time.
 
 #include "game/flow/stage_manager.h"
 #include "game/game_types.h"
@@ -20,7 +23,10 @@
 #include "platform/render/renderer.h"
 #include "platform/render/screen_layer.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <fstream>
 #include <charconv>
 #include <cstdio>
 #include <limits>
@@ -37,7 +43,9 @@ constexpr const char* kUsage =
     "  SCENE is a path inside the asset folder, e.g. scenes/sandbox.json.\n"
     "  --stage N opens the stages up to N, with the dragon's room beyond it (default 0).\n"
     "  Without --region the view frames every collider and object of the scene.\n"
-    "  --reach 2,3,4 marks those forms' reach (colours: 0 yellow, 1 orange, 2 pink, 3 cyan, 4 red).\n";
+    "  --reach 2,3,4 marks those forms' reach (colours: 0 yellow, 1 orange, 2 pink, 3 cyan, 4 red).\n"
+    "  --reach ROUTES.json marks the press windows the route finder's report gives for the crossings\n"
+    "    with the open stage's blade (--stage), in that blade's colour.\n";
 
 // World units, per form, measured by reach_sweep at the knight's walk of 6 units per second (the
 // worst of run-ups 2, 3 and 5 units).
@@ -142,6 +150,54 @@ void MarkReach(RenderService& render, Engine& engine, const std::vector<int>& fo
     }
 }
 
+/// The press windows of the report's forgiving lines for form `form`: one mark each, lifted
+/// above the ground where the knight is, in turns so that neighbours stay apart.
+bool MarkWindows(RenderService& render, Engine& engine, const std::string& path, int form, float pixel,
+                 std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    const nlohmann::json report = nlohmann::json::parse(in, nullptr, false);
+    if (report.is_discarded() || !report.contains("crossings") || !report["crossings"].is_array()) {
+        error = path + ": not a route finder report (no \"crossings\" list)";
+        return false;
+    }
+    const std::vector<Face> tops = GroundTops(engine);
+    const auto groundAt = [&](float x) {
+        float best = -1e9f;
+        for (const Face& f : tops)
+            if (f.x0 <= x && x <= f.x1) best = std::max(best, f.y);
+        return best < -1e8f ? 0.0f : best;
+    };
+    const Color c = kFormColors[std::clamp(form, 0, kForms - 1)];
+    int marked = 0;
+    for (size_t i = 0; i < report["crossings"].size(); ++i) {
+        const nlohmann::json& crossing = report["crossings"][i];
+        if (crossing.value("form", -1) != form || !crossing.contains("forgiving")) continue;
+        const nlohmann::json& windows = crossing["forgiving"].value("windows", nlohmann::json::array());
+        for (size_t k = 0; k < windows.size(); ++k) {
+            const nlohmann::json& w = windows[k];
+            if (!w.contains("x") || !w["x"].is_array() || w["x"].size() != 2 || !w["x"][0].is_number() ||
+                !w["x"][1].is_number()) {
+                error = path + ": /crossings/" + std::to_string(i) + "/forgiving/windows/" + std::to_string(k) +
+                        "/x: expected [x0, x1]";
+                return false;
+            }
+            const float x0 = w["x"][0].get<float>(), x1 = w["x"][1].get<float>();
+            const float at = w.value("at", (x0 + x1) / 2);
+            const float y = groundAt(at) + 2.2f + 0.35f * static_cast<float>(k % 3);
+            ThickLine(render, {x0, y}, {x1, y}, c, pixel);
+            for (const float x : {x0, x1}) ThickLine(render, {x, y - 0.12f}, {x, y + 0.12f}, c, pixel);
+            render.debugShapes().Line({at, y - 0.3f}, {at, y + 0.3f}, Color::FromBytes(255, 255, 255));
+            ++marked;
+        }
+    }
+    std::printf("marked %d press windows of form %d\n", marked, form);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -149,6 +205,7 @@ int main(int argc, char** argv) {
     std::optional<Region> region;
     AppOptions options;
     std::vector<int> reachForms;
+    std::string windowsReport;
     options.headless = true;
     options.debugDraw = true;
     for (int i = 1; i < argc; ++i) {
@@ -165,6 +222,8 @@ int main(int argc, char** argv) {
                 return 2;
             }
             StageManager::s_resetStage = static_cast<int>(stage);
+        } else if (a == "--reach" && i + 1 < argc && std::string_view(argv[i + 1]).ends_with(".json")) {
+            windowsReport = argv[++i];
         } else if (a == "--reach" && i + 1 < argc) {
             std::string_view list(argv[++i]);
             while (!list.empty()) {
@@ -232,10 +291,18 @@ int main(int argc, char** argv) {
         camera->transform().SetPosition({centre.x, centre.y, camera->transform().position().z});
         camera->SetSize(std::max(half.y, half.x / aspect) * 1.05f + 0.5f);
     }
+    // One output pixel in world units: the view is 1080 pixels high.
+    const float pixel = camera->size() * 2 / 1080;
     if (!reachForms.empty()) {
         session.render().SetDebugDraw(true);
-        // One output pixel in world units: the view is 1080 pixels high.
-        MarkReach(session.render(), engine, reachForms, camera->size() * 2 / 1080);
+        MarkReach(session.render(), engine, reachForms, pixel);
+    }
+    if (!windowsReport.empty()) {
+        session.render().SetDebugDraw(true);
+        if (!MarkWindows(session.render(), engine, windowsReport, StageManager::s_resetStage, pixel, error)) {
+            std::fprintf(stderr, "level_render: %s\n", error.c_str());
+            return 1;
+        }
     }
     session.render().screenshots().Request(engine.clock().frameCount + 1, positional[1]);
     engine.RunFrame();

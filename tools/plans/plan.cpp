@@ -57,6 +57,7 @@ bool ParseCondition(std::istringstream& words, PlanCondition& c, std::string& pr
 std::optional<Plan> Plan::Parse(std::string_view text, std::string_view name, std::string& error) {
     Plan plan;
     plan.name = name;
+    plan.text = text;
     std::istringstream lines{std::string(text)};
     std::string line;
     int lineNo = 0;

@@ -56,6 +56,7 @@ public:
 
     std::string name;    // of its file, for errors
     std::string header;  // its first line, as it stands
+    std::string text;    // the whole of it
     std::vector<PlanMove> moves;
 
     /// "<name>:<line>".

@@ -191,6 +191,21 @@ std::vector<TrialResult> LineTrials::OpenLoop(const ReplayFile& recording, int64
     return RunAll(std::move(jobs));
 }
 
+std::string LineTrials::Record(const Plan& plan) {
+    std::string out;
+    _pool.Submit(
+        [&] {
+            PlanRunner runner(_game.session());
+            std::string error;
+            return runner.Run(plan, error) ? runner.FinishRecording(plan) : std::string();
+        },
+        [&](std::string result, bool ok) {
+            if (ok) out = std::move(result);
+        });
+    _pool.Finish();
+    return out;
+}
+
 std::pair<int, int> LineTrials::Window(const Plan& plan, int index, int reach) {
     std::map<int, bool> ok;
     const auto probe = [&](int from, int to) {

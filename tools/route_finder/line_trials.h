@@ -52,6 +52,9 @@ public:
     /// The frames moment `index` alone may move and the line still succeed: [lo, hi] around 0,
     /// searched out to `reach` each way; lo > hi when it fails on time.
     std::pair<int, int> Window(const Plan& plan, int index, int reach = 30);
+    /// The replay of `plan` as the committed files hold it (PlanRunner::FinishRecording); empty
+    /// when an `until` is not reached.
+    std::string Record(const Plan& plan);
 
 private:
     /// Plays the plan with these shifts (by moment); runs in the child.

@@ -17,18 +17,10 @@
 
 namespace hk {
 
-namespace {
-
-/// Closes every open sound device and so its mixing thread, which takes the mixer's lock even
-/// while paused: a child forked while it held it would wait for ever (the child has no such
-/// thread to let go). The mixer goes on keeping its channels without a device, and nothing of
-/// play hangs on the output.
 void CloseSoundOutput() {
     for (SDL_AudioDeviceID id = 1; id < 64; ++id)
         if (SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED) SDL_CloseAudioDevice(id);
 }
-
-}  // namespace
 
 std::string RouteStart::Name() const {
     return fromTitle ? "full_run" : "stage" + std::to_string(stage) + "_form" + std::to_string(form);
@@ -49,6 +41,7 @@ KeyCode PlayKeyCode(PlayKey key) {
 
 bool RouteGame::Start(const RouteStart& start, const std::string& assetsDir, std::string& error) {
     _start = start;
+    _goal = start.fromTitle ? RouteGoal::RunEnd : RouteGoal::Place;
     StageManager::s_resetStage = start.fromTitle ? 0 : start.form;
     AppOptions options;
     options.headless = true;
@@ -107,7 +100,13 @@ float RouteGame::GoalX() const {
     return _level.stages[static_cast<size_t>(_start.stage)].x1;
 }
 
-bool RouteGame::Reached(const KnightState& s) const { return _start.fromTitle ? s.runEnded : s.x >= GoalX(); }
+bool RouteGame::Reached(const KnightState& s) const {
+    switch (_goal) {
+        case RouteGoal::Place: return s.x >= GoalX();
+        case RouteGoal::StageEnd: return s.stageComplete;
+        default: return s.runEnded;
+    }
+}
 
 void RouteGame::Step() { _session.engine().RunFrame(); }
 

@@ -21,6 +21,10 @@ struct RouteStart {
     std::string Title() const;  // "stage 0 form 1", "full run"
 };
 
+/// What ends a line: passing the stage's right edge, the sword in the dragon (a round of a full
+/// run), or the run's end.
+enum class RouteGoal { Place, StageEnd, RunEnd };
+
 /// The knight, its blade and the run, after a frame.
 struct KnightState {
     float x = 0, y = 0, vx = 0, vy = 0;
@@ -47,8 +51,10 @@ public:
     KnightState Observe();
     /// Seconds of this run in play, as the run report gives them.
     double RunTime();
-    /// The goal: beyond the stage's right edge, or the run's end.
+    /// The goal (a crossing's: beyond the stage's right edge; a full run's: the run's end).
     bool Reached(const KnightState& s) const;
+    RouteGoal goal() const { return _goal; }
+    void SetGoal(RouteGoal goal) { _goal = goal; }
     /// How far along to the goal, for telling lines apart: the knight's x.
     float GoalX() const;
 
@@ -62,7 +68,14 @@ private:
     LevelMap _level;
     RouteStart _start;
     uint8_t _held = 0;
+    RouteGoal _goal = RouteGoal::Place;
 };
+
+/// Closes every open sound device and so its mixing thread, which takes the mixer's lock even
+/// while paused: a game forked while it held it would wait for ever (the copy has no such thread
+/// to let go). The mixer goes on keeping its channels without a device, and nothing of play hangs
+/// on the output. Call it before forking a game (RouteGame::Start does).
+void CloseSoundOutput();
 
 /// The four keys of play, as bits of a held set.
 enum PlayKey : uint8_t { kWalkRight = 1, kWalkLeft = 2, kSwordRight = 4, kSwordLeft = 8 };
