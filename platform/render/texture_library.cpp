@@ -42,7 +42,8 @@ std::shared_ptr<Texture> TextureLibrary::Load(const std::string& path) {
     if (vector && _headless && !deferred()) {
         // The first run rasterises into the cache, then keeps no pixels either: a headless run
         // holds only what it draws.
-        s = IMG_Load(path.c_str());
+        std::string why;
+        s = LoadImageFile(path, why);
         if (s) _rasters.Store(path, *s);
         if (s && deferred()) {
             SDL_FreeSurface(s);
@@ -54,8 +55,9 @@ std::shared_ptr<Texture> TextureLibrary::Load(const std::string& path) {
         texture = std::make_shared<Texture>(
             [this, path](bool& opaque) {
                 SurfacePtr s(_rasters.Load(path));
-                if (!s) s.reset(IMG_Load(path.c_str()));
-                if (!s) Log::Warning("Render: cannot load image {}: {}", path, IMG_GetError());
+                std::string why;
+                if (!s) s.reset(LoadImageFile(path, why));
+                if (!s) Log::Warning("Render: cannot load image {}: {}", path, why);
                 return s ? MakeSdlTexture(*s, opaque) : nullptr;
             },
             width, height, path);
@@ -63,15 +65,16 @@ std::shared_ptr<Texture> TextureLibrary::Load(const std::string& path) {
         return texture;
     }
     if (!s && vector) s = _rasters.Load(path);
+    std::string why;
     if (!s) {
-        s = IMG_Load(path.c_str());
+        s = LoadImageFile(path, why);
         if (s && vector) _rasters.Store(path, *s);
     }
     if (s) {
         texture = Create(s, path);
         SDL_FreeSurface(s);
     } else {
-        Log::Warning("Render: cannot load image {}: {}", path, IMG_GetError());
+        Log::Warning("Render: cannot load image {}: {}", path, why);
     }
     _textures.emplace(path, texture);
     return texture;
