@@ -4,6 +4,8 @@
 #   ./setup.sh test                  builds with sanitizers and runs every test
 #   ./setup.sh bench                 builds and runs the benchmarks
 #   ./setup.sh fuzz [seconds]        builds the fuzz targets with clang and runs each for that long (60)
+#   ./setup.sh soak [minutes]        builds and plays the full run over and over for that long (60),
+#                                    sampling memory and open files every 10 s
 #   ./setup.sh routes [options]      builds in Release and runs the route finder's report (build/routes/)
 # HK_JOBS=N sets the build's parallel jobs (default: one per core).
 set -euo pipefail
@@ -91,7 +93,8 @@ case "$mode" in
         CC=clang CXX=clang++ build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHK_BUILD_TESTS=OFF -DHK_FUZZ=ON
         export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
         failed=0
-        for target in rich_text composite_format replay_file settings level_data; do
+        for target in rich_text composite_format replay_file settings settings_store achievements tiled_map level_data \
+                      splits verify ghost live_split; do
             # New inputs go to a working corpus in the build folder; the committed seeds stay as they are.
             work=build/fuzz/corpus/$target crashes=build/fuzz/crashes/$target dict=()
             mkdir -p "$work" "$crashes"
@@ -108,8 +111,16 @@ case "$mode" in
         done
         exit $failed
         ;;
+    soak)
+        minutes=${1:-60}
+        build build/release -DCMAKE_BUILD_TYPE=Release -DHK_BUILD_TESTS=OFF
+        mkdir -p build/soak
+        export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+        exec ./build/release/tools/soak/soak --run tests/replays/full_run.txt --minutes "$minutes" \
+            --assets assets --samples build/soak/samples.csv
+        ;;
     *)
-        echo "usage: $0 play|test|bench|fuzz|routes [args]" >&2
+        echo "usage: $0 play|test|bench|fuzz|soak|routes [args]" >&2
         exit 2
         ;;
 esac

@@ -56,11 +56,35 @@ void AudioManager::OnCreate() {
         return;
     }
     Instance = this;
-    _variation.Seed(gameObject().engine().config().seed ^ 0x5eed0fa11a9e5ULL);
+    StartVariationAfresh();
+    // A restart plays as the program's start: the same takes at the same pitches.
+    Ref<AudioManager> self(this);
+    _afresh = gameObject().engine().onStartAfresh.Add([self] {
+        if (self) self->StartVariationAfresh();
+    });
     transform().SetParent(nullptr);
     gameObject().SetSurvivesLoads();
     if (AudioService* output = gameObject().engine().GetService<AudioService>())
         output->SetMasterGain(std::pow(10.0f, _outputGainDb / 20));
+}
+
+void AudioManager::StartVariationAfresh() {
+    _variation.Seed(gameObject().engine().config().seed ^ 0x5eed0fa11a9e5ULL);
+    _lastTake.clear();
+    // A piece kept to resume belongs to the game that is over: the new one starts its music anew.
+    for (const Ref<AudioSource>* s : {&_bgmSource, &_crossfadeBGM}) {
+        AudioSource* source = s->get();
+        if (!source || !source->isPaused() || !source->clip()) continue;
+        const std::shared_ptr<AudioClip> kept = source->clip();
+        source->Stop();
+        if (AudioService* audio = gameObject().engine().GetService<AudioService>()) audio->ReleaseSamples(*kept);
+    }
+}
+
+void AudioManager::OnDestroy() {
+    if (Instance.get() != this) return;
+    gameObject().engine().onStartAfresh.Remove(_afresh);
+    Instance = nullptr;
 }
 
 void AudioManager::OnStart() { RestoreAudioSettings(); }

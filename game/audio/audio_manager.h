@@ -107,12 +107,18 @@ private:
 
     RoutineHandle _crossFade;
     SoundClip _crossFadeTarget;
+    /// Pitch and level variation, and the takes played last, start again with every new game
+    /// (a restart plays as the program's start, sounds included).
+    void StartVariationAfresh();
+    void OnDestroy() override;
+
     RandomSource _variation;
     /// The take each set of takes played last, so the next is another: by the clips, so two
-    /// lists of the same takes (one per knight, across restarts) share it.
+    /// lists of the same takes (one per knight) share it.
     std::map<std::vector<const AudioClip*>, int> _lastTake;
     std::vector<const AudioClip*> _takes;  // scratch: the key looked up
     bool _picking = false;
+    Signal<>::Id _afresh = 0;
 };
 
 }  // namespace hk

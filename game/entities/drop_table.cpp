@@ -1,5 +1,7 @@
 #include "game/entities/drop_table.h"
 
+#include "game/entities/base_entity.h"
+
 #include "platform/core/random.h"
 #include "platform/data/type_registry.h"
 
@@ -7,7 +9,7 @@ namespace hk {
 
 void DropTable::RegisterType(TypeRegistry& r) {
     r.Record<DropData>("DropData")
-        .Field("_prefab", &DropData::_prefab)
+        .Field("_prefab", &DropData::_prefab).TemplateOf<BaseEntity>()
         .Field("_probability", &DropData::_probability).AtLeast(0).AtMost(1);
     r.Record<DropTable>("DropTable").Field("_drops", &DropTable::_drops);
 }

@@ -1,5 +1,6 @@
 #include "game/entities/entity_spawner.h"
 
+#include "game/entities/base_entity.h"
 #include "game/entities/entity_pool.h"
 #include "platform/core/time.h"
 #include "platform/data/type_registry.h"
@@ -9,7 +10,7 @@ namespace hk {
 void EntitySpawner::RegisterType(TypeRegistry& r) {
     r.Component<EntitySpawner>("EntitySpawner")
         .Base<BaseEntity>()
-        .Field("_spawnPrefab", &EntitySpawner::_spawnPrefab)
+        .Field("_spawnPrefab", &EntitySpawner::_spawnPrefab).TemplateOf<BaseEntity>()
         .Field("_spawnDelay", &EntitySpawner::_spawnDelay).AtLeast(0)
         .Field("_spawnPosition", &EntitySpawner::_spawnPosition)
         .Field("_spawnOffset", &EntitySpawner::_spawnOffset).Within(1000);

@@ -8,6 +8,7 @@
 #include "game/player/player_actor.h"
 #include "game/player/player_controller.h"
 #include "game/events/event_manager.h"
+#include "game/speedrun/assist_speed.h"
 #include "game/ui/base_ui.h"
 #include "game/ui/fader.h"
 #include "game/ui/text_ui.h"
@@ -22,6 +23,7 @@
 #include "platform/text/composite_format.h"
 #include "platform/tween/tween_service.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -172,6 +174,7 @@ void Main::EndGame() {
     _state = GameState::Ending;
     if (_gameHUD) _gameHUD->Hide(false);
     UnlockTimeAchievements();
+    RecordRunEnd();
     Ref<Main> self(this);
     auto covered = [self] {
         if (!self) return;
@@ -187,7 +190,7 @@ void Main::EndGame() {
 
 void Main::CompleteGame() {
     _state = GameState::Complete;
-    _lapCount += 1;
+    if (_lapCount < INT32_MAX) _lapCount += 1;  // a count stops at its largest, never wraps
 }
 
 void Main::TransitionToScene(int sceneIndex) {
@@ -250,6 +253,11 @@ void Main::RestoreSettings() {
     _showMilliseconds = s.GetInt(MILLISECONDS_KEY, 0) == 1;
     _showBestTime = s.GetInt(BEST_TIME_SETTING_KEY, 1) == 1;
     _bestTime = s.GetFloat(BEST_TIME_VALUE_KEY, 0);
+    // A stored record no run could have set (damaged or edited) is no record at all.
+    if (!std::isfinite(_bestTime) || _bestTime < 0 || _bestTime > kLongestRecord) {
+        Log::Warning("{}: {} {} is no run's time; there is no record", s.path().string(), BEST_TIME_VALUE_KEY, _bestTime);
+        _bestTime = 0;
+    }
     _showLapCounter = s.GetInt(LAP_COUNTER_KEY, 0) == 1;
 }
 
@@ -353,14 +361,47 @@ void Main::SaveShowLaps(bool show) {
     Settings().Flush();
 }
 
+bool Main::TakeBestTime() {
+    if (_bestTime > 0 && _playtime >= _bestTime) return false;
+    _bestTime = _playtime;
+    Settings().SetFloat(BEST_TIME_VALUE_KEY, _bestTime);
+    return true;
+}
+
 bool Main::SaveBestTime() {
-    if (_bestTime <= 0 || _playtime < _bestTime) {
-        _bestTime = _playtime;
-        Settings().SetFloat(BEST_TIME_VALUE_KEY, _bestTime);
-        Settings().Flush();
-        return true;
-    }
-    return false;
+    if (!TakeBestTime()) return false;
+    Settings().Flush();
+    return true;
+}
+
+// Where the completion screen used to save it: a kill or an exit in the second before that
+// screen came up lost a record the splits already held.
+void Main::RecordRunEnd() {
+    if (_runRecord.done) return;
+    _runRecord.done = true;
+    _runRecord.previousBest = _bestTime;
+    if (StageManager::s_isPractice() || AssistSpeed::RunAssisted()) return;
+    _hadStoredBest = Settings().HasKey(BEST_TIME_VALUE_KEY);
+    _runRecord.saved = TakeBestTime();
+    // After every after-frame step: the speedrun layer saves the record with its own files.
+    if (_runRecord.saved) StartRoutine(FlushAtEndOfFrame());
+}
+
+Routine Main::FlushAtEndOfFrame() {
+    co_await WaitForEndOfFrame();
+    Settings().Flush();
+}
+
+std::string Main::GetPreviousBestTime() const {
+    return _runRecord.previousBest <= 0 ? NO_RECORD_TEXT : GetTimeString(_runRecord.previousBest);
+}
+
+void Main::UndoRunRecord() {
+    if (!_runRecord.saved) return;
+    _runRecord.saved = false;
+    _bestTime = _runRecord.previousBest;
+    if (_hadStoredBest) Settings().SetFloat(BEST_TIME_VALUE_KEY, _bestTime);
+    else Settings().DeleteKey(BEST_TIME_VALUE_KEY);
 }
 
 void Main::ResetPlayerPrefs() {

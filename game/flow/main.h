@@ -33,6 +33,8 @@ public:
     static inline const std::string BEST_TIME_VALUE_KEY = "BestTimeValue";
     static inline const std::string LAP_COUNTER_KEY = "LapCounter";
     static inline const std::string NO_RECORD_TEXT = "No record";
+    /// A stored best time beyond this (about three years) is refused as no record.
+    static constexpr float kLongestRecord = 1e8f;
 
     Ref<BaseUI> _titleScreen;
     Ref<TextUI> _startLabel;
@@ -98,6 +100,23 @@ public:
     /// Records this run's time when there is no record yet or it is faster (a tie is not);
     /// true when it did.
     bool SaveBestTime();
+
+    /// What the end of this run did to the best time, for the completion screen.
+    struct RunRecord {
+        bool done = false;        // RecordRunEnd ran for this run
+        float previousBest = 0;   // the record as it stood before (0: none)
+        bool saved = false;       // this run is the record now
+    };
+    /// At the run's end: records its time as the best when it is one (never for a practice or
+    /// an assisted run). The settings reach the disk with this frame, together with the
+    /// speedrun records when those are saved in it, so a kill or an exit right after the last
+    /// dragon keeps the record.
+    void RecordRunEnd();
+    const RunRecord& runRecord() const { return _runRecord; }
+    /// The record as it stood before this run: the best time's text ("No record").
+    std::string GetPreviousBestTime() const;
+    /// The run's records could not be kept (a full disk): the best time goes back to the old one.
+    void UndoRunRecord();
     /// Forgets the record and erases every stored setting; options in memory stay until the next start.
     void ResetPlayerPrefs();
 
@@ -141,7 +160,13 @@ private:
     Routine UncoverAfterTransition();
     static void EntityPass(void (*step)(class BaseEntity&));
 
+    /// Sets the record without writing it out.
+    bool TakeBestTime();
+    Routine FlushAtEndOfFrame();
+
     bool _loading = false;
+    RunRecord _runRecord;
+    bool _hadStoredBest = false;  // the store held a best time before this run's
     int64_t _gameStartedFrame = -1;
     bool _uncoverOnLoad = false;  // a transition covered the screen for the load under way
 };

@@ -63,13 +63,14 @@ void WinUI::OnStart() {
         }
         return;
     }
+    // Saved with the run's end, before this screen came up (here only if nothing did that).
+    main->RecordRunEnd();
+    const Main::RunRecord& record = main->runRecord();
     if (_bestTimeText) {
         _bestTimeText->gameObject().SetActive(main->_showBestTime);
-        if (main->_showBestTime) _bestTimeText->SetText(main->GetBestTime());
+        if (main->_showBestTime) _bestTimeText->SetText(main->GetPreviousBestTime());
     }
-    const float oldBest = main->_bestTime;
-    const bool saved = main->SaveBestTime();
-    _newRecord = oldBest > 0 && saved;
+    _newRecord = record.previousBest > 0 && record.saved;
     if (_newRecord) Celebrate();
 }
 

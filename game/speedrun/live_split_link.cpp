@@ -12,6 +12,7 @@ namespace hk {
 namespace {
 constexpr float kMaxBackOff = 30;
 constexpr float kTimeInterval = 0.1f;
+constexpr float kSteadySeconds = 10;  // a connection that held this long counts as working
 }  // namespace
 
 std::string LiveSplitLink::Time(double seconds) {
@@ -24,6 +25,15 @@ void LiveSplitLink::Configure(std::string host, int port) {
     _host = std::move(host);
     _port = port;
     Close();
+    // Another server: its problems are its own.
+    _backOff = 1;
+    _loggedProblem = false;
+    _shortLived = 0;
+}
+
+void LiveSplitLink::Adopt(int fd) {
+    Close();
+    _client.Adopt(fd);
 }
 
 void LiveSplitLink::Close() {
@@ -44,6 +54,7 @@ void LiveSplitLink::Update(float realDelta) {
     _sinceTime += realDelta;
     if (_client.state() == TcpClient::State::Closed) {
         if (_wasConnected) {
+            if (_connectedFor < kSteadySeconds) ++_shortLived;
             _wasConnected = false;
             Problem(_client.lastError().empty() ? "the connection dropped" : _client.lastError());
         }
@@ -61,15 +72,19 @@ void LiveSplitLink::Update(float realDelta) {
     }
     const TcpClient::State now = _client.Poll();
     if (now == TcpClient::State::Closed) {
+        if (_wasConnected && _connectedFor < kSteadySeconds) ++_shortLived;
         _wasConnected = false;
         Problem(_client.lastError().empty() ? "the connection dropped" : _client.lastError());
         return;
     }
     if (now == TcpClient::State::Connected && !_wasConnected) {
         _wasConnected = true;
-        _loggedProblem = false;
-        _backOff = 1;
-        Log::Info("LiveSplit link to {}:{} connected", _host, _port);
+        _connectedFor = 0;
+        // A server that takes connections and drops them at once is not news every time.
+        if (_shortLived <= 1) {
+            Log::Info("LiveSplit link to {}:{} connected", _host, _port);
+            _loggedProblem = false;
+        }
         Command("alwayspausegametime");
         _resetSent = false;
         if (_following) {
@@ -77,6 +92,13 @@ void LiveSplitLink::Update(float realDelta) {
             // still hold the run as it was when the link dropped. Either way, start it afresh.
             Command("reset");
             SendRunSoFar();
+        }
+    }
+    if (now == TcpClient::State::Connected) {
+        _connectedFor += realDelta;
+        if (_connectedFor >= kSteadySeconds) {  // the link works: pauses start short again
+            _backOff = 1;
+            _shortLived = 0;
         }
     }
     (void)_client.TakeReceived();  // the server's answers are not needed

@@ -7,7 +7,10 @@
 // The link keeps the run as the game made it, so a server that comes back mid-run (or a
 // LiveSplit started late) is brought to it: reset, started, every split made so far with its
 // time, then the current time. A server that is missing or drops the link is logged once and
-// retried with a growing pause; nothing here ever waits on the network.
+// retried with a growing pause, which starts short again only once a connection has held for
+// a while: one that accepts and closes at once is not reconnected every second, and after its
+// first two ends logs nothing more. Nothing here ever waits on the network; the server's replies are read a
+// bounded share a frame and dropped.
 
 #include "platform/net/tcp_client.h"
 
@@ -23,6 +26,8 @@ public:
     static constexpr int kDefaultPort = 16834;
 
     void Configure(std::string host, int port);
+    /// The link over a connected socket (tests, fuzzing).
+    void Adopt(int fd);
     /// Call every frame with the real seconds passed: connects, reconnects, sends.
     void Update(float realDelta);
     void Close();
@@ -63,6 +68,8 @@ private:
     bool _loggedProblem = false;
     float _retryIn = 0;
     float _backOff = 1;
+    float _connectedFor = 0;  // seconds the connection under way has held
+    int _shortLived = 0;      // connections in a row that dropped before they held
     float _sinceTime = 0;
 
     bool _following = false;

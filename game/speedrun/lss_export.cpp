@@ -72,12 +72,7 @@ std::string LssExport::ToText(const SplitCategory& category) {
 }
 
 bool LssExport::Write(const SplitCategory& category, const std::filesystem::path& path, std::string& error) {
-    std::error_code ec;
-    if (!WriteFileAtomically(path, ToText(category), ec)) {
-        error = "cannot write " + path.string() + ": " + ec.message();
-        return false;
-    }
-    return true;
+    return WriteOutputFile(path, ToText(category), error);
 }
 
 }  // namespace hk

@@ -3,6 +3,7 @@
 #include "game/player/player_controller.h"
 #include "platform/core/engine.h"
 #include "platform/log/log.h"
+#include "platform/settings/file_commit.h"
 
 #include <fmt/format.h>
 
@@ -34,9 +35,12 @@ void ReplayVerifier::CheckFrame(int64_t frame, const FrameSample& sample) {
 void ReplayVerifier::CheckEnd(const RunEnd& end) {
     if (_done) return;
     const RunEnd& want = _data.end;
-    if (end.frame != want.frame)
-        Finish(false, fmt::format("the replay diverged at frame {}: the run ended there, recorded at frame {}",
-                                  std::min(end.frame, want.frame), want.frame));
+    if (end.frame < want.frame)
+        Finish(false, fmt::format("the replay diverged at frame {}: the run ended there, recorded at frame {}", end.frame,
+                                  want.frame));
+    else if (end.frame > want.frame)
+        Finish(false, fmt::format("the replay diverged at frame {}: the run did not end there as recorded but at frame {}",
+                                  want.frame, end.frame));
     else if (end.runTime != want.runTime || end.hash != want.hash)
         Finish(false, fmt::format("the replay diverged at frame {}: run time {} and physics hash {:016x}, recorded {} and {:016x}",
                                   end.frame, end.runTime, end.hash, want.runTime, want.hash));
@@ -46,6 +50,14 @@ void ReplayVerifier::CheckEnd(const RunEnd& end) {
 }
 
 int ReplayVerifier::Run(AppOptions options, GameHooks hooks) {
+    // A stored run (in a settings folder's speedrun folder) as the game's start would leave it:
+    // a save a crash interrupted is finished before its files are read.
+    const std::filesystem::path folder = std::filesystem::path(options.replayFile).parent_path();
+    if (folder.filename() == "speedrun") {
+        std::string note;
+        if (RecoverCommit(folder.parent_path() / FileCommit::kJournalName, note) != CommitRecovery::None)
+            Log::Warning("{}", note);
+    }
     std::filesystem::path side = options.replayFile;
     side.replace_extension(".verify");
     std::string error;
@@ -80,7 +92,9 @@ int ReplayVerifier::Run(AppOptions options, GameHooks hooks) {
         const int64_t next = engine.clock().frameCount + 1;
         if (verifier.done()) return false;
         if (next > limit) {
-            verifier.Finish(false, fmt::format("the replay diverged at frame {}: the run had not ended by then", limit));
+            verifier.Finish(false, fmt::format("the replay diverged at frame {}: the run did not end there as recorded "
+                                               "(nor by frame {})",
+                                               limit - 1, limit));
             return false;
         }
         engine.RunFrame(verifier.FrameTime(next));

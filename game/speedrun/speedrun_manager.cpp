@@ -20,6 +20,8 @@
 #include "platform/physics/physics_world.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/text_label.h"
+#include "platform/settings/atomic_file.h"
+#include "platform/settings/file_commit.h"
 #include "platform/settings/settings_store.h"
 #include "platform/ui/rect_transform.h"
 
@@ -106,7 +108,16 @@ fs::path SpeedrunManager::RunStem(const std::string& category, bool personalBest
     return folder.empty() ? folder : folder / (Slug(category) + (personalBest ? "-pb" : "-last"));
 }
 
+fs::path SpeedrunManager::JournalPath() {
+    const fs::path& settings = Settings().path();
+    return settings.empty() ? fs::path() : settings.parent_path() / FileCommit::kJournalName;
+}
+
 int SpeedrunManager::ExportStoredSplits(const fs::path& settingsFile, const fs::path& out) {
+    // A save a crash interrupted is finished first, as the game's start would.
+    std::string note;
+    if (RecoverCommit(settingsFile.parent_path() / FileCommit::kJournalName, note) != CommitRecovery::None)
+        Log::Warning("{}", note);
     const fs::path splits = settingsFile.parent_path() / "speedrun" / "splits.json";
     SplitBook book;
     std::string error;
@@ -141,7 +152,13 @@ void SpeedrunManager::OnCreate() {
         input->SetEventTap([self](int64_t frame, const InputEvent& event) {
             if (self) self->_recorder.AddEvent(frame, event);
         });
+        input->SetGameStartTap([self](int64_t frame, const std::vector<InputEvent>& held) {
+            if (self) self->_recorder.StartGame(frame, held);
+        });
     }
+    // What a save that never reached its journal left (the start finished one that did).
+    std::error_code ec;
+    if (const fs::path folder = Folder(); !folder.empty() && !fs::exists(JournalPath(), ec)) RemoveStaleTemporariesIn(folder);
     _splitsFile = SplitsFile(SplitsPath());
     _splitsFile.Load(_book);
     if (_splitsPanel) _splitsPanel->SetActive(false);
@@ -155,7 +172,10 @@ void SpeedrunManager::OnDestroy() {
     EventManager::onGameStarted.Unregister(this, &SpeedrunManager::OnGameStarted);
     EventManager::onStageEndStarted.Unregister(this, &SpeedrunManager::OnStageEndStarted);
     if (Engine* engine = Engine::CurrentOrNull())
-        if (InputService* input = engine->GetService<InputService>()) input->SetEventTap({});
+        if (InputService* input = engine->GetService<InputService>()) {
+            input->SetEventTap({});
+            input->SetGameStartTap({});
+        }
     Instance = nullptr;
 }
 
@@ -203,13 +223,15 @@ void SpeedrunManager::EndRun() {
     _book.Split(last, Now());
     _segment = last + 1;
     _liveSplit.Split(_startStage + static_cast<int>(last), Now().game);
-    const RunEnd end{Time::FrameCount(), _runMain->_playtime, PhysicsHash()};
+    const RunEnd end{_recorder.GameFrame(Time::FrameCount()), _runMain->_playtime, PhysicsHash()};
     if (ReplayVerifier::s_active) ReplayVerifier::s_active->CheckEnd(end);
+    std::vector<std::optional<SplitTime>> earlierBest;
+    if (const SplitCategory* c = _book.FindCategory(_book.runCategory()))
+        for (const SegmentRecord& s : c->segments) earlierBest.push_back(s.personalBest);
     const bool newBest = _book.Finish(Stamp());
     HideGhost();
     if (_assistedRun) return;  // nothing of an assisted run is kept
-    SaveBook();
-    SaveCompletedRun(end, newBest);
+    SaveRunEnd(end, newBest, earlierBest);
 }
 
 void SpeedrunManager::ResetRun() {
@@ -222,21 +244,70 @@ void SpeedrunManager::ResetRun() {
 
 void SpeedrunManager::SaveBook() { _splitsFile.Save(_book); }
 
-void SpeedrunManager::SaveCompletedRun(const RunEnd& end, bool personalBest) {
-    const std::string& category = _book.runCategory();
+void SpeedrunManager::SaveRunEnd(const RunEnd& end, bool personalBest,
+                                 const std::vector<std::optional<SplitTime>>& earlierBest) {
+    const std::string category = _book.runCategory();
     if (Folder().empty()) return;
     const uint64_t seed = Engine::Current().config().seed;
     std::vector<std::string> keys;
     if (const PlayerController* pc = PlayerController::Instance.get())
         for (const PlayerActionInfo& a : kPlayerActions) keys.emplace_back(KeyCodeName(pc->key(a.action)));
+    RunFiles files;
     std::string error;
-    if (!_recorder.Save(RunStem(category, false), end, seed, Application::IsEditor(), keys, error))
-        Log::Error("cannot keep the run's replay: {}", error);
-    if (!personalBest) return;
-    if (!_recorder.Save(RunStem(category, true), end, seed, Application::IsEditor(), keys, error))
-        Log::Error("cannot keep the personal best's replay: {}", error);
-    _ghost = _recorder.ghost();
-    _ghostCategory = category;
+    const bool replayable = _recorder.Files(end, seed, Application::IsEditor(), keys, files, error);
+    if (!replayable) Log::Warning("the run keeps no replay: {}", error);
+
+    FileCommit commit(JournalPath());
+    std::error_code ec;
+    auto stage = [&](const fs::path& stem, const char* extension, const std::string& text) {
+        fs::path path = stem;
+        return ec ? false : commit.Stage(path.replace_extension(extension), text, ec);
+    };
+    if (replayable) {
+        for (const bool pb : {false, true}) {
+            if (pb && !personalBest) continue;
+            const fs::path stem = RunStem(category, pb);
+            stage(stem, ".replay", files.replay);
+            stage(stem, ".verify", files.verify);
+            stage(stem, ".ghost", files.ghost);
+        }
+    } else if (personalBest) {
+        // The faster run has no files to keep: the older ones would name a run that is no longer the best.
+        for (const char* extension : {".replay", ".verify", ".ghost"}) {
+            fs::path path = RunStem(category, true);
+            if (!ec) commit.Remove(path.replace_extension(extension));
+        }
+    }
+    std::optional<std::string> splits = _splitsFile.PendingText(_book);
+    if (splits && !ec) commit.Stage(_splitsFile.path(), *splits, ec);
+    const std::optional<std::string> settings = Settings().PendingText();
+    if (settings && !ec) commit.Stage(Settings().path(), *settings, ec);
+
+    if (!ec && commit.Commit(ec)) {
+        if (splits) _splitsFile.MarkSaved();
+        if (settings) Settings().MarkSaved();
+    } else if (!commit.committed()) {
+        // Nothing changed on disk: what this run would have made the best goes back, so the
+        // files kept, the splits and the best time stay one set. Its golds and counts are kept.
+        Log::Error("the end of the run could not be saved ({}); the earlier personal best and best time stay",
+                   ec.message());
+        if (personalBest) {
+            SplitCategory& c = _book.Category(category);
+            for (size_t i = 0; i < c.segments.size() && i < earlierBest.size(); ++i)
+                c.segments[i].personalBest = earlierBest[i];
+        }
+        if (Main* main = _runMain.get()) main->UndoRunRecord();
+        SaveBook();
+        return;
+    } else {
+        Log::Error("the end of the run is saved but not yet in place ({}); the next start finishes it", ec.message());
+        if (splits) _splitsFile.MarkSaved();
+        if (settings) Settings().MarkSaved();
+    }
+    if (personalBest && replayable) {
+        _ghost = _recorder.ghost();
+        _ghostCategory = category;
+    }
 }
 
 void SpeedrunManager::LoadGhost() {
@@ -276,7 +347,7 @@ void SpeedrunManager::OnFixedUpdate() {
 void SpeedrunManager::OnLateUpdate() {
     const FrameSample sample{Time::UnscaledDeltaTime(), PhysicsHash()};
     _recorder.AddFrame(Time::FrameCount(), sample);
-    if (ReplayVerifier::s_active) ReplayVerifier::s_active->CheckFrame(Time::FrameCount(), sample);
+    if (ReplayVerifier::s_active) ReplayVerifier::s_active->CheckFrame(_recorder.GameFrame(Time::FrameCount()), sample);
     if (_book.running() && _runMain &&
         (_runMain->_state == Main::GameState::Ending || _runMain->_state == Main::GameState::Complete))
         EndRun();

@@ -13,6 +13,7 @@
 #include "platform/core/ref.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ public:
     static std::filesystem::path SplitsPath();
     /// The file stem of a category's replays: `<folder>/<slug>-pb` or `-last`.
     static std::filesystem::path RunStem(const std::string& category, bool personalBest);
+    /// The journal that makes a run's end one save, in the settings folder.
+    static std::filesystem::path JournalPath();
     /// `--export-splits FILE`: writes the stored full-run splits; the process exit code.
     static int ExportStoredSplits(const std::filesystem::path& settingsFile, const std::filesystem::path& out);
 
@@ -79,7 +82,10 @@ private:
     void EndRun();
     void ResetRun();
     void SaveBook();
-    void SaveCompletedRun(const RunEnd& end, bool personalBest);
+    /// The run's end as one save: its replay files, the personal best's when it is one, the
+    /// splits and the settings (the best time) together. When it cannot be saved the personal
+    /// best and the best time go back to the earlier ones, so no file names a run that is not.
+    void SaveRunEnd(const RunEnd& end, bool personalBest, const std::vector<std::optional<SplitTime>>& earlierBest);
     void LoadGhost();
     void RecordGhost();
     void StepGhost();

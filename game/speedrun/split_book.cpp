@@ -1,10 +1,13 @@
 #include "game/speedrun/split_book.h"
 
+#include "platform/data/json_text.h"
 #include "platform/settings/atomic_file.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace hk {
@@ -12,8 +15,9 @@ namespace hk {
 using Json = nlohmann::ordered_json;
 
 namespace {
-// Compared and subtracted in LiveSplit's 100 ns ticks, so equal times stay equal.
-int64_t Ticks(double seconds) { return std::llround(seconds * 1e7); }
+// Compared and subtracted in LiveSplit's 100 ns ticks, so equal times stay equal. Times are
+// refused beyond kMaxSeconds when read, so the ticks always fit.
+int64_t Ticks(double seconds) { return std::llround(std::clamp(seconds, -SplitBook::kMaxSeconds, SplitBook::kMaxSeconds) * 1e7); }
 double Seconds(int64_t ticks) { return static_cast<double>(ticks) / 1e7; }
 double Minus(double a, double b) { return Seconds(Ticks(a) - Ticks(b)); }
 }  // namespace
@@ -73,7 +77,7 @@ void SplitBook::StartRun(const std::string& category, const std::vector<std::str
         for (SegmentRecord& s : c.segments) s.personalBest.reset();
     }
     for (size_t i = 0; i < segmentNames.size(); ++i) c.segments[i].name = segmentNames[i];
-    c.attemptCount += 1;
+    c.attemptCount = SaturatingIncrement(c.attemptCount);
     _running = true;
     _runCategory = category;
     _run.assign(segmentNames.size(), {});
@@ -125,6 +129,7 @@ const RunSplit* SplitBook::Split(size_t index, SplitTime at) {
             if (Ticks(segment->real) < Ticks(seg.bestSegment->real)) seg.bestSegment->real = segment->real;
         }
         seg.history.emplace_back(_attemptId, *segment);
+        Trim(seg.history);
     }
     return &split;
 }
@@ -135,8 +140,9 @@ bool SplitBook::Finish(const std::string& now) {
         return false;
     }
     SplitCategory& c = Category(_runCategory);
-    c.completedCount += 1;
+    c.completedCount = SaturatingIncrement(c.completedCount);
     c.attempts.push_back({_attemptId, _runStarted, now, _run.back().time});
+    Trim(c.attempts);
     const std::optional<double> best = c.PersonalBestTime();
     const bool newBest = !best || Ticks(_run.back().time->game) < Ticks(*best);
     if (newBest)
@@ -147,8 +153,17 @@ bool SplitBook::Finish(const std::string& now) {
 
 void SplitBook::Reset(const std::string& now) {
     if (!_running) return;
-    Category(_runCategory).attempts.push_back({_attemptId, _runStarted, now, std::nullopt});
+    std::vector<SplitAttempt>& attempts = Category(_runCategory).attempts;
+    attempts.push_back({_attemptId, _runStarted, now, std::nullopt});
+    Trim(attempts);
     _running = false;
+}
+
+int SplitBook::SaturatingIncrement(int count) { return count < INT32_MAX ? count + 1 : count; }
+
+template <class T>
+void SplitBook::Trim(std::vector<T>& records) {
+    if (records.size() > kKeptAttempts) records.erase(records.begin(), records.end() - static_cast<ptrdiff_t>(kKeptAttempts));
 }
 
 namespace {
@@ -165,8 +180,9 @@ bool ReadTime(const Json& j, const std::string& at, std::optional<SplitTime>& ou
         return false;
     }
     const double g = j["game"].get<double>(), r = j["real"].get<double>();
-    if (!std::isfinite(g) || !std::isfinite(r) || g < 0 || r < 0) {
-        error = at + ": times must be finite and not negative";
+    if (!std::isfinite(g) || !std::isfinite(r) || g < 0 || r < 0 || g > SplitBook::kMaxSeconds ||
+        r > SplitBook::kMaxSeconds) {
+        error = fmt::format("{}: times must be from 0 to {:.0f} seconds", at, SplitBook::kMaxSeconds);
         return false;
     }
     out = SplitTime{g, r};
@@ -194,6 +210,163 @@ Json SplitBook::ToJson() const {
 }
 
 namespace {
+// The text ToJson().dump(1) gives, written straight out: no document of the whole book is
+// built, which would take many times the book's size for a moment at every save.
+class Writer {
+public:
+    explicit Writer(std::string& out) : _out(out) {}
+    void Open(char bracket) {
+        Value();
+        _out += bracket;
+        _first.push_back(true);
+    }
+    void Close(char bracket) {
+        const bool empty = _first.back();
+        _first.pop_back();
+        if (!empty) Line();
+        _out += bracket;
+    }
+    void Key(const char* key) {
+        Item();
+        _out += '"';
+        _out += key;
+        _out += "\": ";
+        _keyed = true;
+    }
+    void Text(const std::string& text) {
+        Value();
+        _out += Json(text).dump();
+    }
+    void Number(double v) {
+        Value();
+        _out += Json(v).dump();
+    }
+    void Whole(int v) {
+        Value();
+        _out += std::to_string(v);
+    }
+    void Null() {
+        Value();
+        _out += "null";
+    }
+
+private:
+    void Line() {
+        _out += '\n';
+        _out.append(_first.size(), ' ');
+    }
+    void Item() {
+        if (!_first.empty()) {
+            if (!_first.back()) _out += ',';
+            _first.back() = false;
+            Line();
+        }
+    }
+    // A value in an array starts its own line; after a key it follows it.
+    void Value() {
+        if (_keyed) _keyed = false;
+        else Item();
+    }
+    std::string& _out;
+    std::vector<bool> _first;
+    bool _keyed = false;
+};
+
+void WriteTime(Writer& w, const char* key, const std::optional<SplitTime>& t) {
+    w.Key(key);
+    if (!t) {
+        w.Null();
+        return;
+    }
+    w.Open('{');
+    w.Key("game");
+    w.Number(t->game);
+    w.Key("real");
+    w.Number(t->real);
+    w.Close('}');
+}
+}  // namespace
+
+std::string SplitBook::ToText() const {
+    std::string out;
+    Writer w(out);
+    w.Open('{');
+    w.Key("format");
+    w.Text("hingeknight-splits 1");
+    w.Key("categories");
+    w.Open('[');
+    for (const SplitCategory& c : _categories) {
+        w.Open('{');
+        w.Key("name");
+        w.Text(c.name);
+        w.Key("attemptCount");
+        w.Whole(c.attemptCount);
+        w.Key("completedCount");
+        w.Whole(c.completedCount);
+        w.Key("segments");
+        w.Open('[');
+        for (const SegmentRecord& seg : c.segments) {
+            w.Open('{');
+            w.Key("name");
+            w.Text(seg.name);
+            WriteTime(w, "personalBest", seg.personalBest);
+            WriteTime(w, "bestSegment", seg.bestSegment);
+            w.Key("history");
+            w.Open('[');
+            for (const auto& [id, t] : seg.history) {
+                w.Open('{');
+                w.Key("attempt");
+                w.Whole(id);
+                w.Key("game");
+                w.Number(t.game);
+                w.Key("real");
+                w.Number(t.real);
+                w.Close('}');
+            }
+            w.Close(']');
+            w.Close('}');
+        }
+        w.Close(']');
+        w.Key("attempts");
+        w.Open('[');
+        for (const SplitAttempt& a : c.attempts) {
+            w.Open('{');
+            w.Key("id");
+            w.Whole(a.id);
+            w.Key("started");
+            w.Text(a.started);
+            w.Key("ended");
+            w.Text(a.ended);
+            WriteTime(w, "time", a.time);
+            w.Close('}');
+        }
+        w.Close(']');
+        w.Close('}');
+    }
+    w.Close(']');
+    w.Close('}');
+    out += '\n';
+    return out;
+}
+
+namespace {
+bool WholeNumber(const Json& j, const char* key, int64_t least, int& out) {
+    if (!j.is_object() || !j.contains(key) || !j[key].is_number_integer()) return false;
+    if (j[key].is_number_unsigned() ? j[key].get<uint64_t>() > INT32_MAX : j[key].get<int64_t>() > INT32_MAX) return false;
+    const int64_t v = j[key].get<int64_t>();
+    if (v < least) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+// An optional string member: absent is empty, anything but a string is an error.
+bool OptionalText(const Json& j, const char* key, std::string& out) {
+    if (!j.contains(key)) return true;
+    if (!j[key].is_string()) return false;
+    out = j[key].get<std::string>();
+    return true;
+}
+
 bool ReadCategory(const Json& c, const std::string& at, SplitCategory& cat, std::string& error) {
     auto fail = [&](const std::string& where, const std::string& what) {
         error = where + ": " + what;
@@ -201,11 +374,10 @@ bool ReadCategory(const Json& c, const std::string& at, SplitCategory& cat, std:
     };
     if (!c.is_object() || !c.contains("name") || !c["name"].is_string()) return fail(at + ".name", "expected a string");
     cat.name = c["name"].get<std::string>();
-    for (const char* key : {"attemptCount", "completedCount"})
-        if (!c.contains(key) || !c[key].is_number_integer() || c[key].get<int64_t>() < 0 || c[key].get<int64_t>() > INT32_MAX)
-            return fail(at + "." + key, "expected a whole number from 0");
-    cat.attemptCount = c["attemptCount"].get<int>();
-    cat.completedCount = c["completedCount"].get<int>();
+    if (!WholeNumber(c, "attemptCount", 0, cat.attemptCount))
+        return fail(at + ".attemptCount", "expected a whole number from 0 to 2147483647");
+    if (!WholeNumber(c, "completedCount", 0, cat.completedCount))
+        return fail(at + ".completedCount", "expected a whole number from 0 to 2147483647");
     if (!c.contains("segments") || !c["segments"].is_array()) return fail(at + ".segments", "expected an array");
     for (size_t k = 0; k < c["segments"].size(); ++k) {
         const std::string sat = fmt::format("{}.segments[{}]", at, k);
@@ -220,12 +392,14 @@ bool ReadCategory(const Json& c, const std::string& at, SplitCategory& cat, std:
         for (size_t h = 0; h < hist.size(); ++h) {
             const std::string hat = fmt::format("{}.history[{}]", sat, h);
             std::optional<SplitTime> t;
-            if (!hist[h].is_object() || !hist[h].contains("attempt") || !hist[h]["attempt"].is_number_integer())
-                return fail(hat + ".attempt", "expected a whole number");
+            int attempt = 0;
+            if (!WholeNumber(hist[h], "attempt", INT32_MIN, attempt))
+                return fail(hat + ".attempt", "expected a whole number that fits 32 bits");
             if (!ReadTime(hist[h], hat, t, error)) return false;
             if (!t) return fail(hat, "expected a time");
-            seg.history.emplace_back(hist[h]["attempt"].get<int>(), *t);
+            seg.history.emplace_back(attempt, *t);
         }
+        SplitBook::Trim(seg.history);
         cat.segments.push_back(std::move(seg));
     }
     const Json attempts = c.value("attempts", Json::array());
@@ -233,14 +407,14 @@ bool ReadCategory(const Json& c, const std::string& at, SplitCategory& cat, std:
     for (size_t k = 0; k < attempts.size(); ++k) {
         const std::string aat = fmt::format("{}.attempts[{}]", at, k);
         const Json& a = attempts[k];
-        if (!a.is_object() || !a.contains("id") || !a["id"].is_number_integer()) return fail(aat + ".id", "expected a whole number");
         SplitAttempt attempt;
-        attempt.id = a["id"].get<int>();
-        attempt.started = a.value("started", "");
-        attempt.ended = a.value("ended", "");
+        if (!WholeNumber(a, "id", INT32_MIN, attempt.id)) return fail(aat + ".id", "expected a whole number that fits 32 bits");
+        if (!OptionalText(a, "started", attempt.started)) return fail(aat + ".started", "expected a string");
+        if (!OptionalText(a, "ended", attempt.ended)) return fail(aat + ".ended", "expected a string");
         if (!ReadTime(a.value("time", Json()), aat + ".time", attempt.time, error)) return false;
         cat.attempts.push_back(std::move(attempt));
     }
+    SplitBook::Trim(cat.attempts);
     return true;
 }
 }  // namespace
@@ -251,8 +425,8 @@ bool SplitBook::FromJson(const Json& json, std::string& error) {
         error = at + ": " + what;
         return false;
     };
-    if (!json.is_object() || json.value("format", "") != "hingeknight-splits 1")
-        return fail("$", "not a splits file (\"format\": \"hingeknight-splits 1\" expected)");
+    if (!json.is_object() || !json.contains("format") || json["format"] != "hingeknight-splits 1")
+        return fail("$.format", "not a splits file (\"format\": \"hingeknight-splits 1\" expected)");
     if (!json.contains("categories") || !json["categories"].is_array()) return fail("$.categories", "expected an array");
     const Json& jc = json["categories"];
     error.clear();
@@ -269,6 +443,10 @@ bool SplitBook::FromJson(const Json& json, std::string& error) {
 
 bool SplitBook::FromText(std::string_view text, std::string& error) {
     _categories.clear();
+    if (JsonNestsTooDeep(text)) {
+        error = "not valid JSON (nested too deep)";
+        return false;
+    }
     const Json json = Json::parse(text, nullptr, false);
     if (json.is_discarded()) {
         error = "not valid JSON";
@@ -280,7 +458,7 @@ bool SplitBook::FromText(std::string_view text, std::string& error) {
 bool SplitBook::Load(const std::filesystem::path& path, std::string& error) {
     _categories.clear();
     std::string data, why;
-    switch (ReadRegularFile(path, data, why)) {
+    switch (ReadRegularFile(path, data, why, kMaxFileBytes)) {
         case FileReadResult::Missing: return true;
         case FileReadResult::Directory:
         case FileReadResult::Failed: error = path.string() + ": cannot be read (" + why + ")"; return false;
@@ -296,7 +474,7 @@ bool SplitBook::Load(const std::filesystem::path& path, std::string& error) {
 bool SplitBook::Save(const std::filesystem::path& path, std::string& error) const {
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
-    if (!WriteFileAtomically(path, ToJson().dump(1) + "\n", ec)) {
+    if (!WriteFileAtomically(path, ToText(), ec)) {
         error = path.string() + ": " + ec.message();
         return false;
     }

@@ -61,6 +61,18 @@ struct RunSplit {
 class SplitBook {
 public:
     static constexpr const char* kFullRun = "Full run";
+    /// The longest time a splits file may hold: past it the file is damaged there.
+    static constexpr double kMaxSeconds = 1e8;
+    /// The attempts (and each segment's history entries) kept per category, the latest; the
+    /// counts keep counting.
+    static constexpr size_t kKeptAttempts = 1000;
+    /// Larger splits files are refused: a thousand attempts of many segments stay far below.
+    static constexpr size_t kMaxFileBytes = size_t{16} << 20;
+    /// Counts stop at the largest int instead of wrapping round.
+    static int SaturatingIncrement(int count);
+    /// Drops all but the last kKeptAttempts records.
+    template <class T>
+    static void Trim(std::vector<T>& records);
     /// "Full run" from the first stage; "Practice from stage N" (N from 1) otherwise.
     static std::string CategoryName(int startStage);
 
@@ -95,6 +107,8 @@ public:
     bool Save(const std::filesystem::path& path, std::string& error) const;
 
     nlohmann::ordered_json ToJson() const;
+    /// The file's text: ToJson() written with one space of indent, and a line end.
+    std::string ToText() const;
     /// False with the first bad place; the categories that parsed are kept all the same.
     bool FromJson(const nlohmann::ordered_json& json, std::string& error);
 

@@ -8,7 +8,7 @@
 namespace hk {
 
 namespace {
-std::string Text(const SplitBook& book) { return book.ToJson().dump(1) + "\n"; }
+std::string Text(const SplitBook& book) { return book.ToText(); }
 }  // namespace
 
 void SplitsFile::Load(SplitBook& book) {
@@ -17,6 +17,7 @@ void SplitsFile::Load(SplitBook& book) {
     std::string data;
     switch (ReadStoredFile(_file, "splits file", "this session's splits are kept in memory only", data)) {
         case StoredFileRead::Missing:
+        case StoredFileRead::Obstacle: _unread = true; return;
         case StoredFileRead::DirectoryMoved:
         case StoredFileRead::DirectoryStays: return;
         // Not damage: the file may be sound and only out of reach now, so it is never written over.
@@ -31,18 +32,35 @@ void SplitsFile::Load(SplitBook& book) {
                  book.categories().size(), book.categories().size() == 1 ? "y" : "ies", salvage.note);
 }
 
-bool SplitsFile::Save(const SplitBook& book) {
-    if (_file.empty()) return true;
+std::optional<std::string> SplitsFile::PendingText(const SplitBook& book) {
+    if (_file.empty()) return std::nullopt;
+    if (_unread) {
+        std::error_code ec;
+        const auto there = std::filesystem::symlink_status(_file, ec).type();
+        if (there != std::filesystem::file_type::not_found && !ec) _unreadable = true;
+    }
     if (_unreadable) {
         if (!_warnedUnreadable)
-            Log::Warning("Splits are not saved to '{}': it could not be read at start", _file.string());
+            Log::Warning("Splits are not saved to '{}': {}", _file.string(),
+                         _unread ? "a file has appeared there that was not read at start" : "it could not be read at start");
         _warnedUnreadable = true;
+        return std::nullopt;
+    }
+    return Text(book);
+}
+
+bool SplitsFile::Save(const SplitBook& book) {
+    if (_file.empty()) return true;
+    const std::optional<std::string> text = PendingText(book);
+    if (!text) return false;
+    std::error_code ec;
+    std::filesystem::create_directories(_file.parent_path(), ec);
+    if (!WriteFileAtomically(_file, *text, ec)) {
+        Log::Error("cannot keep the splits: {}: {}", _file.string(), ec.message());
         return false;
     }
-    std::string error;
-    if (book.Save(_file, error)) return true;
-    Log::Error("cannot keep the splits: {}", error);
-    return false;
+    MarkSaved();
+    return true;
 }
 
 }  // namespace hk

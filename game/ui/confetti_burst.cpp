@@ -18,7 +18,7 @@ void ConfettiBurst::RegisterType(TypeRegistry& r) {
     r.Component<ConfettiBurst>("ConfettiBurst")
         .Field("_pieces", &ConfettiBurst::_pieces)
         .Field("_colors", &ConfettiBurst::_colors)
-        .Field("_count", &ConfettiBurst::_count)
+        .Field("_count", &ConfettiBurst::_count).AtLeast(0).AtMost(ConfettiBurst::kMaxCount)
         .Field("_lifetime", &ConfettiBurst::_lifetime)
         .Field("_minSpeed", &ConfettiBurst::_minSpeed)
         .Field("_maxSpeed", &ConfettiBurst::_maxSpeed)

@@ -23,6 +23,7 @@ class ConfettiBurst : public Behaviour {
 public:
     std::vector<AssetRef<Sprite>> _pieces;  // picked at random; squares without any
     std::vector<Color> _colors;             // tints, picked at random; white without any
+    static constexpr int kMaxCount = 10000;  // more pieces are refused in level data
     int _count = 90;
     float _lifetime = 3.5f;                 // seconds
     float _minSpeed = 1100, _maxSpeed = 1700;  // canvas units per second

@@ -19,6 +19,7 @@
 #include "platform/publisher/local_publisher_service.h"
 #include "platform/render/render_service.h"
 #include "platform/settings/atomic_file.h"
+#include "platform/settings/file_commit.h"
 #include "platform/settings/settings_store.h"
 #include "platform/storefront/local_achievement_store.h"
 #include "platform/ui/ui_event_system.h"
@@ -52,31 +53,39 @@ volatile std::sig_atomic_t g_stopSignal = 0;
 
 extern "C" void OnStopSignal(int signal) { g_stopSignal = signal; }
 
-// SIGTERM and SIGINT end the frame loop like a quit, so the run shuts down in order and
-// flushes the settings, headless too (there, no quit event is ever read). A second signal
-// ends the process at once.
+// SIGTERM, SIGINT and SIGHUP (the terminal went away) end the frame loop like a quit, so the
+// run shuts down in order and flushes the settings, headless too (there, no quit event is ever
+// read). A second signal ends the process at once.
 class StopSignals {
 public:
+    static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
     StopSignals() {
         g_stopSignal = 0;
         struct sigaction action {};
         action.sa_handler = OnStopSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESETHAND;
-        sigaction(SIGTERM, &action, &_term);
-        sigaction(SIGINT, &action, &_int);
+        for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &_old[i]);
     }
     ~StopSignals() {
-        sigaction(SIGTERM, &_term, nullptr);
-        sigaction(SIGINT, &_int, nullptr);
+        for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &_old[i], nullptr);
     }
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
     int received() const { return g_stopSignal; }
 
+    static const char* Name(int signal) {
+        switch (signal) {
+            case SIGTERM: return "SIGTERM";
+            case SIGINT: return "SIGINT";
+            case SIGHUP: return "SIGHUP";
+            default: return "a signal";
+        }
+    }
+
 private:
-    struct sigaction _term {};
-    struct sigaction _int {};
+    struct sigaction _old[std::size(kSignals)] {};
 };
 
 // Every output the command line asked for was written; else says which was not.
@@ -191,7 +200,13 @@ bool AppSession::Start(const AppOptions& options, const GameHooks& hooks, std::s
     if (options.headless) config.fixedFrameTime = 1.0 / 60.0;
     if (options.seed) config.seed = *options.seed;
     else if (options.headless) config.seed = kHeadlessSeed;
-    if (!options.inMemorySettings) config.settingsFile = SettingsStore::DefaultPath(options.settingsDir);
+    if (!options.inMemorySettings) {
+        config.settingsFile = SettingsStore::DefaultPath(options.settingsDir);
+        // A save a crash interrupted is finished before anything reads what it saves.
+        std::string note;
+        if (RecoverCommit(config.settingsFile.parent_path() / FileCommit::kJournalName, note) != CommitRecovery::None)
+            Log::Warning("{}", note);
+    }
     _engine = std::make_unique<Engine>(config);
     Engine& engine = *_engine;
 
@@ -338,15 +353,15 @@ int RunApp(const AppOptions& options, const GameHooks& hooks) {
         if (stopAfterReplay && !hooks.runFrame && !session.input().isReplaying()) break;
     }
     if (const int signal = signals.received()) {
-        Log::Info("stopped by {}", signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        Log::Info("stopped by {}", StopSignals::Name(signal));
         session.input().StopRecording();
         return 128 + signal;
     }
     const bool written = OutputsWritten(session, engine.clock().frameCount);
     if (!options.reportFile.empty()) {
-        std::error_code ec;
-        if (!WriteFileAtomically(options.reportFile, RunReport(engine, hooks).dump(2) + "\n", ec)) {
-            Log::Error("cannot write the run report '{}': {}", options.reportFile, ec.message());
+        std::string why;
+        if (!WriteOutputFile(options.reportFile, RunReport(engine, hooks).dump(2) + "\n", why)) {
+            Log::Error("the run report was not written: {}", why);
             return 1;
         }
     }

@@ -84,7 +84,7 @@ void TilemapRenderer::RegisterType(TypeRegistry& r) {
 
 void ParticleEmitter::RegisterType(TypeRegistry& r) {
     r.Record<ParticleSettings>("ParticleSettings")
-        .Field("_lifetime", &ParticleSettings::lifetime)
+        .Field("_lifetime", &ParticleSettings::lifetime).AtLeast(0).AtMost(ParticleSettings::kMostLifetime)
         .Field("_startSpeed", &ParticleSettings::startSpeed)
         .Field("_spreadDegrees", &ParticleSettings::spreadDegrees)
         .Field("_startSize", &ParticleSettings::startSize)
@@ -107,12 +107,12 @@ void ParticleEmitter::RegisterType(TypeRegistry& r) {
 void TrailRenderer::RegisterType(TypeRegistry& r) {
     r.Component<TrailRenderer>("TrailRenderer")
         .Base<Renderer>()
-        .Field("_time", &TrailRenderer::time)
+        .Field("_time", &TrailRenderer::time).AtLeast(0).AtMost(TrailRenderer::kMaxTime)
         .Field("_startWidth", &TrailRenderer::startWidth)
         .Field("_endWidth", &TrailRenderer::endWidth)
         .Field("_startColor", &TrailRenderer::startColor)
         .Field("_endColor", &TrailRenderer::endColor)
-        .Field("_minVertexDistance", &TrailRenderer::minVertexDistance)
+        .Field("_minVertexDistance", &TrailRenderer::minVertexDistance).AtLeast(0)
         .Field("_emitting", &TrailRenderer::emitting)
         .Operation("Clear", &TrailRenderer::Clear);
 }

@@ -1,6 +1,7 @@
 #include "platform/audio/audio_clip.h"
 
 #include "platform/log/log.h"
+#include "platform/settings/atomic_file.h"
 
 #include <SDL2/SDL_mixer.h>
 
@@ -41,6 +42,18 @@ Mix_Chunk* SilentChunk(float seconds) {
 
 }  // namespace
 
+
+SDL_RWops* OpenAudioFile(const std::string& path, std::string& why) {
+    std::FILE* f = OpenRegularFile(path, why, size_t{512} << 20);
+    if (!f) return nullptr;
+    SDL_RWops* rw = SDL_RWFromFP(f, SDL_TRUE);
+    if (!rw) {
+        why = SDL_GetError();
+        std::fclose(f);
+    }
+    return rw;
+}
+
 AudioClip::AudioClip(std::string path, Mix_Chunk* chunk, float length)
     : _path(std::move(path)), _chunk(chunk), _length(length) {}
 
@@ -48,12 +61,13 @@ Mix_Chunk* AudioClip::chunk() const {
     if (_chunk || _failed) return _chunk;
     if (_silent && (_chunk = SilentChunk(_length))) return _chunk;
     // We close the file ourselves: SDL_mixer 2.6 leaks it on some unrecognised data.
-    SDL_RWops* file = SDL_RWFromFile(_path.c_str(), "rb");
+    std::string why;
+    SDL_RWops* file = OpenAudioFile(_path, why);
     _chunk = file ? Mix_LoadWAV_RW(file, 0) : nullptr;
     if (file) SDL_RWclose(file);
     if (!_chunk) {
         _failed = true;
-        Log::Error("Cannot decode audio clip '{}': {}", _path, Mix_GetError());
+        Log::Error("Cannot decode audio clip '{}': {}", _path, file ? Mix_GetError() : why.c_str());
     }
     return _chunk;
 }

@@ -8,8 +8,13 @@
 #include <vector>
 
 struct Mix_Chunk;
+struct SDL_RWops;
 
 namespace hk {
+
+/// A sound file opened for the decoder: a regular file only (a FIFO or a device in its place
+/// would hold the game), of at most 512 MB. Null with `why`.
+SDL_RWops* OpenAudioFile(const std::string& path, std::string& why);
 
 class AudioClip {
 public:

@@ -234,11 +234,12 @@ std::shared_ptr<AudioClip> AudioService::LoadClip(const std::filesystem::path& p
         return clip;
     }
     // We close the file ourselves: SDL_mixer 2.6 leaks it on some unrecognised data.
-    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    std::string why;
+    SDL_RWops* file = OpenAudioFile(path.string(), why);
     Mix_Chunk* chunk = file ? Mix_LoadWAV_RW(file, 0) : nullptr;
     if (file) SDL_RWclose(file);
     if (!chunk) {
-        error = fmt::format("Cannot load audio clip '{}': {}", path.string(), Mix_GetError());
+        error = fmt::format("Cannot load audio clip '{}': {}", path.string(), file ? Mix_GetError() : why.c_str());
         Log::Error("{}", error);
         return nullptr;
     }

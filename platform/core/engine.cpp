@@ -124,6 +124,13 @@ void Engine::DestroyAllExceptSurvivors() {
     FlushDestroyed();
 }
 
+void Engine::StartAfresh() {
+    _random.Seed(_config.seed);
+    _fixedAccumulator = 0;
+    for (const auto& s : _services) s->StartAfresh();
+    onStartAfresh.Invoke();
+}
+
 void Engine::FlushDestroyed() {
     // Destruction steps may destroy more; the lists are re-read until empty.
     while (!_pendingDestroy.empty() || !_pendingComponentDestroy.empty()) {

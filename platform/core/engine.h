@@ -15,6 +15,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/random.h"
 #include "platform/core/ref.h"
+#include "platform/core/signal.h"
 #include "platform/core/time.h"
 
 #include <chrono>
@@ -69,6 +70,14 @@ public:
     void Destroy(Component* component);
     /// Destroys every object but the survivors' trees, at once (outside the frame's updates).
     void DestroyAllExceptSurvivors();
+    /// After DestroyAllExceptSurvivors, when a new game begins in place of the old: the random
+    /// numbers start again from the seed, the physics steps from the first frame's phase, and
+    /// every service drops what it kept of the old game's simulation. The same input then plays
+    /// the same game as it would from the program's start.
+    void StartAfresh();
+    /// Called at the end of StartAfresh: what survives loads and keeps a simulation of its own
+    /// (a random source for sound variation) starts it again here.
+    Signal<> onStartAfresh;
     /// Runs pending destruction now. The frame loop does this after its updates.
     void FlushDestroyed();
 

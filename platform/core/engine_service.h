@@ -17,6 +17,9 @@ public:
     virtual void Render() {}
     /// After the frame's deferred destruction; loads in place happen here.
     virtual void EndFrame() {}
+    /// Everything but the survivors of loads is gone and a new game begins: what is left of
+    /// the old one's simulation goes, so the new one plays as if the program had just started.
+    virtual void StartAfresh() {}
 };
 
 }  // namespace hk

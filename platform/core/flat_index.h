@@ -56,6 +56,11 @@ public:
     }
 
     size_t size() const { return _size; }
+    /// Every key gone, the room kept.
+    void Clear() {
+        for (Slot& s : _slots) s = Slot{};
+        _size = 0;
+    }
 
 private:
     struct Slot {

@@ -8,6 +8,8 @@
 #include "platform/data/level_file.h"
 
 #include <fmt/format.h>
+#include "platform/settings/atomic_file.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -120,15 +122,11 @@ std::string AssetLibrary::State::DisplayName(std::string_view relative) const {
 }
 
 bool AssetLibrary::State::ReadFile(const fs::path& file, std::string& text, std::string& error) const {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = fmt::format("cannot read {}", file.generic_string());
-        return false;
-    }
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return true;
+    // A regular file only: a FIFO or a device in the folder would hold the start for good.
+    std::string why;
+    if (ReadRegularFile(file, text, why, kMaxLevelFileBytes) == FileReadResult::Ok) return true;
+    error = fmt::format("cannot read {}{}", file.generic_string(), why.empty() ? "" : " (" + why + ")");
+    return false;
 }
 
 std::shared_ptr<LevelFile> AssetLibrary::State::ParseLevelFile(const std::string& normal, const fs::path& file,

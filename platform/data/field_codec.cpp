@@ -1,5 +1,8 @@
 #include "platform/data/field_codec.h"
 
+#include "platform/data/level_file.h"
+#include "platform/data/template.h"
+
 #include "platform/data/asset_library_state.h"
 #include "platform/data/json_text.h"
 
@@ -236,8 +239,22 @@ void CheckFieldLimits(const FieldInfo& field, const json& v, const ReadContext& 
         Fail(ctx, ptr, fmt::format("expected {} -{:.0f} to {:.0f}, got {}", v.is_array() ? "components from" : "from",
                                    *field.within, *field.within, Describe(v)));
     if (field.atMost && AnyNumber(v, [most = *field.atMost](float f) { return f > most; }))
-        Fail(ctx, ptr, fmt::format("expected {} {}, got {}", v.is_array() ? "numbers of at most" : "at most",
-                                   *field.atMost, Describe(v)));
+        Fail(ctx, ptr, fmt::format("expected {} {}, got {}", v.is_array() ? "numbers of at most" : "at most", *field.atMost,
+                                   Describe(v)));
+    // A template field that asks for a kind of template: its root object must carry that component.
+    if (field.templateRoot && field.templateRootAccepts && v.is_string()) {
+        std::string error;
+        const TemplateRef ref = ctx.assets.LoadTemplate(v.get<std::string>(), error);
+        bool has = false;
+        if (const Template* t = ref.get(); t && !t->file().objects().empty())
+            for (const LevelFile::ComponentDecl& c : t->file().objects().front().components)
+                if (const Component* probe = ctx.registry.Probe(*c.type); probe && field.templateRootAccepts(*probe)) has = true;
+        if (ref && !has)
+            Fail(ctx, ptr, fmt::format("expected a template with a {} on its root object, got {}",
+                                       ClassName(ctx.registry, *field.templateRoot), v.get<std::string>()));
+    }
+    if (field.check)
+        if (const std::string why = field.check(v); !why.empty()) Fail(ctx, ptr, why);
 }
 
 void ReadRecord(const TypeInfo& record, const json& object, void* dst, const ReadContext& ctx,

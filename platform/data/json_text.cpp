@@ -47,6 +47,11 @@ bool FindTooDeep(std::string_view text, size_t& line, size_t& column) {
 
 }  // namespace
 
+bool JsonNestsTooDeep(std::string_view text) {
+    size_t line = 0, column = 0;
+    return FindTooDeep(text, line, column);
+}
+
 bool ParseJsonText(std::string_view text, std::string_view displayName, nlohmann::json& out, std::string& error) {
     size_t line = 0, column = 0;
     if (FindTooDeep(text, line, column)) {

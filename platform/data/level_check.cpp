@@ -5,6 +5,8 @@
 #include "platform/data/scene_list.h"
 #include "platform/data/tiled_map_check.h"
 
+#include "platform/settings/atomic_file.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -46,11 +48,13 @@ bool CheckLevelData(const fs::path& assetRoot, std::string& error, const TypeReg
             error = assets.DisplayName(relative) + ": " + error;
             return false;
         }
-        std::ifstream in(resolved, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
+        std::string text, why;
+        if (ReadRegularFile(resolved, text, why, kMaxLevelFileBytes) != FileReadResult::Ok) {
+            error = assets.DisplayName(relative) + ": cannot be read" + (why.empty() ? "" : " (" + why + ")");
+            return false;
+        }
         json doc;
-        if (!ParseJsonText(text.str(), assets.DisplayName(relative), doc, error)) return false;
+        if (!ParseJsonText(text, assets.DisplayName(relative), doc, error)) return false;
         if (!doc.is_object()) continue;
         if (doc.contains("objects")) {
             if (!assets.CheckLevelFile(relative, error)) return false;

@@ -1,5 +1,6 @@
 #include "platform/data/level_check_stamp.h"
 
+#include "platform/data/json_text.h"
 #include "platform/settings/atomic_file.h"
 #include "platform/settings/user_dirs.h"
 
@@ -7,8 +8,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -99,10 +98,10 @@ LevelCheckStamp::LevelCheckStamp(fs::path dir, const fs::path& assetRoot, const 
         const auto size = fs::file_size(file, ec);
         h.Number(size);
         if (ec || !IsLevelText(file)) continue;
-        std::ifstream in(file, std::ios::binary);
-        std::string text(size, '\0');
-        in.read(text.data(), static_cast<std::streamsize>(size));
-        h.Number(static_cast<uint64_t>(in.gcount()));
+        // As the check reads it: a regular file within its limit (else the check refuses it anyway).
+        std::string text, why;
+        if (ReadRegularFile(file, text, why, kMaxLevelFileBytes) != FileReadResult::Ok) text.clear();
+        h.Number(static_cast<uint64_t>(text.size()));
         h.Text(text);
     }
     if (ec) return;
@@ -116,9 +115,9 @@ LevelCheckStamp::LevelCheckStamp(fs::path dir, const fs::path& assetRoot, const 
 
 bool LevelCheckStamp::Fresh() const {
     if (_file.empty()) return false;
-    std::ifstream in(_file, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return text == _stamp;
+    // Never waited on: a FIFO in the cache would hold every start.
+    std::string text, why;
+    return ReadRegularFileHead(_file, text, why, _stamp.size() + 1) == FileReadResult::Ok && text == _stamp;
 }
 
 void LevelCheckStamp::Record() const {

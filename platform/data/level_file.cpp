@@ -380,19 +380,6 @@ struct Binder {
     }
 };
 
-// A template field that asks for a kind of template: its root object must carry that component.
-void CheckTemplateRoot(const FieldInfo& field, const std::string& path, const ReadContext& ctx, const std::string& at) {
-    std::string error;
-    const TemplateRef ref = ctx.assets.LoadTemplate(path, error);
-    if (!ref) return;  // reading the value has reported why
-    const auto& objects = ref.get()->file().objects();
-    if (!objects.empty())
-        for (const auto& c : objects.front().components)
-            if (const Component* probe = ctx.registry.Probe(*c.type); probe && field.templateRootAccepts(*probe)) return;
-    Fail(ctx, at, fmt::format("expected a template with a {} on its root object, got {}",
-                              ClassName(ctx.registry, *field.templateRoot), path));
-}
-
 void ApplyComponent(const LevelFile::ComponentDecl& decl, int object, const std::string& pointer, Component* c,
                     const ReadContext& ctx, const Binder& binder) {
     const TypeRegistry& registry = ctx.registry;
@@ -405,7 +392,6 @@ void ApplyComponent(const LevelFile::ComponentDecl& decl, int object, const std:
             if (f->notOwnObject && (value.is_number_integer() || value.is_string()) &&
                 binder.file.Find(IdKey(value)) == object)
                 Fail(ctx, at, fmt::format("{} may not name its own object", key));
-            if (f->templateRoot && value.is_string()) CheckTemplateRoot(*f, value.get<std::string>(), ctx, at);
         } else if (const EventInfo* ev = registry.FindEvent(*decl.type, key)) {
             binder.Bind(*ev, value, c, at);
         } else {

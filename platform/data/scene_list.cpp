@@ -4,6 +4,8 @@
 #include "platform/data/json_text.h"
 
 #include <fmt/format.h>
+#include "platform/settings/atomic_file.h"
+
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
@@ -28,11 +30,13 @@ bool SceneList::Load(const AssetLibrary& assets, std::string_view path, std::str
     std::filesystem::path file;
     if (!assets.ResolvePath(path, file, error)) return false;
     const std::string display = assets.DisplayName(path);
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
+    std::string text, why;
+    if (ReadRegularFile(file, text, why, kMaxLevelFileBytes) != FileReadResult::Ok) {
+        error = fmt::format("{}: cannot be read{}", display, why.empty() ? "" : " (" + why + ")");
+        return false;
+    }
     json doc;
-    if (!ParseJsonText(text.str(), display, doc, error)) return false;
+    if (!ParseJsonText(text, display, doc, error)) return false;
     const auto list = doc.is_object() ? doc.find("scenes") : doc.end();
     if (!doc.is_object() || list == doc.end() || !list->is_array()) {
         error = fmt::format("{}: /scenes: expected a list of scene paths", display);

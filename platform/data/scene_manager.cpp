@@ -82,6 +82,7 @@ void SceneManager::Load(int buildIndex, LoadSceneMode mode, SceneOperation& op) 
     }
     if (mode == LoadSceneMode::Single) {
         _engine.DestroyAllExceptSurvivors();
+        _engine.StartAfresh();
         _loaded.clear();
     }
     const int id = _nextId++;

@@ -1,14 +1,16 @@
 #include "platform/data/tiled_map_check.h"
 
+#include "platform/data/json_text.h"
+#include "platform/settings/atomic_file.h"
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
+#include <exception>
 #include <map>
-#include <sstream>
 #include <vector>
 
 namespace hk {
@@ -19,6 +21,31 @@ using nlohmann::json;
 namespace {
 
 constexpr uint64_t kOtherFlips = 0x70000000u, kGidMask = 0x0FFFFFFFu;
+// Far beyond any level of ours, and small enough that nothing derived from them overflows.
+constexpr int64_t kMaxSide = 100000;            // cells across or down
+constexpr int64_t kMaxCells = int64_t{1} << 24;  // cells in a layer
+constexpr int64_t kMaxTilePx = 4096;
+constexpr size_t kMaxFileBytes = size_t{32} << 20;
+
+// Members read by their type; a member of another type reads as absent only where that is meant.
+const json* Entry(const json& node, const char* key) {
+    if (!node.is_object()) return nullptr;
+    const auto it = node.find(key);
+    return it == node.end() ? nullptr : &*it;
+}
+
+bool WholeIn(const json* v, int64_t lo, int64_t hi, int64_t& out) {
+    if (!v || !v->is_number_integer()) return false;
+    if (v->is_number_unsigned() && v->get<uint64_t>() > static_cast<uint64_t>(hi)) return false;
+    out = v->get<int64_t>();
+    return out >= lo && out <= hi;
+}
+
+bool Finite(const json* v, double& out) {
+    if (!v || !v->is_number()) return false;
+    out = v->get<double>();
+    return std::isfinite(out);
+}
 
 // The solid shape a tileset gives a sprite: how high its collider stands in a cell, and the
 // tile it came from.
@@ -34,33 +61,47 @@ std::string Number(double v) { return fmt::format("{:g}", v); }
 class MapChecker {
 public:
     MapChecker(const fs::path& root, std::string& error, TileShapes& shapes)
-        : _root(root), _error(error), _shapes(shapes) {}
+        : _root(root), _error(error), _shapes(shapes) {
+        std::error_code ec;
+        _realRoot = fs::weakly_canonical(root, ec);
+        if (ec) _realRoot = root.lexically_normal();
+    }
 
     bool Map(const fs::path& file) {
         json doc;
-        if (!Read(file, doc)) return false;
         _file = Display(file);
+        if (!Read(file, doc)) return false;
         if (!doc.is_object()) return Fail("", "not a JSON object");
-        if (doc.value("orientation", "") != "orthogonal") return Fail("/orientation", "only orthogonal maps are read");
-        if (doc.value("infinite", false)) return Fail("/infinite", "the map must be finite");
-        for (const char* key : {"width", "height", "tilewidth", "tileheight"})
-            if (!doc.contains(key) || !doc[key].is_number_integer() || doc[key].get<int64_t>() <= 0)
-                return Fail(std::string("/") + key, "a positive whole number is required");
-        _width = doc["width"].get<int64_t>();
-        _height = doc["height"].get<int64_t>();
-        _tilePx = doc["tileheight"].get<int64_t>();
-        if (doc["tilewidth"].get<int64_t>() != _tilePx) return Fail("/tilewidth", "tiles must be square");
+        const json* orientation = Entry(doc, "orientation");
+        if (!orientation || *orientation != "orthogonal") return Fail("/orientation", "only orthogonal maps are read");
+        if (const json* infinite = Entry(doc, "infinite"); infinite && *infinite != false)
+            return Fail("/infinite", "the map must be finite (false)");
+        if (!WholeIn(Entry(doc, "width"), 1, kMaxSide, _width))
+            return Fail("/width", "a whole number from 1 to " + std::to_string(kMaxSide) + " is required");
+        if (!WholeIn(Entry(doc, "height"), 1, kMaxSide, _height))
+            return Fail("/height", "a whole number from 1 to " + std::to_string(kMaxSide) + " is required");
+        if (_width * _height > kMaxCells) return Fail("/width", "the map has more than " + std::to_string(kMaxCells) + " cells");
+        if (!WholeIn(Entry(doc, "tileheight"), 1, kMaxTilePx, _tilePx))
+            return Fail("/tileheight", "a whole number from 1 to " + std::to_string(kMaxTilePx) + " is required");
+        int64_t tileWidth = 0;
+        if (!WholeIn(Entry(doc, "tilewidth"), 1, kMaxTilePx, tileWidth))
+            return Fail("/tilewidth", "a whole number from 1 to " + std::to_string(kMaxTilePx) + " is required");
+        if (tileWidth != _tilePx) return Fail("/tilewidth", "tiles must be square");
         std::map<std::string, const json*> props;
         if (!Properties(doc, "", props)) return false;
-        for (const char* key : {"originX", "topY"})
-            if (!props.contains(key) || !props[key]->is_number())
-                return Fail("/properties", std::string("the number property ") + key + " is required");
-        if (!doc.contains("tilesets") || !doc["tilesets"].is_array()) return Fail("/tilesets", "a list is required");
-        for (size_t i = 0; i < doc["tilesets"].size(); ++i)
-            if (!Tileset(file, doc["tilesets"][i], "/tilesets/" + std::to_string(i))) return false;
-        if (!doc.contains("layers") || !doc["layers"].is_array()) return Fail("/layers", "a list is required");
-        for (size_t i = 0; i < doc["layers"].size(); ++i)
-            if (!Layer(doc["layers"][i], "/layers/" + std::to_string(i))) return false;
+        for (const char* key : {"originX", "topY"}) {
+            double v = 0;
+            if (!props.contains(key) || !Finite(props[key], v) || std::fabs(v) > 1e6)
+                return Fail("/properties", std::string("the number property ") + key + " (within a million) is required");
+        }
+        const json* tilesets = Entry(doc, "tilesets");
+        if (!tilesets || !tilesets->is_array()) return Fail("/tilesets", "a list is required");
+        for (size_t i = 0; i < tilesets->size(); ++i)
+            if (!Tileset(file, (*tilesets)[i], "/tilesets/" + std::to_string(i))) return false;
+        const json* layers = Entry(doc, "layers");
+        if (!layers || !layers->is_array()) return Fail("/layers", "a list is required");
+        for (size_t i = 0; i < layers->size(); ++i)
+            if (!Layer((*layers)[i], "/layers/" + std::to_string(i))) return false;
         return true;
     }
 
@@ -76,61 +117,67 @@ private:
         const fs::path rel = file.lexically_normal().lexically_relative(root);
         return (rel.empty() || *rel.begin() == "..") ? file.generic_string() : (root.filename() / rel).generic_string();
     }
+    // Inside the asset folder by its path and by what its links lead to.
+    bool Inside(const fs::path& file) const {
+        const fs::path lexical = file.lexically_normal().lexically_relative(_root.lexically_normal());
+        if (lexical.empty() || *lexical.begin() == "..") return false;
+        std::error_code ec;
+        const fs::path real = fs::weakly_canonical(file, ec);
+        if (ec) return false;
+        const fs::path inside = real.lexically_relative(_realRoot);
+        return !inside.empty() && *inside.begin() != "..";
+    }
     bool Read(const fs::path& file, json& doc) {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            _error = Display(file) + ": cannot be read";
+        const std::string name = Display(file);
+        if (!Inside(file)) {
+            _error = name + ": the file leaves the asset folder";
             return false;
         }
-        std::ostringstream text;
-        text << in.rdbuf();
-        try {
-            doc = json::parse(text.str());
-        } catch (const json::parse_error& e) {
-            _error = Display(file) + ": " + e.what();
-            return false;
+        std::string text, why;
+        switch (ReadRegularFile(file, text, why, kMaxFileBytes)) {
+            case FileReadResult::Ok: break;
+            case FileReadResult::Missing: why = "it is not there"; [[fallthrough]];
+            default: _error = name + ": cannot be read (" + why + ")"; return false;
         }
-        return true;
+        return ParseJsonText(text, name, doc, _error);
     }
     bool Properties(const json& node, const std::string& where, std::map<std::string, const json*>& out) {
-        if (!node.contains("properties")) return true;
-        const json& list = node["properties"];
-        if (!list.is_array()) return Fail(where + "/properties", "a list is required");
-        for (size_t i = 0; i < list.size(); ++i) {
-            const json& p = list[i];
-            if (!p.is_object() || !p.contains("name") || !p["name"].is_string() || !p.contains("value"))
+        const json* list = Entry(node, "properties");
+        if (!list) return true;
+        if (!list->is_array()) return Fail(where + "/properties", "a list is required");
+        for (size_t i = 0; i < list->size(); ++i) {
+            const json& p = (*list)[i];
+            const json* name = Entry(p, "name");
+            if (!name || !name->is_string() || !Entry(p, "value"))
                 return Fail(where + "/properties/" + std::to_string(i), "a property needs a name and a value");
-            out[p["name"].get<std::string>()] = &p["value"];
+            out[name->get<std::string>()] = Entry(p, "value");
         }
         return true;
     }
     bool Tileset(const fs::path& mapFile, const json& ref, const std::string& where) {
-        if (!ref.is_object() || !ref.contains("firstgid") || !ref["firstgid"].is_number_integer() ||
-            ref["firstgid"].get<int64_t>() < 1)
-            return Fail(where + "/firstgid", "a whole number from 1 is required");
-        const int64_t first = ref["firstgid"].get<int64_t>();
+        int64_t first = 0;
+        if (!WholeIn(Entry(ref, "firstgid"), 1, static_cast<int64_t>(kGidMask), first))
+            return Fail(where + "/firstgid", "a whole number from 1 to " + std::to_string(kGidMask) + " is required");
         json external;
         const json* ts = &ref;
         std::string outer = _file, at = where;
-        if (ref.contains("source")) {
-            if (!ref["source"].is_string()) return Fail(where + "/source", "a file name is required");
-            const fs::path file = (mapFile.parent_path() / ref["source"].get<std::string>()).lexically_normal();
-            const fs::path inside = file.lexically_relative(_root.lexically_normal());
-            if (inside.empty() || *inside.begin() == "..")
-                return Fail(where + "/source", "the tileset leaves the asset folder");
+        if (const json* source = Entry(ref, "source")) {
+            if (!source->is_string()) return Fail(where + "/source", "a file name is required");
+            const fs::path file = (mapFile.parent_path() / source->get<std::string>()).lexically_normal();
+            if (!Inside(file)) return Fail(where + "/source", "the tileset leaves the asset folder");
             if (!Read(file, external)) return false;
             _file = Display(file);
             ts = &external;
             at.clear();
         }
-        if (!ts->is_object() || !ts->contains("tiles") || !(*ts)["tiles"].is_array())
-            return Fail(at + "/tiles", "an image collection of tiles is required");
-        const json& tiles = (*ts)["tiles"];
-        for (size_t i = 0; i < tiles.size(); ++i) {
-            const json& t = tiles[i];
+        const json* tiles = Entry(*ts, "tiles");
+        if (!tiles || !tiles->is_array()) return Fail(at + "/tiles", "an image collection of tiles is required");
+        for (size_t i = 0; i < tiles->size(); ++i) {
+            const json& t = (*tiles)[i];
             const std::string tw = at + "/tiles/" + std::to_string(i);
-            if (!t.is_object() || !t.contains("id") || !t["id"].is_number_integer() || t["id"].get<int64_t>() < 0)
-                return Fail(tw + "/id", "a whole number from 0 is required");
+            int64_t id = 0;
+            if (!WholeIn(Entry(t, "id"), 0, static_cast<int64_t>(kGidMask) - first, id))
+                return Fail(tw + "/id", "a whole number from 0 that keeps the tile's id below 2^28 is required");
             std::map<std::string, const json*> props;
             if (!Properties(t, tw, props)) return false;
             if (!props.contains("sprite") || !props["sprite"]->is_string())
@@ -138,19 +185,21 @@ private:
             std::string sprite = props["sprite"]->get<std::string>();
             if (const auto hash = sprite.rfind('#'); hash != std::string::npos) sprite.resize(hash);
             std::error_code ec;
-            if (sprite.empty() || !fs::is_regular_file(_root / sprite, ec))
+            if (sprite.empty() || fs::path(sprite).is_absolute() || !Inside(_root / sprite))
+                return Fail(tw + "/properties", "the sprite " + props["sprite"]->get<std::string>() + " is not in the asset folder");
+            if (!fs::is_regular_file(_root / sprite, ec))
                 return Fail(tw + "/properties", "the sprite " + props["sprite"]->get<std::string>() + " is not there");
-            if (!t.contains("imageheight") || !t["imageheight"].is_number() || t["imageheight"].get<double>() <= 0 ||
-                t["imageheight"].get<double>() > static_cast<double>(_tilePx))
-                return Fail(tw + "/imageheight", "a picture no taller than the map's cells is required");
             double height = 0;
-            if (!SolidHeight(t, props, tw, height)) return false;
+            if (!Finite(Entry(t, "imageheight"), height) || height <= 0 || height > static_cast<double>(_tilePx))
+                return Fail(tw + "/imageheight", "a picture no taller than the map's cells is required");
+            double solidHeight = 0;
+            if (!SolidHeight(t, props, tw, solidHeight)) return false;
             const std::string spriteName = props["sprite"]->get<std::string>();
-            const TileShape shape{height, _file + " at " + tw, _file};
-            if (const auto [known, added] = _shapes.emplace(spriteName, shape); !added && known->second.height != height)
+            const TileShape shape{solidHeight, _file + " at " + tw, _file};
+            if (const auto [known, added] = _shapes.emplace(spriteName, shape); !added && known->second.height != solidHeight)
                 return Fail(tw + "/objectgroup", "the level data knows a tile by its sprite, and " + known->second.where +
                                                      " draws " + spriteName + " with another solid shape");
-            _gids.push_back(first + t["id"].get<int64_t>());
+            _gids.push_back(first + id);
         }
         std::sort(_gids.begin(), _gids.end());
         _file = outer;
@@ -160,62 +209,80 @@ private:
     // wide, standing on the picture's bottom, which Tiled draws on the cell's bottom.
     bool SolidHeight(const json& t, std::map<std::string, const json*>& props, const std::string& tw, double& height) {
         static const json kNone = json::array();
-        const json* group = t.contains("objectgroup") && t["objectgroup"].is_object() ? &t["objectgroup"] : nullptr;
-        const json& shapes = group && group->contains("objects") && (*group)["objects"].is_array() ? (*group)["objects"] : kNone;
+        const json* group = Entry(t, "objectgroup");
+        if (group && !group->is_object()) group = nullptr;
+        const json* listed = group ? Entry(*group, "objects") : nullptr;
+        const json& shapes = listed && listed->is_array() ? *listed : kNone;
         const bool solid = !props.contains("solid") || !props["solid"]->is_boolean() || props["solid"]->get<bool>();
         height = 0;
         if (!solid) return shapes.empty() || Fail(tw + "/objectgroup", "a tile whose solid is false has no collision shape");
         if (shapes.size() != 1)
             return Fail(tw + "/objectgroup", "a solid tile needs its solid shape: one rectangle drawn in Tiled's collision editor");
         const json& r = shapes[0];
+        if (!r.is_object()) return Fail(tw + "/objectgroup/objects/0", "the solid shape must be a rectangle");
         for (const char* key : {"ellipse", "point", "polygon", "polyline", "text"})
-            if (r.contains(key) && r[key] != false) return Fail(tw + "/objectgroup/objects/0", "the solid shape must be a rectangle");
-        for (const char* key : {"x", "y", "width", "height"})
-            if (!r.contains(key) || !r[key].is_number())
+            if (const json* k = Entry(r, key); k && *k != false)
+                return Fail(tw + "/objectgroup/objects/0", "the solid shape must be a rectangle");
+        double x = 0, y = 0, w = 0, h = 0, rotation = 0;
+        for (const auto& [key, out] : {std::pair<const char*, double*>{"x", &x}, {"y", &y}, {"width", &w}, {"height", &h}})
+            if (!Finite(Entry(r, key), *out))
                 return Fail(tw + "/objectgroup/objects/0", std::string("the solid shape needs a number ") + key);
-        if (r.value("rotation", 0.0) != 0) return Fail(tw + "/objectgroup/objects/0", "the solid shape must not be turned");
-        const double x = r["x"].get<double>(), y = r["y"].get<double>(), w = r["width"].get<double>(), h = r["height"].get<double>();
+        if (const json* turn = Entry(r, "rotation"); turn && (!Finite(turn, rotation) || rotation != 0))
+            return Fail(tw + "/objectgroup/objects/0", "the solid shape must not be turned");
         const double cell = static_cast<double>(_tilePx);
-        if (x != 0 || w != cell || h <= 0 || h > cell || y + h != t["imageheight"].get<double>())
+        const double picture = Entry(t, "imageheight")->get<double>();
+        if (x != 0 || w != cell || h <= 0 || h > cell || y + h != picture)
             return Fail(tw + "/objectgroup/objects/0", "the solid shape must be a cell wide (" + Number(cell) +
                                                            "), at most a cell high and stand on the picture's bottom (imageheight " +
-                                                           Number(t["imageheight"].get<double>()) + ")");
+                                                           Number(picture) + ")");
         height = h / cell;
         return true;
     }
     bool Layer(const json& layer, const std::string& where) {
-        if (!layer.is_object() || !layer.contains("type") || !layer["type"].is_string())
-            return Fail(where + "/type", "a layer type is required");
+        const json* typeNode = Entry(layer, "type");
+        if (!typeNode || !typeNode->is_string()) return Fail(where + "/type", "a layer type is required");
         std::map<std::string, const json*> props;
         if (!Properties(layer, where, props)) return false;
-        const std::string type = layer["type"].get<std::string>();
+        const std::string type = typeNode->get<std::string>();
         if (type == "objectgroup") {
-            if (!layer.contains("objects") || !layer["objects"].is_array()) return Fail(where + "/objects", "a list is required");
-            for (size_t i = 0; i < layer["objects"].size(); ++i) {
-                const json& o = layer["objects"][i];
+            const json* objects = Entry(layer, "objects");
+            if (!objects || !objects->is_array()) return Fail(where + "/objects", "a list is required");
+            for (size_t i = 0; i < objects->size(); ++i) {
+                const json& o = (*objects)[i];
                 const std::string ow = where + "/objects/" + std::to_string(i);
-                if (!o.is_object() || !o.contains("x") || !o["x"].is_number() || !o.contains("y") || !o["y"].is_number())
+                double x = 0, y = 0, rotation = 0;
+                if (!Finite(Entry(o, "x"), x) || !Finite(Entry(o, "y"), y))
                     return Fail(ow, "an object needs x and y");
-                if (o.contains("rotation") && (!o["rotation"].is_number() || o["rotation"].get<double>() != 0))
+                if (const json* r = Entry(o, "rotation"); r && (!Finite(r, rotation) || rotation != 0))
                     return Fail(ow + "/rotation", "objects are not turned in our maps");
+                for (const char* key : {"width", "height"}) {
+                    double v = 0;
+                    if (const json* m = Entry(o, key); m && (!Finite(m, v) || v < 0))
+                        return Fail(ow + "/" + key, "a size from 0 is required");
+                }
                 std::map<std::string, const json*> oprops;
                 if (!Properties(o, ow, oprops)) return false;
             }
             return true;
         }
-        if (type != "tilelayer") return Fail(where + "/type", "layer type " + type + " is not read");
-        if (layer.value("width", int64_t{0}) != _width || layer.value("height", int64_t{0}) != _height)
-            return Fail(where, "a tile layer must be as large as the map");
-        if (layer.value("offsetx", 0.0) != 0 || layer.value("offsety", 0.0) != 0)
-            return Fail(where, "layer offsets are not used by our maps");
-        if (!layer.contains("data") || !layer["data"].is_array() ||
-            layer["data"].size() != static_cast<size_t>(_width * _height))
+        if (type != "tilelayer") return Fail(where + "/type", "layer type " + type.substr(0, 40) + " is not read");
+        int64_t w = 0, h = 0;
+        if (!WholeIn(Entry(layer, "width"), 1, kMaxSide, w) || !WholeIn(Entry(layer, "height"), 1, kMaxSide, h) ||
+            w != _width || h != _height)
+            return Fail(where, "a tile layer must be as large as the map (whole numbers)");
+        for (const char* key : {"offsetx", "offsety"}) {
+            double v = 0;
+            if (const json* m = Entry(layer, key); m && (!Finite(m, v) || v != 0))
+                return Fail(where + "/" + key, "layer offsets are not used by our maps");
+        }
+        const json* data = Entry(layer, "data");
+        if (!data || !data->is_array() || data->size() != static_cast<size_t>(_width * _height))
             return Fail(where + "/data", "a list of width x height cells (uncompressed) is required");
-        const json& data = layer["data"];
-        for (size_t i = 0; i < data.size(); ++i) {
+        for (size_t i = 0; i < data->size(); ++i) {
+            const json& cell = (*data)[i];
             const std::string cw = where + "/data/" + std::to_string(i);
-            if (!data[i].is_number_unsigned() || data[i].get<uint64_t>() > 0xFFFFFFFFu) return Fail(cw, "not a tile id");
-            const uint64_t raw = data[i].get<uint64_t>();
+            if (!cell.is_number_unsigned() || cell.get<uint64_t>() > 0xFFFFFFFFu) return Fail(cw, "not a tile id");
+            const uint64_t raw = cell.get<uint64_t>();
             if (raw & kOtherFlips) return Fail(cw, "only horizontal flips are drawn");
             const int64_t gid = static_cast<int64_t>(raw & kGidMask);
             if (gid != 0 && !std::binary_search(_gids.begin(), _gids.end(), gid))
@@ -224,7 +291,7 @@ private:
         return true;
     }
 
-    fs::path _root;
+    fs::path _root, _realRoot;
     std::string& _error;
     TileShapes& _shapes;
     std::string _file;
@@ -371,11 +438,9 @@ private:
 };
 
 bool ReadJson(const fs::path& file, json& doc) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    doc = json::parse(text.str(), nullptr, false);
+    std::string text, why;
+    if (ReadRegularFile(file, text, why, kMaxLevelFileBytes) != FileReadResult::Ok || JsonNestsTooDeep(text)) return false;
+    doc = json::parse(text, nullptr, false);
     return !doc.is_discarded();
 }
 
@@ -383,7 +448,12 @@ bool ReadJson(const fs::path& file, json& doc) {
 
 bool CheckTiledMap(const fs::path& assetRoot, const fs::path& map, std::string& error) {
     TileShapes shapes;
-    return MapChecker(assetRoot, error, shapes).Map(map);
+    try {
+        return MapChecker(assetRoot, error, shapes).Map(map);
+    } catch (const std::exception& e) {  // a value of a kind nothing here foresaw: still an error, not an abort
+        error = map.generic_string() + ": " + e.what();
+        return false;
+    }
 }
 
 bool CheckTiledMaps(const fs::path& assetRoot, std::string& error) {
@@ -398,8 +468,14 @@ bool CheckTiledMaps(const fs::path& assetRoot, std::string& error) {
     std::sort(maps.begin(), maps.end());
     std::sort(levels.begin(), levels.end());
     TileShapes shapes;
-    for (const fs::path& map : maps)
-        if (!MapChecker(assetRoot, error, shapes).Map(map)) return false;
+    for (const fs::path& map : maps) {
+        try {
+            if (!MapChecker(assetRoot, error, shapes).Map(map)) return false;
+        } catch (const std::exception& e) {
+            error = map.generic_string() + ": " + e.what();
+            return false;
+        }
+    }
     if (shapes.empty()) return true;
     fs::path root = assetRoot.lexically_normal();
     if (root.filename().empty()) root = root.parent_path();

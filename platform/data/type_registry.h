@@ -23,6 +23,8 @@
 #include "platform/core/signal.h"
 #include "platform/data/field_type.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,8 +53,12 @@ struct FieldInfo {
     std::optional<float> atLeast;
     /// The largest magnitude a float field (each number of a vector or list field) may hold.
     std::optional<float> within;
-    /// The largest value a number field (each number of a vector or list field) may hold.
+    /// The most a number field (each number of a vector or list field) may hold: counts, rates
+    /// and prices that would otherwise take memory or time without end.
     std::optional<float> atMost;
+    /// Anything else the value must be (a list whose weights add up to more than 0): why it is
+    /// not, or empty. Reported with the file and the field's JSON path.
+    std::function<std::string(const nlohmann::json& value)> check;
     /// A reference field that may not name the object its component sits on.
     bool notOwnObject = false;
     /// A template field whose template must carry, on its root object, a component of this
@@ -60,6 +66,15 @@ struct FieldInfo {
     std::optional<std::type_index> templateRoot;
     std::function<bool(const hk::Component&)> templateRootAccepts;
 };
+
+/// A field with no limits yet: the builders add them.
+inline FieldInfo MakeField(std::string name, const FieldType& type, std::function<void*(void*)> access) {
+    FieldInfo f;
+    f.name = std::move(name);
+    f.type = &type;
+    f.access = std::move(access);
+    return f;
+}
 
 struct OperationInfo {
     std::string name;
@@ -221,18 +236,18 @@ public:
     template <class C, class M>
     ComponentType& Field(std::string name, M C::*member) {
         static_assert(std::is_base_of_v<C, T>);
-        _info->fields.push_back({std::move(name), &TypeOf<M>(), [member](void* self) -> void* {
-                                     return &(static_cast<T*>(static_cast<hk::Component*>(self))->*member);
-                                 }, std::nullopt, std::nullopt, std::nullopt, false, std::nullopt, {}});
+        _info->fields.push_back(MakeField(std::move(name), TypeOf<M>(), [member](void* self) -> void* {
+            return &(static_cast<T*>(static_cast<hk::Component*>(self))->*member);
+        }));
         return *this;
     }
     /// A member of a struct member, read as a field of T's own: a hinge's `_motor.motorSpeed` as "_motorSpeed".
     template <class C, class S, class M>
     ComponentType& Field(std::string name, S C::*member, M S::*inner) {
         static_assert(std::is_base_of_v<C, T>);
-        _info->fields.push_back({std::move(name), &TypeOf<M>(), [member, inner](void* self) -> void* {
-                                     return &((static_cast<T*>(static_cast<hk::Component*>(self))->*member).*inner);
-                                 }, std::nullopt, std::nullopt, std::nullopt, false, std::nullopt, {}});
+        _info->fields.push_back(MakeField(std::move(name), TypeOf<M>(), [member, inner](void* self) -> void* {
+            return &((static_cast<T*>(static_cast<hk::Component*>(self))->*member).*inner);
+        }));
         return *this;
     }
     /// The field registered last may not hold less than `least` (each vector component).
@@ -245,9 +260,14 @@ public:
         _info->fields.back().within = limit;
         return *this;
     }
-    /// The field registered last may not hold more than `most` (each number of a vector or list).
+    /// The field registered last may not hold more than `most` (each number of it).
     ComponentType& AtMost(float most) {
         _info->fields.back().atMost = most;
+        return *this;
+    }
+    /// The field registered last must pass `check`, which says why a value does not.
+    ComponentType& Check(std::function<std::string(const nlohmann::json&)> check) {
+        _info->fields.back().check = std::move(check);
         return *this;
     }
     /// The reference field registered last may not name its own object.
@@ -323,9 +343,8 @@ public:
     template <class C, class M>
     RecordType& Field(std::string name, M C::*member) {
         static_assert(std::is_base_of_v<C, T>);
-        _info->fields.push_back({std::move(name), &TypeOf<M>(),
-                                 [member](void* self) -> void* { return &(static_cast<T*>(self)->*member); },
-                                 std::nullopt, std::nullopt, std::nullopt, false, std::nullopt, {}});
+        _info->fields.push_back(
+            MakeField(std::move(name), TypeOf<M>(), [member](void* self) -> void* { return &(static_cast<T*>(self)->*member); }));
         return *this;
     }
     /// The field registered last may not hold less than `least` (each vector component).
@@ -333,9 +352,21 @@ public:
         _info->fields.back().atLeast = least;
         return *this;
     }
-    /// The field registered last may not hold more than `most` (each number of a vector or list).
+    /// The field registered last may not hold more than `most` (each number of it).
     RecordType& AtMost(float most) {
         _info->fields.back().atMost = most;
+        return *this;
+    }
+    /// The template field registered last must name a template with a U on its root object.
+    template <class U>
+    RecordType& TemplateOf() {
+        _info->fields.back().templateRoot = std::type_index(typeid(U));
+        _info->fields.back().templateRootAccepts = [](const hk::Component& c) { return dynamic_cast<const U*>(&c) != nullptr; };
+        return *this;
+    }
+    /// The field registered last must pass `check`, which says why a value does not.
+    RecordType& Check(std::function<std::string(const nlohmann::json&)> check) {
+        _info->fields.back().check = std::move(check);
         return *this;
     }
     /// Runs on each loaded instance once its fields are read, e.g. to store a hash of a name.

@@ -19,6 +19,7 @@ enum class InputEventType : uint8_t {
     TouchEnd,
     Quit,         // the window was closed
     ControllerAxis,  // button: the ControllerAxis; position.x: its value, -1..1 (triggers 0..1)
+    KeyHeld,      // key: down since before this frame (held across a restart): held, but no press
 };
 
 /// A controller's axes in SDL's order. Stick y grows downwards.
@@ -37,6 +38,7 @@ struct InputEvent {
 
     static InputEvent KeyDown(KeyCode code) { return {InputEventType::KeyDown, code, 0, 0, {}}; }
     static InputEvent KeyUp(KeyCode code) { return {InputEventType::KeyUp, code, 0, 0, {}}; }
+    static InputEvent KeyHeld(KeyCode code) { return {InputEventType::KeyHeld, code, 0, 0, {}}; }
     static InputEvent PointerMove(Vec2 at) { return {InputEventType::PointerMove, KeyCode::None, 0, 0, at}; }
     static InputEvent PointerDown(int button) { return {InputEventType::PointerDown, KeyCode::None, button, 0, {}}; }
     static InputEvent PointerUp(int button) { return {InputEventType::PointerUp, KeyCode::None, button, 0, {}}; }

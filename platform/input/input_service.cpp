@@ -2,6 +2,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/log/log.h"
+#include "platform/settings/atomic_file.h"
 #include "platform/input/sdl_input_map.h"
 
 #include <SDL2/SDL.h>
@@ -58,7 +59,12 @@ void InputService::Inject(const InputEvent& event) { _injected.push_back(event);
 
 bool InputService::StartRecording(const std::filesystem::path& path, std::string& error) {
     StopRecording();
-    _record.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
+    std::filesystem::path file;
+    if (const std::string problem = OutputFileProblem(path, file); !problem.empty()) {
+        error = fmt::format("cannot write the replay file '{}': {}", path.string(), problem);
+        return false;
+    }
+    _record.open(file, std::ios::out | std::ios::trunc | std::ios::binary);
     if (!_record) {
         _record = std::ofstream();
         error = fmt::format("{}: cannot write the replay file", path.string());
@@ -182,6 +188,9 @@ void InputService::Apply(const InputEvent& e) {
     switch (e.type) {
         case InputEventType::KeyDown: Press(e.key, e.modifiers); break;
         case InputEventType::KeyUp: Release(e.key); break;
+        case InputEventType::KeyHeld:
+            if (Valid(e.key)) _held[static_cast<size_t>(e.key)] = true;
+            break;
         case InputEventType::PointerMove: _pointer = e.position; break;
         case InputEventType::PointerDown:
             if (e.button >= 0 && e.button < kPointerButtonCount) Press(pointerKey(e.button));
@@ -253,6 +262,28 @@ void InputService::ApplyAxis(int axis, float value) {
 void InputService::AxisButton(KeyCode code, float amount) {
     if (amount >= STICK_PRESS) Press(code);
     else if (amount < STICK_RELEASE) Release(code);
+}
+
+std::vector<InputEvent> InputService::HeldInput() const {
+    // Keys first, held without a press (as they are to a game that starts now), so that the
+    // axes and touches after them press nothing either.
+    std::vector<InputEvent> held;
+    if (_pointer != Vec2(0, 0)) held.push_back(InputEvent::PointerMove(_pointer));
+    for (int code = 0; code < kKeyCodeLimit; ++code)
+        if (_held[static_cast<size_t>(code)]) held.push_back(InputEvent::KeyHeld(static_cast<KeyCode>(code)));
+    for (int axis = 0; axis < kControllerAxisCount; ++axis)
+        if (_axes[static_cast<size_t>(axis)] != 0)
+            held.push_back(InputEvent::Axis(static_cast<ControllerAxis>(axis), _axes[static_cast<size_t>(axis)]));
+    // The finger that drives the pointer first, so it takes the pointer again.
+    for (int pass = 0; pass < 2; ++pass)
+        for (const Touch& t : _touches)
+            if (t.phase != TouchPhase::Ended && (_pointerFinger == t.fingerId) == (pass == 0))
+                held.push_back(InputEvent::TouchBegin(t.fingerId, t.position));
+    return held;
+}
+
+void InputService::StartAfresh() {
+    if (_gameStartTap) _gameStartTap(_engine ? _engine->clock().frameCount : 0, HeldInput());
 }
 
 void InputService::PumpSdl() {

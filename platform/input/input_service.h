@@ -70,6 +70,14 @@ public:
     /// applies in; an empty function removes the tap. For keeping a run's input in memory.
     using EventTap = std::function<void(int64_t frame, const InputEvent& event)>;
     void SetEventTap(EventTap tap) { _tap = std::move(tap); }
+    /// Called when a new game begins in place of the old (Engine::StartAfresh) after `frame`,
+    /// the old game's last, with HeldInput(): what a recording of the new game starts with.
+    using GameStartTap = std::function<void(int64_t frame, const std::vector<InputEvent>& held)>;
+    void SetGameStartTap(GameStartTap tap) { _gameStartTap = std::move(tap); }
+    /// Events that bring input fresh from the program's start to what is held now: the pointer's
+    /// place, the controller's axes, the touches and the keys and buttons down.
+    std::vector<InputEvent> HeldInput() const;
+    void StartAfresh() override;
 
     /// This frame's state, as `Input` serves it.
     bool GetKeyDown(KeyCode code) const { return Flag(_down, code); }
@@ -130,6 +138,7 @@ private:
     int64_t _replayStartFrame = 0;
 
     EventTap _tap;
+    GameStartTap _gameStartTap;
 
     std::ofstream _record;
     std::filesystem::path _recordPath;

@@ -32,6 +32,7 @@ constexpr std::array kSyntax{
     EventSyntax{InputEventType::TouchEnd, "touch-end", 3},
     EventSyntax{InputEventType::Quit, "quit", 0},
     EventSyntax{InputEventType::ControllerAxis, "controller-axis", 2},
+    EventSyntax{InputEventType::KeyHeld, "key-held", 1},
 };
 
 constexpr std::array<std::string_view, kControllerAxisCount> kAxisNames{
@@ -93,7 +94,8 @@ std::string ParseEvent(const std::vector<std::string_view>& words, InputEvent& o
     };
     switch (syntax->type) {
         case InputEventType::KeyDown:
-        case InputEventType::KeyUp: {
+        case InputEventType::KeyUp:
+        case InputEventType::KeyHeld: {
             auto code = KeyCodeFromName(words[2]);
             if (!code || *code == KeyCode::None) return fmt::format("unknown key {}", Quoted(words[2]));
             out.key = *code;
@@ -179,25 +181,20 @@ std::optional<ReplayFile> ReplayFile::Parse(std::string_view text, std::string_v
 }
 
 std::optional<ReplayFile> ReplayFile::Load(const std::filesystem::path& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = fmt::format("{}: cannot open the replay file", path.string());
-        return std::nullopt;
-    }
-    // Read up to the limit only: the path may name /dev/zero or something as endless.
-    std::string contents;
-    char buffer[65536];
-    while (in && contents.size() <= kMaxBytes) {
-        in.read(buffer, sizeof buffer);
-        contents.append(buffer, static_cast<size_t>(in.gcount()));
-    }
-    if (in.bad()) {
-        error = fmt::format("{}: cannot read the replay file", path.string());
-        return std::nullopt;
-    }
-    if (contents.size() > kMaxBytes) {
-        error = fmt::format("{}: larger than {} MB, which no replay file is", path.string(), kMaxBytes >> 20);
-        return std::nullopt;
+    // A regular file only, and up to the limit: the path may name /dev/zero, a FIFO that no one
+    // writes, or something as endless.
+    std::string contents, why;
+    switch (ReadRegularFile(path, contents, why, kMaxBytes)) {
+        case FileReadResult::Ok: break;
+        case FileReadResult::Missing:
+            error = fmt::format("{}: cannot open the replay file", path.string());
+            return std::nullopt;
+        case FileReadResult::Directory:
+        case FileReadResult::Failed:
+            error = why.starts_with("it is larger")
+                        ? fmt::format("{}: larger than {} MB, which no replay file is", path.string(), kMaxBytes >> 20)
+                        : fmt::format("{}: cannot read the replay file ({})", path.string(), why);
+            return std::nullopt;
     }
     return Parse(contents, path.string(), error);
 }
@@ -207,6 +204,7 @@ std::string ReplayFile::FormatLine(int64_t frame, const InputEvent& e) {
     switch (e.type) {
         case InputEventType::KeyDown:
         case InputEventType::KeyUp:
+        case InputEventType::KeyHeld:
             return fmt::format("{} {} {}", frame, word, KeyCodeName(e.key));
         case InputEventType::PointerMove:
             return fmt::format("{} {} {} {}", frame, word, e.position.x, e.position.y);

@@ -12,6 +12,7 @@
 //   8 touch-move 3 110 200
 //   9 touch-end 3 110 200
 //   10 controller-axis leftx -0.8
+//   1 key-held D
 //   40 quit
 //
 // The first line that is not blank or a comment is the header. Each other line is
@@ -19,7 +20,8 @@
 // frame after the recording or replay started) and never decrease; events of one frame apply
 // in file order. Keys are named as KeyCodeName names them; pointer buttons are 0..6;
 // fingers are integers; positions are finite window pixels; controller axes are leftx, lefty,
-// rightx, righty, lefttrigger, righttrigger with a value from -1 to 1.
+// rightx, righty, lefttrigger, righttrigger with a value from -1 to 1. `key-held` is a key (or
+// pointer button) already down when the recording began: held from that frame, never pressed.
 
 #include "platform/input/input_event.h"
 

@@ -17,6 +17,8 @@ namespace hk {
 namespace {
 // A peer that reads nothing must not make the queue grow without end.
 constexpr size_t kMaxQueued = 64 * 1024;
+// Read per Poll at most: a peer that floods faster than we read must not hold the frame.
+constexpr size_t kMaxReadPerPoll = 64 * 1024;
 }  // namespace
 
 /// Shared with the lookup thread; whoever is last frees the result.
@@ -49,6 +51,15 @@ void TcpClient::Close() {
     _fd = -1;
     _state = State::Closed;
     _out.clear();
+}
+
+void TcpClient::Adopt(int fd) {
+    Close();
+    _lastError.clear();
+    _target = "a socket";
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    _fd = fd;
+    _state = State::Connected;
 }
 
 void TcpClient::Fail(std::string reason) {
@@ -179,9 +190,10 @@ TcpClient::State TcpClient::Poll() {
     }
     if (_state != State::Connected) return _state;
     char buffer[4096];
-    for (;;) {
+    for (size_t read = 0; read < kMaxReadPerPoll;) {
         const ssize_t n = ::recv(_fd, buffer, sizeof buffer, 0);
         if (n > 0) {
+            read += static_cast<size_t>(n);
             if (_in.size() < kMaxQueued) _in.append(buffer, static_cast<size_t>(n));
             continue;
         }

@@ -26,9 +26,12 @@ public:
     /// its own, so a slow resolver never holds a frame). Closes an earlier socket first. False
     /// with `error` when the connect failed at once.
     bool Connect(const std::string& host, uint16_t port, std::string& error);
+    /// Takes `fd`, a connected stream socket (tests and fuzzing drive the client over a socket pair).
+    void Adopt(int fd);
     void Close();
 
-    /// Advances the connect, sends what is queued and reads what arrived. Returns the state
+    /// Advances the connect, sends what is queued and reads what arrived (at most 64 KiB, the
+    /// rest on the next Polls, so a flood never holds a frame). Returns the state
     /// after it; a refused connect or a peer that went away leaves it Closed with `lastError`.
     State Poll();
     State state() const { return _state; }

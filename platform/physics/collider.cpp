@@ -230,7 +230,8 @@ void Collider::Rebuild() {
     builder.SetFrame(_builtFrame);
     BuildShapes(builder);
     if (builder.refused() > 0)
-        Log::Warning("physics: \"{}\": {} shape(s) left out, not finite or reaching past {} units from the body",
+        Log::Warning("physics: \"{}\": {} shape(s) left out, not finite, reaching past {} units from the body "
+                     "or too small for their distance from it",
                      gameObject().name(), builder.refused(), kMaxShapeExtent);
     if (_rigidBody) _rigidBody->ApplyMassOverrides();
     _world->AddCollider(*this);

@@ -158,21 +158,49 @@ struct PhysicsWorld::Callbacks final : b2ContactListener, b2ContactFilter, b2Des
 };
 
 PhysicsWorld::PhysicsWorld(const PhysicsWorldConfig& config)
-    : _config(config),
-      _world(std::make_unique<b2World>(ToB2(config.gravity))),
-      _callbacks(std::make_unique<Callbacks>(*this)) {
-    _world->SetContactListener(_callbacks.get());
-    _world->SetContactFilter(_callbacks.get());
-    _world->SetDestructionListener(_callbacks.get());
-    _world->SetAllowSleeping(false);  // resting contacts must keep reporting stay
-    b2BodyDef ground;
-    _ground = _world->CreateBody(&ground);
+    : _config(config), _callbacks(std::make_unique<Callbacks>(*this)) {
+    MakeWorld();
     _events.reserve(256);
     _pairs.reserve(256);
     _triggerReceivers.reserve(16);
     _shifted.reserve(256);
     _collisionReceivers.reserve(16);
     _layerRevision = Layers::revision();
+}
+
+void PhysicsWorld::MakeWorld() {
+    const b2Vec2 gravity = _world ? _world->GetGravity() : ToB2(_config.gravity);
+    if (_world) {
+        _world->SetDestructionListener(nullptr);
+        _world->SetContactListener(nullptr);
+    }
+    _world = std::make_unique<b2World>(gravity);
+    _world->SetContactListener(_callbacks.get());
+    _world->SetContactFilter(_callbacks.get());
+    _world->SetDestructionListener(_callbacks.get());
+    _world->SetAllowSleeping(false);  // resting contacts must keep reporting stay
+    b2BodyDef ground;
+    _ground = _world->CreateBody(&ground);
+}
+
+void PhysicsWorld::StartAfresh() {
+    if (!_bodies.empty() || !_colliders.empty() || !CanEdit()) return;
+    for (b2Joint* j = _world->GetJointList(); j; j = j->GetNext())
+        if (reinterpret_cast<HingeJoint*>(j->GetUserData().pointer)) return;
+    MakeWorld();
+    _callbacks->oneWay.clear();
+    _dirty.clear();
+    _pendingJoints.clear();
+    _ignored.clear();
+    _pairs.clear();
+    _pairIndex.Clear();
+    _events.clear();
+    _lastColliderId = 0;
+    _stepIndex = 0;
+    _lastStep = 0;
+    _layersAt = UINT64_MAX;
+    _inStepAt = UINT64_MAX;
+    _queriedAt = 0;
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -333,22 +361,36 @@ void PhysicsWorld::SyncBodyPoses(RigidBody* only) {
     else
         for (RigidBody* rb : _bodies) sync(*rb);
     // A hinged partner that code did not move comes along, so a teleport never tears a hinge.
-    for (const auto& [rb, shift] : _shifted)
+    const size_t moved = _shifted.size();
+    auto carry = [&](RigidBody* partner, Vec2 shift) {
+        if (!partner || !partner->_body || partner->_type == BodyType::Static) return;
+        if (std::any_of(_shifted.begin(), _shifted.end(), [&](const auto& s) { return s.first == partner; })) return;
+        if (partner->_syncedStamp != partner->transform().changeStamp()) return;  // its own move is due
+        b2Body* other = partner->_body;
+        const b2Vec2 to = other->GetPosition() + ToB2(shift);
+        other->SetTransform(to, other->GetAngle());
+        Transform& t = partner->transform();
+        t.SetPosition(Vec3(to.x, to.y, t.position().z));
+        partner->RecordSynced();
+        // Its colliders may have changed by themselves too (a blade grown as it is carried).
+        for (Collider* c : partner->_colliders) c->SyncFromTransform();
+    };
+    for (size_t i = 0; i < moved; ++i) {
+        const auto [rb, shift] = _shifted[i];
         for (b2JointEdge* je = rb->_body->GetJointList(); je; je = je->next) {
             if (!reinterpret_cast<HingeJoint*>(je->joint->GetUserData().pointer)) continue;
-            auto* partner = reinterpret_cast<RigidBody*>(je->other->GetUserData().pointer);
-            if (!partner || partner->_type == BodyType::Static) continue;
-            if (std::any_of(_shifted.begin(), _shifted.end(), [&](const auto& s) { return s.first == partner; }))
-                continue;
-            if (partner->_syncedStamp != partner->transform().changeStamp()) continue;  // its own move is due
-            const b2Vec2 to = je->other->GetPosition() + ToB2(shift);
-            je->other->SetTransform(to, je->other->GetAngle());
-            Transform& t = partner->transform();
-            t.SetPosition(Vec3(to.x, to.y, t.position().z));
-            partner->RecordSynced();
-            // Its colliders may have changed by themselves too (a blade grown as it is carried).
-            for (Collider* c : partner->_colliders) c->SyncFromTransform();
+            carry(reinterpret_cast<RigidBody*>(je->other->GetUserData().pointer), shift);
         }
+        // A hinge not made yet (its first step is still to come) would be made across the gap.
+        for (const Ref<HingeJoint>& pending : _pendingJoints) {
+            const HingeJoint* h = pending.get();
+            if (!h || h->_joint || !h->_hasConnected) continue;
+            RigidBody* own = h->attachedRigidbody();
+            RigidBody* connected = h->_connected.get();
+            if (own == rb) carry(connected, shift);
+            else if (connected == rb) carry(own, shift);
+        }
+    }
 }
 
 void PhysicsWorld::SyncBodiesFromTransforms() {

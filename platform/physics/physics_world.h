@@ -63,6 +63,9 @@ public:
 
     /// One simulation step of `step` seconds, with the syncing and notifications around it.
     void PhysicsStep(float step) override;
+    /// With no body or collider left, a new Box2D world and the step count from 0: the order in
+    /// which the old world handed out its proxies and contacts must not steer the new game.
+    void StartAfresh() override;
 
     // Casts see every change to bodies made by code since the last step (teleports, new
     // colliders, shape changes), and each collider's current layer; a static collider moved
@@ -145,6 +148,8 @@ private:
     void Deliver(PendingEvent& e);
     template <class Cb>
     void QueryCandidates(Vec2 lo, Vec2 hi, uint32_t layerMask, Cb&& cb);
+
+    void MakeWorld();
 
     PhysicsWorldConfig _config;
     std::unique_ptr<b2World> _world;

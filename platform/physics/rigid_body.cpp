@@ -187,6 +187,8 @@ void RigidBody::ApplyMassOverrides() {
     const float scaled = shapes.mass > 0 ? aboutCentre * (wanted.mass / shapes.mass) : 0.0f;
     // Without shapes there is no inertia; Box2D then keeps the body from turning.
     wanted.I = scaled > 1e-7f ? scaled + wanted.mass * b2Dot(wanted.center, wanted.center) : 0.0f;
+    // Box2D subtracts m·d² again in floats; a centre far out beside the inertia would leave none.
+    if (wanted.I - wanted.mass * b2Dot(wanted.center, wanted.center) <= wanted.I * 1e-5f) wanted.I = 0.0f;
     _body->SetMassData(&wanted);
 }
 

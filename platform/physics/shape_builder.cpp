@@ -5,6 +5,7 @@
 #include <box2d/b2_body.h>
 #include <box2d/b2_circle_shape.h>
 #include <box2d/b2_edge_shape.h>
+#include <box2d/b2_fixture.h>
 #include <box2d/b2_polygon_shape.h>
 
 #include <algorithm>
@@ -18,6 +19,29 @@ namespace {
 // Box2D welds closer points and refuses slivers; anything below this is not worth a fixture.
 constexpr float kMinLength = b2_linearSlop;
 constexpr float kMinArea = b2_linearSlop * b2_linearSlop;
+
+// Box2D takes a turning body's inertia about its centre of mass as the inertia about its origin
+// less m·d², in floats: shapes small beside their distance from the body leave nothing, or less,
+// and it aborts. Worked out as it will (the new fixture first, as it heads the list), with room
+// to spare for rounding.
+bool LeavesInertia(const b2Body& body, const b2Shape& shape, float density) {
+    if (body.GetType() != b2_dynamicBody || density <= 0) return true;
+    b2MassData added;
+    shape.ComputeMass(&added, density);
+    float mass = added.mass, inertia = added.I;
+    b2Vec2 center = added.mass * added.center;
+    for (const b2Fixture* f = body.GetFixtureList(); f; f = f->GetNext()) {
+        if (f->GetDensity() == 0) continue;
+        b2MassData md;
+        f->GetMassData(&md);
+        mass += md.mass;
+        center += md.mass * md.center;
+        inertia += md.I;
+    }
+    if (!(inertia > 0) || !(mass > 0)) return true;
+    center *= 1.0f / mass;
+    return inertia - mass * b2Dot(center, center) > inertia * 1e-5f;
+}
 
 float Cross(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
 
@@ -167,6 +191,10 @@ void ShapeBuilder::AddConvex(const Vec2* bodyPoints, int count) {
 }
 
 void ShapeBuilder::Create(const b2Shape& shape) {
+    if (!LeavesInertia(*_body, shape, _def.density)) {
+        ++_refused;
+        return;
+    }
     _def.shape = &shape;
     _out->push_back(_body->CreateFixture(&_def));
 }

@@ -1,10 +1,13 @@
 #include "platform/render/image_limits.h"
 
+#include "platform/settings/atomic_file.h"
+
+#include <SDL_image.h>
 #include <fmt/format.h>
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -77,11 +80,13 @@ bool Fits(double w, double h, const std::string& path, std::string& why) {
 }  // namespace
 
 bool ImageWithinLimits(const std::string& path, std::string& why) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return true;
-    std::string head(64 * 1024, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<size_t>(in.gcount()));
+    std::string head, unreadable;
+    switch (ReadRegularFileHead(path, head, unreadable, 64 * 1024)) {
+        case FileReadResult::Ok: break;
+        case FileReadResult::Missing: return true;
+        case FileReadResult::Directory:
+        case FileReadResult::Failed: why = path + ": " + unreadable; return false;
+    }
 
     // PNG: the signature, then the IHDR chunk with width and height.
     static constexpr std::string_view kPng("\x89PNG\r\n\x1a\n", 8);
@@ -104,6 +109,26 @@ bool ImageWithinLimits(const std::string& path, std::string& why) {
     h = hl ? *hl : vh;
     if (!wl && !hasBox && !hl) return true;
     return Fits(w, h, path, why);
+}
+
+SDL_Surface* LoadImageFile(const std::string& path, std::string& why) {
+    std::string bytes;
+    switch (ReadRegularFile(path, bytes, why, kMaxImageFileBytes)) {
+        case FileReadResult::Ok: break;
+        case FileReadResult::Missing: why = "it is not there"; return nullptr;
+        case FileReadResult::Directory:
+        case FileReadResult::Failed: return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!rw) {
+        why = SDL_GetError();
+        return nullptr;
+    }
+    std::string type = std::filesystem::path(path).extension().string();
+    if (!type.empty()) type.erase(0, 1);
+    SDL_Surface* s = IMG_LoadTyped_RW(rw, 1, type.empty() ? nullptr : type.c_str());
+    if (!s) why = IMG_GetError();
+    return s;
 }
 
 }  // namespace hk

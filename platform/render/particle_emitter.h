@@ -25,6 +25,7 @@ struct ParticleSettings {
     /// rate asks for is made in the frame.
     static constexpr int kMostParticles = 10000;
     static constexpr float kMostRate = 10000;
+    static constexpr float kMostLifetime = 60;  // seconds a particle may live
 
     float lifetime = 1;          // seconds
     float startSpeed = 3;        // world units per second

@@ -4,6 +4,7 @@
 
 #include <SDL_image.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace hk {
@@ -30,6 +33,39 @@ struct Header {
     uint32_t width;
     uint32_t height;
 };
+
+// An entry opened as the regular file it must be: a FIFO or a device in its place would hold
+// the start for good. Its size in `size`; -1 when it cannot be used.
+int OpenEntry(const fs::path& entry, off_t& size) {
+    const int fd = ::open(entry.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    size = st.st_size;
+    return fd;
+}
+
+bool ReadExactly(int fd, void* into, size_t bytes) {
+    auto* p = static_cast<char*>(into);
+    while (bytes > 0) {
+        const ssize_t n = ::read(fd, p, bytes);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        bytes -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The entry's header when it is one of ours and its size matches it.
+bool ReadHeader(int fd, off_t size, Header& h) {
+    return ReadExactly(fd, &h, sizeof h) && std::memcmp(h.magic, kMagic, 4) == 0 && h.width != 0 && h.height != 0 &&
+           h.width <= kMaxSide && h.height <= kMaxSide &&
+           static_cast<uintmax_t>(size) == sizeof h + static_cast<uintmax_t>(h.width) * h.height * 4;
+}
 
 }  // namespace
 
@@ -57,13 +93,13 @@ bool RasterCache::Peek(const fs::path& source, int& width, int& height) const {
     if (!enabled()) return false;
     const fs::path entry = EntryFor(source);
     if (entry.empty()) return false;
-    std::ifstream in(entry, std::ios::binary);
+    off_t size = 0;
+    const int fd = OpenEntry(entry, size);
+    if (fd < 0) return false;
     Header h{};
-    if (!in.read(reinterpret_cast<char*>(&h), sizeof h) || std::memcmp(h.magic, kMagic, 4) != 0 || h.width == 0 ||
-        h.height == 0 || h.width > kMaxSide || h.height > kMaxSide)
-        return false;
-    std::error_code ec;
-    if (fs::file_size(entry, ec) != sizeof h + static_cast<std::uintmax_t>(h.width) * h.height * 4 || ec) return false;
+    const bool ok = ReadHeader(fd, size, h);
+    ::close(fd);
+    if (!ok) return false;
     width = static_cast<int>(h.width);
     height = static_cast<int>(h.height);
     return true;
@@ -73,19 +109,20 @@ SDL_Surface* RasterCache::Load(const fs::path& source) const {
     if (!enabled()) return nullptr;
     const fs::path entry = EntryFor(source);
     if (entry.empty()) return nullptr;
-    std::ifstream in(entry, std::ios::binary);
+    off_t size = 0;
+    const int fd = OpenEntry(entry, size);
+    if (fd < 0) return nullptr;
     Header h{};
-    if (!in.read(reinterpret_cast<char*>(&h), sizeof h) || std::memcmp(h.magic, kMagic, 4) != 0 || h.width == 0 ||
-        h.height == 0 || h.width > kMaxSide || h.height > kMaxSide)
-        return nullptr;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(h.width), static_cast<int>(h.height), 32, kFormat);
-    if (!s) return nullptr;
-    const auto row = static_cast<std::streamsize>(h.width) * 4;
-    bool ok = true;
-    for (int y = 0; y < s->h && ok; ++y) ok = static_cast<bool>(in.read(static_cast<char*>(s->pixels) + y * s->pitch, row));
-    if (!ok || in.peek() != std::char_traits<char>::eof()) {
+    SDL_Surface* s = nullptr;
+    if (ReadHeader(fd, size, h))
+        s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(h.width), static_cast<int>(h.height), 32, kFormat);
+    bool ok = s != nullptr;
+    for (int y = 0; s && y < s->h && ok; ++y)
+        ok = ReadExactly(fd, static_cast<char*>(s->pixels) + y * s->pitch, static_cast<size_t>(h.width) * 4);
+    ::close(fd);
+    if (!ok && s) {
         SDL_FreeSurface(s);
-        return nullptr;
+        s = nullptr;
     }
     return s;
 }

@@ -82,11 +82,7 @@ bool ScreenshotWriter::Save(const std::string& path) const {
     std::string png, why;
     if (!s) why = "no frame to capture";
     else if (!EncodePng(s.get(), png)) why = IMG_GetError();
-    std::error_code ec;
-    if (why.empty()) {
-        if (WriteFileWhole(path, png, ec)) return true;
-        why = ec.message();
-    }
+    if (why.empty() && WriteOutputFile(path, png, why)) return true;
     Log::Warning("Render: cannot save screenshot {}: {}", path, why);
     return false;
 }

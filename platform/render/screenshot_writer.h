@@ -1,7 +1,7 @@
 #pragma once
 // Pictures of chosen frames saved as PNG files: requests by frame, the picture read back from
-// the display after the frame is drawn, encoded in memory and written whole (see WriteFileWhole:
-// a file is replaced at once, a device or a pipe written in place).
+// the display after the frame is drawn, encoded in memory and written whole (see WriteOutputFile:
+// a regular file is replaced at once; a FIFO, a device or a directory at the path is refused).
 
 #include "platform/render/surface_ptr.h"
 

@@ -3,6 +3,8 @@
 #include "platform/data/json_text.h"
 
 #include <fmt/format.h>
+#include "platform/settings/atomic_file.h"
+
 #include <nlohmann/json.hpp>
 
 #include <fstream>
@@ -52,17 +54,15 @@ float ReadScale(const json& v, const std::string& at) {
 }  // namespace
 
 bool SpriteSheet::Load(const std::filesystem::path& file, std::string_view displayName, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = fmt::format("{}: cannot be read", displayName);
+    std::string text, why;
+    if (ReadRegularFile(file, text, why, kMaxLevelFileBytes) != FileReadResult::Ok) {
+        error = fmt::format("{}: cannot be read{}", displayName, why.empty() ? "" : " (" + why + ")");
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
     _entries.clear();
     _pixelsPerUnit = kDefaultPixelsPerUnit;
     json doc;
-    if (!ParseJsonText(text.str(), displayName, doc, error)) return false;
+    if (!ParseJsonText(text, displayName, doc, error)) return false;
     try {
         if (!doc.is_object()) throw SheetError("/: expected an object with \"sprites\"");
         for (const auto& [key, value] : doc.items())

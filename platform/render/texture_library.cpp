@@ -42,7 +42,8 @@ std::shared_ptr<Texture> TextureLibrary::Load(const std::string& path) {
     if (vector && _headless && !deferred()) {
         // The first run rasterises into the cache, then keeps no pixels either: a headless run
         // holds only what it draws.
-        s = IMG_Load(path.c_str());
+        std::string why;
+        s = LoadImageFile(path, why);
         if (s) _rasters.Store(path, *s);
         if (s && deferred()) {
             SDL_FreeSurface(s);
@@ -52,8 +53,9 @@ std::shared_ptr<Texture> TextureLibrary::Load(const std::string& path) {
     // A cached vector picture's pixels can be read again at the cost of a file read.
     const auto fromCache = [this, path](bool& opaque) {
         SurfacePtr s(_rasters.Load(path));
-        if (!s) s.reset(IMG_Load(path.c_str()));
-        if (!s) Log::Warning("Render: cannot load image {}: {}", path, IMG_GetError());
+        std::string why;
+        if (!s) s.reset(LoadImageFile(path, why));
+        if (!s) Log::Warning("Render: cannot load image {}: {}", path, why);
         return s ? MakeSdlTexture(*s, opaque) : nullptr;
     };
     if (!s && deferred()) {
@@ -64,8 +66,9 @@ std::shared_ptr<Texture> TextureLibrary::Load(const std::string& path) {
         return texture;
     }
     if (!s && vector) s = _rasters.Load(path);
+    std::string why;
     if (!s) {
-        s = IMG_Load(path.c_str());
+        s = LoadImageFile(path, why);
         if (s && vector) _rasters.Store(path, *s);
     }
     if (s) {
@@ -73,7 +76,7 @@ std::shared_ptr<Texture> TextureLibrary::Load(const std::string& path) {
         SDL_FreeSurface(s);
         if (texture && vector && _rasters.Peek(path, width, height)) texture->SetReloader(fromCache);
     } else {
-        Log::Warning("Render: cannot load image {}: {}", path, IMG_GetError());
+        Log::Warning("Render: cannot load image {}: {}", path, why);
     }
     _textures.emplace(path, texture);
     return texture;

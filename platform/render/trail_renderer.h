@@ -20,6 +20,7 @@ public:
     /// Level data: each public setting with a leading underscore (_time, _startWidth, ...) and the Renderer fields.
     static void RegisterType(TypeRegistry& r);
 
+    static constexpr float kMaxTime = 60;  // longer trails are refused: a point a frame for that long
     float time = 0.5f;               // seconds a point lives
     float startWidth = 0.2f;         // world units
     float endWidth = 0.0f;

@@ -84,7 +84,9 @@ void SettingsStore::Load() {
     switch (ReadStoredFile(_file, "settings file", "using defaults for now", data)) {
         case StoredFileRead::Missing:
             WarnIfADamagedCopyIsNewer(_file, false);
+            _unread = true;
             return;
+        case StoredFileRead::Obstacle: _unread = true; return;
         case StoredFileRead::DirectoryMoved: _dirty = true; return;
         case StoredFileRead::DirectoryStays: return;
         // Not damage: the file may be fine and only out of reach now, so it is never saved over.
@@ -129,6 +131,7 @@ std::string SettingsStore::GetString(std::string_view key, std::string_view def)
 void SettingsStore::Set(std::string_view key, Value value) {
     auto it = _values.find(key);
     if (it == _values.end()) {
+        Note(key, value);
         _values.emplace(std::string(key), std::move(value));
         _dirty = true;
         return;
@@ -140,8 +143,15 @@ void SettingsStore::Set(std::string_view key, Value value) {
     };
     bool same = std::holds_alternative<float>(value) ? sameFloat(it->second, value) : it->second == value;
     if (same) return;
+    Note(key, value);
     it->second = std::move(value);
     _dirty = true;
+}
+
+void SettingsStore::Note(std::string_view key, std::optional<Value> value) {
+    if (!_unread) return;
+    if (auto it = _changes.find(key); it != _changes.end()) it->second = std::move(value);
+    else _changes.emplace(std::string(key), std::move(value));
 }
 
 void SettingsStore::SetInt(std::string_view key, int value) { Set(key, value); }
@@ -153,14 +163,59 @@ bool SettingsStore::HasKey(std::string_view key) const { return _values.find(key
 void SettingsStore::DeleteKey(std::string_view key) {
     auto it = _values.find(key);
     if (it == _values.end()) return;
+    Note(key, std::nullopt);
     _values.erase(it);
     _dirty = true;
 }
 
 void SettingsStore::DeleteAll() {
+    if (_unread) {
+        _clearedSinceStart = true;
+        _changes.clear();
+    }
     if (_values.empty()) return;
     _values.clear();
     _dirty = true;
+}
+
+bool SettingsStore::ReadyToWrite() {
+    if (_unreadable) {
+        if (!_warnedUnreadable)
+            Log::Warning("Settings are not saved to '{}': it could not be read at start", _file.string());
+        _warnedUnreadable = true;
+        return false;
+    }
+    if (!_unread) return true;
+    std::string data, why;
+    switch (ReadRegularFile(_file, data, why)) {
+        case FileReadResult::Missing: return true;
+        case FileReadResult::Directory:
+        case FileReadResult::Failed:
+            Log::Warning("Settings are not saved to '{}' yet: {}", _file.string(), why);
+            return false;
+        case FileReadResult::Ok: break;
+    }
+    // It appeared since the start: it keeps what this session never touched.
+    SettingsDamage damage;
+    SettingsValues merged = _clearedSinceStart ? SettingsValues() : ParseSettingsText(data, damage);
+    for (const auto& [key, value] : _changes) {
+        if (value) merged.insert_or_assign(key, *value);
+        else merged.erase(key);
+    }
+    _values = std::move(merged);
+    return true;
+}
+
+std::optional<std::string> SettingsStore::PendingText() {
+    if (!_dirty || _file.empty() || !ReadyToWrite()) return std::nullopt;
+    return FormatSettingsText(_values);
+}
+
+void SettingsStore::MarkSaved() {
+    _dirty = false;
+    _unread = false;
+    _clearedSinceStart = false;
+    _changes.clear();
 }
 
 bool SettingsStore::Flush() {
@@ -170,20 +225,15 @@ bool SettingsStore::Flush() {
         return true;
     }
 
-    if (_unreadable) {
-        if (!_warnedUnreadable)
-            Log::Warning("Settings are not saved to '{}': it could not be read at start", _file.string());
-        _warnedUnreadable = true;
-        return false;
-    }
-    const std::string out = FormatSettingsText(_values);
+    const std::optional<std::string> out = PendingText();
+    if (!out) return false;
     std::error_code ec;
     if (fs::path dir = _file.parent_path(); !dir.empty()) fs::create_directories(dir, ec);
-    if (ec || !WriteFileAtomically(_file, out, ec)) {
+    if (ec || !WriteFileAtomically(_file, *out, ec)) {
         Log::Warning("Could not save settings to '{}': {}", _file.string(), ec.message());
         return false;
     }
-    _dirty = false;
+    MarkSaved();
     return true;
 }
 

@@ -25,6 +25,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -64,20 +65,34 @@ public:
 
     /// Atomically writes the file (creating its directory) if anything changed since the last
     /// load or successful flush. False, with a warning, if it could not be written or was
-    /// unreadable at load.
+    /// unreadable at load. A store that read no file at start writes over none it never read:
+    /// a file that has appeared since gets this session's changes on top of what it holds.
     bool Flush();
+
+    /// For a save of several files as one (FileCommit): the file's new text, when a flush would
+    /// write one now; MarkSaved once that text is in place.
+    std::optional<std::string> PendingText();
+    void MarkSaved();
 
 private:
     using Value = std::variant<int, float, std::string>;  // as SettingsValue
 
     void Load();
     void Set(std::string_view key, Value value);
+    void Note(std::string_view key, std::optional<Value> value);
+    /// Whether the values may be written now; merges a file that appeared since the start.
+    bool ReadyToWrite();
 
     std::filesystem::path _file;
     std::map<std::string, Value, std::less<>> _values;
     bool _dirty = false;
     bool _unreadable = false;  // the file exists but could not be read: never write over it
     bool _warnedUnreadable = false;
+    // No file was read at start (none there yet, or no way to it): until the first write, what
+    // changed since, so that a file found there then keeps what this session did not touch.
+    bool _unread = false;
+    bool _clearedSinceStart = false;
+    std::map<std::string, std::optional<Value>, std::less<>> _changes;
 };
 
 }  // namespace hk

@@ -60,6 +60,7 @@ void LocalAchievementStore::Load() {
     std::string data;
     switch (ReadStoredFile(_file, "achievements file", "unlocks are kept for this run only", data)) {
         case StoredFileRead::Missing:
+        case StoredFileRead::Obstacle: _unread = true; return;
         case StoredFileRead::DirectoryStays: return;
         case StoredFileRead::DirectoryMoved: _dirty = true; return;
         // Not damage: the file may be sound and only out of reach now, so it is never written over.
@@ -67,8 +68,21 @@ void LocalAchievementStore::Load() {
         case StoredFileRead::Read: break;
     }
 
-    int lineNo = 0, firstBad = 0;
     const char* firstReason = nullptr;
+    const int firstBad = Parse(data, _unlocked, firstReason);
+    if (!firstReason) return;
+
+    // The original stays where it is until its copy is safe and the salvage replaces it.
+    const SalvageResult salvage = SalvageDamagedFile(_file, data, FileText());
+    if (salvage.aside && !salvage.saved) _dirty = true;
+    Log::Warning("Achievements file '{}' is damaged (line {}: {}); kept {} achievement(s), {}", _file.string(),
+                 firstBad, firstReason, _unlocked.size(), salvage.note);
+}
+
+int LocalAchievementStore::Parse(std::string_view data, std::map<std::string, int64_t, std::less<>>& into,
+                                 const char*& firstReason) {
+    int lineNo = 0, firstBad = 0;
+    firstReason = nullptr;
     for (std::string_view rest = data; !rest.empty();) {
         const size_t nl = rest.find('\n');
         std::string_view line = rest.substr(0, nl);
@@ -89,15 +103,9 @@ void LocalAchievementStore::Load() {
             }
             continue;
         }
-        _unlocked.emplace(std::move(name), time);  // the first unlock time of a repeated name stands
+        into.emplace(std::move(name), time);  // the first unlock time of a repeated name stands
     }
-    if (!firstReason) return;
-
-    // The original stays where it is until its copy is safe and the salvage replaces it.
-    const SalvageResult salvage = SalvageDamagedFile(_file, data, FileText());
-    if (salvage.aside && !salvage.saved) _dirty = true;
-    Log::Warning("Achievements file '{}' is damaged (line {}: {}); kept {} achievement(s), {}", _file.string(),
-                 firstBad, firstReason, _unlocked.size(), salvage.note);
+    return firstBad;
 }
 
 std::string LocalAchievementStore::FileText() const {
@@ -125,6 +133,7 @@ bool LocalAchievementStore::ResetAllStats(bool achievementsToo) {
         _unlocked.clear();
         _dirty = true;
     }
+    if (achievementsToo && _unread) _resetSinceStart = true;
     return true;
 }
 
@@ -139,6 +148,26 @@ bool LocalAchievementStore::StoreStats() {
         _warnedUnreadable = true;
         return false;
     }
+    if (_unread) {
+        std::string data, why;
+        switch (ReadRegularFile(_file, data, why)) {
+            case FileReadResult::Missing: break;
+            case FileReadResult::Directory:
+            case FileReadResult::Failed:
+                Log::Warning("Achievements are not saved to '{}' yet: {}", _file.string(), why);
+                return false;
+            case FileReadResult::Ok:
+                // It appeared since the start: its unlocks stay, the earlier time of one in both.
+                if (!_resetSinceStart) {
+                    std::map<std::string, int64_t, std::less<>> there;
+                    const char* ignored = nullptr;
+                    Parse(data, there, ignored);
+                    for (const auto& [name, time] : there)
+                        if (auto [it, added] = _unlocked.emplace(name, time); !added) it->second = std::min(it->second, time);
+                }
+                break;
+        }
+    }
     std::error_code ec;
     if (!_file.parent_path().empty()) fs::create_directories(_file.parent_path(), ec);
     if (!WriteFileAtomically(_file, FileText(), ec)) {
@@ -146,6 +175,8 @@ bool LocalAchievementStore::StoreStats() {
         return false;
     }
     _dirty = false;
+    _unread = false;
+    _resetSinceStart = false;
     return true;
 }
 

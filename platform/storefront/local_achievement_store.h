@@ -14,7 +14,9 @@
 // warning names the file and the first bad line, the original is copied to `<file>.corrupt`
 // (`.corrupt.1`, ... if taken) and what parsed replaces it at once. A file that cannot be read
 // (no permission, a FIFO or device in its place) is no damage: one warning, the run's unlocks
-// stay in memory, and the file is never written over.
+// stay in memory, and the file is never written over. A store that found no file at start (or no
+// way to it: a plain file where its folder should be) keeps its unlocks and writes them once it
+// can, on top of any file that has appeared there since.
 
 #include "platform/storefront/achievement_service.h"
 
@@ -52,6 +54,8 @@ public:
 private:
     void Load();
     std::string FileText() const;
+    /// Reads the lines of `data` into `into`; the first bad line and why, or 0.
+    static int Parse(std::string_view data, std::map<std::string, int64_t, std::less<>>& into, const char*& why);
 
     std::filesystem::path _file;
     std::map<std::string, int64_t, std::less<>> _unlocked;
@@ -59,6 +63,9 @@ private:
     bool _dirty = false;
     bool _unreadable = false;  // never written over: it may be sound and only out of reach
     bool _warnedUnreadable = false;
+    // No file was read at start: one that appears before the first write keeps its unlocks.
+    bool _unread = false;
+    bool _resetSinceStart = false;
 };
 
 }  // namespace hk

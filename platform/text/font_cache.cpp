@@ -1,6 +1,7 @@
 #include "platform/text/font_cache.h"
 
 #include "platform/log/log.h"
+#include "platform/settings/atomic_file.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -46,9 +47,13 @@ TTF_Font* FontCache::FontAt(int pixelSize) {
     pixelSize = std::clamp(pixelSize, kMinPixelSize, kMaxPixelSize);
     if (auto it = _fonts.find(pixelSize); it != _fonts.end()) return it->second;
     if (_fonts.size() >= kMaxOpenSizes) Clear();
-    TTF_Font* f = TTF_OpenFont(_path.c_str(), pixelSize);
+    std::string why;
+    std::FILE* file = OpenRegularFile(_path, why);
+    SDL_RWops* rw = file ? SDL_RWFromFP(file, SDL_TRUE) : nullptr;
+    if (file && !rw) std::fclose(file);
+    TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
     if (!f) {
-        Log::Error("Text: cannot open font {}: {}", _path, TTF_GetError());
+        Log::Error("Text: cannot open font {}: {}", _path, rw ? TTF_GetError() : why.c_str());
         _failed = true;
         return nullptr;
     }

@@ -26,6 +26,17 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tiled_map  # noqa: E402
 
+
+def _map_errors(kind, value, tb):
+    # A map that is not what the level needs ends in its own error, naming the file and place.
+    if issubclass(kind, tiled_map.MapError):
+        print(f"make_levels.py: {value}", file=sys.stderr)
+    else:
+        sys.__excepthook__(kind, value, tb)
+
+
+sys.excepthook = _map_errors
+
 PLAYER, SWORD, TRIGGER, SWORD_TRIGGER = 1, 3, 4, 6  # physics layers
 
 
@@ -67,7 +78,7 @@ try:
 except tiled_map.MapError as e:
     sys.exit(str(e))
 # The knight starts at the map's spawn point, its feet a hair above the ground.
-(_spawn,) = LEVEL_MAP.objects_of("Spawn")
+_spawn = LEVEL_MAP.only("Spawn")
 SPAWN_X, SPAWN_Y = _spawn["x"], _spawn["y"] + 0.05
 # The game camera's half-height in world units: the one value that sets how large the knight
 # is on screen. The longest blade standing upright (its tip 4.24 above the feet) must fit under
@@ -182,7 +193,7 @@ stale = []
 
 
 def write(path, objects):
-    write_text(path, json.dumps({"objects": objects}, indent=1) + "\n")
+    write_text(path, json.dumps({"objects": objects}, indent=1, allow_nan=False) + "\n")
 
 
 def write_text(path, text):
@@ -1406,7 +1417,7 @@ def trail_reward(o, x, y):
 def cave_checkpoint(o, x, y):
     """A brazier; one with an `entry` (an entry point id of its own) is where a hazard sends the
     knight back to once it is lit."""
-    c = checkpoint(o["name"], x, y, start=bool(o["props"].get("start", False)))
+    c = checkpoint(o["name"], x, y, start=tiled_map.prop(o, "start", "bool", False))
     if "entry" in o["props"]:
         entry = map_number(o, "entry", 0, least=1)
         c["components"][1]["_entryPointId"] = entry
@@ -1674,7 +1685,7 @@ class Room:
 SWORD_LENGTHS = [1.2 * (1 + SWORD_GROWTH * n) for n in range(4)] + [1.2 * (1 + SWORD_LAST_GROWTH * 4)]
 HINGE_HEIGHT = 0.4
 # The dragon's chest in its room, where the knight meets it: the map's Dragon point.
-(_dragon,) = LEVEL_MAP.objects_of("Dragon")
+_dragon = LEVEL_MAP.only("Dragon")
 DRAGON_X = _dragon["x"] - LEVEL_MAP.room_part.shift
 ROOM_WALL = 12   # world units into the room: it ends in a wall the knight cannot pass
 HEAD_RISE = 4.0  # world units the head lifts when the dragon wakes
@@ -1813,7 +1824,8 @@ def dragon_room(stages, terrain):
 def blacksmith_dialog(path):
     write_text(path, json.dumps({
         "type": "DialogData", "_dialogScheme": "StageIndex", "_dialog": SMITH_LINES, "_dialogSfxVolume": 0.32,
-        "_dialogSfx": [f"sounds/blacksmith_voice_{i % 3 + 1}.wav" for i in range(len(SMITH_LINES))]}, indent=1) + "\n")
+        "_dialogSfx": [f"sounds/blacksmith_voice_{i % 3 + 1}.wav" for i in range(len(SMITH_LINES))]}, indent=1,
+        allow_nan=False) + "\n")
 
 
 def blacksmith(x):
@@ -1926,16 +1938,19 @@ def tutorial_trigger(o, x, y):
         map_error(o, "a TutorialTrigger needs its `text`")
     if o["w"] <= 0 or o["h"] <= 0:
         map_error(o, "a TutorialTrigger is a rectangle: its area")
+    if not isinstance(o["id"], int) or isinstance(o["id"], bool) or o["id"] < 0:
+        map_error(o, "a TutorialTrigger needs the id Tiled gives every object")
     id_ = tutorial_id(o["id"])
-    width = float(p.get("width", prompt_width(text)))
-    at = (float(p.get("labelX", o["w"] / 2)), float(p.get("labelY", 3.2)))
+    need = tiled_map.prop
+    width = float(need(o, "width", "number", prompt_width(text)))
+    at = (float(need(o, "labelX", "number", o["w"] / 2)), float(need(o, "labelY", "number", 3.2)))
     return {"id": id_, "name": o["name"], "layer": TRIGGER, "transform": {"position": [x, y, 0]},
             "components": [{"type": "BoxCollider", "_size": [o["w"], o["h"]], "_offset": [o["w"] / 2, o["h"] / 2],
                             "_isTrigger": True},
-                           {"type": "TutorialTrigger", "_text": id_ + 1, "_showDelay": float(p.get("showDelay", 0)),
-                            "_showOnGameState": bool(p.get("showOnGameState", False)),
-                            "_showOnEntry": bool(p.get("showOnEntry", True)),
-                            "_completeOnExit": bool(p.get("completeOnExit", True))}],
+                           {"type": "TutorialTrigger", "_text": id_ + 1, "_showDelay": float(need(o, "showDelay", "number", 0)),
+                            "_showOnGameState": need(o, "showOnGameState", "bool", False),
+                            "_showOnEntry": need(o, "showOnEntry", "bool", True),
+                            "_completeOnExit": need(o, "completeOnExit", "bool", True)}],
             "children": [prompt_label(id_ + 1, text, at, width)]}
 
 
@@ -1988,20 +2003,25 @@ def dragon_tutorial():
 
 def map_object(o, shift):
     """The game object for one object of the map's object layer, in its part's own x."""
-    x, y, p = o["x"] - shift, o["y"], o["props"]
+    x, y = o["x"] - shift, o["y"]
     kind = o["class"]
+    need = tiled_map.prop
     if kind == "Checkpoint":
         return cave_checkpoint(o, x, y)
     if kind in CAVE_CLASSES:
         return CAVE_CLASSES[kind](o, x, y)
     if kind == "CaveMouth":
-        return cave_mouth(o["name"], x, p["scene"], p["sceneName"], p["entry"], y or 0)
+        return cave_mouth(o["name"], x, need(o, "scene", "string"), need(o, "sceneName", "string"), need(o, "entry", "whole"),
+                          y or 0)
     if kind == "EntryPoint":
-        return entry_point(o["name"], x, y, p["id"])
+        return entry_point(o["name"], x, y, need(o, "id", "whole"))
     if kind == "OneWayPlatform":
         return one_way_platform(dict(o, x=x))
     if kind == "Prop":
-        return prop(o["name"], x, y, p["sprite"], p)
+        for motion in ("shake", "bobble", "bobbleSpeed", "lookAtPlayer"):
+            if motion in o["props"]:
+                need(o, motion, "number")
+        return prop(o["name"], x, y, need(o, "sprite", "string"), o["props"])
     if kind in PICKUPS or kind == "EntitySpawner":
         return map_pickup(o, x, y)
     if kind == "Enemy":
@@ -2016,8 +2036,8 @@ def map_object(o, shift):
         return {"id": oid(), "name": o["name"], "layer": TRIGGER, "transform": {"position": [x, y, 0]},
                 "components": [{"type": "BoxCollider", "_size": [o["w"], o["h"]], "_offset": [o["w"] / 2, o["h"] / 2],
                                 "_isTrigger": True},
-                               {"type": "AchievementTrigger", "_id": p["achievement"],
-                                "_requiredSwordLength": p.get("requiredSwordLength", -1)}]}
+                               {"type": "AchievementTrigger", "_id": need(o, "achievement", "string"),
+                                "_requiredSwordLength": need(o, "requiredSwordLength", "whole", -1)}]}
     raise tiled_map.MapError(f"{LEVEL_MAP.path}: {o['where']}: no game object for class {kind!r}")
 
 
@@ -2136,7 +2156,7 @@ def part_objects(level_map, part):
 def camera_limits(level_map):
     """The camera rig stays where the view (centred CAMERA_LIFT above the rig) shows only the
     map's camera area."""
-    (area,) = level_map.objects_of("CameraArea")
+    area = level_map.only("CameraArea")
     half_w = VIEW_HALF * VIEW_ASPECT + 0.08
     lo = [round(area["x"] + half_w, 2), round(area["y"] + VIEW_HALF - CAMERA_LIFT, 2)]
     hi = [round(area["x"] + area["w"] - half_w, 2), round(area["y"] + area["h"] - VIEW_HALF - CAMERA_LIFT, 2)]

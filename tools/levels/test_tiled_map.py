@@ -6,6 +6,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -75,18 +76,106 @@ def tile(height=32, sprite="s.svg", **extra):
 
 
 class BadMaps(unittest.TestCase):
-    def write(self, data, tiles=None):
+    def write(self, data, tiles=None, change=None, text=None):
+        """A map in <asset folder>/maps/m.tmj with its tileset t.tsj beside it; `change` edits the
+        map's document, `text` replaces its file."""
         d = tempfile.mkdtemp()
-        with open(os.path.join(d, "t.tsj"), "w") as f:
+        self.addCleanup(shutil.rmtree, d, True)
+        os.mkdir(os.path.join(d, "maps"))
+        with open(os.path.join(d, "maps", "t.tsj"), "w") as f:
             json.dump({"tiles": tiles or [tile(**shape())]}, f)
         m = {"orientation": "orthogonal", "width": 2, "height": 1, "tilewidth": 32, "tileheight": 32,
              "properties": [{"name": "originX", "value": 0}, {"name": "topY", "value": 1}],
              "tilesets": [{"firstgid": 1, "source": "t.tsj"}],
-             "layers": [{"type": "tilelayer", "name": "T", "width": 2, "height": 1, "data": data}]}
-        path = os.path.join(d, "m.tmj")
+             "layers": [{"type": "tilelayer", "name": "T", "width": 2, "height": 1, "data": data},
+                        {"type": "objectgroup", "objects": [{"class": "Spawn", "x": 0, "y": 0}]}]}
+        if change:
+            change(m, d)
+        path = os.path.join(d, "maps", "m.tmj")
         with open(path, "w") as f:
-            json.dump(m, f)
+            f.write(text if text is not None else json.dumps(m))
         return path
+
+    def test_each_bad_value_or_file_is_its_own_error_naming_the_place(self):
+        def tileset(**kw):
+            def change(m, d):
+                t = tile(**shape())
+                t.update(kw)
+                with open(os.path.join(d, "maps", "t.tsj"), "w") as f:
+                    json.dump({"tiles": [t]}, f)
+            return change
+
+        def fifo(m, d):
+            os.remove(os.path.join(d, "maps", "t.tsj"))
+            os.mkfifo(os.path.join(d, "maps", "t.tsj"))
+
+        def outside(m, d):
+            with open(os.path.join(os.path.dirname(d), os.path.basename(d) + "_outside.tsj"), "w") as f:
+                json.dump({"tiles": []}, f)
+            self.addCleanup(os.remove, os.path.join(os.path.dirname(d), os.path.basename(d) + "_outside.tsj"))
+            m["tilesets"][0]["source"] = "../../" + os.path.basename(d) + "_outside.tsj"
+
+        def layer(**kw):
+            return lambda m, d: m["layers"][0].update(kw)
+
+        def obj(**kw):
+            return lambda m, d: m["layers"][1]["objects"][0].update(kw)
+
+        good = json.dumps({"orientation": "orthogonal", "width": 2, "height": 1, "tilewidth": 32, "tileheight": 32,
+                           "properties": [{"name": "originX", "value": 0}, {"name": "topY", "value": 1}],
+                           "tilesets": [], "layers": []})
+        cases = [
+            ("an orientation that is a number", {"change": lambda m, d: m.update(orientation=5)}, "orientation"),
+            ("infinite as a string", {"change": lambda m, d: m.update(infinite="no")}, "infinite"),
+            ("a layer's width as a string", {"change": layer(width="2")}, "layers[0] (T): a tile layer must be as large"),
+            ("a map 2^62 cells wide", {"change": lambda m, d: m.update(width=2 ** 62)}, "width/height"),
+            ("firstgid at INT64_MAX", {"change": lambda m, d: m["tilesets"][0].update(firstgid=2 ** 63 - 1)},
+             "tilesets[0]: firstgid"),
+            ("a tile id at INT64_MAX", {"change": tileset(id=2 ** 63 - 1)}, "tiles[0]: id"),
+            ("a gid of 2^32 and more", {"data": [1, 2 ** 32 + 1]}, "data[1]: not a tile id"),
+            ("originX of 1e400", {"text": good.replace('"value": 0', '"value": 1e400')}, "too large"),
+            ("NaN for topY", {"text": good.replace('"value": 1', '"value": NaN')}, "NaN"),
+            ("nested a hundred thousand deep", {"text": "[" * 100000 + "]" * 100000}, "nested too deep"),
+            ("a FIFO as the tileset", {"change": fifo}, "t.tsj: not a regular file"),
+            ("a tileset out of the asset folder", {"change": outside}, "leaves the asset folder"),
+            ("a sprite out of the asset folder", {"change": tileset(properties=[{"name": "sprite",
+                                                                                   "value": "../../../etc/passwd"}])},
+             "is not in the asset folder"),
+            ("a tile's solid as a string", {"change": tileset(properties=[{"name": "sprite", "value": "s.svg"},
+                                                                          {"name": "solid", "value": "no"}])},
+             "solid must be true or false"),
+            ("a layer's order as a string", {"change": layer(properties=[{"name": "order", "value": "front"}])},
+             "the property order"),
+            ("an object's x as a list", {"change": obj(x=[1])}, "objects[0]: x and y"),
+            ("an object's properties as a number", {"change": obj(properties=5)}, "properties must be a list"),
+            ("a map that is a list", {"text": "[1, 2]"}, "not a JSON object"),
+        ]
+        for what, kw, words in cases:
+            with self.subTest(what):
+                path = self.write(kw.get("data", [1, 0]), change=kw.get("change"), text=kw.get("text"))
+                signal.alarm(5)  # a FIFO used to hold the reader for good
+                try:
+                    with self.assertRaises(tiled_map.MapError) as e:
+                        tiled_map.TiledMap(path)
+                finally:
+                    signal.alarm(0)
+                self.assertIn(words, str(e.exception))
+                self.assertIn(".t", str(e.exception), "the file is named")
+
+    def test_the_level_tool_asks_for_exactly_one_of_its_objects(self):
+        m = tiled_map.TiledMap(self.write([1, 0]))
+        self.assertEqual(m.only("Spawn")["class"], "Spawn")
+        for kind in ("Dragon", "CameraArea"):
+            with self.assertRaises(tiled_map.MapError) as e:
+                m.only(kind)
+            self.assertIn(f"exactly one {kind} is needed, found 0", str(e.exception))
+        with self.assertRaises(tiled_map.MapError):
+            m.room_part  # noqa: B018 (no dragon's room in this map)
+        spawn = m.only("Spawn")
+        spawn["props"]["entry"] = "3"
+        with self.assertRaises(tiled_map.MapError) as e:
+            tiled_map.prop(spawn, "entry", "whole")
+        self.assertIn("objects[0]: the property entry must be a whole", str(e.exception))
 
     def test_faults_name_their_place(self):
         self.assertEqual(len(tiled_map.TiledMap(self.write([1, 0])).layers[0]["cells"]), 1)

@@ -58,25 +58,100 @@ Conventions of our maps (the level's author keeps to them in Tiled):
 Objects are returned as plain records (class, name, world position and size, properties) for
 the level script to turn into game objects.
 
-Bad input raises MapError naming the file and the place."""
+Bad input raises MapError naming the file and the place: values of the wrong kind or out of
+range, files that are no regular files (a FIFO would hold the tool for good) or lie outside
+the asset folder, and numbers JSON cannot hold as finite ones."""
 import json
+import math
 import os
+import stat
 
 FLIP_X, FLIP_Y, FLIP_DIAGONAL, ROTATE_HEX = 0x80000000, 0x40000000, 0x20000000, 0x10000000
 GID_MASK = 0x0FFFFFFF
+# Far beyond any level of ours, and small enough that nothing built from them runs away.
+MAX_SIDE, MAX_CELLS, MAX_TILE_PX, MAX_COORD = 100000, 1 << 24, 4096, 1e6
+MAX_FILE_BYTES = 32 << 20
 
 
 class MapError(Exception):
     pass
 
 
+def _whole(v):
+    return isinstance(v, int) and not isinstance(v, bool)
+
+
+def _number(v):
+    return (isinstance(v, (int, float)) and not isinstance(v, bool) and math.isfinite(v)
+            and abs(v) <= MAX_COORD * 1000)
+
+
+def _refuse_constant(name):
+    raise ValueError(f"{name} is not a number JSON holds")
+
+
+def _finite(text):
+    v = float(text)
+    if not math.isfinite(v):
+        raise ValueError(f"the number {text} is too large")
+    return v
+
+
+def read_json(path):
+    """The JSON document in `path`, a regular file of at most MAX_FILE_BYTES with finite
+    numbers only; MapError naming the file otherwise."""
+    try:
+        fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
+    except OSError as e:
+        raise MapError(f"{path}: {e.strerror}")
+    try:
+        st = os.fstat(fd)
+        if not stat.S_ISREG(st.st_mode):
+            raise MapError(f"{path}: not a regular file")
+        if st.st_size > MAX_FILE_BYTES:
+            raise MapError(f"{path}: larger than {MAX_FILE_BYTES >> 20} MB")
+        with os.fdopen(fd, "rb", closefd=False) as f:
+            raw = f.read(MAX_FILE_BYTES + 1)
+    finally:
+        os.close(fd)
+    try:
+        return json.loads(raw.decode("utf-8"), parse_float=_finite, parse_constant=_refuse_constant)
+    except (ValueError, UnicodeDecodeError) as e:
+        raise MapError(f"{path}: {e}")
+    except (RecursionError, MemoryError):
+        raise MapError(f"{path}: nested too deep or too large to read")
+
+
+def _inside(root, path):
+    real = os.path.realpath(path)
+    base = os.path.realpath(root)
+    return os.path.commonpath([real, base]) == base and real != base
+
+
 def _props(node, where):
+    if not isinstance(node, dict):
+        raise MapError(f"{where}: expected an object")
     out = {}
-    for p in node.get("properties", []):
-        if not isinstance(p, dict) or "name" not in p or "value" not in p:
+    props = node.get("properties", [])
+    if not isinstance(props, list):
+        raise MapError(f"{where}: properties must be a list")
+    for p in props:
+        if not isinstance(p, dict) or not isinstance(p.get("name"), str) or "value" not in p:
             raise MapError(f"{where}: a property without name or value")
         out[p["name"]] = p["value"]
     return out
+
+
+def prop(o, name, kind, default=None):
+    """Property `name` of map object `o`, checked: "whole", "number", "string" or "bool";
+    `default` when absent (None: it is required)."""
+    v = o["props"].get(name, default)
+    ok = {"whole": _whole, "number": _number, "string": lambda x: isinstance(x, str) and x != "",
+          "bool": lambda x: isinstance(x, bool)}[kind](v)
+    if not ok:
+        raise MapError(f"{o['file']}: {o['where']}: the property {name} must be a {kind}"
+                       + ("" if default is None else " (or absent)"))
+    return v
 
 
 class Tile:
@@ -94,13 +169,14 @@ class Part:
 
 
 class TiledMap:
-    def __init__(self, path):
+    def __init__(self, path, asset_root=None):
+        """The map at `path`; its tilesets and sprites must lie in `asset_root` (by default the
+        folder above the map's own: assets/maps/level.tmj belongs to assets)."""
         self.path = path
-        try:
-            with open(path) as f:
-                data = json.load(f)
-        except (OSError, ValueError) as e:
-            raise MapError(f"{path}: {e}")
+        self.asset_root = asset_root or os.path.dirname(os.path.dirname(os.path.abspath(path)))
+        data = read_json(path)
+        if not isinstance(data, dict):
+            raise MapError(f"{path}: not a JSON object")
         self._read(data)
 
     def error(self, where, what):
@@ -109,58 +185,89 @@ class TiledMap:
     def _read(self, data):
         if data.get("orientation") != "orthogonal":
             self.error("orientation", "only orthogonal maps are read")
-        if data.get("infinite"):
-            self.error("infinite", "the map must be finite")
+        if data.get("infinite", False) is not False:
+            self.error("infinite", "the map must be finite (false)")
         self.width, self.height = data.get("width"), data.get("height")
         self.tile_px = data.get("tileheight")
-        if not all(isinstance(v, int) and v > 0 for v in (self.width, self.height, self.tile_px)) \
-                or data.get("tilewidth") != self.tile_px:
-            self.error("width/height/tilewidth/tileheight", "positive whole numbers with square tiles")
+        if not all(_whole(v) and 0 < v <= MAX_SIDE for v in (self.width, self.height)) \
+                or not (_whole(self.tile_px) and 0 < self.tile_px <= MAX_TILE_PX) \
+                or data.get("tilewidth") != self.tile_px or not _whole(data.get("tilewidth")):
+            self.error("width/height/tilewidth/tileheight", f"whole numbers from 1 (at most {MAX_SIDE} cells and "
+                                                            f"{MAX_TILE_PX} pixels) with square tiles")
+        if self.width * self.height > MAX_CELLS:
+            self.error("width/height", f"more than {MAX_CELLS} cells")
         props = _props(data, f"{self.path}: properties")
-        try:
-            self.origin_x, self.top_y = float(props["originX"]), float(props["topY"])
-        except (KeyError, TypeError, ValueError):
-            self.error("properties", "originX and topY (numbers) are required")
+        origin, top = props.get("originX"), props.get("topY")
+        if not (_number(origin) and _number(top) and abs(origin) <= MAX_COORD and abs(top) <= MAX_COORD):
+            self.error("properties", "originX and topY (numbers within a million) are required")
+        self.origin_x, self.top_y = float(origin), float(top)
         self.properties = props
         self.tiles = {}  # gid -> Tile
-        for i, ts in enumerate(data.get("tilesets", [])):
+        tilesets, layers = data.get("tilesets", []), data.get("layers", [])
+        if not isinstance(tilesets, list) or not isinstance(layers, list):
+            self.error("tilesets/layers", "lists are required")
+        for i, ts in enumerate(tilesets):
             self._read_tileset(ts, f"tilesets[{i}]")
         self.layers, self.objects = [], []
-        for i, layer in enumerate(data.get("layers", [])):
-            where = f"layers[{i}] ({layer.get('name', '?')})"
+        for i, layer in enumerate(layers):
+            if not isinstance(layer, dict):
+                self.error(f"layers[{i}]", "expected an object")
+            name = layer.get("name", "?")
+            where = f"layers[{i}] ({name if isinstance(name, str) else '?'})"
             if layer.get("type") == "tilelayer":
                 self._read_tile_layer(layer, where)
             elif layer.get("type") == "objectgroup":
-                for j, o in enumerate(layer.get("objects", [])):
+                objects = layer.get("objects", [])
+                if not isinstance(objects, list):
+                    self.error(where, "objects must be a list")
+                for j, o in enumerate(objects):
                     self.objects.append(self._read_object(o, f"{where}.objects[{j}]"))
             else:
-                self.error(where, f"layer type {layer.get('type')!r} is not read")
+                self.error(where, f"layer type {str(layer.get('type'))[:40]!r} is not read")
         self._split_into_parts()
 
     def _read_tileset(self, ts, where):
+        if not isinstance(ts, dict):
+            self.error(where, "expected an object")
+        where = f"{self.path}: {where}"
         first = ts.get("firstgid")
-        if not isinstance(first, int) or first < 1:
-            self.error(where, "firstgid must be a whole number from 1")
+        if not _whole(first) or not 1 <= first <= GID_MASK:
+            raise MapError(f"{where}: firstgid must be a whole number from 1 to {GID_MASK}")
         source = ts.get("source")
-        if source:
+        if source is not None:
+            if not isinstance(source, str) or not source:
+                raise MapError(f"{where}: source must name a file")
             file = os.path.join(os.path.dirname(self.path), source)
-            try:
-                with open(file) as f:
-                    ts = json.load(f)
-            except (OSError, ValueError) as e:
-                self.error(where, f"tileset {source}: {e}")
+            if os.path.isabs(source) or not _inside(self.asset_root, file):
+                raise MapError(f"{where}: the tileset {source} leaves the asset folder")
+            ts = read_json(file)
+            if not isinstance(ts, dict):
+                raise MapError(f"{file}: not a JSON object")
             where = file
-        for j, t in enumerate(ts.get("tiles", [])):
+        tiles = ts.get("tiles", [])
+        if not isinstance(tiles, list):
+            raise MapError(f"{where}: tiles must be a list")
+        for j, t in enumerate(tiles):
             tp = _props(t, f"{where}: tiles[{j}]")
-            sprite, solid = tp.get("sprite"), bool(tp.get("solid", True))
+            sprite, tid, solid = tp.get("sprite"), t.get("id"), tp.get("solid", True)
             if not isinstance(sprite, str) or not sprite:
                 raise MapError(f"{where}: tiles[{j}]: needs a `sprite` property")
-            h = self._solid_height(t, solid, f"{where}: tiles[{j}] (id {t.get('id')})")
-            self.tiles[first + t["id"]] = Tile(sprite, h / self.tile_px, solid)
+            path = sprite.split("#")[0]
+            if os.path.isabs(path) or not path or not _inside(self.asset_root, os.path.join(self.asset_root, path)):
+                raise MapError(f"{where}: tiles[{j}]: the sprite {sprite} is not in the asset folder")
+            if not _whole(tid) or not 0 <= tid <= GID_MASK - first:
+                raise MapError(f"{where}: tiles[{j}]: id must be a whole number from 0 that keeps the gid below 2^28")
+            if not isinstance(solid, bool):
+                raise MapError(f"{where}: tiles[{j}]: solid must be true or false")
+            h = self._solid_height(t, solid, f"{where}: tiles[{j}] (id {tid})")
+            self.tiles[first + tid] = Tile(sprite, h / self.tile_px, solid)
 
     def _solid_height(self, t, solid, where):
         """The height in pixels of a tile's collision shape (0 for a tile that is not solid)."""
-        shapes = (t.get("objectgroup") or {}).get("objects", [])
+        group = t.get("objectgroup") or {}
+        shapes = group.get("objects", []) if isinstance(group, dict) else None
+        if not isinstance(shapes, list):
+            raise MapError(f"{where}: objectgroup must hold a list of objects")
         if not solid:
             if shapes:
                 raise MapError(f"{where}: a tile whose `solid` is false has no collision shape")
@@ -169,9 +276,9 @@ class TiledMap:
             raise MapError(f"{where}: needs one collision shape, a rectangle drawn in Tiled's collision editor "
                            f"(it has {len(shapes)})")
         r = shapes[0]
-        nums = [r.get(k) for k in ("x", "y", "width", "height")]
-        if any(r.get(k) for k in ("ellipse", "point", "polygon", "polyline", "text", "rotation")) \
-                or not all(isinstance(v, (int, float)) for v in nums):
+        nums = [r.get(k) for k in ("x", "y", "width", "height")] if isinstance(r, dict) else [None]
+        if not isinstance(r, dict) or any(r.get(k) for k in ("ellipse", "point", "polygon", "polyline", "text", "rotation")) \
+                or not all(_number(v) for v in nums):
             raise MapError(f"{where}: the collision shape must be an unturned rectangle")
         x, y, w, h = nums
         if x != 0 or w != self.tile_px or not 0 < h <= self.tile_px or y + h != t.get("imageheight"):
@@ -180,17 +287,26 @@ class TiledMap:
         return h
 
     def _read_tile_layer(self, layer, where):
-        if layer.get("width") != self.width or layer.get("height") != self.height:
+        if layer.get("width") != self.width or layer.get("height") != self.height \
+                or not _whole(layer.get("width")) or not _whole(layer.get("height")):
             self.error(where, "a tile layer must be as large as the map")
         data = layer.get("data")
         if not isinstance(data, list) or len(data) != self.width * self.height:
             self.error(where, f"data must list {self.width * self.height} cells (uncompressed, as JSON)")
-        if layer.get("offsetx", 0) or layer.get("offsety", 0):
+        offsets = layer.get("offsetx", 0), layer.get("offsety", 0)
+        if not all(_number(v) for v in offsets) or any(offsets):
             self.error(where, "layer offsets are not used by our maps")
-        props = _props(layer, where)
+        props = _props(layer, f"{self.path}: {where}")
+        for key, kind in (("solid", bool), ("order", int), ("physicsLayer", int), ("friction", (int, float))):
+            v = props.get(key)
+            if v is not None and (not isinstance(v, kind) or (kind is not bool and isinstance(v, bool))
+                                  or (kind is not bool and not _number(v))):
+                self.error(where, f"the property {key} is not a {'bool' if kind is bool else 'number'}")
+        if not 0 <= props.get("physicsLayer", 0) < 32 or not 0 <= props.get("friction", 1.0) <= 1000:
+            self.error(where, "physicsLayer must be 0..31 and friction 0..1000")
         cells = {}
         for i, raw in enumerate(data):
-            if not isinstance(raw, int) or raw < 0:
+            if not _whole(raw) or not 0 <= raw <= 0xFFFFFFFF:
                 self.error(f"{where}.data[{i}]", "not a tile id")
             gid = raw & GID_MASK
             if gid == 0:
@@ -208,27 +324,31 @@ class TiledMap:
                             "friction": float(props.get("friction", 1.0))})
 
     def _read_object(self, o, where):
+        if not isinstance(o, dict):
+            self.error(where, "expected an object")
         kind = o.get("class") or o.get("type") or ""
-        try:
-            x, y = float(o["x"]), float(o["y"])
-            w, h = float(o.get("width", 0)), float(o.get("height", 0))
-        except (KeyError, TypeError, ValueError):
-            self.error(where, "x and y are required numbers")
-        if o.get("rotation", 0):
+        name = o.get("name") or kind
+        if not isinstance(kind, str) or not isinstance(name, str):
+            self.error(where, "class and name must be strings")
+        x, y, w, h = o.get("x"), o.get("y"), o.get("width", 0), o.get("height", 0)
+        limit = MAX_COORD * self.tile_px
+        if not all(_number(v) and abs(v) <= limit for v in (x, y, w, h)) or w < 0 or h < 0:
+            self.error(where, "x and y (and a size from 0) are required numbers within the level")
+        if not _number(o.get("rotation", 0)) or o.get("rotation", 0):
             self.error(where, "objects are not turned in our maps")
         s = self.tile_px
         # World units: the rectangle's left, bottom, width and height (a point has no size).
-        return {"class": kind, "name": o.get("name") or kind, "where": where, "id": o.get("id"),
+        return {"class": kind, "name": name, "where": where, "file": self.path, "id": o.get("id"),
                 "x": round(self.origin_x + x / s, 4), "y": round(self.top_y - (y + h) / s, 4),
                 "w": round(w / s, 4), "h": round(h / s, 4),
-                "props": _props(o, where)}
+                "props": _props(o, f"{self.path}: {where}")}
 
     # The parts of the level ---------------------------------------------------------------
     def _split_into_parts(self):
         self.stages, self.room = [], None
         for o in self.objects:
             if o["class"] == "Stage":
-                if not isinstance(o["props"].get("index"), int):
+                if not _whole(o["props"].get("index")):
                     self.error(o["where"], "a Stage needs a whole-number `index`")
                 self.stages.append(o)
             elif o["class"] == "DragonRoom":
@@ -242,7 +362,7 @@ class TiledMap:
         self.world = Part("world", None, "World", 0)
         self.parts.append(self.world)
         if self.room:
-            shift = self.room["x"] - float(self.room["props"].get("left", 0))
+            shift = self.room["x"] - float(prop(self.room, "left", "number", 0))
             self.room_part = Part("room", None, self.room["name"], shift)
             self.parts.append(self.room_part)
         for layer in self.layers:
@@ -283,6 +403,23 @@ class TiledMap:
 
     def objects_of(self, kind):
         return [o for o in self.objects if o["class"] == kind]
+
+    def only(self, kind):
+        """The one object of class `kind`; MapError when there is none or more."""
+        found = self.objects_of(kind)
+        if len(found) != 1:
+            self.error("objects", f"exactly one {kind} is needed, found {len(found)}")
+        return found[0]
+
+    @property
+    def room_part(self):
+        if not self.room:
+            self.error("objects", "a DragonRoom is needed")
+        return self._room_part
+
+    @room_part.setter
+    def room_part(self, part):
+        self._room_part = part
 
 
 def merged_boxes(cells):

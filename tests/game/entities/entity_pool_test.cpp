@@ -202,6 +202,23 @@ INSTANTIATE_TEST_SUITE_P(
                 "scenes/s.json: /objects/0/components/0/_spawnDelay: expected at least 0, got -1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What a spawner makes and a drop table drops comes from the pool, which makes entities only:
+// a template without one on its root is refused when the data is read, not found empty in play.
+class PoolTemplates : public test::PoolWorld {};
+
+TEST_F(PoolTemplates, SpawnersAndDropsMustNameTemplatesOfEntities) {
+    Write("templates/rock.json", R"({"objects": [{"name": "a rock", "components": [{"type": "BoxCollider"}]}]})");
+    EXPECT_EQ(CheckError("scenes/s.json", R"({"objects": [{"components": [{"type": "EntitySpawner",
+        "_spawnPrefab": "templates/rock.json"}]}]})"),
+              root.filename().string() +
+                  "/scenes/s.json: /objects/0/components/0/_spawnPrefab: expected a template with a BaseEntity on its root object, got templates/rock.json");
+    EXPECT_EQ(CheckError("drops/t.json", R"({"type": "DropTable", "_drops": [{"_prefab": "templates/rock.json"}]})", true),
+              root.filename().string() +
+                  "/drops/t.json: /_drops/0/_prefab: expected a template with a BaseEntity on its root object, got templates/rock.json");
+    Template("coin", R"({"type": "BaseEntity"})");
+    EXPECT_EQ(CheckError("drops/t.json", R"({"type": "DropTable", "_drops": [{"_prefab": "templates/coin.json"}]})", true), "");
+}
+
 // The actor's steps that wait for weapons, abilities and drop tables.
 class ActorHooks : public test::PoolWorld {
 protected:

@@ -1,12 +1,15 @@
 // The run timer's labels, the best time and the display options.
 
 #include "game/flow/main.h"
+#include "platform/log/log.h"
 #include "game/flow/stage_manager.h"
 #include "platform/core/engine.h"
 #include "platform/settings/settings_store.h"
 #include "support/fixed_frames.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 #include <filesystem>
 
@@ -103,6 +106,35 @@ TEST_F(RunTimer, BestTimeRules) {
     main->_playtime = 199.5f;
     EXPECT_TRUE(main->SaveBestTime());
     EXPECT_FLOAT_EQ(main->_bestTime, 199.5f);
+}
+
+// A stored best time no run could have set is no record: NaN or infinity used to reach the
+// timer's rounding, and a negative one counted as none only by luck.
+TEST_F(RunTimer, AStoredBestTimeOutOfRangeIsNoRecord) {
+    for (const float stored : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -5.0f,
+                               3e9f}) {
+        SCOPED_TRACE(stored);
+        Settings().SetFloat(Main::BEST_TIME_VALUE_KEY, stored);
+        ScopedLogCapture log;
+        main->RestoreSettings();
+        EXPECT_EQ(main->_bestTime, 0);
+        EXPECT_EQ(main->GetBestTime(), "No record");
+        EXPECT_EQ(log.Count(LogLevel::Warning, "BestTimeValue"), 1);
+        main->_playtime = 200;
+        EXPECT_TRUE(main->SaveBestTime()) << "the next run is the record";
+        main->_bestTime = 0;
+    }
+    Settings().SetFloat(Main::BEST_TIME_VALUE_KEY, 3599.5f);
+    main->RestoreSettings();
+    EXPECT_FLOAT_EQ(main->_bestTime, 3599.5f);
+}
+
+TEST_F(RunTimer, TheLapCountStopsAtTheLargestInt) {
+    Main::_lapCount = 2147483647;
+    main->_showLapCounter = true;
+    main->CompleteGame();
+    EXPECT_EQ(Main::_lapCount, 2147483647) << "not wrapped to a negative count";
+    EXPECT_NE(main->GetLapCounter().find("Lap: 2147483648"), std::string::npos) << main->GetLapCounter();
 }
 
 TEST_F(RunTimer, OptionsAreStoredAndReadBackOnlyWhenExactlyOne) {

@@ -15,7 +15,9 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -246,6 +248,51 @@ TEST(LiveSplitLink, ARestartedServerIsBroughtToTheRun) {
     EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + 7), before);
     EXPECT_EQ(std::vector<std::string>(got.begin() + 7, got.end()), after);
     EXPECT_EQ(log.Count(LogLevel::Info, "connected"), 2);
+}
+
+// A server that takes the connection and closes it at once, over and over: retried with a
+// growing pause, and after its first two ends no longer logged, not twice a second.
+TEST(LiveSplitLink, AServerThatAcceptsAndClosesIsRetriedQuietlyWithAGrowingPause) {
+    ScopedLogCapture log;
+    TestServer server;
+    LiveSplitLink link;
+    link.Configure("127.0.0.1", server.port);
+    int accepted = 0;
+    for (int frame = 0; frame < 60 * 60; ++frame) {  // a minute of game time
+        link.Update(1.0f / 60);
+        if (server.Accept()) {
+            ++accepted;
+            server.Drop();
+        }
+    }
+    EXPECT_GE(accepted, 3) << "it keeps trying";
+    EXPECT_LE(accepted, 8) << "pauses of 1, 2, 4, 8, 16 and 30 s, not one a second";
+    EXPECT_LE(log.Count(LogLevel::Info, "LiveSplit"), 2) << "the first connections, then quiet";
+    EXPECT_LE(log.Count(LogLevel::Warning, "LiveSplit"), 2) << "their ends, and nothing for the ones after";
+}
+
+// A server that floods the link with replies: each frame reads a bounded share and goes on.
+TEST(LiveSplitLink, AFloodOfRepliesIsReadABoundedShareAFrame) {
+    const ScopedLogCapture quiet;
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    const int bigger = 4 << 20;
+    ::setsockopt(pair[0], SOL_SOCKET, SO_RCVBUF, &bigger, sizeof bigger);
+    ::setsockopt(pair[1], SOL_SOCKET, SO_SNDBUF, &bigger, sizeof bigger);
+    ::fcntl(pair[1], F_SETFL, O_NONBLOCK);
+    const std::string chunk(64 * 1024, 'x');
+    size_t sent = 0;
+    for (ssize_t n = 0; sent < (8u << 20) && (n = ::send(pair[1], chunk.data(), chunk.size(), 0)) > 0;)
+        sent += static_cast<size_t>(n);
+    ASSERT_GT(sent, 256u * 1024) << "the test needs more waiting than one frame may read";
+    LiveSplitLink link;
+    link.Adopt(pair[0]);
+    link.Update(1.0f / 60);
+    int waiting = 0;
+    ASSERT_EQ(::ioctl(pair[0], FIONREAD, &waiting), 0);
+    EXPECT_GE(static_cast<size_t>(waiting), sent - 64 * 1024) << "one frame read no more than 64 KiB";
+    EXPECT_TRUE(link.connected());
+    ::close(pair[1]);
 }
 
 }  // namespace

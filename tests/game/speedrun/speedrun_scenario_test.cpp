@@ -15,6 +15,7 @@
 #include "game/player/player_controller.h"
 #include "game/speedrun/assist_speed.h"
 #include "game/speedrun/replay_verifier.h"
+#include "game/speedrun/run_recorder.h"
 #include "game/speedrun/speedrun_manager.h"
 #include "game/speedrun/speedrun_settings.h"
 #include "game/speedrun/speedrun_settings_ui.h"
@@ -23,6 +24,7 @@
 #include "game/ui/text_ui.h"
 #include "platform/app/app_session.h"
 #include "platform/core/engine.h"
+#include "platform/log/log.h"
 #include "platform/input/input_service.h"
 #include "platform/render/render_service.h"
 #include "platform/render/text_label.h"
@@ -31,12 +33,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <thread>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace hk {
@@ -177,6 +182,35 @@ TEST_F(SpeedrunScenario, RunsKeepSplitsAndTheirReplayVerifies) {
                             message.find("diverged at frame " + std::to_string(tamperFrame + 2) + ":") != std::string::npos;
     EXPECT_TRUE(atTheFrame) << message << " (tampered at frame " << tamperFrame << ")";
 
+    // The recorded end moved: past the frames listed it is refused at once (it used to play on
+    // for hours, or overflow); one frame early, the message says where the run did end.
+    const std::string checks = ReadFile(Speedrun() / "full_run-pb.verify");
+    const size_t at = checks.find("end-frame ") + 10;
+    const int64_t end = std::stoll(checks.substr(at, checks.find('\n', at) - at));
+    const struct {
+        std::string endFrame;
+        int exit;
+        std::string message;
+    } moved[] = {
+        {"1000000000", 2, "tampered.verify:4: bad value for end-frame"},
+        {"9223372036854775807", 2, "tampered.verify:4: bad value for end-frame"},
+        {std::to_string(end + 1), 2, "tampered.verify:8: end-frame " + std::to_string(end + 1) + " is past the " +
+                                         std::to_string(end) + " frames listed"},
+        {std::to_string(end - 1), 1, "diverged at frame " + std::to_string(end - 1) +
+                                         ": the run did not end there as recorded but at frame " + std::to_string(end)},
+    };
+    fs::copy_file(Speedrun() / "full_run-pb.replay", dir / "tampered.replay", fs::copy_options::overwrite_existing);
+    for (const auto& m : moved) {
+        SCOPED_TRACE(m.endFrame);
+        std::string text = checks;
+        text.replace(at, text.find('\n', at) - at, m.endFrame);
+        std::ofstream(dir / "tampered.verify", std::ios::trunc) << text;
+        ScopedLogCapture log;
+        EXPECT_EQ(ReplayVerifier::Run(verify, Hooks()), m.exit);
+        const std::string said = m.exit == 2 ? (log.lines().empty() ? "" : log.lines().back().second) : ReplayVerifier::s_lastMessage;
+        EXPECT_NE(said.find(m.message), std::string::npos) << said;
+    }
+
     // A second program: the ghost of the best run walks ahead while the knight stands, the
     // first split is a gold, and a full reset ends the attempt with the gold kept.
     {
@@ -224,6 +258,116 @@ TEST_F(SpeedrunScenario, RunsKeepSplitsAndTheirReplayVerifies) {
     EXPECT_FALSE(full.attempts[1].time) << "the reset attempt";
     EXPECT_NEAR(full.segments[0].bestSegment->game, 1.5, 0.05) << "the reset run's gold is kept";
     EXPECT_NEAR(full.segments[0].personalBest->game, 2.0, 0.05) << "the personal best is not";
+}
+
+// The best time is saved with the run's end, not when the completion screen comes up a second
+// later: an orderly exit at once keeps it, with the splits. And what a killed writer left in the
+// speedrun folder goes at the next start.
+TEST_F(SpeedrunScenario, AnExitRightAfterTheLastDragonKeepsTheBestTimeAndAStartClearsWhatAKillLeft) {
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    fs::create_directories(Speedrun());
+    const std::string suffix = ".tmp." + std::to_string(gone) + ".3";
+    const fs::path stale[] = {Speedrun() / ("full_run-pb.replay" + suffix), Speedrun() / ("splits.json" + suffix),
+                              dir / "settings" / ("settings.cfg" + suffix)};
+    for (const fs::path& p : stale) std::ofstream(p) << "half a file";
+    {
+        AppSession session;
+        Start(session);
+        for (const fs::path& p : stale) EXPECT_FALSE(fs::exists(p)) << p;
+        Begin();
+        Frames(1);
+        Tap(KeyCode::Alpha9);
+        Frames(0.05);
+        EXPECT_EQ(Main::Instance->_state, Main::GameState::Ending) << "the completion screen is still a second away";
+    }
+    SplitBook book;
+    std::string error;
+    ASSERT_TRUE(book.Load(Speedrun() / "splits.json", error)) << error;
+    const std::optional<double> pb = book.FindCategory(SplitBook::kFullRun)->PersonalBestTime();
+    ASSERT_TRUE(pb);
+    EXPECT_NEAR(SettingsStore(dir / "settings" / "settings.cfg").GetFloat(Main::BEST_TIME_VALUE_KEY), *pb, 1e-4);
+}
+
+// A stop signal mid-run ends the program in order, the attempt recorded: SIGHUP (the terminal
+// went away) used to end it on the spot and lose the attempt, as SIGTERM and SIGINT never did.
+TEST_F(SpeedrunScenario, AStopSignalMidRunRecordsTheAttempt) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        fs::remove_all(dir);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const ScopedLogCapture quiet;
+            GameHooks hooks = Hooks();
+            int frame = 0, played = 0;
+            hooks.runFrame = [&](Engine& engine) {
+                InputService* input = engine.GetService<InputService>();
+                if (frame == 75) input->Inject(InputEvent::KeyDown(KeyCode::Space));
+                if (frame == 76) input->Inject(InputEvent::KeyUp(KeyCode::Space));
+                engine.RunFrame();
+                ++frame;
+                if (Main::Instance && Main::Instance->_state == Main::GameState::Game && ++played == 60) ::raise(signal);
+                return frame < 1000;
+            };
+            ::_exit(RunApp(Options(), hooks));
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+        SplitBook book;
+        std::string error;
+        ASSERT_TRUE(book.Load(Speedrun() / "splits.json", error)) << error;
+        const SplitCategory* full = book.FindCategory(SplitBook::kFullRun);
+        ASSERT_NE(full, nullptr);
+        EXPECT_EQ(full->attemptCount, 1);
+        ASSERT_EQ(full->attempts.size(), 1u);
+        EXPECT_FALSE(full->attempts[0].time) << "an attempt that did not finish";
+    }
+}
+
+// A restart plays as the program's start: the run after it keeps only its own game, from the
+// restart on (a key held across it pressed in its first frame), and verifies from a fresh start.
+TEST_F(SpeedrunScenario, ARunAfterARestartKeepsOnlyItsOwnGameAndVerifies) {
+    int64_t restartFrame = 0, endFrame = 0;
+    {
+        AppSession session;
+        Start(session);
+        Begin();
+        Down(KeyCode::D);
+        Frames(2);
+        const Ref<Main> first = Main::Instance;
+        Tap(KeyCode::Alpha0);  // a full reset, with the walk key still down
+        while (first) engine().RunFrame();
+        restartFrame = engine().clock().frameCount - 1;
+        Frames(1.25);
+        Tap(KeyCode::Space);
+        ASSERT_EQ(Main::Instance->_state, Main::GameState::Game);
+        Frames(1.5);
+        Up(KeyCode::D);
+        Down(KeyCode::RightArrow);
+        Frames(0.4);
+        Up(KeyCode::RightArrow);
+        Frames(0.5);
+        Tap(KeyCode::Alpha9);
+        endFrame = engine().clock().frameCount;
+        Frames(0.2);
+    }
+    std::string error;
+    const RunVerifyData checks = *RunVerifyData::Load(Speedrun() / "full_run-pb.verify", error);
+    EXPECT_LE(checks.end.frame, endFrame - restartFrame) << "its own game's frames, not the session's";
+    EXPECT_GT(checks.end.frame, endFrame - restartFrame - 5);
+    const std::string replay = ReadFile(Speedrun() / "full_run-pb.replay");
+    EXPECT_NE(replay.find("\n1 key-held D\n"), std::string::npos) << "held across the restart:\n" << replay;
+
+    AppOptions verify;
+    verify.assetsDir = HK_ASSET_ROOT;
+    verify.replayFile = (Speedrun() / "full_run-pb.replay").string();
+    verify.verify = true;
+    EXPECT_EQ(ReplayVerifier::Run(verify, Hooks()), 0) << ReplayVerifier::s_lastMessage;
 }
 
 TEST_F(SpeedrunScenario, EachDragonSplitsAndTheLastEndsTheRun) {

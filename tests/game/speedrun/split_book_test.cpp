@@ -2,14 +2,19 @@
 // back with an XML reader.
 
 #include "game/speedrun/lss_export.h"
+#include "game/speedrun/speedrun_manager.h"
 #include "game/speedrun/split_book.h"
+#include "platform/log/log.h"
+#include "support/file_bytes.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <tinyxml2.h>
 
 #include <fstream>
+#include <functional>
 #include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace hk {
@@ -137,6 +142,135 @@ TEST_F(SplitFiles, BookRoundTripsAndDamageIsNamed) {
     EXPECT_NE(error.find("$.categories[0].segments[2].bestSegment"), std::string::npos) << error;
     EXPECT_TRUE(back.categories().empty());
     EXPECT_TRUE(back.Load(dir / "missing.json", error)) << "no file yet is an empty book";
+}
+
+// Values of the wrong kind or out of range: each is named with its place, none aborts, and the
+// other categories of the file are kept.
+TEST_F(SplitFiles, BadValuesAreRefusedWithTheirPlace) {
+    struct Case {
+        const char* what;
+        std::function<void(nlohmann::ordered_json&)> damage;
+        const char* place;
+    };
+    const Case cases[] = {
+        {"a format that is a number", [](auto& j) { j["format"] = 1; }, "$.format"},
+        {"an attempt's start that is a number", [](auto& j) { j["categories"][0]["attempts"][0]["started"] = 5; },
+         "$.categories[0].attempts[0].started"},
+        {"an attempt's end that is a list", [](auto& j) { j["categories"][0]["attempts"][1]["ended"] = {1}; },
+         "$.categories[0].attempts[1].ended"},
+        {"a split time of 1e300", [](auto& j) { j["categories"][0]["segments"][1]["personalBest"]["game"] = 1e300; },
+         "$.categories[0].segments[1].personalBest"},
+        {"a gold past the longest time", [](auto& j) { j["categories"][0]["segments"][0]["bestSegment"]["real"] = 2e8; },
+         "$.categories[0].segments[0].bestSegment"},
+        {"a history time of 1e300", [](auto& j) { j["categories"][0]["segments"][0]["history"][0]["game"] = 1e300; },
+         "$.categories[0].segments[0].history[0]"},
+        {"an attempt id past 32 bits", [](auto& j) { j["categories"][0]["attempts"][0]["id"] = int64_t{1} << 40; },
+         "$.categories[0].attempts[0].id"},
+        {"a history attempt past 32 bits", [](auto& j) { j["categories"][0]["segments"][0]["history"][0]["attempt"] = -(int64_t{1} << 40); },
+         "$.categories[0].segments[0].history[0].attempt"},
+        {"an attempt count past the largest int", [](auto& j) { j["categories"][0]["attemptCount"] = 2147483648LL; },
+         "$.categories[0].attemptCount"},
+        {"a completed count as a string", [](auto& j) { j["categories"][0]["completedCount"] = "5"; },
+         "$.categories[0].completedCount"},
+    };
+    SplitBook two = PlayTable();
+    two.StartRun("Practice from stage 2", {"Stage 2", "Stage 3"}, "12/24/2026 11:00:00");
+    two.Reset("12/24/2026 11:00:10");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        nlohmann::ordered_json damaged = two.ToJson();
+        c.damage(damaged);
+        std::ofstream(dir / "bad.json") << damaged.dump();
+        SplitBook back;
+        std::string error;
+        EXPECT_FALSE(back.Load(dir / "bad.json", error));
+        EXPECT_NE(error.find("bad.json"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.place), std::string::npos) << error;
+        if (std::string(c.place) != "$.format") {
+            EXPECT_NE(back.FindCategory("Practice from stage 2"), nullptr) << "the other category stays";
+        }
+    }
+}
+
+// Counts stop at the largest int instead of wrapping to a negative one, which the next start
+// refused as damage, dropping the category with its personal best and golds.
+TEST_F(SplitFiles, CountsStopAtTheLargestIntAndTheFileStillLoads) {
+    SplitBook book = PlayTable();
+    SplitCategory& full = book.Category(SplitBook::kFullRun);
+    full.attemptCount = 2147483647;
+    full.completedCount = 2147483647;
+    book.StartRun(SplitBook::kFullRun, {"Stage 1", "Stage 2", "Stage 3"}, "12/24/2026 12:00:00");
+    for (size_t i = 0; i < 3; ++i) book.Split(i, {30.0 + static_cast<double>(i), 31.0 + static_cast<double>(i)});
+    EXPECT_TRUE(book.Finish("12/24/2026 12:01:00"));
+    EXPECT_EQ(book.FindCategory(SplitBook::kFullRun)->attemptCount, 2147483647);
+    EXPECT_EQ(book.FindCategory(SplitBook::kFullRun)->completedCount, 2147483647);
+    std::string error;
+    ASSERT_TRUE(book.Save(dir / "splits.json", error)) << error;
+    SplitBook back;
+    ASSERT_TRUE(back.Load(dir / "splits.json", error)) << error;
+    ASSERT_NE(back.FindCategory(SplitBook::kFullRun), nullptr);
+    EXPECT_EQ(back.FindCategory(SplitBook::kFullRun)->PersonalBestTime(), 32.0);
+}
+
+// The file is written as the document would print it, without the document; a long history
+// keeps its latest thousand attempts while the counts go on.
+TEST_F(SplitFiles, TheWrittenTextIsTheDocumentsAndTheHistoryIsBounded) {
+    SplitBook book = PlayTable();
+    EXPECT_EQ(book.ToText(), book.ToJson().dump(1) + "\n");
+    EXPECT_EQ(SplitBook().ToText(), SplitBook().ToJson().dump(1) + "\n");
+    for (int i = 0; i < 1500; ++i) {
+        book.StartRun(SplitBook::kFullRun, {"Stage 1", "Stage 2", "Stage 3"}, "12/24/2026 12:00:00");
+        book.Split(0, {50, 50});
+        book.Reset("12/24/2026 12:00:05");
+    }
+    const SplitCategory& full = *book.FindCategory(SplitBook::kFullRun);
+    EXPECT_EQ(full.attemptCount, 1506);
+    EXPECT_EQ(full.attempts.size(), SplitBook::kKeptAttempts);
+    EXPECT_EQ(full.attempts.back().id, 1506);
+    EXPECT_EQ(full.segments[0].history.size(), SplitBook::kKeptAttempts);
+    EXPECT_EQ(full.PersonalBestTime(), 37.0) << "the records stay";
+    EXPECT_EQ(book.ToText(), book.ToJson().dump(1) + "\n");
+}
+
+// --export-splits: a damaged splits file is an error naming it (a format that was a number
+// aborted the program), and the output replaces only a regular file or what a link leads to.
+TEST_F(SplitFiles, TheExportNamesBadSplitsAndReplacesOnlyRegularFiles) {
+    const fs::path settings = dir / "settings.cfg", splits = dir / "speedrun" / "splits.json";
+    fs::create_directories(splits.parent_path());
+    std::string error;
+    ASSERT_TRUE(PlayTable().Save(splits, error)) << error;
+    const fs::path fifo = dir / "fifo.lss", target = dir / "target.lss", link = dir / "link.lss";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    std::ofstream(target) << "old";
+    fs::create_symlink(target, link);
+    const struct {
+        const char* what;
+        std::string splitsText;  // empty: the good ones
+        fs::path out;
+        int exit;
+        const char* message;
+    } cases[] = {
+        {"a format that is a number", R"({"format": 1, "categories": []})", dir / "out.lss", 1, "$.format"},
+        {"an attempt start that is a number",
+         R"({"format": "hingeknight-splits 1", "categories": [{"name": "Full run", "attemptCount": 1, "completedCount": 0,
+             "segments": [], "attempts": [{"id": 1, "started": 5}]}]})",
+         dir / "out.lss", 1, "$.categories[0].attempts[0].started: expected a string"},
+        {"a FIFO as the output", "", fifo, 1, "it is a FIFO"},
+        {"a link as the output", "", link, 0, "wrote the Full run splits"},
+    };
+    const std::string good = test::ReadBytes(splits);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::WriteBytes(splits, c.splitsText.empty() ? good : c.splitsText);
+        ScopedLogCapture log;
+        EXPECT_EQ(SpeedrunManager::ExportStoredSplits(settings, c.out), c.exit);
+        int said = 0;
+        for (const auto& [level, line] : log.lines()) said += line.find(c.message) != std::string::npos;
+        EXPECT_EQ(said, 1) << (log.lines().empty() ? "" : log.lines().back().second);
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_NE(test::ReadBytes(target).find("<Run"), std::string::npos);
 }
 
 TEST_F(SplitFiles, LiveSplitFileReadsBack) {

@@ -102,6 +102,37 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::ValuesIn(test::kUnreadableCases),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A plain file where the speedrun folder should be: the splits are written once it is gone.
+// A file that appeared there meanwhile, never read, is not this session's to replace.
+TEST_F(StoredSplits, SplitsMadeWhileTheirFolderWasBlockedAreWrittenOnceItIsClear) {
+    const fs::path blocker = dir / "speedrun";
+    WriteBytes(blocker, "not a folder");
+    {
+        const ScopedLogCapture quiet;
+        SplitsFile stored(blocker / "splits.json");
+        SplitBook book;
+        stored.Load(book);
+        EXPECT_FALSE(stored.Save(TwoCategories()));
+        fs::remove(blocker);
+        ASSERT_TRUE(stored.Save(TwoCategories()));
+    }
+    SplitBook back;
+    std::string error;
+    ASSERT_TRUE(back.Load(blocker / "splits.json", error)) << error;
+    EXPECT_EQ(back.ToJson(), TwoCategories().ToJson());
+
+    const fs::path later = dir / "later" / "splits.json";
+    ScopedLogCapture log;
+    SplitsFile stored(later);
+    SplitBook book;
+    stored.Load(book);
+    fs::create_directories(later.parent_path());
+    WriteBytes(later, "{\"format\": \"hingeknight-splits 1\", \"categories\": []}\n");
+    EXPECT_FALSE(stored.Save(TwoCategories()));
+    EXPECT_EQ(log.Count(LogLevel::Warning, "appeared"), 1);
+    EXPECT_EQ(ReadBytes(later), "{\"format\": \"hingeknight-splits 1\", \"categories\": []}\n");
+}
+
 TEST_F(StoredSplits, ADirectoryInPlaceOfTheFileIsMovedAsideAndTheSplitsGoBesideIt) {
     fs::create_directories(file);
     ScopedLogCapture log;

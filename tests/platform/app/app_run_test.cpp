@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -17,6 +19,11 @@
 #include <string>
 #include <thread>
 
+#include "support/child_process.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,13 +63,14 @@ TEST_F(AppRunTest, EveryRequestedOutputThatIsNotWrittenFailsTheRun) {
         const char* name;
         std::vector<std::pair<int64_t, std::string>> screenshots;
         std::string record;
+        bool fullDisk;  // no file may grow past a few bytes, as on a disk with no room left
         const char* message;
     };
     const Case cases[] = {
-        {"full disk", {{2, "/dev/full"}}, "", "1 screenshot could not be written"},
-        {"unwritable path", {{2, (dir / "missing/shot.png").string()}}, "", "1 screenshot could not be written"},
-        {"frame never reached", {{9, (dir / "late.png").string()}}, "", "was not taken: the run ended after frame 3"},
-        {"recording on a full disk", {}, "/dev/full", "writing the replay file failed"},
+        {"full disk", {{2, (dir / "shot.png").string()}}, "", true, "1 screenshot could not be written"},
+        {"unwritable path", {{2, (dir / "missing/shot.png").string()}}, "", false, "1 screenshot could not be written"},
+        {"frame never reached", {{9, (dir / "late.png").string()}}, "", false, "was not taken: the run ended after frame 3"},
+        {"recording on a full disk", {}, (dir / "run.replay").string(), true, "writing the replay file failed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -70,9 +78,17 @@ TEST_F(AppRunTest, EveryRequestedOutputThatIsNotWrittenFailsTheRun) {
         o.frames = 3;
         o.screenshots = c.screenshots;
         o.recordFile = c.record;
-        ScopedLogCapture log;
-        EXPECT_EQ(RunApp(o), 1);
-        EXPECT_GE(log.Count(LogLevel::Error, c.message), 1);
+        const int result = test::RunInChild([&] {
+            if (c.fullDisk) {
+                std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+                const rlimit limit{16, 16};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            ScopedLogCapture log;
+            if (RunApp(o) != 1) return 1;
+            return log.Count(LogLevel::Error, c.message) >= 1 ? 0 : 2;
+        });
+        EXPECT_EQ(result, 0) << "1: the run did not fail, 2: it did not say why";
     }
     EXPECT_FALSE(fs::exists(dir / "missing"));
 
@@ -83,6 +99,69 @@ TEST_F(AppRunTest, EveryRequestedOutputThatIsNotWrittenFailsTheRun) {
     EXPECT_EQ(RunApp(o), 0);
     EXPECT_GT(fs::file_size(dir / "shot.png"), 100u);
     EXPECT_TRUE(fs::exists(dir / "run.replay"));
+}
+
+// The run report and a screenshot replace a regular file at the path named (or the file a
+// link leads to), and only that: a device, a FIFO or a link used to be replaced by a file renamed
+// over it. The recording, written as the run goes, held the start for good on a FIFO. A device,
+// a FIFO or a directory there is an error naming it, and is left as it was.
+TEST_F(AppRunTest, OutputsNeverReplaceWhatIsNoRegularFileAndNeverWait) {
+    const fs::path fifo = dir / "fifo", folder = dir / "folder", target = dir / "target", link = dir / "link";
+    // A device node of its own needs root; the system's null device serves otherwise, as it is
+    // never touched.
+    const bool ownDevice = ::mknod((dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    const fs::path device = ownDevice ? dir / "null" : fs::path("/dev/null");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    fs::create_directories(folder);
+    std::ofstream(target) << "old";
+    fs::create_symlink(target, link);
+    struct Case {
+        const char* what;
+        fs::path path;
+        const char* error;  // empty: written
+    };
+    const Case cases[] = {
+        {"a device", device, "it is a device"},
+        {"a FIFO", fifo, "it is a FIFO"},
+        {"a directory", folder, "it is a directory"},
+        {"a link to a file", link, ""},
+    };
+    for (const Case& c : cases) {
+        for (const char* output : {"the report", "a screenshot", "the recording"}) {
+            SCOPED_TRACE(std::string(c.what) + " as " + output);
+            AppOptions o = options;
+            o.frames = 2;
+            if (output == std::string("the report")) o.reportFile = c.path.string();
+            else if (output == std::string("a screenshot")) o.screenshots = {{2, c.path.string()}};
+            else o.recordFile = c.path.string();
+            const fs::path said = dir / "said.txt";
+            const int result = test::RunInChild([&] {
+                ScopedLogCapture log;
+                const int rc = RunApp(o);
+                std::ofstream out(said);
+                for (const auto& [level, line] : log.lines()) out << line << "\n";
+                return rc;
+            });
+            std::ifstream in(said);
+            const std::string lines{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            if (*c.error) {
+                EXPECT_EQ(result, 1);
+                EXPECT_NE(lines.find(c.path.string() + "': " + c.error), std::string::npos) << lines;
+            } else {
+                EXPECT_EQ(result, 0) << lines;
+            }
+            if (c.path == link) {
+                EXPECT_TRUE(fs::is_symlink(link)) << "the link stays";
+                EXPECT_GT(fs::file_size(target), 3u) << "and what it leads to was written";
+                std::ofstream(target, std::ios::trunc) << "old";
+            }
+        }
+    }
+    EXPECT_TRUE(fs::is_character_file(device));
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_empty(folder));
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find(".tmp."), std::string::npos) << e.path();
 }
 
 void Write(const fs::path& file, const std::string& text) {
@@ -207,11 +286,12 @@ TEST(Manual, IsMadeFromTheReadmeForPlayers) {
         EXPECT_EQ(page.find(part), std::string::npos) << part << ": not for players, or a page that leaves the manual";
 }
 
-TEST_F(AppRunTest, TermAndIntEndAHeadlessRunWithTheSettingsFlushed) {
+TEST_F(AppRunTest, TermIntAndHangUpEndAHeadlessRunWithTheSettingsFlushed) {
     const fs::path file = dir / "settings/settings.cfg";
-    EXPECT_EQ(StopWith(SIGTERM, options, file), 128 + SIGTERM);
-    fs::remove(file);
-    EXPECT_EQ(StopWith(SIGINT, options, file), 128 + SIGINT);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        fs::remove(file);
+        EXPECT_EQ(StopWith(signal, options, file), 128 + signal) << strsignal(signal);
+    }
 }
 
 }  // namespace

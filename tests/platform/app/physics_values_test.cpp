@@ -7,6 +7,7 @@
 #include "platform/data/asset_library.h"
 #include "platform/data/type_registry.h"
 #include "platform/physics/box_collider.h"
+#include "platform/physics/circle_collider.h"
 #include "platform/physics/hinge_joint.h"
 #include "platform/physics/layers.h"
 #include "platform/physics/physics_world.h"
@@ -138,6 +139,34 @@ TEST_F(PhysicsValuesTest, ShapesReachingTooFarAreLeftOutWithALogLine) {
     EXPECT_EQ(log.Count(LogLevel::Warning, "\"Ground\": 1 shape(s) left out"), 1);
     EXPECT_TRUE(huge->fixtures().empty());
     EXPECT_LT(knight->transform().position().y, 3) << "falls through where the ground was left out";
+}
+
+// Box2D aborted on a turning body whose shape lay far from it beside its own size (a blade's box
+// offset by 666660 units): its inertia about the centre of mass came out as nothing. Such a shape
+// is left out; a near one beside it still counts, and a body with a centre of mass set far out
+// keeps from turning instead.
+TEST_F(PhysicsValuesTest, ShapesTooSmallForTheirDistanceFromATurningBodyAreLeftOut) {
+    GameObject* blade = engine.CreateObject("Blade");
+    blade->AddComponent<RigidBody>();
+    auto* far = blade->AddComponent<BoxCollider>();
+    auto* near = blade->AddComponent<BoxCollider>();
+    ScopedLogCapture log;
+    far->SetSize({0.1f, 1.5f});
+    far->SetOffset({666660, 0.75f});
+    near->SetSize({0.1f, 1.5f});
+    near->SetOffset({0, 0.75f});
+    engine.RunFrames(3);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "\"Blade\": 1 shape(s) left out"), 1);
+    EXPECT_TRUE(far->fixtures().empty());
+    EXPECT_FALSE(near->fixtures().empty());
+
+    GameObject* weight = engine.CreateObject("Weight");
+    auto* body = weight->AddComponent<RigidBody>();
+    weight->AddComponent<CircleCollider>()->SetRadius(0.05f);
+    body->SetCenterOfMass({900000, 0});
+    body->AddTorque(5);
+    engine.RunFrames(3);
+    EXPECT_EQ(body->angularVelocity(), 0) << "no inertia left to turn with";
 }
 
 }  // namespace

@@ -7,9 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/child_process.h"
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+
+#include <sys/stat.h>
 
 namespace hk::test {
 namespace {
@@ -64,6 +69,12 @@ TEST_F(LevelCheckTest, AStampRemembersValidDataUntilAnythingTheVerdictRestsOnCha
         EXPECT_TRUE(stamp().Fresh()) << c.what;
     }
     EXPECT_FALSE(LevelCheckStamp({}, dir.root(), registry).Fresh()) << "without a folder nothing is remembered";
+
+    // A FIFO in the stamp's place, or a level file that is one, holds no start.
+    std::filesystem::remove(cache.root() / "level-data");
+    ASSERT_EQ(::mkfifo((cache.root() / "level-data").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo((dir.root() / "scenes/held.json").c_str(), 0644), 0);
+    EXPECT_EQ(RunInChild([&] { return stamp().Fresh() ? 1 : 0; }, RunAs::Self, 5), 0) << "1: fresh, 99: held";
 }
 
 TEST_F(LevelCheckTest, UnreferencedBadTemplateFails) {
@@ -153,6 +164,93 @@ TEST_F(MapCheckTest, AGoodMapPassesAndEachFaultIsNamedWithItsPlace) {
         "tilesets": [{"firstgid": 1, "source": "../../outside.tsj"}], "layers": []})");
     EXPECT_FALSE(Check());
     EXPECT_EQ(error, "assets/maps/level.tmj at /tilesets/0/source: the tileset leaves the asset folder");
+}
+
+// Values of the wrong kind, numbers out of range, and files that are not what they seem: each
+// is named with its file and place, and none aborts the check, holds it or reads out of the
+// folder. Run in a child each, so a case that would abort or hang fails alone.
+TEST_F(MapCheckTest, BadValuesAndStrangeFilesAreNamedNeverAbortingOrHanging) {
+    const std::string good = R"({"orientation": "orthogonal", "width": 3, "height": 2, "tilewidth": 32,
+        "tileheight": 32, "properties": [{"name": "originX", "value": -1}, {"name": "topY", "value": 2}],
+        "tilesets": [{"firstgid": 1, "source": "terrain.tsj"}],
+        "layers": [{"type": "tilelayer", "name": "Terrain", "width": 3, "height": 2, "data": [0, 0, 0, 1, 2, 1]},
+                   {"type": "objectgroup", "objects": [{"x": 10, "y": 5}]}]})";
+    const std::filesystem::path maps = dir.root() / "maps";
+    auto replace = [&](std::string from, std::string to) {
+        std::string map = good;
+        map.replace(map.find(from), from.size(), to);
+        dir.Write("maps/level.tmj", map);
+    };
+    const std::string shape = R"(, "objectgroup": {"objects": [{"x": 0, "y": 0, "width": 32, "height": 32}]})";
+    auto tile = [&](std::string first) {
+        dir.Write("maps/terrain.tsj", R"({"tiles": [{"id": )" + first +
+                                          R"(, "imageheight": 32, "properties": [{"name": "sprite", "value": "sprites/tile.svg"}])" +
+                                          shape + "}]}");
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"an orientation that is a number", [&] { replace(R"("orthogonal")", "5"); }, "level.tmj at /orientation: "},
+        {"infinite as a string", [&] { replace(R"("width": 3,)", R"("infinite": "no", "width": 3,)"); },
+         "level.tmj at /infinite: "},
+        {"a layer's width as a string", [&] { replace(R"("width": 3, "height": 2, "data")", R"("width": "3", "height": 2, "data")"); },
+         "level.tmj at /layers/0: a tile layer must be as large as the map"},
+        {"a layer's offset as a string", [&] { replace(R"("name": "Terrain",)", R"("name": "Terrain", "offsetx": "1",)"); },
+         "level.tmj at /layers/0/offsetx: "},
+        {"an object's x as a string", [&] { replace(R"("x": 10)", R"("x": "10")"); }, "level.tmj at /layers/1/objects/0: "},
+        {"a number too large for a double", [&] { replace(R"("value": -1)", R"("value": 1e400)"); },
+         "assets/maps/level.tmj: invalid JSON: "},
+        {"an origin far out of any level", [&] { replace(R"("value": -1)", R"("value": 1e300)"); },
+         "level.tmj at /properties: the number property originX"},
+        {"firstgid at INT64_MAX", [&] { replace(R"("firstgid": 1)", R"("firstgid": 9223372036854775807)"); },
+         "level.tmj at /tilesets/0/firstgid: "},
+        {"a tile id at INT64_MAX", [&] { replace(R"(, 1, 2, 1])", R"(, 0, 0, 0])"); tile("9223372036854775807"); },
+         "terrain.tsj at /tiles/0/id: "},
+        {"a map 2^62 cells wide", [&] { replace(R"("width": 3, "height": 2, "tilewidth")", R"("width": 4611686018427387904, "height": 2, "tilewidth")"); },
+         "level.tmj at /width: "},
+        {"a FIFO as the tileset", [&] {
+             std::filesystem::remove(maps / "terrain.tsj");
+             ::mkfifo((maps / "terrain.tsj").c_str(), 0644);
+             replace(R"(, 1, 2, 1])", R"(, 0, 0, 0])");
+         },
+         "assets/maps/terrain.tsj: cannot be read (it is not a regular file)"},
+        {"a tileset linked to /dev/zero", [&] {
+             std::filesystem::remove(maps / "terrain.tsj");
+             std::filesystem::create_symlink("/dev/zero", maps / "terrain.tsj");
+             replace(R"(, 1, 2, 1])", R"(, 0, 0, 0])");
+         },
+         "level.tmj at /tilesets/0/source: the tileset leaves the asset folder"},
+        {"a solid shape's rotation as a string", [&] {
+             WriteTiles(R"({"x": 0, "y": 0, "width": 32, "height": 32, "rotation": "none"})",
+                        R"({"x": 0, "y": 0, "width": 32, "height": 16})");
+         },
+         "terrain.tsj at /tiles/0/objectgroup/objects/0: the solid shape must not be turned"},
+        {"a sprite path out of the folder", [&] {
+             replace(R"(, 1, 2, 1])", R"(, 0, 0, 0])");
+             dir.Write("maps/terrain.tsj", R"({"tiles": [{"id": 0, "imageheight": 32, "properties": [{"name": "sprite",
+                 "value": "../../../../../../../../etc/passwd"}])" + shape + "}]}");
+         },
+         "terrain.tsj at /tiles/0/properties: the sprite ../../../../../../../../etc/passwd is not in the asset folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(maps / "terrain.tsj");
+        WriteTiles(R"({"x": 0, "y": 0, "width": 32, "height": 32})", R"({"x": 0, "y": 0, "width": 32, "height": 16})");
+        c.make();
+        const std::string errorFile = (dir.root() / "error.txt").string();
+        const int result = RunInChild([&] {
+            const bool ok = Check();
+            std::ofstream(errorFile) << error;
+            return ok ? 1 : 0;
+        }, RunAs::Self, 5);
+        EXPECT_EQ(result, 0) << "1: passed, 99: aborted or hung";
+        std::ifstream in(errorFile);
+        const std::string got{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_NE(got.find(c.error), std::string::npos) << got;
+    }
 }
 
 // A tile's solid shape is its one collision rectangle, as Tiled's collision editor draws it;

@@ -14,6 +14,9 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 #include "support/fixed_frames.h"
 
 namespace hk {
@@ -201,7 +204,21 @@ TEST(ReplayFileTest, recording_to_an_unwritable_path_fails_cleanly) {
 TEST(ReplayFileTest, an_endless_or_huge_file_is_refused_at_the_size_limit) {
     std::string error;
     EXPECT_FALSE(ReplayFile::Load("/dev/zero", error));  // used to read until memory ran out
-    EXPECT_EQ(error, "/dev/zero: larger than 64 MB, which no replay file is");
+    EXPECT_EQ(error, "/dev/zero: cannot read the replay file (it is not a regular file)");
+    // A FIFO nobody writes to used to hold the start for good.
+    const fs::path dir = fs::temp_directory_path() / ("hk_replay_limits_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    ASSERT_EQ(::mkfifo((dir / "fifo.replay").c_str(), 0644), 0);
+    EXPECT_FALSE(ReplayFile::Load(dir / "fifo.replay", error));
+    EXPECT_EQ(error, (dir / "fifo.replay").string() + ": cannot read the replay file (it is not a regular file)");
+    {
+        std::ofstream huge(dir / "huge.replay");
+        huge << ReplayFile::kHeader << "\n";
+    }
+    fs::resize_file(dir / "huge.replay", ReplayFile::kMaxBytes + 1);
+    EXPECT_FALSE(ReplayFile::Load(dir / "huge.replay", error));
+    EXPECT_EQ(error, (dir / "huge.replay").string() + ": larger than 64 MB, which no replay file is");
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -29,12 +29,9 @@ uint64_t Fnv(uint64_t h, float v) {
     return h;
 }
 
-// A small level: floor, a stack, rolling balls, a motorised lever and an actor walking by force.
-uint64_t RunScriptedScene() {
-    EngineConfig config;
-    config.fixedFrameTime = 0.02;
-    Engine engine(config);
-    auto* world = engine.AddService(std::make_unique<PhysicsWorld>());
+// A small level: floor, a stack, rolling balls, a motorised lever and an actor walking by force,
+// played in `engine` from its next frame on.
+uint64_t PlayScriptedScene(Engine& engine, PhysicsWorld* world) {
     auto make = [&](const char* name, Vec2 at) {
         GameObject* go = engine.CreateObject(name);
         go->transform().SetPosition(Vec3(at, 0));
@@ -79,7 +76,16 @@ uint64_t RunScriptedScene() {
         h = Fnv(h, rb->velocity().x);
     }
     h = Fnv(h, static_cast<float>(world->stepCount()));
+    h ^= world->StateHash();
     return h;
+}
+
+uint64_t RunScriptedScene() {
+    EngineConfig config;
+    config.fixedFrameTime = 0.02;
+    Engine engine(config);
+    auto* world = engine.AddService(std::make_unique<PhysicsWorld>());
+    return PlayScriptedScene(engine, world);
 }
 
 // Started as the child of the cross-process test, the binary prints its hash and leaves
@@ -123,6 +129,25 @@ std::string RunChildForHash() {
 TEST(DeterminismTest, SameSceneGivesTheSameHashInOneProcess) {
     Layers::Reset();
     EXPECT_EQ(RunScriptedScene(), RunScriptedScene());
+}
+
+// What a restart does: everything destroyed and the simulation started afresh. The scene then
+// plays as in a new program, whatever the world went through before (its proxies and contacts
+// handed out, its step count, a step's worth of time left over).
+TEST(DeterminismTest, AfterAFreshStartTheSameSceneGivesTheSameHashAsANewProgram) {
+    Layers::Reset();
+    const uint64_t fresh = RunScriptedScene();
+    EngineConfig config;
+    config.fixedFrameTime = 0.02;
+    Engine engine(config);
+    auto* world = engine.AddService(std::make_unique<PhysicsWorld>());
+    PlayScriptedScene(engine, world);
+    for (int i = 0; i < 7; ++i) engine.RunFrame(0.013);  // leaves part of a step over
+    engine.DestroyAllExceptSurvivors();
+    EXPECT_NE(world->stepCount(), 0u);
+    engine.StartAfresh();
+    EXPECT_EQ(world->stepCount(), 0u);
+    EXPECT_EQ(PlayScriptedScene(engine, world), fresh);
 }
 
 TEST(DeterminismTest, SameSceneGivesTheSameHashInAnotherProcess) {

@@ -1,5 +1,7 @@
 #include "platform/render/raster_cache.h"
 
+#include "support/child_process.h"
+
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -9,6 +11,7 @@
 #include <fstream>
 #include <memory>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace hk::test {
@@ -72,6 +75,26 @@ TEST_F(RasterCacheTest, ADamagedEntryIsIgnoredAndAnEmptyFolderSwitchesTheCacheOf
     EXPECT_FALSE(off.enabled());
     off.Store(source, *Picture());
     EXPECT_EQ(off.Load(source), nullptr);
+}
+
+// An entry that is no regular file (a FIFO, a link to a device) is passed over at once: a
+// FIFO there used to hold the start for good.
+TEST_F(RasterCacheTest, AnEntryThatIsNoRegularFileIsPassedOverWithoutWaiting) {
+    RasterCache cache(dir / "cache");
+    cache.Store(source, *Picture());
+    fs::path entry;
+    for (const auto& e : fs::directory_iterator(dir / "cache")) entry = e.path();
+    ASSERT_FALSE(entry.empty());
+    for (int kind = 0; kind < 2; ++kind) {
+        fs::remove(entry);
+        if (kind == 0) ASSERT_EQ(::mkfifo(entry.c_str(), 0644), 0);
+        else fs::create_symlink("/dev/zero", entry);
+        const int result = RunInChild([&] {
+            int w = 0, h = 0;
+            return cache.Peek(source, w, h) || cache.Load(source) ? 1 : 0;
+        }, RunAs::Self, 5);
+        EXPECT_EQ(result, 0) << (kind == 0 ? "a FIFO" : "a link to /dev/zero") << " (1: read, 99: held)";
+    }
 }
 
 }  // namespace

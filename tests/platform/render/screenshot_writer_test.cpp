@@ -1,7 +1,8 @@
-// Pictures of chosen frames: saved on their frame, replacing a file whole or going into a pipe,
+// Pictures of chosen frames: saved on their frame, over a regular file only and whole,
 // and drawn even when a headless run draws nothing else.
 
 #include "platform/core/engine.h"
+#include "platform/log/log.h"
 #include "platform/render/camera.h"
 #include "platform/render/render_service.h"
 #include "support/render_fixture.h"
@@ -16,7 +17,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 
 namespace hk::test {
 namespace {
@@ -40,30 +40,26 @@ TEST_F(RenderServiceTest, RequestedScreenshotIsSavedOnItsFrame) {
     EXPECT_TRUE(Near(*rgba, 5, 5, kBackground));
 }
 
-// A file is replaced at once (no temporary left beside it); a pipe is written in place, not
-// replaced by a file of the same name.
-TEST_F(RenderServiceTest, ScreenshotsReplaceAFileWholeAndGoIntoAPipeAsItIs) {
+// A file is replaced at once (no temporary left beside it); a FIFO at the path is refused and
+// stays as it is, neither replaced by a file of the same name nor waited on.
+TEST_F(RenderServiceTest, ScreenshotsReplaceAFileWholeAndRefuseAFifo) {
     const fs::path dir = fs::temp_directory_path() / ("hk_shots_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     const fs::path file = dir / "shot.png", pipe = dir / "pipe";
     std::ofstream(file) << "an older picture";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
-    std::string piped;
-    std::thread reader([&] {
-        std::ifstream in(pipe, std::ios::binary);
-        piped.assign(std::istreambuf_iterator<char>(in), {});
-    });
     engine.RunFrame(1.0 / 60);
     EXPECT_TRUE(rs->screenshots().Save(file.string()));
-    EXPECT_TRUE(rs->screenshots().Save(pipe.string()));
-    reader.join();
-    const std::string png = "\x89PNG";
+    {
+        ScopedLogCapture log;
+        EXPECT_FALSE(rs->screenshots().Save(pipe.string()));
+        ASSERT_FALSE(log.lines().empty());
+        EXPECT_NE(log.lines().back().second.find("it is a FIFO"), std::string::npos) << log.lines().back().second;
+    }
     std::ifstream saved(file, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(saved)), {});
-    EXPECT_EQ(bytes.substr(0, 4), png);
-    EXPECT_EQ(piped.substr(0, 4), png);
-    EXPECT_EQ(piped, bytes) << "the same frame both ways";
+    EXPECT_EQ(bytes.substr(0, 4), "\x89PNG");
     EXPECT_TRUE(fs::is_fifo(pipe));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2) << "no temporary left";
     fs::remove_all(dir);

@@ -23,6 +23,7 @@
 
 #include <csignal>
 #include <functional>
+#include <map>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -434,6 +435,55 @@ TEST_P(UnreadableSettings, AreReportedWithoutWaitingAndNeverSavedOver) {
 
 INSTANTIATE_TEST_SUITE_P(SettingsStoreTest, UnreadableSettings, ::testing::ValuesIn(test::kUnreadableCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A store that found no file at start keeps this session's changes and writes them at the
+// first flush after the way is clear; a file that appeared there meanwhile keeps what the
+// session never touched.
+TEST_F(SettingsStoreTest, ChangesMadeWhileTheFileCouldNotBeThereAreWrittenOnceItCan) {
+    struct Case {
+        const char* what;
+        fs::path file;                          // where the store keeps its file
+        std::function<void()> block, unblock;   // before the start; before the last flush
+        std::map<std::string, int> want;        // the file at the end
+    };
+    const fs::path blocker = dir / "blocker";
+    const fs::path later = dir / "later" / "settings.cfg";
+    const Case cases[] = {
+        {"a plain file where its folder should be", blocker / "settings.cfg",
+         [&] { WriteBytes(blocker, "not a folder"); }, [&] { fs::remove(blocker); }, {{"kept", 1}}},
+        {"a plain file where a folder above it should be", blocker / "sub" / "settings.cfg",
+         [&] { WriteBytes(blocker, "not a folder"); }, [&] { fs::remove(blocker); }, {{"kept", 1}}},
+        {"its folder missing, then made with a file by someone else", later, [] {},
+         [&] {
+             fs::create_directories(later.parent_path());
+             WriteBytes(later, "# Hinge Knight settings 1\ni other 7\ni gone 3\ni kept 5\n");
+         },
+         {{"kept", 1}, {"other", 7}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.block();
+        {
+            ScopedLogCapture log;
+            SettingsStore s(c.file);
+            s.SetInt("kept", 1);
+            s.SetInt("gone", 2);
+            s.DeleteKey("gone");
+            if (c.file != later) {
+                EXPECT_FALSE(s.Flush()) << "the way is blocked";
+            }
+            c.unblock();
+            s.SetInt("kept", 1);
+            EXPECT_TRUE(s.Flush());
+        }
+        const SettingsStore back(c.file);
+        for (const auto& [key, value] : c.want) EXPECT_EQ(back.GetInt(key, -1), value) << key;
+        EXPECT_FALSE(back.HasKey("gone"));
+        std::error_code ec;
+        fs::remove_all(c.file.parent_path() == blocker ? blocker : c.file.parent_path(), ec);
+        fs::remove_all(blocker, ec);
+    }
+}
 
 class BadLineTest : public ::testing::TestWithParam<std::string>, protected SettingsDir {};
 

@@ -190,6 +190,23 @@ TEST_F(LocalAchievements, AFailedWriteIsReportedAndKeptForTheNextStore) {
     EXPECT_FALSE(store.StoreStats());
     EXPECT_EQ(log.Count(LogLevel::Warning, "achievements"), 1);
     EXPECT_TRUE(Has(store, "TIME_SUB_3"));
+    // Once the way is clear, the next store writes it.
+    fs::remove(dir / "blocked");
+    EXPECT_TRUE(store.StoreStats());
+    EXPECT_EQ(LocalAchievementStore(blocked).unlocked().count("TIME_SUB_3"), 1u);
+}
+
+TEST_F(LocalAchievements, AFileThatAppearedSinceTheStartKeepsItsUnlocks) {
+    const fs::path later = dir / "later" / "achievements.cfg";
+    LocalAchievementStore store(later);  // no folder yet
+    store.SetAchievement("TIME_SUB_3");
+    fs::create_directories(later.parent_path());
+    WriteBytes(later, "# Hinge Knight achievements 1\nTIME_SUB_10 100\nTIME_SUB_3 200\n");
+    ASSERT_TRUE(store.StoreStats());
+    const LocalAchievementStore back(later);
+    EXPECT_EQ(back.unlocked().count("TIME_SUB_10"), 1u) << "another program's unlock stays";
+    ASSERT_EQ(back.unlocked().count("TIME_SUB_3"), 1u);
+    EXPECT_EQ(back.unlocked().at("TIME_SUB_3"), 200) << "the first unlock's time stands";
 }
 
 TEST(LocalAchievementsInMemory, AnEmptyPathNeverTouchesTheDisk) {
