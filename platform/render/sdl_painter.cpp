@@ -63,8 +63,8 @@ void SdlPainter::EndFrame() {
 
 void SdlPainter::DrawQuad(const Texture* texture, const Rect& src, Vec2 bl, Vec2 br, Vec2 tl, Color color) {
     if (!_renderer || color.a <= 0) return;
-    SDL_Texture* tex = texture ? texture->sdl() : nullptr;
-    if (texture && !tex) return;
+    // Asks for no pixels yet: a picture drawn from its pre-scaled copies may have let its own go.
+    if (texture && !texture->available()) return;
     // Most of a level is off screen: skip it here rather than in SDL's clipping.
     const Vec2 tr = br + tl - bl;
     const Vec2 lo = glm::min(glm::min(bl, br), glm::min(tl, tr));
@@ -73,8 +73,10 @@ void SdlPainter::DrawQuad(const Texture* texture, const Rect& src, Vec2 bl, Vec2
         return;
     const bool axisAligned = Near(bl.y, br.y) && Near(bl.x, tl.x);
     // The blitter draws a turned picture through SDL, whole: drawn again over itself it would blend twice.
-    if (tex && !axisAligned && !Due(DamagePainter::QuadBox(bl, br, tl))) return;
-    if (tex && _fast && _blitter.DrawTexture(*texture, src, bl, br, tl, color, axisAligned)) return;
+    if (texture && !axisAligned && !Due(DamagePainter::QuadBox(bl, br, tl))) return;
+    if (texture && _fast && _blitter.DrawTexture(*texture, src, bl, br, tl, color, axisAligned)) return;
+    SDL_Texture* tex = texture ? texture->sdl() : nullptr;
+    if (texture && !tex) return;
     if (tex && axisAligned && !Due(DamagePainter::QuadBox(bl, br, tl))) return;
     if (axisAligned) {
         const SDL_FRect dst = PixelEdges(bl, br, tl);

@@ -26,6 +26,8 @@ constexpr int kTileWidth = 256;
 // Tinted glyphs made in one frame at most; past that (a colour tween) glyphs go through SDL.
 constexpr int kTintedPerFrame = 256;
 constexpr size_t kTintedKept = 1024;
+// Pictures this big let their own pixels go once copied (they can be read again from the cache).
+constexpr int64_t kDropSourceBytes = 4 << 20;
 }  // namespace
 
 size_t SoftwareBlitter::ScaledKeyHash::operator()(const ScaledKey& k) const {
@@ -128,8 +130,8 @@ bool SoftwareBlitter::DrawTexture(const Texture& texture, const Rect& src, Vec2 
     const int w = static_cast<int>(std::lround(glm::length(br - bl)));
     const int h = static_cast<int>(std::lround(glm::length(tl - bl)));
     if (w <= 0 || h <= 0) return true;
-    SDL_Texture* from = texture.sdl();
-    bool opaque = texture.opaque();
+    SDL_Texture* from = nullptr;
+    bool opaque = false;
     float u0 = static_cast<float>(s.x) / static_cast<float>(texture.width());
     float u1 = static_cast<float>(s.x + s.w) / static_cast<float>(texture.width());
     float v0 = static_cast<float>(s.y) / static_cast<float>(texture.height());
@@ -142,6 +144,10 @@ bool SoftwareBlitter::DrawTexture(const Texture& texture, const Rect& src, Vec2 
         opaque = copy->opaque;
         u0 = v0 = 0;
         u1 = v1 = 1;
+    } else {
+        from = texture.sdl();
+        opaque = texture.opaque();
+        if (!from) return true;
     }
     Flush();
     SDL_SetTextureBlendMode(from, opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -289,6 +295,8 @@ SoftwareBlitter::Scaled* SoftwareBlitter::ScaledCopy(const Texture& texture, con
     }
     SDL_UnlockTexture(texture.sdl());
     if (!made) return nullptr;
+    // A backdrop is drawn from its copies only: its own pixels are read again if another is due.
+    if (static_cast<int64_t>(texture.width()) * texture.height() * 4 >= kDropSourceBytes) texture.DropPixels();
     FlipPixels(*scaled, flip);
     if (rgb != kUntinted) ModulatePixels(*scaled, rgb);
     const bool opaque = AllOpaque(*scaled);

@@ -50,17 +50,18 @@ std::shared_ptr<Texture> TextureLibrary::Load(const std::string& path) {
             s = nullptr;
         }
     }
+    // A cached vector picture's pixels can be read again at the cost of a file read.
+    const auto fromCache = [this, path](bool& opaque) {
+        SurfacePtr s(_rasters.Load(path));
+        std::string why;
+        if (!s) s.reset(LoadImageFile(path, why));
+        if (!s) Log::Warning("Render: cannot load image {}: {}", path, why);
+        return s ? MakeSdlTexture(*s, opaque) : nullptr;
+    };
     if (!s && deferred()) {
         // Headless runs draw only the frames asked for: the pixels wait until one needs them.
-        texture = std::make_shared<Texture>(
-            [this, path](bool& opaque) {
-                SurfacePtr s(_rasters.Load(path));
-                std::string why;
-                if (!s) s.reset(LoadImageFile(path, why));
-                if (!s) Log::Warning("Render: cannot load image {}: {}", path, why);
-                return s ? MakeSdlTexture(*s, opaque) : nullptr;
-            },
-            width, height, path);
+        texture = std::make_shared<Texture>(fromCache, width, height, path);
+        texture->SetReloader(fromCache);
         _textures.emplace(path, texture);
         return texture;
     }
@@ -73,6 +74,7 @@ std::shared_ptr<Texture> TextureLibrary::Load(const std::string& path) {
     if (s) {
         texture = Create(s, path);
         SDL_FreeSurface(s);
+        if (texture && vector && _rasters.Peek(path, width, height)) texture->SetReloader(fromCache);
     } else {
         Log::Warning("Render: cannot load image {}: {}", path, why);
     }

@@ -76,5 +76,38 @@ TEST(RenderServiceHeadless, CachedPicturesLoadTheirPixelsWhenFirstDrawn) {
     fs::remove_all(dir);
 }
 
+// A big picture drawn only from its pre-scaled copies lets its own pixels go once copied, and
+// reads them back from the cache when a copy at another size is due.
+TEST(RenderServiceHeadless, BigCachedPicturesLetTheirPixelsGoOnceCopied) {
+    const fs::path dir = fs::temp_directory_path() / ("hk_render_drop_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path svg = dir / "backdrop.svg";
+    std::ofstream(svg) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="1200" height="1000">)"
+                       << R"(<rect width="1200" height="1000" fill="#00ff00"/></svg>)";
+    RenderOptions o;
+    o.headless = true;
+    o.width = 320;
+    o.height = 180;
+    o.rasterCacheDir = dir / "cache";
+    Engine engine;
+    auto* rs = engine.AddService(std::make_unique<RenderService>(o));
+    auto* cam = engine.CreateObject("camera")->AddComponent<Camera>();
+    cam->SetSize(1.8f);
+    std::shared_ptr<Texture> t = rs->textures().Load(svg.string());
+    ASSERT_TRUE(t);
+    engine.CreateObject("backdrop")->AddComponent<SpriteRenderer>(WholeSprite(t, 1000));
+    for (const float size : {1.8f, 1.5f}) {
+        cam->SetSize(size);
+        engine.RunFrame(1.0 / 60);  // a size just changed is drawn as it is, from the pixels
+        engine.RunFrame(1.0 / 60);  // and once it holds, from a copy
+        SurfacePtr f = rs->CaptureFrame();
+        EXPECT_TRUE(Near(*f, 160, 90, kGreen)) << "camera size " << size;
+        EXPECT_FALSE(t->loaded()) << "camera size " << size;
+        EXPECT_TRUE(t->available());
+    }
+    fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace hk::test
