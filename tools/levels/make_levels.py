@@ -846,6 +846,7 @@ def publisher_shell():
 ITEM = 7  # the physics layer of a dropped item's feet: it meets the ground and nothing else
 ITEM_SPRITE_ORDER = 4
 FEEDBACK_ORDER = 15  # floating texts and bursts over the knight and its blade
+PROMPT_LAYER = 2  # a sorting layer above the whole world: the knight, the blade, the speech bubbles
 GLOW = "sprites/particle_glow.svg"
 
 
@@ -885,7 +886,9 @@ def text_doober_template():
                 {"type": "TextDoober", "_text": 2}],
              "children": [{"id": 2, "name": "Label", "components": [
                  {"type": "TextLabel", "_text": "{0}", "_fontSize": 0.5, "_rectSize": [4, 1.6],
-                  "_alignment": "Center", "_verticalAlignment": "Middle", "_order": FEEDBACK_ORDER + 1,
+                  "_alignment": "Center", "_verticalAlignment": "Middle",
+                  # over the tutorial's plates, or a "+10 MP" thrown past one is lost behind it
+                  "_sortingLayer": PROMPT_LAYER, "_order": 2,
                   "_outlineColor": [0.12, 0.08, 0.07, 0.9]},
                  {"type": "TextUI", "_visibleOnAwake": False}]}]}]
 
@@ -1889,7 +1892,6 @@ def ambient_motion(p):
 # Tutorial prompts (ids 24000-25999): ten ids for each map object, counted from its id in the map,
 # so that references between objects are known before either is made.
 PROMPT_FONT, PROMPT_LINE = 0.28, 0.4  # world units
-PROMPT_LAYER = 2  # a sorting layer above the whole world: the knight, the blade, the speech bubbles
 PROMPT_PLATE = (6.0, 1.5)  # the plate picture's size in world units, stretched to the text
 PROMPT_KEY_CHARS = 6  # a key cap such as "[A]", "[RB]" or "[D-pad →]" counts as this many letters
 
