@@ -20,6 +20,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A fresh folder holding one green SVG of the given size, and headless options whose picture
+// cache lives beside it.
+struct CachedSvg {
+    fs::path dir, svg;
+    RenderOptions options;
+    CachedSvg(const std::string& name, int width, int height)
+        : dir(fs::temp_directory_path() / (name + std::to_string(::getpid()))), svg(dir / "picture.svg") {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::ofstream(svg) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\""
+                           << height << "\"><rect width=\"" << width << "\" height=\"" << height
+                           << "\" fill=\"#00ff00\"/></svg>";
+        options.headless = true;
+        options.width = 320;
+        options.height = 180;
+        options.rasterCacheDir = dir / "cache";
+    }
+    ~CachedSvg() { fs::remove_all(dir); }
+};
+
 TEST_F(RenderServiceTest, TexturesLoadOncePerPathIncludingSvg) {
     const fs::path svg = fs::temp_directory_path() / "hk_render_test.svg";
     std::ofstream(svg) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="8">)"
@@ -44,17 +64,10 @@ TEST_F(RenderServiceTest, TexturesLoadOncePerPathIncludingSvg) {
 // With a picture cache, a headless run's SVG pictures keep their size at once and their pixels
 // only once a frame draws them; the first run rasterises and stores them.
 TEST(RenderServiceHeadless, CachedPicturesLoadTheirPixelsWhenFirstDrawn) {
-    const fs::path dir = fs::temp_directory_path() / ("hk_render_cache_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const fs::path svg = dir / "green.svg";
-    std::ofstream(svg) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="8">)"
-                       << R"(<rect width="16" height="8" fill="#00ff00"/></svg>)";
-    RenderOptions o;
-    o.headless = true;
-    o.width = 320;
-    o.height = 180;
-    o.rasterCacheDir = dir / "cache";
+    const CachedSvg pic("hk_render_cache_", 16, 8);
+    const fs::path& dir = pic.dir;
+    const fs::path& svg = pic.svg;
+    const RenderOptions& o = pic.options;
     for (int run = 0; run < 2; ++run) {
         Engine engine;
         auto* rs = engine.AddService(std::make_unique<RenderService>(o));
@@ -73,23 +86,14 @@ TEST(RenderServiceHeadless, CachedPicturesLoadTheirPixelsWhenFirstDrawn) {
         SurfacePtr f = rs->CaptureFrame();
         EXPECT_TRUE(Near(*f, 160, 90, kGreen)) << "run " << run;
     }
-    fs::remove_all(dir);
 }
 
 // A big picture drawn only from its pre-scaled copies lets its own pixels go once copied, and
 // reads them back from the cache when a copy at another size is due.
 TEST(RenderServiceHeadless, BigCachedPicturesLetTheirPixelsGoOnceCopied) {
-    const fs::path dir = fs::temp_directory_path() / ("hk_render_drop_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const fs::path svg = dir / "backdrop.svg";
-    std::ofstream(svg) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="1200" height="1000">)"
-                       << R"(<rect width="1200" height="1000" fill="#00ff00"/></svg>)";
-    RenderOptions o;
-    o.headless = true;
-    o.width = 320;
-    o.height = 180;
-    o.rasterCacheDir = dir / "cache";
+    const CachedSvg pic("hk_render_drop_", 1200, 1000);
+    const fs::path& svg = pic.svg;
+    const RenderOptions& o = pic.options;
     Engine engine;
     auto* rs = engine.AddService(std::make_unique<RenderService>(o));
     auto* cam = engine.CreateObject("camera")->AddComponent<Camera>();
@@ -106,7 +110,6 @@ TEST(RenderServiceHeadless, BigCachedPicturesLetTheirPixelsGoOnceCopied) {
         EXPECT_FALSE(t->loaded()) << "camera size " << size;
         EXPECT_TRUE(t->available());
     }
-    fs::remove_all(dir);
 }
 
 }  // namespace
